@@ -1,0 +1,135 @@
+#include "kxEngine/kxFileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "kxEngine/kxErrors.h"
+
+namespace dorv {
+
+namespace {
+
+class TkxRealFileSystem final : public IkxFileSystem {
+ public:
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
+  ssize_t PWrite(int fd, const void* data, size_t size, off_t offset) override {
+    return ::pwrite(fd, data, size, offset);
+  }
+  int Fsync(int fd) override { return ::fsync(fd); }
+  int Close(int fd) override { return ::close(fd); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str());
+  }
+  int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
+  int Truncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
+};
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+constexpr size_t kBufferSize = 1 << 20;
+
+}  // namespace
+
+IkxFileSystem& RealFileSystem() {
+  static TkxRealFileSystem fs;
+  return fs;
+}
+
+void WriteAll(IkxFileSystem& fs, int fd, const void* data, size_t size, const std::string& path) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = fs.Write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseLastOSError(path);
+    }
+    if (n == 0) throw EInOutError(ENOSPC, path);
+    p += n;
+    size -= size_t(n);
+  }
+}
+
+TkxAtomicFile::TkxAtomicFile(const std::string& target, IkxFileSystem& fs)
+    : fs_(fs), target_(target) {
+  // The temporary name is unique per process so two writers never share it.
+  temp_ = target + ".tmp" + std::to_string(::getpid());
+  fd_ = fs_.Open(temp_, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd_ < 0) RaiseLastOSError(temp_);
+  buffer_.reserve(kBufferSize);
+}
+
+TkxAtomicFile::~TkxAtomicFile() {
+  if (fd_ >= 0) fs_.Close(fd_);
+  if (!committed_) fs_.Unlink(temp_);
+}
+
+void TkxAtomicFile::FlushBuffer() {
+  if (buffer_.empty()) return;
+  WriteAll(fs_, fd_, buffer_.data(), buffer_.size(), temp_);
+  buffer_.clear();
+}
+
+void TkxAtomicFile::Write(const void* data, size_t size) {
+  if (buffer_.size() + size > kBufferSize) FlushBuffer();
+  if (size >= kBufferSize) {
+    WriteAll(fs_, fd_, data, size, temp_);
+    return;
+  }
+  buffer_.append(static_cast<const char*>(data), size);
+}
+
+void TkxAtomicFile::Commit() {
+  FlushBuffer();
+  if (fs_.Fsync(fd_) != 0) RaiseLastOSError(temp_);
+  int fd = fd_;
+  fd_ = -1;
+  if (fs_.Close(fd) != 0) RaiseLastOSError(temp_);
+  if (fs_.Rename(temp_, target_) != 0) RaiseLastOSError(target_);
+  committed_ = true;
+  // Make the rename itself durable.
+  int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+void WriteFileAtomically(const std::string& target, const std::string& data, IkxFileSystem& fs) {
+  TkxAtomicFile file(target, fs);
+  file.Write(data);
+  file.Commit();
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) RaiseLastOSError(path);
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      throw EInOutError(e, path);
+    }
+    if (n == 0) break;
+    data.append(buf, size_t(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+}  // namespace dorv

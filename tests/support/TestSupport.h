@@ -1,0 +1,34 @@
+// Helpers every test uses: temporary folders and paths of fixtures and
+// built artefacts.
+#pragma once
+
+#include <string>
+
+namespace dorv::test {
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes out of scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  // Path() + "/" + relative
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+ private:
+  std::string path_;
+};
+
+// shared/fixtures/archives/<name>
+std::string ArchiveFixture(const std::string& name);
+// The build's bin folder (dorv-cli, plugins/)
+std::string BinDir();
+std::string PluginsDir();
+
+void WriteFile(const std::string& path, const std::string& data);
+std::string ReadFile(const std::string& path);
+
+}  // namespace dorv::test
