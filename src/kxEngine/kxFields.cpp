@@ -84,6 +84,20 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CompareTextIgnoringCase(a, b) == 0;
 }
 
+bool IsValidUtf8(std::string_view s) {
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
 int CompareTextIgnoringCase(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -477,6 +491,25 @@ bool CanOpenFile(const std::string& path) {
   if (fd < 0) return false;
   ::close(fd);
   return true;
+}
+
+std::string ExistingFileIgnoringCase(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) == 0) return path;
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return path;
+  std::string best;
+  while (struct dirent* e = ::readdir(dir)) {
+    if (SameTextAscii(e->d_name, name) && (best.empty() || CompareText(e->d_name, best) < 0)) {
+      best = e->d_name;
+    }
+  }
+  ::closedir(dir);
+  if (best.empty()) return path;
+  return slash == std::string::npos ? best : path.substr(0, slash + 1) + best;
 }
 
 bool FileExists(const std::string& path) {

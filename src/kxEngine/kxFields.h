@@ -36,6 +36,7 @@ std::string TrimSpaces(std::string_view text);
 std::string UpperCaseAscii(std::string_view text);
 std::string LowerCaseAscii(std::string_view text);
 bool SameTextAscii(std::string_view a, std::string_view b);
+bool IsValidUtf8(std::string_view text);
 // The program's one case-insensitive order, used for sorting entry lines,
 // tree paths, catalogs and sub-types: bytes compared with the ASCII letters
 // folded to lower case (so '_' and digits sort before letters, as users of
@@ -110,6 +111,11 @@ int32_t FileSizeInBytes(const std::string& path);
 // Size of a file as 64-bit; 0 when it does not exist.
 int64_t FileSize64(const std::string& path);
 bool CanOpenFile(const std::string& path);
+// Catalog files made elsewhere may be named "X.DAT" or "X.Cat": the path
+// itself when it exists, else the path with its last component replaced by the
+// first entry of its folder (in CompareText order) equal to it ignoring ASCII
+// case, else the path unchanged.
+std::string ExistingFileIgnoringCase(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Removes the extension of the last path component ('/' or '\' separated).

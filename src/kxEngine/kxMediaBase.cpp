@@ -1,0 +1,229 @@
+#include "kxEngine/kxMediaBase.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <vector>
+
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+
+namespace dorv {
+
+namespace {
+
+// Closes the descriptor on every path out of an operation.
+class FileCloser {
+ public:
+  explicit FileCloser(int fd) : fd_(fd) {}
+  ~FileCloser() { ::close(fd_); }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void TkxMediaBase::SetBaseName(const std::string& basePath) {
+  datFileName_ = basePath.empty() ? std::string() : ExistingFileIgnoringCase(basePath + ".dat");
+  cachedIndex_ = -1;
+}
+
+void TkxMediaBase::VerifyDatFile() const {
+  if (datFileName_.empty()) {
+    throw EkxError(std::string("DatFileName missing: ") + ClassName() + ".VerifyDatFile");
+  }
+  if (!FileExists(datFileName_)) {
+    throw EkxError("Dat file not found: " + datFileName_ + "\r\n" + ClassName() +
+                   ".VerifyDatFile");
+  }
+}
+
+int TkxMediaBase::OpenTable() const {
+  VerifyDatFile();
+  // Opened for reading and writing by every operation, reads included.
+  int fd = fs_.Open(datFileName_, O_RDWR, 0);
+  if (fd < 0) RaiseLastOSError(datFileName_);
+  return fd;
+}
+
+int32_t TkxMediaBase::CountOf(int fd) const {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) RaiseLastOSError(datFileName_);
+  return static_cast<int32_t>(st.st_size / kMediaRecordSize);
+}
+
+void TkxMediaBase::ReadAt(int fd, int32_t index, MediaRecord& record) const {
+  if (index < 0 || index >= CountOf(fd)) {
+    throw EInOutError(EIO, datFileName_,
+                      "Read beyond end of file: record " + std::to_string(index) + " of " +
+                          datFileName_);
+  }
+  unsigned char bytes[kMediaRecordSize];
+  ssize_t n = ::pread(fd, bytes, sizeof bytes, off_t(index) * kMediaRecordSize);
+  if (n != kMediaRecordSize) RaiseLastOSError(datFileName_);
+  record = DecodeMediaRecord(bytes);
+}
+
+void TkxMediaBase::WriteAt(int fd, int32_t index, const MediaRecord& record) {
+  if (index < 0) throw EInOutError(EINVAL, datFileName_);
+  MediaRecordBytes bytes = EncodeMediaRecord(record);
+  off_t offset = off_t(index) * kMediaRecordSize;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = fs_.PWrite(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      RaiseLastOSError(datFileName_);
+    }
+    done += size_t(n);
+  }
+}
+
+template <typename Fn>
+void TkxMediaBase::ForEachRecord(Fn&& fn) const {
+  int fd = OpenTable();
+  FileCloser closer(fd);
+  int32_t count = CountOf(fd);
+  // The table is small (451 bytes a media): read it whole.
+  std::vector<unsigned char> data(size_t(count) * kMediaRecordSize);
+  size_t got = 0;
+  while (got < data.size()) {
+    ssize_t n = ::pread(fd, data.data() + got, data.size() - got, off_t(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) RaiseLastOSError(datFileName_);
+    got += size_t(n);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (!fn(i, DecodeMediaRecord(data.data() + size_t(i) * kMediaRecordSize))) break;
+  }
+}
+
+int32_t TkxMediaBase::RecordCount() const {
+  int fd = OpenTable();
+  FileCloser closer(fd);
+  return CountOf(fd);
+}
+
+void TkxMediaBase::ReadRecord(int32_t index, MediaRecord& record) {
+  if (index == cachedIndex_ && index >= 0) {
+    VerifyDatFile();
+    record = cache_;
+    return;
+  }
+  int fd = OpenTable();
+  FileCloser closer(fd);
+  ReadAt(fd, index, record);
+  cache_ = record;
+  cachedIndex_ = index;
+}
+
+void TkxMediaBase::WriteRecord(int32_t index, const MediaRecord& record) {
+  int fd = OpenTable();
+  FileCloser closer(fd);
+  if (index > CountOf(fd)) {
+    throw EInOutError(EIO, datFileName_, "Seek beyond end of file: " + datFileName_);
+  }
+  cachedIndex_ = -1;
+  WriteAt(fd, index, record);
+  // Keep what the table now holds (texts cut to their fields).
+  cache_ = DecodeMediaRecord(EncodeMediaRecord(record).data());
+  cachedIndex_ = index;
+}
+
+int32_t TkxMediaBase::AppendRecord(const MediaRecord& record) {
+  int fd = OpenTable();
+  FileCloser closer(fd);
+  int32_t index = CountOf(fd);
+  cachedIndex_ = -1;
+  WriteAt(fd, index, record);
+  // Drop trailing bytes of a damaged table that the new record did not cover,
+  // so they never look like the start of a further record.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > off_t(index + 1) * kMediaRecordSize) {
+    fs_.Truncate(fd, off_t(index + 1) * kMediaRecordSize);
+  }
+  if (fs_.Fsync(fd) != 0) RaiseLastOSError(datFileName_);
+  cache_ = DecodeMediaRecord(EncodeMediaRecord(record).data());
+  cachedIndex_ = index;
+  return index;
+}
+
+int32_t TkxMediaBase::IndexOfName(const std::string& name) const {
+  int32_t found = -1;
+  ForEachRecord([&](int32_t i, const MediaRecord& r) {
+    if (SameTextAscii(r.Name, name)) {
+      found = i;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+int32_t TkxMediaBase::NextMediaNumber() const {
+  int64_t best = 0;
+  ForEachRecord([&](int32_t, const MediaRecord& r) {
+    const char* b = r.Name.data();
+    const char* e = b + r.Name.size();
+    if (b != e && *b == '+') ++b;  // from_chars takes '-' but not '+'
+    int32_t value = 0;
+    auto [p, ec] = std::from_chars(b, e, value);
+    if (ec == std::errc() && p == e && b != e && value > best) best = value;
+    return true;
+  });
+  return static_cast<int32_t>(best + 1);
+}
+
+void TkxMediaBase::MarkDeleted(int32_t index) {
+  int fd = OpenTable();
+  FileCloser closer(fd);
+  MediaRecord r;
+  ReadAt(fd, index, r);
+  r.Deleted = true;
+  if (index == cachedIndex_) cachedIndex_ = -1;
+  WriteAt(fd, index, r);
+}
+
+void TkxMediaBase::Compact() {
+  std::string kept;
+  ForEachRecord([&](int32_t, const MediaRecord& r) {
+    if (!r.Deleted) {
+      MediaRecordBytes b = EncodeMediaRecord(r);
+      kept.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    return true;
+  });
+  cachedIndex_ = -1;
+  WriteFileAtomically(datFileName_, kept, fs_);
+}
+
+void TkxMediaBase::SetCatRange(const std::string& name, int32_t start, int32_t end) {
+  int32_t index = IndexOfName(name);
+  if (index < 0) throw EInOutError(EIO, datFileName_, "Media not found: " + name);
+  MediaRecord r;
+  cachedIndex_ = -1;
+  ReadRecord(index, r);
+  r.CatStart = start;
+  r.CatEnd = end;
+  WriteRecord(index, r);
+}
+
+void TkxMediaBase::SetTreRange(const std::string& name, int32_t start, int32_t end) {
+  int32_t index = IndexOfName(name);
+  if (index < 0) throw EInOutError(EIO, datFileName_, "Media not found: " + name);
+  MediaRecord r;
+  cachedIndex_ = -1;
+  ReadRecord(index, r);
+  r.TreStart = start;
+  r.TreEnd = end;
+  WriteRecord(index, r);
+}
+
+}  // namespace dorv

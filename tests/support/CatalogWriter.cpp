@@ -1,0 +1,118 @@
+#include "CatalogWriter.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxInterfaces.h"
+
+namespace dorv::test {
+
+std::string FileLine(const std::string& name, int64_t size, uint32_t dosTime) {
+  return name + ";" + PackNumber(dosTime) + ";" + PackNumber(size);
+}
+
+std::string FolderLine(const std::string& name, uint32_t dosTime) {
+  return name + ";" + PackNumber(dosTime) + ";D";
+}
+
+namespace {
+
+std::string HeaderLine(const std::string& name, bool deleted) {
+  std::string h(1, deleted ? '\x1F' : '\x1E');
+  h += name;
+  if (name.size() < 11) h.append(11 - name.size(), ' ');
+  return h;
+}
+
+void Count(const std::vector<std::string>& lines, bool inArchive,
+           const IkxArchiveClassifier& archives, MediaRecord& r) {
+  for (const auto& line : lines) {
+    std::string size = LastField(line, ';');
+    if (size == "D") {
+      (inArchive ? r.FoldersInArchives : r.Folders)++;
+      continue;
+    }
+    int64_t bytes = UnpackNumber(size);
+    if (!inArchive && archives.IsArchiveFile(FirstField(line, ';'))) {
+      r.Archives++;
+      r.ArchiveBytes += bytes;
+    }
+    if (inArchive) {
+      r.FilesInArchives++;
+      r.BytesInArchives += bytes;
+    } else {
+      r.Files++;
+      r.Size += bytes;
+    }
+  }
+}
+
+}  // namespace
+
+WrittenMedia RenderMedia(const TestMedia& media, int32_t catStart, int32_t treStart) {
+  TkxExtensionClassifier archives({"ZIP", "RAR"});
+  WrittenMedia out;
+  MediaRecord& r = out.record;
+  r = media.record;
+  r.Name = media.name;
+  r.VolumeLabel = media.label;
+  r.SerialNumber = media.serial;
+  r.Deleted = media.deleted;
+  r.Files = r.Folders = r.FilesInArchives = r.FoldersInArchives = r.Archives = 0;
+  r.Size = r.BytesInArchives = r.ArchiveBytes = 0;
+
+  auto sorted = [&](std::vector<std::string> lines) {
+    if (media.sortLines) {
+      std::sort(lines.begin(), lines.end(), TextLess());
+      lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    }
+    return lines;
+  };
+  auto appendLines = [&](const std::vector<std::string>& lines) {
+    for (const auto& l : lines) out.cat += l + "\r\n";
+  };
+
+  std::string header = HeaderLine(media.name, media.deleted);
+  out.cat = header + "\r\n" + (media.label.empty() ? "-" : media.label) + "\r\n" + media.serial +
+            "\r\n";
+  out.tre = HeaderLine(media.name, false) + "\r\n;" +
+            PackNumber(catStart + int32_t(out.cat.size())) + "\r\n";
+  auto root = sorted(media.root);
+  Count(root, false, archives, r);
+  appendLines(root);
+  for (const auto& block : media.blocks) {
+    out.cat += "\xAF" + block.path + "\r\n";
+    out.tre += block.path + ";" + PackNumber(catStart + int32_t(out.cat.size())) + "\r\n";
+    auto lines = sorted(block.lines);
+    Count(lines, archives.IsInArchive(block.path), archives, r);
+    appendLines(lines);
+  }
+  r.CatStart = catStart;
+  r.CatEnd = catStart + int32_t(out.cat.size()) - 1;
+  r.TreStart = treStart;
+  r.TreEnd = treStart + int32_t(out.tre.size()) - 1;
+  return out;
+}
+
+std::vector<MediaRecord> WriteCatalog(const std::string& basePath,
+                                      const std::vector<TestMedia>& medias) {
+  std::filesystem::create_directories(std::filesystem::path(basePath).parent_path());
+  std::string dat, cat, tre;
+  std::vector<MediaRecord> records;
+  for (const auto& m : medias) {
+    WrittenMedia w = RenderMedia(m, int32_t(cat.size()), int32_t(tre.size()));
+    cat += w.cat;
+    tre += w.tre;
+    MediaRecordBytes b = EncodeMediaRecord(w.record);
+    dat.append(reinterpret_cast<const char*>(b.data()), b.size());
+    records.push_back(w.record);
+  }
+  WriteFile(basePath + ".dat", dat);
+  WriteFile(basePath + ".cat", cat);
+  WriteFile(basePath + ".tre", tre);
+  return records;
+}
+
+}  // namespace dorv::test

@@ -1,0 +1,61 @@
+// Writes catalogs (.dat, .cat, .tre) in the exact on-disk format, for tests.
+//
+// A test describes medias as folders of entry lines and gets the three files
+// that the scanner would have written for them, with every offset and counter
+// filled in:
+//
+//   TestMedia m{"Disc 1"};
+//   m.root = {FolderLine("Docs"), FileLine("a.txt", 1234), FileLine("b.zip", 99)};
+//   m.blocks = {{"Docs", {FileLine("c.txt", 5)}},
+//               {"b.zip", {FolderLine("inner"), FileLine("x", 3)}},
+//               {"b.zip\\inner", {FileLine("y", 4)}}};
+//   WriteCatalog(dir / "Catalogs/Test", {m});
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kxEngine/kxMediaRecord.h"
+
+namespace dorv::test {
+
+// 15 June 2024 12:30:00 as a DOS date-time.
+constexpr uint32_t kTestDosTime = (uint32_t(2024 - 1980) << 25) | (6u << 21) | (15u << 16) |
+                                  (12u << 11) | (30u << 5);
+
+// "name;<packed time>;<packed size>"
+std::string FileLine(const std::string& name, int64_t size, uint32_t dosTime = kTestDosTime);
+// "name;<packed time>;D"
+std::string FolderLine(const std::string& name, uint32_t dosTime = kTestDosTime);
+
+struct TestBlock {
+  std::string path;                // relative, '\' separated; no block line for the root
+  std::vector<std::string> lines;  // entry lines (any bytes: tests may pass damaged ones)
+};
+
+struct TestMedia {
+  std::string name;
+  std::string label;                 // "" is written as "-"
+  std::string serial = "1a2b-3c4d";
+  std::vector<std::string> root;     // entry lines of the root folder
+  std::vector<TestBlock> blocks;     // in file order
+  bool sortLines = true;             // sort each block's lines as the scanner does
+  bool deleted = false;              // header 0x1F and record marked deleted
+  // Extra record fields; counters and offsets are computed by the writer.
+  MediaRecord record;
+};
+
+// The contents and tree sections of one media, starting at the given offsets.
+struct WrittenMedia {
+  std::string cat, tre;
+  MediaRecord record;
+};
+WrittenMedia RenderMedia(const TestMedia& media, int32_t catStart, int32_t treStart);
+
+// Writes basePath + ".dat", ".cat", ".tre" (creating the folder) and returns
+// the records as written.
+std::vector<MediaRecord> WriteCatalog(const std::string& basePath,
+                                      const std::vector<TestMedia>& medias);
+
+}  // namespace dorv::test
