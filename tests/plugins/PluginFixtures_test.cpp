@@ -158,8 +158,8 @@ TEST_F(PluginFixtures, CountersGetWhatIsListed) {
   EXPECT_EQ(folders, 3 + 2);
 
   files = 0, bytes = 0, folders = 0;
-  tarvik.RawEntries(ArchiveFixture("test_read_format_rar_multivolume.part0001.rar").c_str(),
-                    &files, &bytes, &folders);
+  tarvik.RawEntries(ArchiveFixture("test_read_format_rar_multivolume.part0001.rar").c_str(), &files,
+                    &bytes, &folders);
   EXPECT_EQ(files, 5);
   EXPECT_EQ(bytes, int64_t{241647978} + 20111 + 20 + 20111);
   EXPECT_EQ(folders, 2);
@@ -193,9 +193,8 @@ TEST_F(PluginFixtures, UnreadableInputGivesEmptyTextNeverNull) {
   WriteFile(dir / "cut.rar", ReadFile(ArchiveFixture("test_read_format_rar.rar")).substr(0, 20));
   for (const char* name : {"Tarvik", "Zelvik"}) {
     TPluginLibrary plugin(name);
-    for (const std::string& path :
-         {dir / "missing.rar", dir / "text.rar", dir / "empty.rar", dir / "folder.rar",
-          dir / "cut.rar", std::string()}) {
+    for (const std::string& path : {dir / "missing.rar", dir / "text.rar", dir / "empty.rar",
+                                    dir / "folder.rar", dir / "cut.rar", std::string()}) {
       SCOPED_TRACE(std::string(name) + " " + path);
       const TListing listing = plugin.List(path);
       EXPECT_EQ(listing.text, "");

@@ -12,9 +12,10 @@
 namespace dorv::test {
 namespace {
 
-const char* const kParts[] = {
-    "test_read_format_rar_multivolume.part0001.rar", "test_read_format_rar_multivolume.part0002.rar",
-    "test_read_format_rar_multivolume.part0003.rar", "test_read_format_rar_multivolume.part0004.rar"};
+const char* const kParts[] = {"test_read_format_rar_multivolume.part0001.rar",
+                              "test_read_format_rar_multivolume.part0002.rar",
+                              "test_read_format_rar_multivolume.part0003.rar",
+                              "test_read_format_rar_multivolume.part0004.rar"};
 
 // The whole set, as MANIFEST.tsv lists it (times as stored: local DOS fields).
 const std::vector<std::string> kWholeSet = {
@@ -43,33 +44,47 @@ class Tarvik : public ::testing::Test {
 struct TVolumeCase {
   const char* what;
   std::vector<const char*> names;  // copied from the set's parts in order; nullptr = missing
-  const char* listed;               // the file given to the plug-in
+  const char* listed;              // the file given to the plug-in
   const std::vector<std::string>* expected;
 };
 
 TEST_F(Tarvik, FindsTheVolumesOfASetBesideTheFirst) {
   const std::vector<std::string> nothing;
   const TVolumeCase cases[] = {
-      {"four-digit parts", {"a.part0001.rar", "a.part0002.rar", "a.part0003.rar", "a.part0004.rar"},
-       "a.part0001.rar", &kWholeSet},
-      {"one-digit parts", {"a.part1.rar", "a.part2.rar", "a.part3.rar", "a.part4.rar"},
-       "a.part1.rar", &kWholeSet},
-      {"upper case", {"A.PART01.RAR", "A.PART02.RAR", "A.PART03.RAR", "A.PART04.RAR"},
-       "A.PART01.RAR", &kWholeSet},
+      {"four-digit parts",
+       {"a.part0001.rar", "a.part0002.rar", "a.part0003.rar", "a.part0004.rar"},
+       "a.part0001.rar",
+       &kWholeSet},
+      {"one-digit parts",
+       {"a.part1.rar", "a.part2.rar", "a.part3.rar", "a.part4.rar"},
+       "a.part1.rar",
+       &kWholeSet},
+      {"upper case",
+       {"A.PART01.RAR", "A.PART02.RAR", "A.PART03.RAR", "A.PART04.RAR"},
+       "A.PART01.RAR",
+       &kWholeSet},
       {"old naming", {"a.rar", "a.r00", "a.r01", "a.r02"}, "a.rar", &kWholeSet},
-      {"dots in the name", {"my.part.one.part1.rar", "my.part.one.part2.rar",
-                            "my.part.one.part3.rar", "my.part.one.part4.rar"},
-       "my.part.one.part1.rar", &kWholeSet},
+      {"dots in the name",
+       {"my.part.one.part1.rar", "my.part.one.part2.rar", "my.part.one.part3.rar",
+        "my.part.one.part4.rar"},
+       "my.part.one.part1.rar",
+       &kWholeSet},
       // A missing volume ends the set: what lies behind it is not listed,
       // even though libarchive would go on reading from the next one.
-      {"third part missing", {"a.part1.rar", "a.part2.rar", nullptr, "a.part4.rar"},
-       "a.part1.rar", &kFirstVolume},
+      {"third part missing",
+       {"a.part1.rar", "a.part2.rar", nullptr, "a.part4.rar"},
+       "a.part1.rar",
+       &kFirstVolume},
       {"first volume alone", {"a.part1.rar"}, "a.part1.rar", &kFirstVolume},
       {"old naming, r01 missing", {"a.rar", "a.r00", nullptr, "a.r02"}, "a.rar", &kFirstVolume},
       // A later volume is listed through the first: alone it lists nothing.
-      {"second part", {"a.part1.rar", "a.part2.rar", "a.part3.rar", "a.part4.rar"}, "a.part2.rar",
+      {"second part",
+       {"a.part1.rar", "a.part2.rar", "a.part3.rar", "a.part4.rar"},
+       "a.part2.rar",
        &nothing},
-      {"last part without the others", {nullptr, nullptr, nullptr, "a.part4.rar"}, "a.part4.rar",
+      {"last part without the others",
+       {nullptr, nullptr, nullptr, "a.part4.rar"},
+       "a.part4.rar",
        &nothing},
       {"old naming continuation", {"a.rar", "a.r00", "a.r01", "a.r02"}, "a.r00", &nothing},
   };
@@ -117,8 +132,8 @@ TEST_F(Tarvik, DamageAndEncryptionKeepWhatWasRead) {
   // An archive cut in the middle of its headers lists the entries before the cut.
   TempDir dir;
   const std::string whole = ReadFile(ArchiveFixture("test_read_format_rar.rar"));
-  const std::vector<std::string> all = ListingLines(plugin_.List(ArchiveFixture(
-      "test_read_format_rar.rar")).text);
+  const std::vector<std::string> all =
+      ListingLines(plugin_.List(ArchiveFixture("test_read_format_rar.rar")).text);
   for (size_t cut : {size_t{60}, whole.size() / 2, whole.size() - 30}) {
     SCOPED_TRACE(cut);
     WriteFile(dir / "cut.rar", whole.substr(0, cut));

@@ -17,13 +17,13 @@
 namespace dorv::test {
 
 struct TZipEntry {
-  std::string name;       // stored as given ('/' separators, folders end in '/')
+  std::string name;         // stored as given ('/' separators, folders end in '/')
   uint16_t dosDate = 0x21;  // 1 January 1980
   uint16_t dosTime = 0;
   bool folder = false;
-  std::string data;             // stored uncompressed
-  uint64_t claimedSize = 0;     // when not 0: deflated, this unpacked size, ZIP64 extra
-  bool utf8 = false;            // general-purpose flag bit 11
+  std::string data;          // stored uncompressed
+  uint64_t claimedSize = 0;  // when not 0: deflated, this unpacked size, ZIP64 extra
+  bool utf8 = false;         // general-purpose flag bit 11
 };
 
 inline uint16_t DosDate(int year, int month, int day) {
