@@ -16,7 +16,7 @@ const char* const kDialogTexts[kOfferedMediaTypeCount] = {
 };
 
 const char* const kTypeNames[kMediaTypeNameCount] = {
-    "CD-ROM",          "Winchester (HD)",  "ZIP DISK", "CD-Audio", "Floppy Disk 3.5",
+    "CD-ROM",           "Winchester (HD)", "ZIP DISK", "CD-Audio", "Floppy Disk 3.5",
     "Floppy Disk 5.25", "NetWork",         "DVD-ROM",  "RAM DISK",
 };
 
@@ -25,7 +25,7 @@ struct DefaultRecord {
   const char* name;
 };
 const DefaultRecord kDefaults[] = {
-    {0, "CD-R"},  {0, "CD-RW"},  {2, "100 MB"}, {2, "250 MB"}, {2, "1 GB"},
+    {0, "CD-R"},  {0, "CD-RW"}, {2, "100 MB"}, {2, "250 MB"}, {2, "1 GB"},
     {7, "DVD-R"}, {7, "DVD+R"}, {7, "DVD-RW"}, {7, "DVD+RW"}, {7, "DVD-RAM"},
 };
 

@@ -214,8 +214,7 @@ int TkxIniFile::ReadInteger(std::string_view section, std::string_view key,
   return value;
 }
 
-bool TkxIniFile::ReadBool(std::string_view section, std::string_view key,
-                          bool defaultValue) const {
+bool TkxIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
   return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 

@@ -29,8 +29,8 @@
 namespace dorv {
 
 struct TkxLanguageSection {
-  std::string Name;         // the window class, e.g. "TFormMain"
-  TkxNamedTexts Entries;    // ("objectName.property", text), in file order, each key once
+  std::string Name;       // the window class, e.g. "TFormMain"
+  TkxNamedTexts Entries;  // ("objectName.property", text), in file order, each key once
   // The text of a key (ignoring ASCII case), or nullptr.
   const std::string* Find(std::string_view key) const;
 };

@@ -14,58 +14,58 @@
 #include "kxEngine/kxFields.h"
 
 // The table, in the order the texts are loaded: name and English text.
-#define DORV_MESSAGE_TEXTS(X)                                                                 \
-  X(SMedias, "Medias")                                                                        \
-  X(SMedia, "Media")                                                                          \
-  X(SCatalog, "Catalog")                                                                      \
-  X(SCatalogs, "Catalogs")                                                                    \
-  X(STotalSize, "Total Size")                                                                 \
-  X(SFolder, "Folder")                                                                        \
-  X(SAddingMedia, "Adding Media")                                                             \
-  X(SToCatalog, "to catalog")                                                                 \
-  X(SMustTyeMediaName, "You must type a media name !")                                        \
-  X(SYouMustSelectOrFillInAMediaType, "You must select or fill in a media type !")            \
-  X(SNotReady, "not ready.")                                                                  \
-  X(SAlreadyExists, "already exists")                                                         \
-  X(SWasSuccesfullyCatalogued, "was succesfully catalogued to DataBase")                      \
-  X(SContinueAdding, "Continue Adding ?")                                                     \
-  X(SAddFromDrive, "&Add from drive")                                                         \
-  X(SPluginWarning,                                                                           \
-    "Warning: No Plugin was found on plugins folder\r\n"                                      \
-    "The content of zips and rar files will no be catalogued.\r\n"                            \
-    "The plugins folder must exist in the same folder as the dorv.exe executable\r\n"         \
-    "Try reinstalling the application to corret this problem.")                               \
-  X(SAreYouSureDeleteMedia, "Are you Sure you want to delete the following media(s)")         \
-  X(SMediaSuccesfullyDeleted,                                                                 \
-    "Medias succesfully deleted and catalog re-arranged and defragmented.")                   \
-  X(SCatalogWillBeDeleted,                                                                    \
-    "The catalog %0:s will be deleted\r\n"                                                    \
-    "You will lose all catalogued medias !!\r\n"                                              \
-    "Are you Sure ?")                                                                         \
-  X(SSearching, "Searching")                                                                  \
-  X(SNoMatchFound, "No Match Found.")                                                         \
-  X(SSearchedTime, "Searched in %0:s seconds.")                                               \
-  X(SLastElapsed, "Last Elapsed Time")                                                        \
-  X(STotalMatches, "Total Matches")                                                           \
-  X(SDirs, "Dirs")                                                                            \
-  X(SDirAndFiles, "Dir And Files")                                                            \
-  X(SFiles, "Files")                                                                          \
-  X(SName, "Name")                                                                            \
-  X(SPath, "Path")                                                                            \
-  X(SAll, "All")                                                                              \
-  X(SThat, "That")                                                                            \
-  X(SIsNotEqual, "Is NOT Equal To")                                                           \
-  X(SIsEqualTo, "Is Equal To")                                                                \
-  X(SDontContains, "Don't Contains")                                                          \
-  X(SContains, "Contains")                                                                    \
-  X(SDontStarts, "Don't Starts With")                                                         \
-  X(SStarts, "Starts With")                                                                   \
-  X(SDontEnds, "Don't Ends With")                                                             \
-  X(SEnds, "Ends With")                                                                       \
-  X(SInField, "in Field")                                                                     \
-  X(SAnd, "And")                                                                              \
-  X(SCreateCatFolder, "Create CAT Folder")                                                    \
-  X(SFolderName, "Folder Name:")                                                              \
+#define DORV_MESSAGE_TEXTS(X)                                                         \
+  X(SMedias, "Medias")                                                                \
+  X(SMedia, "Media")                                                                  \
+  X(SCatalog, "Catalog")                                                              \
+  X(SCatalogs, "Catalogs")                                                            \
+  X(STotalSize, "Total Size")                                                         \
+  X(SFolder, "Folder")                                                                \
+  X(SAddingMedia, "Adding Media")                                                     \
+  X(SToCatalog, "to catalog")                                                         \
+  X(SMustTyeMediaName, "You must type a media name !")                                \
+  X(SYouMustSelectOrFillInAMediaType, "You must select or fill in a media type !")    \
+  X(SNotReady, "not ready.")                                                          \
+  X(SAlreadyExists, "already exists")                                                 \
+  X(SWasSuccesfullyCatalogued, "was succesfully catalogued to DataBase")              \
+  X(SContinueAdding, "Continue Adding ?")                                             \
+  X(SAddFromDrive, "&Add from drive")                                                 \
+  X(SPluginWarning,                                                                   \
+    "Warning: No Plugin was found on plugins folder\r\n"                              \
+    "The content of zips and rar files will no be catalogued.\r\n"                    \
+    "The plugins folder must exist in the same folder as the dorv.exe executable\r\n" \
+    "Try reinstalling the application to corret this problem.")                       \
+  X(SAreYouSureDeleteMedia, "Are you Sure you want to delete the following media(s)") \
+  X(SMediaSuccesfullyDeleted,                                                         \
+    "Medias succesfully deleted and catalog re-arranged and defragmented.")           \
+  X(SCatalogWillBeDeleted,                                                            \
+    "The catalog %0:s will be deleted\r\n"                                            \
+    "You will lose all catalogued medias !!\r\n"                                      \
+    "Are you Sure ?")                                                                 \
+  X(SSearching, "Searching")                                                          \
+  X(SNoMatchFound, "No Match Found.")                                                 \
+  X(SSearchedTime, "Searched in %0:s seconds.")                                       \
+  X(SLastElapsed, "Last Elapsed Time")                                                \
+  X(STotalMatches, "Total Matches")                                                   \
+  X(SDirs, "Dirs")                                                                    \
+  X(SDirAndFiles, "Dir And Files")                                                    \
+  X(SFiles, "Files")                                                                  \
+  X(SName, "Name")                                                                    \
+  X(SPath, "Path")                                                                    \
+  X(SAll, "All")                                                                      \
+  X(SThat, "That")                                                                    \
+  X(SIsNotEqual, "Is NOT Equal To")                                                   \
+  X(SIsEqualTo, "Is Equal To")                                                        \
+  X(SDontContains, "Don't Contains")                                                  \
+  X(SContains, "Contains")                                                            \
+  X(SDontStarts, "Don't Starts With")                                                 \
+  X(SStarts, "Starts With")                                                           \
+  X(SDontEnds, "Don't Ends With")                                                     \
+  X(SEnds, "Ends With")                                                               \
+  X(SInField, "in Field")                                                             \
+  X(SAnd, "And")                                                                      \
+  X(SCreateCatFolder, "Create CAT Folder")                                            \
+  X(SFolderName, "Folder Name:")                                                      \
   X(SSize, "Size")
 
 namespace dorv {

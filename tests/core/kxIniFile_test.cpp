@@ -31,17 +31,29 @@ TEST(kxIniFile, ReadsCrLfAndLfFilesWithBomAndCaseInsensitiveNames) {
 TEST(kxIniFile, IntegersAndBooleans) {
   struct Case {
     const char* text;
-    int integer;  // with default 7
+    int integer;   // with default 7
     bool boolean;  // with default false
   };
   const Case cases[] = {
-      {"12", 12, true},          {"-5", -5, true},        {"0", 0, false},
-      {"0x1F", 31, true},        {"0XfF", 255, true},     {"0xFFFFFFFF", -1, true},
-      {"2", 2, true},            {"yes", 7, false},       {"", 7, false},
-      {"1.5", 7, false},         {"12abc", 7, false},     {"0x", 7, false},
-      {"0x1G", 7, false},        {"2147483647", 2147483647, true},
-      {"2147483648", 7, false},  {"-2147483648", -2147483647 - 1, true},
-      {"0x100000000", 7, false}, {"+3", 3, true},         {"--3", 7, false},
+      {"12", 12, true},
+      {"-5", -5, true},
+      {"0", 0, false},
+      {"0x1F", 31, true},
+      {"0XfF", 255, true},
+      {"0xFFFFFFFF", -1, true},
+      {"2", 2, true},
+      {"yes", 7, false},
+      {"", 7, false},
+      {"1.5", 7, false},
+      {"12abc", 7, false},
+      {"0x", 7, false},
+      {"0x1G", 7, false},
+      {"2147483647", 2147483647, true},
+      {"2147483648", 7, false},
+      {"-2147483648", -2147483647 - 1, true},
+      {"0x100000000", 7, false},
+      {"+3", 3, true},
+      {"--3", 7, false},
   };
   for (const Case& c : cases) {
     TkxIniFile ini;
@@ -57,9 +69,9 @@ TEST(kxIniFile, IntegersAndBooleans) {
 TEST(kxIniFile, WritesKeepOrderUnknownKeysAndSpelling) {
   TkxIniFile ini;
   ini.SetText("[A]\r\nkeep=1\r\nOld=2\r\n\r\n[B]\r\n; note\r\nb=3\r\n");
-  ini.WriteString("a", "old", "20");      // in place, keeping the file's spelling
-  ini.WriteInteger("A", "New", -4);       // after the last line of A, before the blank line
-  ini.WriteBool("C", "flag", true);       // new section at the end
+  ini.WriteString("a", "old", "20");       // in place, keeping the file's spelling
+  ini.WriteInteger("A", "New", -4);        // after the last line of A, before the blank line
+  ini.WriteBool("C", "flag", true);        // new section at the end
   ini.WriteString("B", "line", "x\r\ny");  // a value never adds a line
   EXPECT_EQ(ini.Text(),
             "[A]\r\nkeep=1\r\nOld=20\r\nNew=-4\r\n\r\n[B]\r\n; note\r\nb=3\r\nline=x  y\r\n"

@@ -47,8 +47,8 @@ TEST(kxLanguageFile, MalformedFilesGiveClearErrors) {
       {"[Language]\nID=0\n", "no valid language ID"},
       {"[Language]\nID=70000\n", "no valid language ID"},
       {"[Language]\nID=1046\nName=Portugu\xEAs\n", "not UTF-8 text"},  // Windows-1252
-      {"\xFF\xFE[", "not UTF-8 text"},                                   // UTF-16
-      {"[Language]\nID=1\xC0\xAF\n", "not UTF-8 text"},                  // overlong
+      {"\xFF\xFE[", "not UTF-8 text"},                                 // UTF-16
+      {"[Language]\nID=1\xC0\xAF\n", "not UTF-8 text"},                // overlong
   };
   for (const Case& c : cases) {
     try {

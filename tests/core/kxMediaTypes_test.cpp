@@ -23,9 +23,9 @@ std::string Record(int type, std::string_view name, int lengthByte = -1) {
 TEST(kxMediaTypes, TypeTexts) {
   const char* dialog[] = {"CD-ROM",          "Hard Disk (HD)",   "Zip Disk",      "Audio CD",
                           "Floppy Disk 3.5", "Floppy Disk 5.25", "Network Drive", "DVD-ROM"};
-  const char* names[] = {"CD-ROM",          "Winchester (HD)",  "ZIP DISK", "CD-Audio",
-                         "Floppy Disk 3.5", "Floppy Disk 5.25", "NetWork",  "DVD-ROM",
-                         "RAM DISK"};
+  const char* names[] = {"CD-ROM",   "Winchester (HD)", "ZIP DISK",
+                         "CD-Audio", "Floppy Disk 3.5", "Floppy Disk 5.25",
+                         "NetWork",  "DVD-ROM",         "RAM DISK"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(MediaTypeDialogText(i), dialog[i]);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(MediaTypeName(i), names[i]);
   EXPECT_EQ(MediaTypeDialogText(8), "");
@@ -80,7 +80,8 @@ TEST(kxMediaTypes, DamagedFileReadsWithoutCrashing) {
   const std::string path = dir / "Dorv.mdt";
   TkxMediaSubTypes sub(path);
   // A length byte beyond 50 reads 50 bytes; a partial last record is ignored.
-  WriteFile(path, Record(0, std::string(50, 'L'), 255) + Record(0, "ok") + Record(0, "tail").substr(0, 30));
+  WriteFile(path, Record(0, std::string(50, 'L'), 255) + Record(0, "ok") +
+                      Record(0, "tail").substr(0, 30));
   EXPECT_EQ(sub.SubTypesOf(0), (TStringList{std::string(50, 'L'), "ok"}));
   // Appending drops the damaged tail so records stay aligned.
   sub.AddSubType(0, "new");

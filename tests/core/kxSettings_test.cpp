@@ -104,8 +104,8 @@ TEST(kxSettings, ValuesRoundTripAndWrongFormsGiveDefaults) {
   EXPECT_EQ(s.ContentExplorer.Split, 255);
   EXPECT_EQ(s.LastDrive, "/media/cdrom");
   EXPECT_EQ(s.LanguageID, 1046);
-  EXPECT_TRUE(s.ContentExplorer.GridLines);   // "2"
-  EXPECT_FALSE(s.ContentExplorer.HotTrack);   // "yes": the default
+  EXPECT_TRUE(s.ContentExplorer.GridLines);  // "2"
+  EXPECT_FALSE(s.ContentExplorer.HotTrack);  // "yes": the default
   EXPECT_FALSE(s.ContentExplorer.AscendSort);
   s.CatalogPathName = "Catalogs\\Music\\Rock";
   s.SearchExplorer.ColumnWidths[scPath] = 200;
