@@ -37,6 +37,20 @@ std::string OneLine(std::string_view value) {
   return s;
 }
 
+// A value in double quotes reads without them, as the profile functions read it; this is
+// how a value keeps blanks at its ends.
+std::string Unquote(std::string_view v) {
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
+std::string QuoteIfNeeded(const std::string& v) {
+  bool quote =
+      !v.empty() && (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t' ||
+                     (v.size() >= 2 && v.front() == '"' && v.back() == '"'));
+  return quote ? '"' + v + '"' : v;
+}
+
 // A symbolic link named as the settings file stays a link: the file it points to is
 // the one replaced.
 std::string ResolveLink(const std::string& path) {
@@ -122,7 +136,7 @@ void TkxIniFile::SetText(std::string_view text) {
     if (!comment && eq != std::string_view::npos && !Trim(raw.substr(0, eq)).empty()) {
       line.isKey = true;
       line.key = std::string(Trim(raw.substr(0, eq)));
-      line.value = std::string(Trim(raw.substr(eq + 1)));
+      line.value = Unquote(Trim(raw.substr(eq + 1)));
     }
     sections_.back().lines.push_back(std::move(line));
   }
@@ -220,8 +234,10 @@ bool TkxIniFile::ReadBool(std::string_view section, std::string_view key, bool d
 
 void TkxIniFile::WriteString(std::string_view section, std::string_view key,
                              std::string_view value) {
-  std::string v(Trim(OneLine(value)));
-  Line line{std::string(key), v};
+  const std::string v = OneLine(value);  // what reading gives back
+  const std::string written = QuoteIfNeeded(v);
+  Line line{std::string(key), written};
+  line.value = v;
   Section* s = FindSection(section);
   if (s == nullptr) {
     Section added;
@@ -235,7 +251,7 @@ void TkxIniFile::WriteString(std::string_view section, std::string_view key,
     if (existing.isKey && SameTextAscii(existing.key, key)) {
       // The key keeps the spelling it has in the file.
       existing.value = v;
-      existing.text = existing.key + "=" + v;
+      existing.text = existing.key + "=" + written;
       return;
     }
   // After the last non-blank line, so blank lines that separate sections stay between them.

@@ -3,7 +3,8 @@
 // File format (the classic profile layout):
 //   [Section]          opens a section; the name is what stands between the brackets,
 //                      blanks around it removed
-//   Key=Value          a value; blanks and tabs around the key and the value are removed
+//   Key=Value          a value; blanks and tabs around the key and the value are removed,
+//                      then one pair of double quotes enclosing the whole value
 //   anything else      comments (';' or '#'), blank lines and lines without '=' are kept
 //                      as they stand and otherwise ignored
 // Lines end with LF or CR LF; a UTF-8 byte order mark at the start is skipped. Section and
@@ -14,7 +15,9 @@
 // rewritten in place, a new key goes after the last key line of its section, a new section
 // goes at the end. The file is written with the line end of the file it was read from (LF
 // for a new file). A value cannot hold a line break: CR and LF in a written value become
-// blanks, so a value never adds a line of its own.
+// blanks, so a value never adds a line of its own. A value with blanks at either end, or
+// one that is itself enclosed in double quotes, is written in double quotes so that it
+// reads back as it was.
 #pragma once
 
 #include <string>
@@ -67,7 +70,8 @@ class TkxIniFile {
  private:
   struct Line {
     explicit Line(std::string lineText) : text(std::move(lineText)) {}
-    Line(std::string k, std::string v) : text(k + "=" + v), isKey(true), key(k), value(v) {}
+    Line(std::string k, const std::string& written)
+        : text(k + "=" + written), isKey(true), key(k) {}
     std::string text;  // the line as read, without its line end (kept for untouched lines)
     bool isKey = false;
     std::string key;    // trimmed, for key lines

@@ -82,6 +82,16 @@ TEST(kxIniFile, WritesKeepOrderUnknownKeysAndSpelling) {
   TkxIniFile fresh;
   fresh.WriteString("S", "k", "v");
   EXPECT_EQ(fresh.Text(), "[S]\nk=v\n");
+  // Blanks at the ends and enclosing quotes survive a round trip through quotes.
+  for (std::string v : {" lead", "trail ", "\"q\"", "\"", "in \"side\" ok", ""}) {
+    fresh.WriteString("S", "q", v);
+    TkxIniFile back;
+    back.SetText(fresh.Text());
+    EXPECT_EQ(back.ReadString("S", "q", "d"), v) << fresh.Text();
+  }
+  fresh.WriteString("S", "q", " x ");
+  EXPECT_EQ(fresh.ReadString("S", "q", ""), " x ");
+  EXPECT_NE(fresh.Text().find("q=\" x \"\n"), std::string::npos);
 }
 
 TEST(kxIniFile, LoadAndSaveFiles) {
