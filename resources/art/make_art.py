@@ -381,7 +381,8 @@ TREE = [
 
 
 def logo_body():
-    """The wide logo of the splash and about windows (486 x 135)."""
+    """The wide logo of the splash and about windows (486 x 135); the windows write the
+    version and the maker's line under the rule."""
     stack = ""
     for i, (c1, c2) in enumerate([("#b9d3f0", "#7f9ec4"), ("#f0dca0", "#c9a24a"),
                                   ("#f3c7dd", "#c98fb0")]):
@@ -394,8 +395,6 @@ def logo_body():
         + stack +
         '<text x="196" y="86" font-family="DejaVu Sans" font-weight="bold" font-size="76" '
         'fill="url(#tx)" letter-spacing="2">Dorv</text>'
-        '<text x="200" y="114" font-family="DejaVu Sans" font-size="17" fill="#4a5a6e">'
-        "media cataloguer</text>"
         '<path d="M196 96h270" stroke="#c9a24a" stroke-width="2"/>')
 
 
