@@ -168,9 +168,16 @@ void TkxImages::ShellFileInfo(const QString& path, TShellFileKind kind, bool /*l
     case sfkFile:
       break;
   }
-  const QMimeType mime =
-      askRealFile ? mimes_.mimeTypeForFile(path)
-                  : mimes_.mimeTypeForFile(QFileInfo(path).fileName(), QMimeDatabase::MatchExtension);
+  QMimeType mime;
+  if (askRealFile) {
+    mime = mimes_.mimeTypeForFile(path);
+  } else {
+    // The MIME globs ("*.zip") want something before the extension, so a bare
+    // extension such as ".Zip" is asked about as "file.Zip".
+    QString name = QFileInfo(path).fileName();
+    if (name.startsWith(QLatin1Char('.'))) name.prepend(QStringLiteral("file"));
+    mime = mimes_.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+  }
   iconIndex = IconForMime(mime);
   typeName = mime.isValid() && !mime.isDefault() ? mime.comment() : QString();
 }

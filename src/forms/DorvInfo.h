@@ -24,7 +24,7 @@ struct TDorvInfo {
 inline constexpr TDorvInfo DorvInfo{
     "Dorv",
     DORV_VERSION,
-    "The Dorv project - a media cataloguer for Linux",
+    "The Dorv project",
     "The Dorv project",
     "dorv@example.org",
     "The Dorv test suite",
