@@ -366,10 +366,34 @@ TOOLBAR = [
 ]
 
 # Fallback pictures for file types the desktop's icon theme does not provide.
+def picture_doc():
+    return (document(lines=False)
+            + '<rect x="9.5" y="12.5" width="13" height="11" fill="#bfe3ff" stroke="#27313d" stroke-width=".8"/>'
+            '<path d="M10 23l4-5 3 3 2-2 3.5 4Z" fill="#3f9a4a"/>'
+            '<circle cx="19" cy="15.5" r="1.5" fill="#f7c948"/>')
+
+
+def audio_doc():
+    return (document(lines=False)
+            + '<path d="M14 23.5v-9l7-2v9" stroke="#27313d" stroke-width="1.4" fill="none"/>'
+            '<ellipse cx="12.5" cy="23.5" rx="2.2" ry="1.7" fill="#c2185b" stroke="#27313d" stroke-width=".8"/>'
+            '<ellipse cx="19.5" cy="21.5" rx="2.2" ry="1.7" fill="#c2185b" stroke="#27313d" stroke-width=".8"/>')
+
+
+def video_doc():
+    return (document(lines=False)
+            + '<rect x="9" y="13" width="14" height="11" rx="1" fill="#3b3e44" stroke="#27313d" stroke-width=".8"/>'
+            '<path d="M14 15.5v6l5-3Z" fill="#ffffff"/>')
+
+
 FALLBACK = [
     ("folder", folder),
     ("folder_open", lambda: folder(open_=True)),
-    ("file", document),
+    ("file", lambda: document(lines=False)),
+    ("text", document),
+    ("image", picture_doc),
+    ("audio", audio_doc),
+    ("video", video_doc),
     ("archive", archive),
     ("executable", lambda: with_badge(document(lines=False), "plus")),
 ]

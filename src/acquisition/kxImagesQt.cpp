@@ -43,11 +43,11 @@ struct TSlotExtensions {
 
 // Which upper-case extensions select which cache slot.
 constexpr TSlotExtensions kSlots[] = {
-    {2, {".EXE", ".COM"}}, {3, {".TXT"}},         {4, {".BAT"}},  {5, {".MP3"}},
-    {6, {".ZIP"}},         {7, {".INI"}},         {8, {".DOC"}},  {9, {".SYS", ".VXD", ".DRV"}},
+    {2, {".EXE", ".COM"}}, {3, {".TXT"}},           {4, {".BAT"}},  {5, {".MP3"}},
+    {6, {".ZIP"}},         {7, {".INI"}},           {8, {".DOC"}},  {9, {".SYS", ".VXD", ".DRV"}},
     {10, {".DLL"}},        {11, {".HTM", ".HTML"}}, {12, {".REG"}}, {13, {".WAV"}},
-    {14, {".MID"}},        {15, {".AVI"}},        {16, {".HLP"}}, {17, {".TTF"}},
-    {18, {".JPG"}},        {19, {".BMP"}},        {20, {".GIF"}},
+    {14, {".MID"}},        {15, {".AVI"}},          {16, {".HLP"}}, {17, {".TTF"}},
+    {18, {".JPG"}},        {19, {".BMP"}},          {20, {".GIF"}},
 };
 
 // The extension each slot from 2 on is filled from, in filling order.
@@ -64,12 +64,21 @@ QIcon Bundled(const QString& name) {
 }
 
 bool IsArchiveType(const QMimeType& mime) {
-  static const char* const kArchives[] = {
-      "application/zip",     "application/x-archive",       "application/x-tar",
-      "application/gzip",    "application/x-bzip",          "application/x-xz",
-      "application/vnd.rar", "application/x-rar",           "application/x-7z-compressed",
-      "application/x-cd-image", "application/x-compressed-tar", "application/x-lha",
-      "application/x-arj",   "application/x-cpio",          "application/zstd"};
+  static const char* const kArchives[] = {"application/zip",
+                                          "application/x-archive",
+                                          "application/x-tar",
+                                          "application/gzip",
+                                          "application/x-bzip",
+                                          "application/x-xz",
+                                          "application/vnd.rar",
+                                          "application/x-rar",
+                                          "application/x-7z-compressed",
+                                          "application/x-cd-image",
+                                          "application/x-compressed-tar",
+                                          "application/x-lha",
+                                          "application/x-arj",
+                                          "application/x-cpio",
+                                          "application/zstd"};
   for (const char* name : kArchives)
     if (mime.inherits(QString::fromLatin1(name))) return true;
   return mime.genericIconName() == QLatin1String("package-x-generic");
@@ -96,17 +105,14 @@ int FileTypeIndex(std::string_view fileName) {
 }
 
 TkxImages::TkxImages() {
-  genericFile_ = registry_.Register(QStringLiteral("bundled:type_file"), Bundled("type_file"));
-  archive_ = registry_.Register(QStringLiteral("bundled:type_archive"), Bundled("type_archive"));
-  executable_ =
-      registry_.Register(QStringLiteral("bundled:type_executable"), Bundled("type_executable"));
-  drive_ = registry_.Register(QStringLiteral("bundled:media_1"), Bundled("media_1"));
+  genericFile_ = Bundle(QStringLiteral("type_file"));
+  archive_ = Bundle(QStringLiteral("type_archive"));
+  executable_ = Bundle(QStringLiteral("type_executable"));
+  drive_ = Bundle(QStringLiteral("media_1"));
   closedFolder_ =
-      ThemeOrBundled(QStringLiteral("folder"), QString(),
-                     registry_.Register(QStringLiteral("bundled:type_folder"), Bundled("type_folder")));
-  openFolder_ = ThemeOrBundled(
-      QStringLiteral("folder-open"), QString(),
-      registry_.Register(QStringLiteral("bundled:type_folder_open"), Bundled("type_folder_open")));
+      ThemeOrBundled(QStringLiteral("folder"), QString(), Bundle(QStringLiteral("type_folder")));
+  openFolder_ = ThemeOrBundled(QStringLiteral("folder-open"), QString(),
+                               Bundle(QStringLiteral("type_folder_open")));
   folderTypeName_ = mimes_.mimeTypeForName(QStringLiteral("inode/directory")).comment();
   if (folderTypeName_.isEmpty()) folderTypeName_ = QStringLiteral("Folder");
 
@@ -121,9 +127,14 @@ TkxImages::TkxImages() {
     ShellFileInfo(path, sfkFile, true, false, info.TypeName, info.LargeIcon);
     ShellFileInfo(path, sfkFile, false, false, info.TypeName, info.SmallIcon);
     if (info.TypeName.isEmpty())
-      info.TypeName = QString::fromStdString(UpperCaseAscii(ext.substr(1))) + QStringLiteral(" File");
+      info.TypeName =
+          QString::fromStdString(UpperCaseAscii(ext.substr(1))) + QStringLiteral(" File");
     cache_[FileTypeIndex(ext)] = info;
   }
+}
+
+int TkxImages::Bundle(const QString& name) {
+  return registry_.Register(QStringLiteral("bundled:") + name, Bundled(name));
 }
 
 int TkxImages::ThemeOrBundled(const QString& themeName, const QString& genericName, int bundled) {
@@ -140,10 +151,20 @@ int TkxImages::ThemeOrBundled(const QString& themeName, const QString& genericNa
 int TkxImages::IconForMime(const QMimeType& mime) {
   if (!mime.isValid() || mime.isDefault()) return genericFile_;
   int bundled = genericFile_;
+  const QString name = mime.name();
   if (IsArchiveType(mime)) {
     bundled = archive_;
   } else if (IsExecutableType(mime)) {
     bundled = executable_;
+  } else if (name.startsWith(QLatin1String("image/"))) {
+    bundled = Bundle(QStringLiteral("type_image"));
+  } else if (name.startsWith(QLatin1String("audio/"))) {
+    bundled = Bundle(QStringLiteral("type_audio"));
+  } else if (name.startsWith(QLatin1String("video/"))) {
+    bundled = Bundle(QStringLiteral("type_video"));
+  } else if (name.startsWith(QLatin1String("text/")) ||
+             mime.inherits(QStringLiteral("text/plain"))) {
+    bundled = Bundle(QStringLiteral("type_text"));
   }
   return ThemeOrBundled(mime.iconName(), mime.genericIconName(), bundled);
 }

@@ -101,6 +101,8 @@ class TkxImages {
 
  private:
   int IconForMime(const QMimeType& mime);
+  // Index of a bundled picture (":/dorv/png/<name>_16.png" and _32), registered once.
+  int Bundle(const QString& name);
   int ThemeOrBundled(const QString& themeName, const QString& genericName, int bundled);
 
   QMimeDatabase mimes_;

@@ -269,11 +269,10 @@ void TImageButton::paintEvent(QPaintEvent*) {
     }
   }
 
-  const bool captionDrawn = !lines_.isEmpty() && (imageList_ == nullptr ||
-                                                  (imageAdjust_ != iaStretch &&
-                                                   imageAdjust_ != IaCenter &&
-                                                   imageAdjust_ != iaCenterX &&
-                                                   imageAdjust_ != iaCenterY));
+  const bool captionDrawn =
+      !lines_.isEmpty() &&
+      (imageList_ == nullptr || (imageAdjust_ != iaStretch && imageAdjust_ != IaCenter &&
+                                 imageAdjust_ != iaCenterX && imageAdjust_ != iaCenterY));
   if (captionDrawn) {
     QFontMetrics fm(font());
     const int tw = TextWidth();

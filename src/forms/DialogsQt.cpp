@@ -53,7 +53,7 @@ TAnswer TQtDialogs::Message(QWidget* parent, TMessageKind kind, const QString& t
     case QMessageBox::Ok:
       return TAnswer::Ok;
     default:
-      return escape == QMessageBox::Ok ? TAnswer::Ok
+      return escape == QMessageBox::Ok   ? TAnswer::Ok
              : escape == QMessageBox::No ? TAnswer::No
                                          : TAnswer::Cancel;
   }
@@ -68,8 +68,8 @@ QString TQtDialogs::ExistingDirectory(QWidget* parent, const QString& caption,
   return QFileDialog::getExistingDirectory(parent, caption, startDir);
 }
 
-QString TQtDialogs::SaveFileName(QWidget* parent, const QString& caption,
-                                 const QString& startPath, const QString& filter) {
+QString TQtDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& startPath,
+                                 const QString& filter) {
   return QFileDialog::getSaveFileName(parent, caption, startPath, filter);
 }
 

@@ -10,11 +10,11 @@ namespace dorv {
 
 struct TDorvInfo {
   const char* ProgramName;
-  const char* VersionText;     // shown as "V 1.5" on the splash, after "Version: " in the about box
-  const char* MakerLine;       // the line under the splash's logo
-  const char* ContactName;     // the about box's "Programming:" link
-  const char* ContactMail;     // opened as mailto: by that link
-  const char* Tester1;         // the about box's "Testing:" names
+  const char* VersionText;  // shown as "V 1.5" on the splash, after "Version: " in the about box
+  const char* MakerLine;    // the line under the splash's logo
+  const char* ContactName;  // the about box's "Programming:" link
+  const char* ContactMail;  // opened as mailto: by that link
+  const char* Tester1;      // the about box's "Testing:" names
   const char* Tester2;
   const char* WebAddressText;  // the about box's web link as shown
   const char* WebAddress;      // the page that link and the web page entry open

@@ -15,11 +15,16 @@ namespace {
 
 QPixmap Picture(const QString& name) {
   EnsureDorvResources();
-  return QPixmap(QStringLiteral(":/dorv/png/") + name); }
+  return QPixmap(QStringLiteral(":/dorv/png/") + name);
+}
 
-QString ToolName(int index) { return QStringLiteral("tool_%1.png").arg(index, 2, 10, QLatin1Char('0')); }
+QString ToolName(int index) {
+  return QStringLiteral("tool_%1.png").arg(index, 2, 10, QLatin1Char('0'));
+}
 
-QString MediaName(int type, int size) { return QStringLiteral("media_%1_%2.png").arg(type).arg(size); }
+QString MediaName(int type, int size) {
+  return QStringLiteral("media_%1_%2.png").arg(type).arg(size);
+}
 
 }  // namespace
 

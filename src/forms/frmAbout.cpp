@@ -72,13 +72,13 @@ TFormAbout::TFormAbout(IDialogs& dialogs, QWidget* parent)
   Label5 = MakeLabel(this, "Label5", QStringLiteral("Version: "), navy, true, left, 175, 130);
   lblVersion = MakeLabel(this, "lblVersion", QString(), navy, true, col, 175, 200);
   Label1 = MakeLabel(this, "Label1", QStringLiteral("Programming:"), navy, true, left, 215, 130);
-  Label9 = MakeLabel(this, "Label9", QString::fromUtf8(DorvInfo.ContactName), blue, true, col, 215,
-                     280);
+  Label9 =
+      MakeLabel(this, "Label9", QString::fromUtf8(DorvInfo.ContactName), blue, true, col, 215, 280);
   Label2 = MakeLabel(this, "Label2", QStringLiteral("Testing:"), black, true, left, 255, 130);
-  Label3 = MakeLabel(this, "Label3", QString::fromUtf8(DorvInfo.Tester1), black, false, col, 255,
-                     280);
-  Label6 = MakeLabel(this, "Label6", QString::fromUtf8(DorvInfo.Tester2), black, false, col, 279,
-                     280);
+  Label3 =
+      MakeLabel(this, "Label3", QString::fromUtf8(DorvInfo.Tester1), black, false, col, 255, 280);
+  Label6 =
+      MakeLabel(this, "Label6", QString::fromUtf8(DorvInfo.Tester2), black, false, col, 279, 280);
   Label4 = MakeLabel(this, "Label4", QString::fromUtf8(DorvInfo.WebAddressText), blue, true, left,
                      330, kClientWidth - 2 * left);
   Label4->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

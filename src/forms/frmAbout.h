@@ -22,14 +22,14 @@ class TFormAbout : public QDialog {
 
   QFrame* Bevel1;
   QLabel* Image1;
-  QLabel* Label5;      // "Version: "
+  QLabel* Label5;  // "Version: "
   QLabel* lblVersion;
-  QLabel* Label1;      // "Programming:"
-  QLabel* Label9;      // the contact name (link)
-  QLabel* Label2;      // "Testing:"
-  QLabel* Label3;      // tester names
+  QLabel* Label1;  // "Programming:"
+  QLabel* Label9;  // the contact name (link)
+  QLabel* Label2;  // "Testing:"
+  QLabel* Label3;  // tester names
   QLabel* Label6;
-  QLabel* Label4;      // the web address (link)
+  QLabel* Label4;  // the web address (link)
   QFrame* Bevel2;
   QPushButton* Button1;  // "Close"
 

@@ -247,12 +247,16 @@ class TestImageControls : public QObject {
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QColor>("color");
     // 30 x 20 button, left at x 0, right at x 29, bottom at y 19.
-    QTest::newRow("raised right edge black") << int(btRaised) << QPoint(29, 10) << QColor(Qt::black);
-    QTest::newRow("raised inner right gray") << int(btRaised) << QPoint(28, 10) << QColor(128, 128, 128);
+    QTest::newRow("raised right edge black")
+        << int(btRaised) << QPoint(29, 10) << QColor(Qt::black);
+    QTest::newRow("raised inner right gray")
+        << int(btRaised) << QPoint(28, 10) << QColor(128, 128, 128);
     QTest::newRow("raised bottom black") << int(btRaised) << QPoint(10, 19) << QColor(Qt::black);
     QTest::newRow("lowered left gray") << int(btLowered) << QPoint(0, 10) << QColor(128, 128, 128);
-    QTest::newRow("lowered inner left black") << int(btLowered) << QPoint(1, 10) << QColor(Qt::black);
-    QTest::newRow("lowered inner top black") << int(btLowered) << QPoint(10, 1) << QColor(Qt::black);
+    QTest::newRow("lowered inner left black")
+        << int(btLowered) << QPoint(1, 10) << QColor(Qt::black);
+    QTest::newRow("lowered inner top black")
+        << int(btLowered) << QPoint(10, 1) << QColor(Qt::black);
     QTest::newRow("caved right white") << int(btCaved) << QPoint(29, 10) << QColor(Qt::white);
     QTest::newRow("caved third left white") << int(btCaved) << QPoint(2, 10) << QColor(Qt::white);
   }
@@ -285,7 +289,7 @@ class TestImageControls : public QObject {
     button.SetStyle(StCheckButton);
     button.SetChecked(true);
     QImage checked = Render(button);
-    QVERIFY(QColor(checked.pixel(29, 10)) != back);   // border, lowered: the down look
+    QVERIFY(QColor(checked.pixel(29, 10)) != back);  // border, lowered: the down look
     QCOMPARE(QColor(checked.pixel(10, 10)), QColor(220, 220, 220));  // checked face
   }
 

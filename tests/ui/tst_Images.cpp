@@ -107,6 +107,7 @@ class TestImages : public QObject {
     int jpgIcon = -1;
     images.FileTypeInfo("photo.jpg", false, jpgName, jpgIcon);
     QCOMPARE(icon, jpgIcon);  // one picture, one index
+    QVERIFY(icon != images.GenericFileIcon());  // a picture picture, even without an icon theme
   }
 
   void archivesGetAnArchivePicture() {
@@ -178,9 +179,9 @@ class TestImages : public QObject {
     QCOMPARE(images.MediaImagesLarge.Count(), kMediaTypePictureCount);
     QCOMPARE(images.MediaImagesSmall.Count(), kMediaTypePictureCount);
     QCOMPARE(images.TreeImages.Count(), 4);
-    for (const TImageList* list : {&images.ToolBarImages, &images.MediaImages,
-                                   &images.MediaImagesLarge, &images.MediaImagesSmall,
-                                   &images.TreeImages, &images.Images})
+    for (const TImageList* list :
+         {&images.ToolBarImages, &images.MediaImages, &images.MediaImagesLarge,
+          &images.MediaImagesSmall, &images.TreeImages, &images.Images})
       for (int i = 0; i < list->Count(); ++i) {
         QCOMPARE(list->Pixmap(i).size(), QSize(list->Width(), list->Height()));
         QVERIFY2(HasOpaquePixel(list->Pixmap(i)), qPrintable(QString::number(i)));
@@ -207,7 +208,8 @@ class TestImages : public QObject {
       ++cell;
     };
     for (int i = 0; i < images.ToolBarImages.Count(); ++i) next(images.ToolBarImages.Pixmap(i));
-    for (int i = 0; i < images.MediaImagesLarge.Count(); ++i) next(images.MediaImagesLarge.Pixmap(i));
+    for (int i = 0; i < images.MediaImagesLarge.Count(); ++i)
+      next(images.MediaImagesLarge.Pixmap(i));
     for (int i = 0; i < images.MediaImages.Count(); ++i) next(images.MediaImages.Pixmap(i));
     next(images.TreeImages.Pixmap(triCatalog));
     next(images.TreeImages.Pixmap(triFolder));

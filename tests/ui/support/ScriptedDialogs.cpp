@@ -40,8 +40,7 @@ QString TScriptedDialogs::ExistingDirectory(QWidget*, const QString&, const QStr
   return path;
 }
 
-QString TScriptedDialogs::SaveFileName(QWidget*, const QString&, const QString&,
-                                       const QString&) {
+QString TScriptedDialogs::SaveFileName(QWidget*, const QString&, const QString&, const QString&) {
   return ExistingDirectory(nullptr, {}, {});
 }
 
