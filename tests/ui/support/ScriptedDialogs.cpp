@@ -1,0 +1,47 @@
+#include "ScriptedDialogs.h"
+
+namespace dorv {
+
+TAnswer TScriptedDialogs::Message(QWidget*, TMessageKind kind, const QString& title,
+                                  const QString& text, TMessageButtons buttons) {
+  Messages.push_back({kind, title, text, buttons});
+  if (!Answers.empty()) {
+    TAnswer answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+  switch (buttons) {
+    case TMessageButtons::Ok:
+      return TAnswer::Ok;
+    case TMessageButtons::YesNo:
+      return TAnswer::No;
+    default:
+      return TAnswer::Cancel;
+  }
+}
+
+int TScriptedDialogs::Exec(QDialog& dialog) {
+  DialogsShown << dialog.objectName();
+  if (DialogScripts.empty()) return QDialog::Rejected;
+  auto script = std::move(DialogScripts.front());
+  DialogScripts.pop_front();
+  return script(dialog);
+}
+
+bool TScriptedDialogs::OpenUrl(const QUrl& url) {
+  OpenedUrls.push_back(url);
+  return OpenUrlResult;
+}
+
+QString TScriptedDialogs::ExistingDirectory(QWidget*, const QString&, const QString&) {
+  if (Paths.empty()) return {};
+  QString path = Paths.front();
+  Paths.pop_front();
+  return path;
+}
+
+QString TScriptedDialogs::SaveFileName(QWidget*, const QString&, const QString&, const QString&) {
+  return ExistingDirectory(nullptr, {}, {});
+}
+
+}  // namespace dorv
