@@ -37,7 +37,10 @@ struct TestBlock {
 struct TestMedia {
   std::string name;
   std::string label;                 // "" is written as "-"
-  std::string serial = "1a2b-3c4d";
+  std::string serial = "1a2b-3c4d";  // "" is written as "-"
+  // Write an empty label as an empty line, as older programs did (the files
+  // the scanner writes today never hold an empty line).
+  bool emptyLabelLine = false;
   std::vector<std::string> root;     // entry lines of the root folder
   std::vector<TestBlock> blocks;     // in file order
   bool sortLines = true;             // sort each block's lines as the scanner does
@@ -52,6 +55,9 @@ struct WrittenMedia {
   MediaRecord record;
 };
 WrittenMedia RenderMedia(const TestMedia& media, int32_t catStart, int32_t treStart);
+
+// The header line: 0x1E (0x1F when deleted), the name, blanks up to 11.
+std::string HeaderLine(const std::string& name, bool deleted = false);
 
 // Writes basePath + ".dat", ".cat", ".tre" (creating the folder) and returns
 // the records as written.
