@@ -172,9 +172,9 @@ uint8_t TMoxLongText::ByteAt(int32_t offset) const {
     if (n < 0) RaiseLastOSError(fileName_);
   }
   if (n != 1) {
-    throw EInOutError(EIO, fileName_,
-                      "Read beyond end of file: offset " + std::to_string(offset) + " of " +
-                          fileName_);
+    throw EInOutError(
+        EIO, fileName_,
+        "Read beyond end of file: offset " + std::to_string(offset) + " of " + fileName_);
   }
   return b;
 }

@@ -222,8 +222,7 @@ void TkxCatalogBase::MarkMediaDeleted(int32_t catStart) {
   VerifyFiles();
   int b = ByteOfFile(catFileName_, catStart);
   if (b != kHeader && b != kDeletedHeader) {
-    throw EkxError("No media header at offset " + std::to_string(catStart) + ": " +
-                   catFileName_);
+    throw EkxError("No media header at offset " + std::to_string(catStart) + ": " + catFileName_);
   }
   WriteInPlace(fs_, catFileName_, catStart, std::string(1, char(kDeletedHeader)));
 }
@@ -244,8 +243,7 @@ void TkxCatalogBase::WriteMediaName(const std::string& name, int32_t catStart,
     OpenReader(reader, catFileName_);
     if (catStart < 0 || int64_t(catStart) >= reader.FileSize() ||
         (reader.ByteAt(catStart) != kHeader && reader.ByteAt(catStart) != kDeletedHeader)) {
-      throw EkxError("No media header at offset " + std::to_string(catStart) + ": " +
-                     catFileName_);
+      throw EkxError("No media header at offset " + std::to_string(catStart) + ": " + catFileName_);
     }
     reader.SetRange(catStart, INT32_MAX);
     reader.ReadLine(header);

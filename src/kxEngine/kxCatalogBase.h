@@ -29,7 +29,6 @@
 #include <string>
 
 #include "kxEngine/kxFields.h"
-
 #include "kxEngine/kxFileOperations.h"
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxInterfaces.h"

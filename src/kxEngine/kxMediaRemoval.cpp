@@ -49,7 +49,10 @@ constexpr size_t kIoBlock = 1 << 20;
 struct StagedNames {
   std::string cat, tre, datPart, datNew;
   explicit StagedNames(const TkxCatalogFiles& f)
-      : cat(f.Cat + ".new"), tre(f.Tre + ".new"), datPart(f.Dat + ".part"), datNew(f.Dat + ".new") {}
+      : cat(f.Cat + ".new"),
+        tre(f.Tre + ".new"),
+        datPart(f.Dat + ".part"),
+        datNew(f.Dat + ".new") {}
 };
 
 bool Exists(const std::string& path) {
@@ -59,7 +62,8 @@ bool Exists(const std::string& path) {
 
 void SyncFolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
@@ -306,7 +310,7 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
   TkxRewriteResult result;
   StagedFile cat(staged.cat, fs);
   StagedFile tre(staged.tre, fs);
-  std::vector<NewRange> ranges;          // per kept section, in order
+  std::vector<NewRange> ranges;            // per kept section, in order
   std::vector<bool> kept(records.size());  // per record
   int32_t renamedRecord = -1;
 
@@ -364,8 +368,8 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
       const bool renamed = options.RenameAt == lineStart;
       if (r.CatStart != lineStart ||
           !(SameMediaName(r.Name, name) || (renamed && SameMediaName(r.Name, options.NewName)))) {
-        Damaged(files.Cat, "the media table does not match the contents file at media \"" + name +
-                               "\"");
+        Damaged(files.Cat,
+                "the media table does not match the contents file at media \"" + name + "\"");
       }
       // A media counts as deleted when either mark is set, so a deletion
       // interrupted between its two marks still completes consistently.
@@ -442,8 +446,8 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
   return result;
 }
 
-void DeleteMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,
-                 const std::string& basePath, int32_t recordNumber) {
+void DeleteMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase, const std::string& basePath,
+                 int32_t recordNumber) {
   mediaBase.SetBaseName(basePath);
   catalogBase.SetBaseName(basePath);
   catalogBase.VerifyFiles();

@@ -44,7 +44,7 @@ struct TkxCatalogFiles {
 
 // What one rewrite of a catalog does besides dropping deleted medias.
 struct TkxRewriteOptions {
-  int32_t RenameAt = -1;   // CatStart of a header that gets NewName
+  int32_t RenameAt = -1;  // CatStart of a header that gets NewName
   std::string NewName;
 };
 
@@ -76,7 +76,7 @@ bool RecoverCatalogFiles(const TkxCatalogFiles& files, IkxFileSystem& fs = RealF
 // marks the record and its header deleted, compacts the catalog, and points
 // both objects at basePath. When the compaction fails before it replaced
 // anything, the two marks are taken back, so the catalog is as before.
-void DeleteMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,
-                 const std::string& basePath, int32_t recordNumber);
+void DeleteMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase, const std::string& basePath,
+                 int32_t recordNumber);
 
 }  // namespace dorv

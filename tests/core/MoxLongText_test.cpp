@@ -114,18 +114,18 @@ TEST(MoxLongText, MatchesTheRulesAcrossBlockBoundaries) {
   struct Case {
     int32_t start, end;
   } cases[] = {
-      {0, B - 1},                  // ends at the last byte of the first block
-      {0, B - 1 + B},              // ... of the second block
-      {7, 7 + B - 1 + 2 * B},      // a range not starting at 0
-      {0, B},                      // one past a block
-      {B - 1, B + 5},              // starts at a block's last byte
-      {0, size - 1},               // the whole file
-      {100, size + 5000},          // past the file's end: stops there
-      {size - 1, size - 1},        // the final LF alone
-      {50, 50},                    // one byte
-      {60, 59},                    // inverted
-      {-5, 100},                   // negative start
-      {size, size + 10},           // beyond the file
+      {0, B - 1},              // ends at the last byte of the first block
+      {0, B - 1 + B},          // ... of the second block
+      {7, 7 + B - 1 + 2 * B},  // a range not starting at 0
+      {0, B},                  // one past a block
+      {B - 1, B + 5},          // starts at a block's last byte
+      {0, size - 1},           // the whole file
+      {100, size + 5000},      // past the file's end: stops there
+      {size - 1, size - 1},    // the final LF alone
+      {50, 50},                // one byte
+      {60, 59},                // inverted
+      {-5, 100},               // negative start
+      {size, size + 10},       // beyond the file
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReadAll(dir / "f", c.start, c.end), Reference(data, c.start, c.end))
@@ -155,8 +155,11 @@ TEST(MoxLongText, DamagedDataNeverReadsPastTheRangeOrTheFile) {
   WriteFile(dir / "cut", "ab\r\ncd");
   EXPECT_EQ(ReadAll(dir / "cut", 0, 100), (Read{{"ab", "cd"}, {4, 6}}));
   // A byte 26 in the data is an ordinary byte, not the end.
-  WriteFile(dir / "sub", std::string("a\x1A" "b\r\nc\r\n"));
-  EXPECT_EQ(ReadAll(dir / "sub", 0, 7).lines, (std::vector<std::string>{"a\x1A" "b", "c"}));
+  WriteFile(dir / "sub", std::string("a\x1A"
+                                     "b\r\nc\r\n"));
+  EXPECT_EQ(ReadAll(dir / "sub", 0, 7).lines, (std::vector<std::string>{"a\x1A"
+                                                                        "b",
+                                                                        "c"}));
 }
 
 TEST(MoxLongText, OpenByteAtAndWriteByteAt) {

@@ -138,8 +138,12 @@ TEST_F(CatalogBaseTest, RenamingInPlaceKeepsTheHeaderLength) {
   cat.WriteMediaName("D2", records[0].CatStart, media);
   std::string after = ReadFile(base + ".cat");
   ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(after.substr(0, 14), "\x1E" "D2         \r\n");
-  EXPECT_EQ(ReadFile(base + ".tre").substr(0, 14), "\x1E" "D2         \r\n");
+  EXPECT_EQ(after.substr(0, 14),
+            "\x1E"
+            "D2         \r\n");
+  EXPECT_EQ(ReadFile(base + ".tre").substr(0, 14),
+            "\x1E"
+            "D2         \r\n");
   // The byte at CatStart stays a header byte; the rest of the file is intact.
   EXPECT_EQ(after.substr(14), before.substr(14));
 
@@ -229,7 +233,10 @@ TEST_F(CatalogBaseTest, DamagedFilesGiveAClearErrorOrAnEmptyResult) {
   EXPECT_THROW(ReadTreeOf(records[0]), EkxError);
   WriteFile(base + ".tre", tree);
   test::WriteCatalog(dir / "Small", {TestMedia{"Small"}});
-  std::string farTree = "\x1E" "Small      \r\n;" + PackNumber(999999) + "\r\n";
+  std::string farTree =
+      "\x1E"
+      "Small      \r\n;" +
+      PackNumber(999999) + "\r\n";
   WriteFile(dir / "Small.tre", farTree);
   cat.SetBaseName(dir / "Small");
   TStringList a, b, c, d;

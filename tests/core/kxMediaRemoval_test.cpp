@@ -37,7 +37,9 @@ TestMedia Disc(const std::string& name, int variant) {
   return m;
 }
 
-std::vector<TestMedia> ThreeDiscs() { return {Disc("Disc 1", 1), Disc("Disc 2", 2), Disc("Third", 3)}; }
+std::vector<TestMedia> ThreeDiscs() {
+  return {Disc("Disc 1", 1), Disc("Disc 2", 2), Disc("Third", 3)};
+}
 
 struct Files {
   std::string dat, cat, tre;
@@ -79,9 +81,9 @@ TEST_F(RemovalTest, DeletingAnyOfThreeGivesWhatTheScannerWritesForTheOthers) {
       EXPECT_EQ(second.CatStart, 0);
       EXPECT_EQ(second.CatEnd, before[1].CatEnd - before[0].CatEnd - 1);
       std::string old = Read(dir / "Catalogs/Cat").cat;
-      EXPECT_EQ(old.substr(0, size_t(second.CatEnd) + 1),
-                Expected(ThreeDiscs()).cat.substr(size_t(before[1].CatStart),
-                                                  size_t(second.CatEnd) + 1));
+      EXPECT_EQ(
+          old.substr(0, size_t(second.CatEnd) + 1),
+          Expected(ThreeDiscs()).cat.substr(size_t(before[1].CatStart), size_t(second.CatEnd) + 1));
       // Every tree offset moved down by the size of the removed section.
       TStringList o1, s1, p1, f1;
       cat.ReadTree(second.TreStart, second.TreEnd, o1, s1, p1, f1);
@@ -143,7 +145,9 @@ TEST_F(RemovalTest, ADamagedCatalogIsRefusedBeforeAnythingChanges) {
   };
   const Damage damages[] = {
       {"truncated mid-line",
-       [&](const std::string& b, auto&) { edit(b + ".cat", [](auto& d) { d.resize(d.size() - 3); }); }},
+       [&](const std::string& b, auto&) {
+         edit(b + ".cat", [](auto& d) { d.resize(d.size() - 3); });
+       }},
       {"tree offset past the end",
        [&](const std::string& b, auto& r) {
          // The last media's tree section gains a folder past the contents.
@@ -200,7 +204,7 @@ TEST_F(RemovalTest, ADamagedCatalogIsRefusedBeforeAnythingChanges) {
 // Fails the n-th write or every rename after the first k.
 class FaultyFileSystem final : public IkxFileSystem {
  public:
-  int failWriteAt = -1;   // counts Write calls
+  int failWriteAt = -1;  // counts Write calls
   int renamesAllowed = -1;
   int writes = 0, renames = 0;
   int Open(const std::string& p, int f, mode_t m) override { return real.Open(p, f, m); }

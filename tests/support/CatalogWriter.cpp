@@ -76,8 +76,7 @@ WrittenMedia RenderMedia(const TestMedia& media, int32_t catStart, int32_t treSt
 
   std::string header = HeaderLine(media.name, media.deleted);
   std::string label = media.label.empty() && !media.emptyLabelLine ? "-" : media.label;
-  out.cat = header + "\r\n" + label + "\r\n" + (media.serial.empty() ? "-" : media.serial) +
-            "\r\n";
+  out.cat = header + "\r\n" + label + "\r\n" + (media.serial.empty() ? "-" : media.serial) + "\r\n";
   out.tre = HeaderLine(media.name, false) + "\r\n;" +
             PackNumber(catStart + int32_t(out.cat.size())) + "\r\n";
   auto root = sorted(media.root);
