@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <numeric>
 #include <system_error>
@@ -31,6 +32,16 @@ unsigned char FirstByte(const std::string& line) {
 bool IsHeader(const std::string& line) {
   unsigned char b = FirstByte(line);
   return b == kHeader || b == kDeletedHeader;
+}
+
+// Sizes of a damaged file may be absurd: byte sums saturate instead of
+// overflowing.
+void AddBytes(int64_t& sum, int64_t bytes) {
+  if (bytes > 0 && sum > INT64_MAX - bytes) {
+    sum = INT64_MAX;
+  } else {
+    sum += bytes;
+  }
 }
 
 void OpenReader(TMoxLongText& reader, const std::string& path) {
@@ -124,7 +135,7 @@ void TkxCatalogBase::AddEntrySize(int32_t start, int32_t end, const std::string&
   while (reader.ReadLine(line)) {
     if (FirstByte(line) == kBlock || IsHeader(line)) continue;
     if (SameTextAscii(FirstField(line, ';'), name)) {
-      total += UnpackNumber(LastField(line, ';'));
+      AddBytes(total, UnpackNumber(LastField(line, ';')));
       return;
     }
   }
@@ -151,14 +162,14 @@ void TkxCatalogBase::RangeTotals(int32_t start, int32_t end, bool inArchive,
     int64_t bytes = UnpackNumber(size);
     if (!inArchive && archives_.IsArchiveFile(FirstField(line, ';'))) {
       ++totals.Archives;
-      totals.ArchiveBytes += bytes;
+      AddBytes(totals.ArchiveBytes, bytes);
     }
     if (inArchive) {
       ++totals.FilesInArchives;
-      totals.BytesInArchives += bytes;
+      AddBytes(totals.BytesInArchives, bytes);
     } else {
       ++totals.Files;
-      totals.Bytes += bytes;
+      AddBytes(totals.Bytes, bytes);
     }
   }
 }

@@ -109,6 +109,19 @@ TEST_F(RemovalTest, DeletingTheOnlyMediaLeavesThreeEmptyFiles) {
   EXPECT_EQ(media.RecordCount(), 0);
 }
 
+TEST_F(RemovalTest, AnEmptyDiscAtTheEndKeepsItsRootPastTheSection) {
+  // Its root line points at CatEnd + 1, the end of the contents file.
+  test::WriteCatalog(base, {Disc("Disc 1", 1), TestMedia("Empty")});
+  DeleteMedia(cat, media, base, 0);
+  EXPECT_EQ(Read(base), Expected({TestMedia("Empty")}));
+  MediaRecord empty = media.ReadRecord(0);
+  TStringList offsets, sorted, inOrder, flags;
+  cat.ReadTree(empty.TreStart, empty.TreEnd, offsets, sorted, inOrder, flags);
+  ASSERT_EQ(offsets.size(), 1u);
+  EXPECT_EQ(FirstField(offsets[0], ';'), std::to_string(empty.CatEnd + 1));
+  EXPECT_TRUE(cat.ListFolder(empty.CatEnd + 1, empty.CatEnd).empty());
+}
+
 TEST_F(RemovalTest, EmptyLinesOfOldCatalogsAreReplacedAndMarksOfBothKindsHonoured) {
   auto medias = ThreeDiscs();
   medias[0].emptyLabelLine = true;
