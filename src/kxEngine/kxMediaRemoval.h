@@ -7,7 +7,7 @@
 // TreStart/TreEnd. The tree file is rebuilt from the new contents file, so it
 // equals what the scanner writes for the remaining medias in the same order.
 //
-// The steps of the original design (DropDeletedMedias, CountEmptyLines,
+// The steps of a compaction (DropDeletedMedias, CountEmptyLines,
 // ReplaceEmptyLines, RebaseCatOffsets, RebuildTreeFile, RebaseTreeOffsets)
 // run fused in one sequential pass over the contents file: each line goes
 // through them in that order, and the new files are written once.
