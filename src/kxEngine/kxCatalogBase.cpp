@@ -2,14 +2,80 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <filesystem>
+#include <numeric>
 #include <system_error>
 
+#include "kxEngine/MoxLongText.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxMediaRecord.h"
+#include "kxEngine/kxMediaRemoval.h"
 
 namespace dorv {
+
+namespace {
+
+constexpr unsigned char kHeader = 0x1E;
+constexpr unsigned char kDeletedHeader = 0x1F;
+constexpr unsigned char kBlock = 0xAF;
+
+unsigned char FirstByte(const std::string& line) {
+  return line.empty() ? 0 : static_cast<unsigned char>(line[0]);
+}
+bool IsHeader(const std::string& line) {
+  unsigned char b = FirstByte(line);
+  return b == kHeader || b == kDeletedHeader;
+}
+
+// Sizes of a damaged file may be absurd: byte sums saturate instead of
+// overflowing.
+void AddBytes(int64_t& sum, int64_t bytes) {
+  if (bytes > 0 && sum > INT64_MAX - bytes) {
+    sum = INT64_MAX;
+  } else {
+    sum += bytes;
+  }
+}
+
+void OpenReader(TMoxLongText& reader, const std::string& path) {
+  if (!reader.Open(path)) RaiseLastOSError(path);
+}
+
+// Writes bytes at an offset of an existing file through the seam.
+void WriteInPlace(IkxFileSystem& fs, const std::string& path, int32_t offset,
+                  const std::string& bytes) {
+  int fd = fs.Open(path, O_RDWR, 0);
+  if (fd < 0) RaiseLastOSError(path);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = fs.PWrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int e = n == 0 ? ENOSPC : errno;
+      fs.Close(fd);
+      throw EInOutError(e, path);
+    }
+    done += size_t(n);
+  }
+  if (fs.Close(fd) != 0) RaiseLastOSError(path);
+}
+
+// The byte at offset, or -1 when the file is shorter.
+int ByteOfFile(const std::string& path, int32_t offset) {
+  TMoxLongText reader;
+  OpenReader(reader, path);
+  if (offset < 0 || int64_t(offset) >= reader.FileSize()) return -1;
+  return reader.ByteAt(offset);
+}
+
+}  // namespace
 
 void TkxCatalogBase::SetBaseName(const std::string& basePath) {
   baseName_ = basePath;
@@ -20,6 +86,7 @@ void TkxCatalogBase::SetBaseName(const std::string& basePath) {
   }
   catFileName_ = ExistingFileIgnoringCase(basePath + ".Cat");
   treFileName_ = ExistingFileIgnoringCase(basePath + ".tre");
+  RecoverCatalogFiles(TkxCatalogFiles::Of(basePath), fs_);
 }
 
 void TkxCatalogBase::VerifyFiles() const {
@@ -36,6 +103,206 @@ void TkxCatalogBase::VerifyFiles() const {
 
 int64_t TkxCatalogBase::CatFileSize() const { return FileSize64(catFileName_); }
 int64_t TkxCatalogBase::TreFileSize() const { return FileSize64(treFileName_); }
+
+TStringList TkxCatalogBase::ListFolder(int32_t start, int32_t end) const {
+  VerifyFiles();
+  TStringList result;
+  if (start == end) return result;
+  TMoxLongText reader;
+  OpenReader(reader, catFileName_);
+  reader.SetRange(start, end);
+  size_t foldersAndArchives = 0;
+  std::string line;
+  while (reader.ReadLine(line)) {
+    unsigned char first = FirstByte(line);
+    if (first == kBlock || first == kHeader || first == kDeletedHeader) break;
+    if (LastField(line, ';') == "D" || archives_.IsArchiveFile(FirstField(line, ';'))) {
+      result.insert(result.begin() + std::ptrdiff_t(foldersAndArchives++), line);
+    } else {
+      result.push_back(line);
+    }
+  }
+  return result;
+}
+
+void TkxCatalogBase::AddEntrySize(int32_t start, int32_t end, const std::string& name,
+                                  int64_t& total) const {
+  VerifyFiles();
+  TMoxLongText reader;
+  OpenReader(reader, catFileName_);
+  reader.SetRange(start, end);
+  std::string line;
+  while (reader.ReadLine(line)) {
+    if (FirstByte(line) == kBlock || IsHeader(line)) continue;
+    if (SameTextAscii(FirstField(line, ';'), name)) {
+      AddBytes(total, UnpackNumber(LastField(line, ';')));
+      return;
+    }
+  }
+}
+
+void TkxCatalogBase::RangeTotals(int32_t start, int32_t end, bool inArchive,
+                                 TkxRangeTotals& totals) const {
+  VerifyFiles();
+  TMoxLongText reader;
+  OpenReader(reader, catFileName_);
+  reader.SetRange(start, end);
+  std::string line;
+  while (reader.ReadLine(line)) {
+    if (FirstByte(line) == kBlock) {
+      inArchive = archives_.IsInArchive(std::string_view(line).substr(1));
+      continue;
+    }
+    if (IsHeader(line)) continue;
+    std::string size = LastField(line, ';');
+    if (size == "D") {
+      ++(inArchive ? totals.FoldersInArchives : totals.Folders);
+      continue;
+    }
+    int64_t bytes = UnpackNumber(size);
+    if (!inArchive && archives_.IsArchiveFile(FirstField(line, ';'))) {
+      ++totals.Archives;
+      AddBytes(totals.ArchiveBytes, bytes);
+    }
+    if (inArchive) {
+      ++totals.FilesInArchives;
+      AddBytes(totals.BytesInArchives, bytes);
+    } else {
+      ++totals.Files;
+      AddBytes(totals.Bytes, bytes);
+    }
+  }
+}
+
+void TkxCatalogBase::ReadTree(int32_t treStart, int32_t treEnd, TStringList& offsetsBySortedPath,
+                              TStringList& sortedPaths, TStringList& pathsInOrder,
+                              TStringList& flags) const {
+  VerifyFiles();
+  const int64_t catSize = CatFileSize();
+  TMoxLongText reader;
+  OpenReader(reader, treFileName_);
+  reader.SetRange(treStart, treEnd);
+  std::string line;
+  if (!reader.ReadLine(line)) return;  // the header line
+  struct Entry {
+    std::string path, offsets;
+  };
+  std::vector<Entry> read;
+  const int32_t firstIndex = int32_t(pathsInOrder.size());
+  while (reader.ReadLine(line)) {
+    size_t semicolon = line.rfind(';');
+    if (semicolon == std::string::npos) {
+      throw EkxError("Damaged tree file, line without ';' before offset " +
+                     std::to_string(reader.Position()) + ": " + treFileName_);
+    }
+    int64_t offset = UnpackNumber(LastField(line, ';'));
+    if (offset > catSize) {
+      throw EkxError("Damaged tree file, offset past the end of the contents file before offset " +
+                     std::to_string(reader.Position()) + ": " + treFileName_);
+    }
+    std::string path = FirstField(line, ';');
+    int32_t n = int32_t(pathsInOrder.size()) - firstIndex;
+    pathsInOrder.push_back(path);
+    flags.push_back("0");
+    read.push_back({std::move(path), std::to_string(offset) + ";" + std::to_string(n)});
+  }
+  // Sorting once gives what inserting path by path gives (the first of paths
+  // equal ignoring case wins) without the quadratic cost of inserts.
+  std::vector<Entry> merged;
+  merged.reserve(sortedPaths.size() + read.size());
+  for (size_t i = 0; i < sortedPaths.size() && i < offsetsBySortedPath.size(); ++i) {
+    merged.push_back({sortedPaths[i], offsetsBySortedPath[i]});
+  }
+  for (auto& e : read) merged.push_back(std::move(e));
+  std::stable_sort(merged.begin(), merged.end(), [](const Entry& a, const Entry& b) {
+    return CompareTextIgnoringCase(a.path, b.path) < 0;
+  });
+  auto last = std::unique(merged.begin(), merged.end(), [](const Entry& a, const Entry& b) {
+    return CompareTextIgnoringCase(a.path, b.path) == 0;
+  });
+  merged.erase(last, merged.end());
+  sortedPaths.clear();
+  offsetsBySortedPath.clear();
+  for (auto& e : merged) {
+    sortedPaths.push_back(std::move(e.path));
+    offsetsBySortedPath.push_back(std::move(e.offsets));
+  }
+}
+
+void TkxCatalogBase::MarkMediaDeleted(int32_t catStart) {
+  VerifyFiles();
+  int b = ByteOfFile(catFileName_, catStart);
+  if (b != kHeader && b != kDeletedHeader) {
+    throw EkxError("No media header at offset " + std::to_string(catStart) + ": " + catFileName_);
+  }
+  WriteInPlace(fs_, catFileName_, catStart, std::string(1, char(kDeletedHeader)));
+}
+
+void TkxCatalogBase::WriteMediaName(const std::string& name, int32_t catStart,
+                                    TkxMediaBase& mediaBase) {
+  VerifyFiles();
+  // The header carries the name as the media record stores it, so that the
+  // record and its header always match.
+  std::string newName = CutText(name, 32);
+  if (TrimSpaces(newName).empty()) throw EkxError("A media name cannot be empty");
+  for (unsigned char c : newName) {
+    if (c < 32) throw EkxError("A media name cannot contain control characters: " + newName);
+  }
+  std::string header;
+  {
+    TMoxLongText reader;
+    OpenReader(reader, catFileName_);
+    if (catStart < 0 || int64_t(catStart) >= reader.FileSize() ||
+        (reader.ByteAt(catStart) != kHeader && reader.ByteAt(catStart) != kDeletedHeader)) {
+      throw EkxError("No media header at offset " + std::to_string(catStart) + ": " + catFileName_);
+    }
+    reader.SetRange(catStart, INT32_MAX);
+    reader.ReadLine(header);
+  }
+  const size_t namePart = header.size() - 1;
+  if (newName.size() > namePart) {
+    mediaBase.SetBaseName(baseName_);
+    TkxRewriteOptions options;
+    options.RenameAt = catStart;
+    options.NewName = newName;
+    RewriteCatalog(TkxCatalogFiles::Of(baseName_), mediaBase, options, fs_);
+    mediaBase.SetBaseName(baseName_);
+    return;
+  }
+  std::string padded = newName + std::string(namePart - newName.size(), ' ');
+  WriteInPlace(fs_, catFileName_, catStart + 1, padded);
+  // The tree file's header repeats the contents header: keep it in step when
+  // the media's record points at a header of the same length.
+  mediaBase.SetBaseName(baseName_);
+  for (int32_t i = 0, n = mediaBase.RecordCount(); i < n; ++i) {
+    MediaRecord r = mediaBase.ReadRecord(i);
+    if (r.CatStart != catStart) continue;
+    TMoxLongText reader;
+    OpenReader(reader, treFileName_);
+    if (r.TreStart < 0 || int64_t(r.TreStart) >= reader.FileSize() ||
+        reader.ByteAt(r.TreStart) != kHeader) {
+      break;
+    }
+    reader.SetRange(r.TreStart, INT32_MAX);
+    std::string treHeader;
+    reader.ReadLine(treHeader);
+    reader.Done();
+    if (treHeader.size() == header.size()) {
+      WriteInPlace(fs_, treFileName_, r.TreStart + 1, padded);
+    }
+    break;
+  }
+}
+
+void TkxCatalogBase::CompactCatalog(TkxMediaBase& mediaBase) {
+  VerifyFiles();
+  mediaBase.SetBaseName(baseName_);
+  mediaBase.VerifyDatFile();
+  RewriteCatalog(TkxCatalogFiles::Of(baseName_), mediaBase, TkxRewriteOptions(), fs_);
+  // The table was replaced: drop the cached record.
+  mediaBase.SetBaseName(baseName_);
+  SetBaseName(baseName_);
+}
 
 void TkxCatalogBase::CreateCatalogFiles(const std::string& basePath) {
   for (const char* ext : {".dat", ".cat", ".tre"}) {

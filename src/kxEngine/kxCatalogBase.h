@@ -4,17 +4,53 @@
 // File names are matched without regard to case ("X.Cat" serves as X's
 // contents file). Every operation opens, works and closes: no file stays open
 // between calls.
+//
+// Contents file (text lines, each ending with CR LF, none empty: "-" stands
+// for an empty text). The first byte of a line tells its kind:
+//   0x1E  media header: 0x1E, the media name, blanks up to 11 characters of
+//         name part (longer names get none); readers trim the blanks
+//   0x1F  the same header of a media marked deleted (until the compaction)
+//   0xAF  block line: 0xAF + block path ("Data\Photos", "Data\b.zip\docs"),
+//         opening the listing of one folder or archive
+//   else  entry line "name;time;size" (packed numbers; size "D" for a folder),
+//         or the label / serial line that follow a header.
+// One media section: header, volume label, serial "1a2b-3c4d", the root's
+// entry lines, then the blocks depth-first. CatStart is the offset of the
+// header's first byte, CatEnd that of the section's last LF.
+//
+// Tree file, one section per media in the same order: the header line as in
+// the contents file, ";" + packed offset of the root's first entry line, then
+// per block line "path;" + packed offset of the block's first entry line.
+// TreStart/TreEnd delimit a section like CatStart/CatEnd. Tree offsets are
+// absolute offsets into the contents file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "kxEngine/kxFields.h"
 #include "kxEngine/kxFileOperations.h"
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxInterfaces.h"
 #include "kxEngine/kxObject.h"
 
 namespace dorv {
+
+class TkxMediaBase;
+
+// The eight counters of a range (32-bit counts, 64-bit byte sums), added to
+// and never reset by RangeTotals.
+struct TkxRangeTotals {
+  int32_t Files = 0;
+  int32_t Folders = 0;
+  int32_t FilesInArchives = 0;
+  int32_t FoldersInArchives = 0;
+  int64_t Bytes = 0;
+  int64_t BytesInArchives = 0;
+  int64_t ArchiveBytes = 0;
+  int32_t Archives = 0;
+  bool operator==(const TkxRangeTotals&) const = default;
+};
 
 class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
  public:
@@ -26,6 +62,8 @@ class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
   const char* ClassName() const override { return "TkxCatalogBase"; }
 
   // basePath: native path without extension; empty clears both names.
+  // Completes a compaction that a crash interrupted after its commit point
+  // (see kxMediaRemoval.h), so readers never see a half-replaced catalog.
   void SetBaseName(const std::string& basePath) override;
   const std::string& BaseName() const { return baseName_; }
   const std::string& CatFileName() const { return catFileName_; }
@@ -36,6 +74,46 @@ class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
   // 0 when the file does not exist.
   int64_t CatFileSize() const;
   int64_t TreFileSize() const;
+
+  // The entry lines of the block whose first entry line starts at start, up
+  // to end or the next block (or header) line: folders (size "D") and
+  // archives first, then the files, each group in file order. start == end
+  // gives an empty list without opening a file.
+  TStringList ListFolder(int32_t start, int32_t end) const;
+  // Adds to total the size of the first entry of the range whose name equals
+  // name ignoring ASCII case; total is unchanged when none does.
+  void AddEntrySize(int32_t start, int32_t end, const std::string& name, int64_t& total) const;
+  // Adds the counts and sizes of the range's entry lines to totals. inArchive
+  // tells whether the range begins inside an archive; every block line sets
+  // it anew. Header lines are not counted.
+  void RangeTotals(int32_t start, int32_t end, bool inArchive, TkxRangeTotals& totals) const;
+  // Loads the tree section (treStart, treEnd) after its header line:
+  //  pathsInOrder  every folder path in file order (the root "" first)
+  //  flags         "0" per path
+  //  sortedPaths   the paths sorted by CompareTextIgnoringCase, each once
+  //                (of paths differing only in case the first read is kept)
+  //  offsetsBySortedPath  parallel to sortedPaths: "offset;n", the decimal
+  //                contents offset and the path's index in pathsInOrder.
+  // The lists are added to. A line without ';' or an offset past the end of
+  // the contents file raises EkxError (a damaged tree file).
+  void ReadTree(int32_t treStart, int32_t treEnd, TStringList& offsetsBySortedPath,
+                TStringList& sortedPaths, TStringList& pathsInOrder, TStringList& flags) const;
+  // Writes 0x1F over the header's first byte at catStart (which must hold a
+  // header byte 0x1E or 0x1F, else EkxError).
+  void MarkMediaDeleted(int32_t catStart);
+  // Writes a media's new name (cut to the 32 bytes of a media record) into
+  // its header line at catStart, and into the same header of the tree file.
+  // A name that fits the header's name part is written in place, padded with
+  // blanks. A longer one rewrites the catalog with the longer header and moves
+  // every later offset of the media table and the tree file (an atomic
+  // replacement, as the compaction's). mediaBase must be set to this catalog;
+  // the record of the media may already carry the new name.
+  // An empty name or one with control bytes is refused (EkxError).
+  void WriteMediaName(const std::string& name, int32_t catStart, TkxMediaBase& mediaBase);
+  // Drops every media marked deleted from the three files and recomputes the
+  // remaining medias' ranges (kxMediaRemoval.h). mediaBase is pointed at this
+  // catalog first.
+  void CompactCatalog(TkxMediaBase& mediaBase);
 
   // Creates the folder when missing and the three empty files base + ".dat",
   // ".tre", ".cat". Refuses (EkxError) when any file of a catalog of that

@@ -17,14 +17,14 @@ std::string FolderLine(const std::string& name, uint32_t dosTime) {
   return name + ";" + PackNumber(dosTime) + ";D";
 }
 
-namespace {
-
 std::string HeaderLine(const std::string& name, bool deleted) {
   std::string h(1, deleted ? '\x1F' : '\x1E');
   h += name;
   if (name.size() < 11) h.append(11 - name.size(), ' ');
   return h;
 }
+
+namespace {
 
 void Count(const std::vector<std::string>& lines, bool inArchive,
            const IkxArchiveClassifier& archives, MediaRecord& r) {
@@ -75,8 +75,8 @@ WrittenMedia RenderMedia(const TestMedia& media, int32_t catStart, int32_t treSt
   };
 
   std::string header = HeaderLine(media.name, media.deleted);
-  out.cat = header + "\r\n" + (media.label.empty() ? "-" : media.label) + "\r\n" + media.serial +
-            "\r\n";
+  std::string label = media.label.empty() && !media.emptyLabelLine ? "-" : media.label;
+  out.cat = header + "\r\n" + label + "\r\n" + (media.serial.empty() ? "-" : media.serial) + "\r\n";
   out.tre = HeaderLine(media.name, false) + "\r\n;" +
             PackNumber(catStart + int32_t(out.cat.size())) + "\r\n";
   auto root = sorted(media.root);

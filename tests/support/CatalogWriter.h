@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kxEngine/kxMediaRecord.h"
@@ -21,8 +22,8 @@
 namespace dorv::test {
 
 // 15 June 2024 12:30:00 as a DOS date-time.
-constexpr uint32_t kTestDosTime = (uint32_t(2024 - 1980) << 25) | (6u << 21) | (15u << 16) |
-                                  (12u << 11) | (30u << 5);
+constexpr uint32_t kTestDosTime =
+    (uint32_t(2024 - 1980) << 25) | (6u << 21) | (15u << 16) | (12u << 11) | (30u << 5);
 
 // "name;<packed time>;<packed size>"
 std::string FileLine(const std::string& name, int64_t size, uint32_t dosTime = kTestDosTime);
@@ -35,13 +36,19 @@ struct TestBlock {
 };
 
 struct TestMedia {
+  TestMedia() = default;
+  explicit TestMedia(std::string mediaName) : name(std::move(mediaName)) {}
+
   std::string name;
   std::string label;                 // "" is written as "-"
-  std::string serial = "1a2b-3c4d";
-  std::vector<std::string> root;     // entry lines of the root folder
-  std::vector<TestBlock> blocks;     // in file order
-  bool sortLines = true;             // sort each block's lines as the scanner does
-  bool deleted = false;              // header 0x1F and record marked deleted
+  std::string serial = "1a2b-3c4d";  // "" is written as "-"
+  // Write an empty label as an empty line, as older programs did (the files
+  // the scanner writes today never hold an empty line).
+  bool emptyLabelLine = false;
+  std::vector<std::string> root;  // entry lines of the root folder
+  std::vector<TestBlock> blocks;  // in file order
+  bool sortLines = true;          // sort each block's lines as the scanner does
+  bool deleted = false;           // header 0x1F and record marked deleted
   // Extra record fields; counters and offsets are computed by the writer.
   MediaRecord record;
 };
@@ -52,6 +59,9 @@ struct WrittenMedia {
   MediaRecord record;
 };
 WrittenMedia RenderMedia(const TestMedia& media, int32_t catStart, int32_t treStart);
+
+// The header line: 0x1E (0x1F when deleted), the name, blanks up to 11.
+std::string HeaderLine(const std::string& name, bool deleted = false);
 
 // Writes basePath + ".dat", ".cat", ".tre" (creating the folder) and returns
 // the records as written.

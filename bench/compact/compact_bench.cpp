@@ -1,0 +1,171 @@
+// Deletes the first media of a catalog of 1,000,000 entry lines (four medias)
+// and, in the same run, copies the same three files with `cp`.
+//
+//   build/bin/bench_compact [--benchmark_repetitions=5] [--dir=/some/folder]
+//
+// The catalog is generated once in a temporary folder (or --dir); every
+// iteration restores the original files (not timed) and times one operation.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxFileSystem.h"
+#include "kxEngine/kxInterfaces.h"
+#include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxMediaRecord.h"
+#include "kxEngine/kxMediaRemoval.h"
+
+namespace {
+
+using namespace dorv;
+
+constexpr int kMedias = 4;
+constexpr int kEntryLines = 1000000;
+constexpr int kPerFolder = 50;
+std::string gDir;
+
+std::string Header(const std::string& name) {
+  std::string h = "\x1E" + name;
+  if (name.size() < 11) h.append(11 - name.size(), ' ');
+  return h;
+}
+
+// Writes the original catalog under gDir + "/orig" once.
+void Generate() {
+  std::string base = gDir + "/orig";
+  std::string cat, tre, dat;
+  const std::string time = PackNumber(1480000000);
+  for (int m = 0; m < kMedias; ++m) {
+    MediaRecord r;
+    r.Name = "Disc " + std::to_string(m + 1);
+    r.CatStart = int32_t(cat.size());
+    r.TreStart = int32_t(tre.size());
+    cat += Header(r.Name) + "\r\nLABEL\r\n1a2b-3c4d\r\n";
+    tre += Header(r.Name) + "\r\n;" + PackNumber(int64_t(cat.size())) + "\r\n";
+    int lines = kEntryLines / kMedias;
+    for (int i = 0; i < lines; ++i) {
+      if (i > 0 && i % kPerFolder == 0) {
+        std::string path = "Folder " + std::to_string(i / kPerFolder) + "\\Photos";
+        cat += "\xAF" + path + "\r\n";
+        tre += path + ";" + PackNumber(int64_t(cat.size())) + "\r\n";
+      }
+      cat += "file" + std::to_string(i) + ".jpg;" + time + ";" + PackNumber(1000 + i * 7) + "\r\n";
+    }
+    r.CatEnd = int32_t(cat.size()) - 1;
+    r.TreEnd = int32_t(tre.size()) - 1;
+    MediaRecordBytes b = EncodeMediaRecord(r);
+    dat.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  WriteFileAtomically(base + ".cat", cat);
+  WriteFileAtomically(base + ".tre", tre);
+  WriteFileAtomically(base + ".dat", dat);
+}
+
+void Run(const std::string& command) {
+  if (std::system(command.c_str()) != 0) throw EkxError("failed: " + command);
+}
+
+void Restore() {
+  Run("cp '" + gDir + "/orig.cat' '" + gDir + "/work.cat' && cp '" + gDir + "/orig.tre' '" + gDir +
+      "/work.tre' && cp '" + gDir + "/orig.dat' '" + gDir + "/work.dat'");
+  // Start from files already on disk, as a catalog written long ago is: the
+  // timed part must not pay for writing back the restored copies.
+  Run("sync");
+}
+
+// The real file system without fsync of the new files: shows how much of the
+// time is the wait for the disk, which `cp` does not do.
+class NoSyncFileSystem final : public IkxFileSystem {
+ public:
+  int Open(const std::string& p, int f, mode_t m) override { return real_.Open(p, f, m); }
+  ssize_t Write(int fd, const void* d, size_t n) override { return real_.Write(fd, d, n); }
+  ssize_t PWrite(int fd, const void* d, size_t n, off_t o) override {
+    return real_.PWrite(fd, d, n, o);
+  }
+  int Fsync(int) override { return 0; }
+  int Close(int fd) override { return real_.Close(fd); }
+  int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
+  int Unlink(const std::string& p) override { return real_.Unlink(p); }
+  int Truncate(int fd, off_t s) override { return real_.Truncate(fd, s); }
+
+ private:
+  IkxFileSystem& real_ = RealFileSystem();
+};
+
+void DeleteFirst(benchmark::State& state, IkxFileSystem& fs) {
+  TkxExtensionClassifier archives({"ZIP", "RAR"});
+  TkxCatalogBase catalogBase(archives, fs);
+  TkxMediaBase mediaBase;
+  for (auto _ : state) {
+    Restore();
+    auto t0 = std::chrono::steady_clock::now();
+    DeleteMedia(catalogBase, mediaBase, gDir + "/work", 0);
+    auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["cat_MB"] = double(FileSize64(gDir + "/orig.cat")) / 1e6;
+}
+
+void CopyThree(benchmark::State& state, bool sync) {
+  Run("mkdir -p '" + gDir + "/copy'");
+  for (auto _ : state) {
+    Run("rm -f '" + gDir + "/copy/'* && sync");
+    auto t0 = std::chrono::steady_clock::now();
+    std::string copy = "cp '" + gDir + "/orig.cat' '" + gDir + "/orig.tre' '" + gDir +
+                       "/orig.dat' '" + gDir + "/copy/'";
+    // With sync: the copies flushed to disk too (sync FILE... fsyncs them),
+    // which the compaction does for its new files.
+    if (sync)
+      copy += " && sync '" + gDir + "/copy/orig.cat' '" + gDir + "/copy/orig.tre' '" + gDir +
+              "/copy/orig.dat'";
+    Run(copy);
+    auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+}
+void BM_CpThreeFiles(benchmark::State& state) { CopyThree(state, false); }
+void BM_CpThreeFilesAndSync(benchmark::State& state) { CopyThree(state, true); }
+
+void BM_DeleteFirstMedia(benchmark::State& state) { DeleteFirst(state, RealFileSystem()); }
+void BM_DeleteFirstMediaWithoutFsync(benchmark::State& state) {
+  NoSyncFileSystem fs;
+  DeleteFirst(state, fs);
+}
+
+BENCHMARK(BM_DeleteFirstMediaWithoutFsync)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_DeleteFirstMedia)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CpThreeFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CpThreeFilesAndSync)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--dir=", 6) == 0) gDir = argv[i] + 6;
+  }
+  bool temporary = gDir.empty();
+  if (temporary) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dorv-bench-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return 1;
+    gDir = pattern;
+  }
+  Generate();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (temporary) Run("rm -rf '" + gDir + "'");
+  return 0;
+}

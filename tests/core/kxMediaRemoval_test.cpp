@@ -1,0 +1,295 @@
+#include "kxEngine/kxMediaRemoval.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <random>
+
+#include "CatalogWriter.h"
+#include "TestSupport.h"
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxMediaBase.h"
+
+namespace dorv {
+namespace {
+
+using test::FileLine;
+using test::FolderLine;
+using test::ReadFile;
+using test::TempDir;
+using test::TestMedia;
+using test::WriteFile;
+
+TestMedia Disc(const std::string& name, int variant) {
+  TestMedia m{name};
+  m.label = "L" + std::to_string(variant);
+  m.record.Comments = "comment " + std::to_string(variant);
+  m.record.DateAdded = 45000.5 + variant;
+  m.root = {FolderLine("Docs"), FileLine("a" + std::to_string(variant) + ".txt", 10 * variant),
+            FileLine("b.zip", 99)};
+  m.blocks = {{"Docs", {FileLine("c.txt", 5), FolderLine("Sub")}},
+              {"Docs\\Sub", {FileLine("deep.bin", 3000000000LL)}},
+              {"b.zip", {FolderLine("inner"), FileLine("x", 3)}},
+              {"b.zip\\inner", {FileLine("y", 4)}}};
+  return m;
+}
+
+std::vector<TestMedia> ThreeDiscs() {
+  return {Disc("Disc 1", 1), Disc("Disc 2", 2), Disc("Third", 3)};
+}
+
+struct Files {
+  std::string dat, cat, tre;
+  bool operator==(const Files&) const = default;
+};
+Files Read(const std::string& base) {
+  return {ReadFile(base + ".dat"), ReadFile(base + ".cat"), ReadFile(base + ".tre")};
+}
+// The catalog the writer (as the scanner) makes for these medias.
+Files Expected(const std::vector<TestMedia>& medias) {
+  TempDir other;
+  test::WriteCatalog(other / "E", medias);
+  return Read(other / "E");
+}
+
+class RemovalTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string base = dir / "Catalogs/Cat";
+  TkxExtensionClassifier archives{{"ZIP", "RAR"}};
+  TkxCatalogBase cat{archives};
+  TkxMediaBase media;
+};
+
+TEST_F(RemovalTest, DeletingAnyOfThreeGivesWhatTheScannerWritesForTheOthers) {
+  for (int victim = 0; victim < 3; ++victim) {
+    SCOPED_TRACE(victim);
+    auto medias = ThreeDiscs();
+    auto before = test::WriteCatalog(base, medias);
+    DeleteMedia(cat, media, base, victim);
+    medias.erase(medias.begin() + victim);
+    EXPECT_EQ(Read(base), Expected(medias));
+    // Nothing but the three files is left in the folder.
+    EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
+    if (victim == 0) {
+      // The others are byte for byte the same, shifted by the removed section.
+      std::string removedSize = std::to_string(before[0].CatEnd + 1);
+      MediaRecord second = media.ReadRecord(0);
+      EXPECT_EQ(second.CatStart, 0);
+      EXPECT_EQ(second.CatEnd, before[1].CatEnd - before[0].CatEnd - 1);
+      std::string old = Read(dir / "Catalogs/Cat").cat;
+      EXPECT_EQ(
+          old.substr(0, size_t(second.CatEnd) + 1),
+          Expected(ThreeDiscs()).cat.substr(size_t(before[1].CatStart), size_t(second.CatEnd) + 1));
+      // Every tree offset moved down by the size of the removed section.
+      TStringList o1, s1, p1, f1;
+      cat.ReadTree(second.TreStart, second.TreEnd, o1, s1, p1, f1);
+      TkxCatalogBase oldCat{archives};
+      TempDir orig;
+      test::WriteCatalog(orig / "O", ThreeDiscs());
+      oldCat.SetBaseName(orig / "O");
+      TStringList o2, s2, p2, f2;
+      oldCat.ReadTree(before[1].TreStart, before[1].TreEnd, o2, s2, p2, f2);
+      ASSERT_EQ(o1.size(), o2.size());
+      for (size_t i = 0; i < o1.size(); ++i) {
+        EXPECT_EQ(std::stol(FirstField(o2[i], ';')) - std::stol(FirstField(o1[i], ';')),
+                  before[0].CatEnd + 1);
+      }
+    }
+  }
+}
+
+TEST_F(RemovalTest, DeletingTheOnlyMediaLeavesThreeEmptyFiles) {
+  test::WriteCatalog(base, {Disc("Only", 1)});
+  DeleteMedia(cat, media, base, 0);
+  EXPECT_EQ(Read(base), (Files{"", "", ""}));
+  EXPECT_EQ(media.RecordCount(), 0);
+}
+
+TEST_F(RemovalTest, AnEmptyDiscAtTheEndKeepsItsRootPastTheSection) {
+  // Its root line points at CatEnd + 1, the end of the contents file.
+  test::WriteCatalog(base, {Disc("Disc 1", 1), TestMedia("Empty")});
+  DeleteMedia(cat, media, base, 0);
+  EXPECT_EQ(Read(base), Expected({TestMedia("Empty")}));
+  MediaRecord empty = media.ReadRecord(0);
+  TStringList offsets, sorted, inOrder, flags;
+  cat.ReadTree(empty.TreStart, empty.TreEnd, offsets, sorted, inOrder, flags);
+  ASSERT_EQ(offsets.size(), 1u);
+  EXPECT_EQ(FirstField(offsets[0], ';'), std::to_string(empty.CatEnd + 1));
+  EXPECT_TRUE(cat.ListFolder(empty.CatEnd + 1, empty.CatEnd).empty());
+}
+
+TEST_F(RemovalTest, EmptyLinesOfOldCatalogsAreReplacedAndMarksOfBothKindsHonoured) {
+  auto medias = ThreeDiscs();
+  medias[0].emptyLabelLine = true;
+  medias[0].label = "";
+  medias[2].deleted = true;  // header and record already marked
+  test::WriteCatalog(base, medias);
+  EXPECT_EQ(CountEmptyLines(base + ".cat"), 1);
+  cat.SetBaseName(base);
+  cat.CompactCatalog(media);
+  medias[0].emptyLabelLine = false;
+  medias.pop_back();
+  EXPECT_EQ(Read(base), Expected(medias));
+  EXPECT_EQ(CountEmptyLines(base + ".cat"), 0);
+
+  // Only the record marked (a deletion interrupted between its two marks).
+  test::WriteCatalog(base, ThreeDiscs());
+  media.SetBaseName(base);
+  media.MarkDeleted(1);
+  cat.CompactCatalog(media);
+  EXPECT_EQ(Read(base), Expected({Disc("Disc 1", 1), Disc("Third", 3)}));
+}
+
+// Damages the written catalog; each must be refused with nothing changed.
+struct Damage {
+  const char* what;
+  std::function<void(const std::string& base, const std::vector<MediaRecord>&)> apply;
+};
+
+TEST_F(RemovalTest, ADamagedCatalogIsRefusedBeforeAnythingChanges) {
+  auto edit = [](const std::string& path, const std::function<void(std::string&)>& fn) {
+    std::string data = ReadFile(path);
+    fn(data);
+    WriteFile(path, data);
+  };
+  const Damage damages[] = {
+      {"truncated mid-line",
+       [&](const std::string& b, auto&) {
+         edit(b + ".cat", [](auto& d) { d.resize(d.size() - 3); });
+       }},
+      {"tree offset past the end",
+       [&](const std::string& b, auto& r) {
+         // The last media's tree section gains a folder past the contents.
+         edit(b + ".tre", [](auto& d) { d += "Gone;" + PackNumber(10000000) + "\r\n"; });
+         TkxMediaBase m;
+         m.SetBaseName(b);
+         MediaRecord last = m.ReadRecord(2);
+         last.TreEnd = int32_t(ReadFile(b + ".tre").size()) - 1;
+         m.WriteRecord(2, last);
+         (void)r;
+       }},
+      {"tree line without ';'",
+       [&](const std::string& b, auto& r) {
+         edit(b + ".tre", [&](auto& d) { d[d.find(';', size_t(r[2].TreStart))] = ','; });
+       }},
+      {"header without a name",
+       [&](const std::string& b, auto& r) {
+         edit(b + ".cat", [&](auto& d) {
+           for (int i = 1; i <= 6; ++i) d[size_t(r[1].CatStart + i)] = ' ';
+         });
+       }},
+      {"random bytes",
+       [&](const std::string& b, auto&) {
+         std::mt19937 rng(5);
+         std::string noise(50000, '\0');
+         for (auto& c : noise) c = char(rng() % 256);
+         WriteFile(b + ".cat", noise);
+       }},
+      {"record offsets out of range",
+       [&](const std::string& b, auto&) {
+         TkxMediaBase m;
+         m.SetBaseName(b);
+         MediaRecord r = m.ReadRecord(2);
+         r.CatEnd += 1000;
+         m.WriteRecord(2, r);
+       }},
+      {"header missing at CatStart",
+       [&](const std::string& b, auto& r) {
+         edit(b + ".cat", [&](auto& d) { d[size_t(r[2].CatStart)] = 'X'; });
+       }},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    auto records = test::WriteCatalog(base, ThreeDiscs());
+    damage.apply(base, records);
+    Files before = Read(base);
+    // Deleting the first media: refused, the marks taken back.
+    EXPECT_THROW(DeleteMedia(cat, media, base, 0), EkxError);
+    EXPECT_EQ(Read(base), before);
+    EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
+  }
+}
+
+// Fails the n-th write or every rename after the first k.
+class FaultyFileSystem final : public IkxFileSystem {
+ public:
+  int failWriteAt = -1;  // counts Write calls
+  int renamesAllowed = -1;
+  int writes = 0, renames = 0;
+  int Open(const std::string& p, int f, mode_t m) override { return real.Open(p, f, m); }
+  ssize_t Write(int fd, const void* d, size_t n) override {
+    if (writes++ == failWriteAt) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return real.Write(fd, d, n);
+  }
+  ssize_t PWrite(int fd, const void* d, size_t n, off_t o) override {
+    return real.PWrite(fd, d, n, o);
+  }
+  int Fsync(int fd) override { return real.Fsync(fd); }
+  int Close(int fd) override { return real.Close(fd); }
+  int Rename(const std::string& a, const std::string& b) override {
+    if (renamesAllowed >= 0 && renames++ >= renamesAllowed) {
+      errno = EIO;
+      return -1;
+    }
+    return real.Rename(a, b);
+  }
+  int Unlink(const std::string& p) override { return real.Unlink(p); }
+  int Truncate(int fd, off_t s) override { return real.Truncate(fd, s); }
+  IkxFileSystem& real = RealFileSystem();
+};
+
+TEST_F(RemovalTest, AFailureLeavesEveryFileCompleteOldOrNew) {
+  // Before the commit point: a full disk while writing any of the new files.
+  for (int failAt : {0, 1, 2}) {
+    SCOPED_TRACE(failAt);
+    test::WriteCatalog(base, ThreeDiscs());
+    Files before = Read(base);
+    FaultyFileSystem fs;
+    fs.failWriteAt = failAt;
+    TkxCatalogBase faulty{archives, fs};
+    EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EInOutError);
+    EXPECT_EQ(Read(base), before);
+    EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
+  }
+  // After it (the commit rename done, the next ones failing, as after a
+  // crash): the next time the catalog is set, the replacement completes.
+  for (int allowed : {1, 2, 3}) {
+    SCOPED_TRACE(allowed);
+    test::WriteCatalog(base, ThreeDiscs());
+    FaultyFileSystem fs;
+    fs.renamesAllowed = allowed;
+    TkxCatalogBase faulty{archives, fs};
+    EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EInOutError);
+    cat.SetBaseName(base);
+    EXPECT_EQ(Read(base), Expected({Disc("Disc 1", 1), Disc("Third", 3)}));
+    EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
+  }
+  // The commit rename itself failing leaves the old catalog.
+  test::WriteCatalog(base, ThreeDiscs());
+  Files before = Read(base);
+  FaultyFileSystem fs;
+  fs.renamesAllowed = 0;
+  TkxCatalogBase faulty{archives, fs};
+  EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EInOutError);
+  cat.SetBaseName(base);
+  EXPECT_EQ(Read(base), before);
+}
+
+TEST_F(RemovalTest, MissingFilesAreReportedBeforeAnythingChanges) {
+  test::WriteCatalog(base, ThreeDiscs());
+  ::unlink((base + ".tre").c_str());
+  std::string cat0 = ReadFile(base + ".cat");
+  EXPECT_THROW(DeleteMedia(cat, media, base, 0), EkxError);
+  EXPECT_EQ(ReadFile(base + ".cat"), cat0);
+  EXPECT_FALSE(media.ReadRecord(0).Deleted);
+}
+
+}  // namespace
+}  // namespace dorv
