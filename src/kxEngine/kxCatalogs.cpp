@@ -30,7 +30,8 @@ void Check(bool condition, const char* message) {
 }
 
 bool SameDirectory(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
@@ -422,9 +423,9 @@ void TkxCatCatalog::MoveToFolder(TkxCatFolder& folder) {
   const std::string destDir = folder.GetNativePath();
   if (SameDirectory(CatalogPathToNative(Context().dataDir, ParentPath()), destDir)) return;
   std::vector<std::string> files = ExistingFiles(kCatalogExtensions, 3);
-  std::string base = FreeBaseName(DirectoryNames(destDir), Name(),
-                                  {kCatalogExtensions[0], kCatalogExtensions[1],
-                                   kCatalogExtensions[2]});
+  std::string base =
+      FreeBaseName(DirectoryNames(destDir), Name(),
+                   {kCatalogExtensions[0], kCatalogExtensions[1], kCatalogExtensions[2]});
   IkxFileOperations& ops = FileOps(Context());
   std::vector<std::pair<std::string, std::string>> moved;
   for (const std::string& source : files) {

@@ -13,8 +13,8 @@ namespace dorv {
 constexpr int kMediaTypeNameCount = 9;
 
 constexpr std::array<const char*, kMediaTypeNameCount> kMediaTypeNames = {
-    "CD-ROM",           "Winchester (HD)",  "ZIP DISK", "CD-Audio", "Floppy Disk 3.5",
-    "Floppy Disk 5.25", "NetWork",          "DVD-ROM",  "RAM DISK"};
+    "CD-ROM",           "Winchester (HD)", "ZIP DISK", "CD-Audio", "Floppy Disk 3.5",
+    "Floppy Disk 5.25", "NetWork",         "DVD-ROM",  "RAM DISK"};
 
 // The display name of a media type; empty for an index outside the table.
 std::string MediaTypeName(int mediaType);
