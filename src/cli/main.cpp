@@ -11,6 +11,7 @@
 #include "cli/CliCommands.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
+#include "settings/kxPaths.h"
 
 namespace dorv::cli {
 
@@ -35,7 +36,7 @@ void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "\noptions:\n"
                "  --data DIR             the data directory holding the Catalogs folder\n"
-               "                         (required for now)\n"
+               "                         (default: the program's data folder)\n"
                "  -h, --help             show this text\n"
                "\nPATH and CATALOG are catalog paths such as 'Catalogs\\Music\\Rock'; the\n"
                "leading 'Catalogs' may be left out and '/' may stand for '\\' "
@@ -53,9 +54,10 @@ int UsageError(const std::string& message) {
 TkxProgram& CliContext::Program() {
   if (!program_) {
     if (options_.dataDir.empty()) {
-      throw ECliUsage("no data directory: give --data DIR");
-    }
-    if (!DirectoryExists(options_.dataDir)) {
+      // The program's own data folder (created when missing).
+      options_.dataDir = TkxPaths::Resolve(CurrentPathInputs()).DataDir();
+    } else if (!DirectoryExists(options_.dataDir)) {
+      // A mistyped --data must not create a stray folder.
       throw EkxError("Data directory not found: " + options_.dataDir);
     }
     program_ = std::make_unique<TkxProgram>(options_.dataDir);

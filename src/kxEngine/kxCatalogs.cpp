@@ -13,7 +13,7 @@
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxMediaRecord.h"
-#include "kxEngine/kxTypes.h"
+#include "acquisition/kxMediaTypes.h"
 
 namespace dorv {
 

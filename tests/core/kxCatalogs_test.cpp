@@ -11,7 +11,7 @@
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxTypes.h"
+#include "acquisition/kxMediaTypes.h"
 
 using namespace dorv;
 using dorv::test::FileLine;
@@ -105,15 +105,6 @@ TEST(CatalogPath, ConvertsAndRejectsEscapes) {
       EXPECT_STREQ(e.what(), ("Invalid catalog path: " + bad).c_str());
     }
   }
-}
-
-TEST(MediaTypeNames, TableAndOutOfRange) {
-  EXPECT_EQ(MediaTypeName(0), "CD-ROM");
-  EXPECT_EQ(MediaTypeName(1), "Winchester (HD)");
-  EXPECT_EQ(MediaTypeName(6), "NetWork");
-  EXPECT_EQ(MediaTypeName(8), "RAM DISK");
-  EXPECT_EQ(MediaTypeName(9), "");
-  EXPECT_EQ(MediaTypeName(255), "");
 }
 
 TEST_F(Fixture, LoadsTreeSortedWithCatalogsFoldersAndIgnoredFiles) {
@@ -216,6 +207,11 @@ TEST_F(Fixture, MediasOfCatalogsAndFolders) {
   EXPECT_EQ(m->GetSizeText(), FormatByteSize(3072));
   EXPECT_LT(m->CatStart, m->CatEnd);
   EXPECT_EQ(FindMediaByName(root, "B2"), nullptr);
+  TkxMedia other(m->Catalog, 9);
+  other.MediaType = 8;
+  EXPECT_EQ(other.GetMediaTypeName(), "RAM DISK");
+  other.MediaType = 9;
+  EXPECT_EQ(other.GetMediaTypeName(), "");
   // The same object until the medias are cleared.
   EXPECT_EQ(Node("Catalogs\\Folder\\B").GetMedia(1), m);
 
