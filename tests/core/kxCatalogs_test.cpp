@@ -8,10 +8,10 @@
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
+#include "acquisition/kxMediaTypes.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
-#include "acquisition/kxMediaTypes.h"
 
 using namespace dorv;
 using dorv::test::FileLine;
