@@ -33,7 +33,7 @@
   X(SPluginWarning,                                                                   \
     "Warning: No Plugin was found on plugins folder\r\n"                              \
     "The content of zips and rar files will no be catalogued.\r\n"                    \
-    "The plugins folder must exist in the same folder as the dorv.exe executable\r\n" \
+    "The plugins folder must exist in the same folder as the dorv executable\r\n" \
     "Try reinstalling the application to corret this problem.")                       \
   X(SAreYouSureDeleteMedia, "Are you Sure you want to delete the following media(s)") \
   X(SMediaSuccesfullyDeleted,                                                         \

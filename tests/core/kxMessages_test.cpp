@@ -21,7 +21,7 @@ TEST(kxMessages, EnglishDefaultsInTableOrder) {
   EXPECT_EQ(m.Text(msg::SPluginWarning),
             "Warning: No Plugin was found on plugins folder\r\n"
             "The content of zips and rar files will no be catalogued.\r\n"
-            "The plugins folder must exist in the same folder as the dorv.exe executable\r\n"
+            "The plugins folder must exist in the same folder as the dorv executable\r\n"
             "Try reinstalling the application to corret this problem.");
   EXPECT_EQ(m.Text(msg::SDontContains), "Don't Contains");
   EXPECT_THROW(m.Text("SNoSuchText"), EkxError);
