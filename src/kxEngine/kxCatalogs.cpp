@@ -20,9 +20,7 @@ namespace dorv {
 namespace {
 
 constexpr const char* kCatalogExtensions[] = {".dat", ".cat", ".tre"};
-// Order in which a catalog's files are deleted: the contents first, so that
-// an interrupted delete never leaves a table pointing into a missing file
-// while the tree still lists the catalog.
+// Order in which a catalog's files go to the trash.
 constexpr const char* kDeleteOrder[] = {".cat", ".dat", ".tre"};
 
 void Check(bool condition, const char* message) {
