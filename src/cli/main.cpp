@@ -1,11 +1,106 @@
 // dorv-cli: the command-line front end over the catalog engine.
+//
+// Exit status: 0 done, 1 the command failed (message on stderr), 2 the
+// command line is wrong (message and usage on stderr).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
 
-int main(int argc, char** argv) {
-  (void)argv;
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: dorv-cli COMMAND [ARGS...]\n");
-    return 2;
+#include "cli/CliCommands.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+#include "settings/kxPaths.h"
+
+namespace dorv::cli {
+
+namespace {
+
+const CliCommand kCommands[] = {
+    {"catalogs", "", "show the catalog tree with the number of medias", 0, 0, RunCatalogs},
+    {"new-catalog", "PATH", "create an empty catalog (and any missing folders above it)", 1, 1,
+     RunNewCatalog},
+    {"new-folder", "PATH", "create a catalog folder", 1, 1, RunNewFolder},
+    {"medias", "CATALOG",
+     "list the medias of a catalog or of all catalogs in a folder: name, type, size, comments", 1,
+     1, RunMedias},
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out, "usage: dorv-cli [--data DIR] COMMAND [ARGS...]\n\ncommands:\n");
+  for (const CliCommand& c : kCommands) {
+    std::string head = std::string(c.name) + (*c.arguments ? " " : "") + c.arguments;
+    std::fprintf(out, "  %-22s %s\n", head.c_str(), c.summary);
   }
+  std::fprintf(out,
+               "\noptions:\n"
+               "  --data DIR             the data directory holding the Catalogs folder\n"
+               "                         (default: the program's data folder)\n"
+               "  -h, --help             show this text\n"
+               "\nPATH and CATALOG are catalog paths such as 'Catalogs\\Music\\Rock'; the\n"
+               "leading 'Catalogs' may be left out and '/' may stand for '\\' "
+               "('Music/Rock').\n");
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "dorv-cli: %s\n\n", message.c_str());
+  PrintUsage(stderr);
   return 2;
 }
+
+}  // namespace
+
+TkxProgram& CliContext::Program() {
+  if (!program_) {
+    if (options_.dataDir.empty()) {
+      // The program's own data folder (created when missing).
+      options_.dataDir = TkxPaths::Resolve(CurrentPathInputs()).DataDir();
+    } else if (!DirectoryExists(options_.dataDir)) {
+      // A mistyped --data must not create a stray folder.
+      throw EkxError("Data directory not found: " + options_.dataDir);
+    }
+    program_ = std::make_unique<TkxProgram>(options_.dataDir);
+  }
+  return *program_;
+}
+
+int Main(int argc, char** argv) {
+  CliOptions options;
+  try {
+    options = ParseCommandLine(argc, argv);
+  } catch (const ECliUsage& e) {
+    return UsageError(e.what());
+  }
+  if (options.help || options.command == "help") {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (options.command.empty()) return UsageError("no command given");
+  const CliCommand* command = nullptr;
+  for (const CliCommand& c : kCommands) {
+    if (options.command == c.name) command = &c;
+  }
+  if (command == nullptr) return UsageError("unknown command " + options.command);
+  if (options.args.size() < command->minArgs || options.args.size() > command->maxArgs) {
+    return UsageError(std::string("wrong number of arguments for ") + command->name);
+  }
+  try {
+    CliContext context(std::move(options));
+    int status = command->run(context);
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "dorv-cli: cannot write the output: %s\n", std::strerror(errno));
+      return 1;
+    }
+    return status;
+  } catch (const ECliUsage& e) {
+    return UsageError(e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dorv-cli: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace dorv::cli
+
+int main(int argc, char** argv) { return dorv::cli::Main(argc, argv); }

@@ -20,7 +20,15 @@ class IkxFileOperations {
   // Deletes a file or a folder with everything in it; to the trash when
   // toTrash is set and the implementation has one.
   virtual bool DeleteFiles(const std::string& path, bool toTrash) = 0;
+  // Moves one file or folder to exactly target (a full path). An existing
+  // target is never replaced: the move then fails. A catalog moves its files
+  // one by one with this so that all three keep one base name.
+  virtual bool MoveFile(const std::string& source, const std::string& target);
 };
+
+// Renames source to target unless target exists (no replacing, also between
+// the check and the rename where the file system supports it).
+bool RenameNoReplace(const std::string& source, const std::string& target);
 
 // rename(2) and unlink(2); it has no trash, so toTrash deletes for good.
 class TkxPlainFileOperations final : public IkxFileOperations {

@@ -1,0 +1,107 @@
+// dorv-cli commands over the catalog tree: list it, create catalogs and
+// folders, list the medias of a catalog or folder.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommands.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+
+namespace dorv::cli {
+
+namespace {
+
+TkxCatFolder& LoadedRoot(CliContext& context) {
+  TkxCatFolder& root = context.Program().CatalogsRoot();
+  root.LoadCatalogFromDisk();
+  return root;
+}
+
+std::string MediaCountText(int count) {
+  return "(" + GroupThousands(std::to_string(count)) + (count == 1 ? " media)" : " medias)");
+}
+
+void PrintTree(std::FILE* out, TkxCatalog& node, int depth) {
+  bool folder = dynamic_cast<TkxCatFolder*>(&node) != nullptr;
+  std::fprintf(out, "%*s%s%s %s\n", depth * 2, "", node.Name().c_str(), folder ? "\\" : "",
+               MediaCountText(node.GetMediaCount()).c_str());
+  for (int i = 0; i < node.GetItemsCount(); ++i) PrintTree(out, *node.GetItems(i), depth + 1);
+}
+
+// Characters on screen of a UTF-8 text (continuation bytes do not count).
+size_t DisplayWidth(const std::string& text) {
+  size_t width = 0;
+  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+  return width;
+}
+
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  }
+  return text;
+}
+
+// A catalog path with at least one name below the root.
+std::string NewItemPath(CliContext& context, const char* what) {
+  std::string path = NormalizeCatalogPath(context.Arg(0));
+  if (path == kCatalogsRootName) throw ECliUsage(std::string("the ") + what + " needs a name");
+  return path;
+}
+
+}  // namespace
+
+int RunCatalogs(CliContext& context) {
+  PrintTree(context.Out(), LoadedRoot(context), 0);
+  return 0;
+}
+
+int RunNewCatalog(CliContext& context) {
+  std::string path = NewItemPath(context, "catalog");
+  TkxProgram& program = context.Program();
+  program.CatalogBase().CreateCatalogFiles(CatalogPathToNative(program.DataDir(), path));
+  std::fprintf(context.Out(), "Created catalog %s\n", path.c_str());
+  return 0;
+}
+
+int RunNewFolder(CliContext& context) {
+  std::string path = NewItemPath(context, "folder");
+  CreateCatalogFolder(context.Program().DataDir(), path);
+  std::fprintf(context.Out(), "Created folder %s\n", path.c_str());
+  return 0;
+}
+
+int RunMedias(CliContext& context) {
+  std::string path = NormalizeCatalogPath(context.Arg(0));
+  TkxCatalog* node = LoadedRoot(context).FindByPathName(path);
+  if (node == nullptr) throw EkxError("Catalog not found: " + path);
+
+  struct Row {
+    std::string name, type, size, comments;
+  };
+  std::vector<Row> rows;
+  size_t nameWidth = 0, typeWidth = 0, sizeWidth = 0;
+  int count = node->GetMediaCount();
+  for (int i = 0; i < count; ++i) {
+    TkxMedia* media = node->GetMedia(i);
+    if (media == nullptr) continue;
+    Row row{OneLine(media->Name), media->GetMediaTypeName(), media->GetSizeText(),
+            OneLine(media->Comments)};
+    nameWidth = std::max(nameWidth, DisplayWidth(row.name));
+    typeWidth = std::max(typeWidth, DisplayWidth(row.type));
+    sizeWidth = std::max(sizeWidth, DisplayWidth(row.size));
+    rows.push_back(std::move(row));
+  }
+  for (const Row& row : rows) {
+    std::string line = row.name + std::string(nameWidth - DisplayWidth(row.name) + 2, ' ') +
+                       row.type + std::string(typeWidth - DisplayWidth(row.type) + 2, ' ') +
+                       std::string(sizeWidth - DisplayWidth(row.size), ' ') + row.size;
+    if (!row.comments.empty()) line += "  " + row.comments;
+    std::fprintf(context.Out(), "%s\n", line.c_str());
+  }
+  return 0;
+}
+
+}  // namespace dorv::cli
