@@ -78,6 +78,13 @@ std::vector<Entry> ParseListing(std::string_view listing) {
   return entries;
 }
 
+// A set of names that can be searched with a string_view.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+
 std::string_view ParentOf(std::string_view name) {
   size_t slash = name.rfind('\\');
   return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
@@ -134,13 +141,20 @@ std::string ArchivePrefix(const std::string& archivePath, const std::string& med
 std::string ConvertArchiveTimestamp(std::string_view field) {
   TDateParts parts{1987, 1, 1, 0, 0, 0};
   if (field.size() == 14) {
-    const std::string f(field);
-    const std::string text = f.substr(0, 2) + "/" + f.substr(2, 2) + "/" + f.substr(4, 4) + " " +
-                             f.substr(8, 2) + ":" + f.substr(10, 2) + ":" + f.substr(12, 2);
-    if (!AllDigits(field)) throw EkxError("'" + text + "' is not a valid date and time");
-    auto num = [&](size_t at, size_t len) { return std::stoi(f.substr(at, len)); };
+    auto invalid = [&]() {
+      const std::string f(field);
+      return EkxError("'" + f.substr(0, 2) + "/" + f.substr(2, 2) + "/" + f.substr(4, 4) + " " +
+                      f.substr(8, 2) + ":" + f.substr(10, 2) + ":" + f.substr(12, 2) +
+                      "' is not a valid date and time");
+    };
+    if (!AllDigits(field)) throw invalid();
+    auto num = [&](size_t at, size_t len) {
+      int v = 0;
+      for (size_t i = at; i < at + len; ++i) v = v * 10 + (field[i] - '0');
+      return v;
+    };
     parts = TDateParts{num(4, 4), num(2, 2), num(0, 2), num(8, 2), num(10, 2), num(12, 2)};
-    if (!IsValidDate(parts)) throw EkxError("'" + text + "' is not a valid date and time");
+    if (!IsValidDate(parts)) throw invalid();
   }
   return PackNumber(static_cast<int64_t>(DosDateTimeFromParts(parts)));
 }
@@ -159,28 +173,32 @@ TStringList ConvertArchiveListing(std::string_view listing, const std::string& p
 
   // Supply the folders the archive does not list by themselves. Names are
   // compared exactly: "Docs" listed does not stand for "docs".
-  std::unordered_set<std::string> known;
+  NameSet known;
   for (const auto& e : entries) {
-    if (e.IsFolder()) known.insert(e.Name);
+    if (e.IsFolder()) known.emplace(e.Name);
   }
+  NameSet handled;  // folders whose ancestors are all known by now
   const size_t listed = entries.size();
-  std::string lastParent;
   for (size_t i = 0; i < listed; ++i) {
-    const std::string parent(ParentOf(entries[i].Name));
-    if (parent.empty() || parent == lastParent) continue;
-    lastParent = parent;
-    for (size_t cut = parent.find('\\');; cut = parent.find('\\', cut + 1)) {
-      std::string ancestor = parent.substr(0, cut);
-      if (known.insert(ancestor).second) {
-        entries.push_back(Entry{std::move(ancestor), kSuppliedFolderTime, "D"});
+    const std::string_view parent = ParentOf(entries[i].Name);
+    if (parent.empty() || handled.find(parent) != handled.end()) continue;
+    std::string ancestors(parent);  // entries may grow below: keep a copy
+    for (size_t cut = ancestors.find('\\');; cut = ancestors.find('\\', cut + 1)) {
+      const std::string_view ancestor = std::string_view(ancestors).substr(0, cut);
+      if (known.find(ancestor) == known.end()) {
+        known.emplace(ancestor);
+        entries.push_back(Entry{std::string(ancestor), kSuppliedFolderTime, "D"});
         ++folders;
       }
       if (cut == std::string::npos) break;
     }
+    handled.emplace(std::move(ancestors));
   }
 
   // Group by folder once instead of reading the whole listing per folder.
   std::unordered_map<std::string_view, std::vector<size_t>> children;
+  children.reserve(known.size() + 1);
+  out.reserve(entries.size() + known.size());
   for (size_t i = 0; i < entries.size(); ++i) children[ParentOf(entries[i].Name)].push_back(i);
 
   struct Child {

@@ -63,6 +63,9 @@ void TkxPlugins::LoadAll(const std::string& pluginsFolder) {
 TkxPlugin* TkxPlugins::FindByExtension(std::string_view extension) const {
   std::string ext = UpperCaseAscii(extension);
   if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  // A name without extension is served by no plug-in, not by one that
+  // reported an empty extension.
+  if (ext.empty()) return nullptr;
   for (const auto& p : items_) {
     if (p->Extension == ext) return p.get();
   }

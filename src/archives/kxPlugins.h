@@ -77,7 +77,7 @@ class TkxPlugins final : public IkxArchiveClassifier {
   const TkxPlugin& Items(int i) const { return *items_.at(static_cast<size_t>(i)); }
 
   // The first plug-in whose Extension equals the text upper-cased without one
-  // leading '.', enabled or not; null when none.
+  // leading '.', enabled or not; null when none or when the text is empty.
   TkxPlugin* FindByExtension(std::string_view extension) const;
   // The extension of the name (from its last '.') is ".EXT" of an enabled plug-in.
   bool IsArchiveFile(std::string_view name) const override;
