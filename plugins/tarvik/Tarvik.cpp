@@ -1,0 +1,29 @@
+// Tarvik: the RAR archive plug-in. Lists RAR archives of both generations
+// (RAR 1.5-4.x and RAR 5), single files and multi-volume sets, and nothing
+// else. The interface is described in common/kxPluginInterface.h.
+#include <archive.h>
+
+#include "RarVolumes.h"
+#include "kxArchiveListing.h"
+#include "kxPluginInterface.h"
+
+namespace {
+
+void EnableRar(struct archive* reader) {
+  archive_read_support_format_rar(reader);
+  archive_read_support_format_rar5(reader);
+}
+
+}  // namespace
+
+KX_PLUGIN_EXPORT const char* kxGetExtension() { return dorv::plugin::ExtensionText("RAR"); }
+
+KX_PLUGIN_EXPORT const char* kxGetDescription() {
+  return dorv::plugin::DescriptionText("RAR Files");
+}
+
+KX_PLUGIN_EXPORT const char* kxGetEntries(const char* path, int32_t* files, int64_t* bytes,
+                                          int32_t* folders) {
+  return dorv::plugin::GetEntriesText(path, files, bytes, folders, EnableRar,
+                                      dorv::plugin::CollectRarVolumes);
+}

@@ -1,0 +1,115 @@
+// The named message texts: texts the engine and the windows show in boxes and status bars,
+// built in in English and replaced at start-up by the chosen language's texts.
+//
+// Callers name a text with the constants of namespace dorv::msg (msg::SNoMatchFound), so a
+// misspelt name does not compile. "%0:s" marks the first argument (FormatMessageText); line
+// breaks inside a text are CR LF.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kxEngine/kxFields.h"
+
+// The table, in the order the texts are loaded: name and English text.
+#define DORV_MESSAGE_TEXTS(X)                                                         \
+  X(SMedias, "Medias")                                                                \
+  X(SMedia, "Media")                                                                  \
+  X(SCatalog, "Catalog")                                                              \
+  X(SCatalogs, "Catalogs")                                                            \
+  X(STotalSize, "Total Size")                                                         \
+  X(SFolder, "Folder")                                                                \
+  X(SAddingMedia, "Adding Media")                                                     \
+  X(SToCatalog, "to catalog")                                                         \
+  X(SMustTyeMediaName, "You must type a media name !")                                \
+  X(SYouMustSelectOrFillInAMediaType, "You must select or fill in a media type !")    \
+  X(SNotReady, "not ready.")                                                          \
+  X(SAlreadyExists, "already exists")                                                 \
+  X(SWasSuccesfullyCatalogued, "was succesfully catalogued to DataBase")              \
+  X(SContinueAdding, "Continue Adding ?")                                             \
+  X(SAddFromDrive, "&Add from drive")                                                 \
+  X(SPluginWarning,                                                                   \
+    "Warning: No Plugin was found on plugins folder\r\n"                              \
+    "The content of zips and rar files will no be catalogued.\r\n"                    \
+    "The plugins folder must exist in the same folder as the dorv executable\r\n" \
+    "Try reinstalling the application to corret this problem.")                       \
+  X(SAreYouSureDeleteMedia, "Are you Sure you want to delete the following media(s)") \
+  X(SMediaSuccesfullyDeleted,                                                         \
+    "Medias succesfully deleted and catalog re-arranged and defragmented.")           \
+  X(SCatalogWillBeDeleted,                                                            \
+    "The catalog %0:s will be deleted\r\n"                                            \
+    "You will lose all catalogued medias !!\r\n"                                      \
+    "Are you Sure ?")                                                                 \
+  X(SSearching, "Searching")                                                          \
+  X(SNoMatchFound, "No Match Found.")                                                 \
+  X(SSearchedTime, "Searched in %0:s seconds.")                                       \
+  X(SLastElapsed, "Last Elapsed Time")                                                \
+  X(STotalMatches, "Total Matches")                                                   \
+  X(SDirs, "Dirs")                                                                    \
+  X(SDirAndFiles, "Dir And Files")                                                    \
+  X(SFiles, "Files")                                                                  \
+  X(SName, "Name")                                                                    \
+  X(SPath, "Path")                                                                    \
+  X(SAll, "All")                                                                      \
+  X(SThat, "That")                                                                    \
+  X(SIsNotEqual, "Is NOT Equal To")                                                   \
+  X(SIsEqualTo, "Is Equal To")                                                        \
+  X(SDontContains, "Don't Contains")                                                  \
+  X(SContains, "Contains")                                                            \
+  X(SDontStarts, "Don't Starts With")                                                 \
+  X(SStarts, "Starts With")                                                           \
+  X(SDontEnds, "Don't Ends With")                                                     \
+  X(SEnds, "Ends With")                                                               \
+  X(SInField, "in Field")                                                             \
+  X(SAnd, "And")                                                                      \
+  X(SCreateCatFolder, "Create CAT Folder")                                            \
+  X(SFolderName, "Folder Name:")                                                      \
+  X(SSize, "Size")
+
+namespace dorv {
+
+namespace msg {
+#define DORV_MESSAGE_NAME(name, english) inline constexpr std::string_view name = #name;
+DORV_MESSAGE_TEXTS(DORV_MESSAGE_NAME)
+#undef DORV_MESSAGE_NAME
+}  // namespace msg
+
+// The built-in language.
+inline constexpr int kDefaultLanguageID = 1033;  // English (United States)
+inline constexpr std::string_view kDefaultLanguageName = "English";
+
+struct TkxMessageText {
+  std::string_view Name;
+  std::string_view English;
+};
+// Every message text with its English default, in the table's order.
+const std::vector<TkxMessageText>& MessageTextTable();
+
+// Named texts as pairs (name, text), the form a language file's constants take.
+using TkxNamedTexts = std::vector<std::pair<std::string, std::string>>;
+
+// The message texts of one run. Holds the English texts until Load replaces them; the owner
+// object keeps one and loads it once at start-up.
+class TkxMessages {
+ public:
+  TkxMessages();
+
+  // The text of a name of the table (names compare ignoring ASCII case). A name outside the
+  // table is a programming error and raises EkxError.
+  const std::string& Text(std::string_view name) const;
+  // Sets every text of the table, in the table's order: the text the constants give for its
+  // name, the English default when they give none. Names outside the table are ignored.
+  void Load(const TkxNamedTexts& constants);
+  // Back to English.
+  void Reset();
+
+ private:
+  std::vector<std::string> texts_;  // parallel to MessageTextTable()
+};
+
+// Replaces "%<n>:s" by args[n] and "%%" by "%"; a marker without an argument stays as it is.
+std::string FormatMessageText(std::string_view format, const TStringList& args);
+
+}  // namespace dorv

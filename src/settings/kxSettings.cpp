@@ -1,0 +1,121 @@
+#include "settings/kxSettings.h"
+
+#include "kxEngine/kxErrors.h"
+#include "settings/kxIniFile.h"
+
+namespace dorv {
+
+namespace {
+
+constexpr const char* kDorv = "Dorv";
+constexpr const char* kContent = "ContentExplorer";
+constexpr const char* kSearch = "SearchExplorer";
+constexpr const char* kMedia = "MediaExplorer";
+
+// A byte-sized value keeps the low eight bits of what the file holds, as the byte it is
+// held in does; 300 becomes 44.
+uint8_t LowByte(int value) { return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xFFu); }
+
+// Load and save walk the same list, so the two can never disagree on a key, its section,
+// its default or its place in the order.
+template <typename Ini, typename Settings, typename Visitor>
+void VisitKeys(Ini& ini, Settings& s, Visitor&& v) {
+  v.Int(ini, kDorv, "MediaExplorerViewStyle", s.MediaExplorerViewStyle, 3);
+  v.Str(ini, kDorv, "LastDrive", s.LastDrive, "-");
+  v.Str(ini, kDorv, "IconPath", s.IconPath, "Icons");
+  v.Byte(ini, kDorv, "ContentIconSize", s.ContentIconSize, 0);
+
+  auto& c = s.ContentExplorer;
+  v.Bool(ini, kContent, "GridLines", c.GridLines, false);
+  v.Bool(ini, kContent, "HotTrack", c.HotTrack, false);
+  v.Byte(ini, kContent, "Split", c.Split, 1);
+  v.Int(ini, kContent, "ColumnToSort", c.ColumnToSort, 0);
+  v.Bool(ini, kContent, "AscendSort", c.AscendSort, true);
+  v.Int(ini, kContent, "ColumnNameWidth", c.ColumnNameWidth, 131);
+  v.Int(ini, kContent, "ColumnTypeWidth", c.ColumnTypeWidth, 136);
+  v.Int(ini, kContent, "ColumnSizeWidth", c.ColumnSizeWidth, 58);
+  v.Int(ini, kContent, "ColumnDateWidth", c.ColumnDateWidth, 63);
+  v.Int(ini, kContent, "ColumnMediaWidth", c.ColumnMediaWidth, 42);
+  v.Int(ini, kContent, "ColumnPathWidth", c.ColumnPathWidth, 87);
+  v.Int(ini, kContent, "ColumnSizeUncompressedWidth", c.ColumnSizeUncompressedWidth, 66);
+
+  auto& se = s.SearchExplorer;
+  v.Int(ini, kSearch, "ColumnToSort", se.ColumnToSort, 0);
+  v.Bool(ini, kSearch, "AscendSort", se.AscendSort, true);
+  v.Int(ini, kSearch, "ColumnNameWidth", se.ColumnWidths[scName], 131);
+  v.Int(ini, kSearch, "ColumnTypeWidth", se.ColumnWidths[scType], 98);
+  v.Int(ini, kSearch, "ColumnSizeWidth", se.ColumnWidths[scSize], 68);
+  v.Int(ini, kSearch, "ColumnDateWidth", se.ColumnWidths[scModified], 107);
+  v.Int(ini, kSearch, "ColumnCatalogWidth", se.ColumnWidths[scCatalog], 107);
+  v.Int(ini, kSearch, "ColumnMediaWidth", se.ColumnWidths[scMedia], 53);
+  v.Int(ini, kSearch, "ColumnPathWidth", se.ColumnWidths[scPath], 115);
+
+  auto& m = s.MediaExplorer;
+  v.Int(ini, kMedia, "ColumnNameWidth", m.ColumnWidths[mcName], 236);
+  v.Int(ini, kMedia, "ColumnTypeWidth", m.ColumnWidths[mcType], 159);
+  v.Int(ini, kMedia, "ColumnSizeWidth", m.ColumnWidths[mcSize], 68);
+  v.Int(ini, kMedia, "ColumnDateWidth", m.ColumnWidths[mcDate], 89);
+
+  v.Int(ini, kDorv, "LanguageID", s.LanguageID, -1);
+  // Written twice by tradition; the second write leaves the file as the first one made it.
+  v.Str(ini, kDorv, "LastDrive", s.LastDrive, "-");
+  v.Str(ini, kDorv, "CatalogPathName", s.CatalogPathName, "");
+}
+
+struct Reader {
+  void Int(const TkxIniFile& ini, const char* sec, const char* key, int& field, int def) {
+    field = ini.ReadInteger(sec, key, def);
+  }
+  void Byte(const TkxIniFile& ini, const char* sec, const char* key, uint8_t& field, int def) {
+    field = LowByte(ini.ReadInteger(sec, key, def));
+  }
+  void Bool(const TkxIniFile& ini, const char* sec, const char* key, bool& field, bool def) {
+    field = ini.ReadBool(sec, key, def);
+  }
+  void Str(const TkxIniFile& ini, const char* sec, const char* key, std::string& field,
+           const char* def) {
+    field = ini.ReadString(sec, key, def);
+  }
+};
+
+struct Writer {
+  void Int(TkxIniFile& ini, const char* sec, const char* key, const int& field, int) {
+    ini.WriteInteger(sec, key, field);
+  }
+  void Byte(TkxIniFile& ini, const char* sec, const char* key, const uint8_t& field, int) {
+    ini.WriteInteger(sec, key, field);
+  }
+  void Bool(TkxIniFile& ini, const char* sec, const char* key, const bool& field, bool) {
+    ini.WriteBool(sec, key, field);
+  }
+  void Str(TkxIniFile& ini, const char* sec, const char* key, const std::string& field,
+           const char*) {
+    ini.WriteString(sec, key, field);
+  }
+};
+
+}  // namespace
+
+void TkxSettings::LoadSettings(const std::string& path) {
+  TkxIniFile ini;
+  try {
+    ini.LoadFromFile(path);
+  } catch (const EkxError&) {
+    // An unreadable file gives the defaults, exactly like a missing one.
+    ini.SetText("");
+  }
+  VisitKeys(ini, *this, Reader{});
+}
+
+void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const {
+  TkxIniFile ini;
+  try {
+    ini.LoadFromFile(path);
+  } catch (const EInOutError& e) {
+    throw EInOutError(e.ErrorCode(), path, "Unable to write to " + path);
+  }
+  VisitKeys(ini, *this, Writer{});
+  ini.SaveToFile(path, fs);
+}
+
+}  // namespace dorv

@@ -1,0 +1,99 @@
+// The user settings of one run, kept in "Dorv.Ini" in the data directory.
+//
+// The file is read once at start-up (LoadSettings), the windows read and change the values
+// in memory, and the whole set is written back once at the end (SaveSettings). A program
+// that does not end normally therefore keeps the settings of its previous run.
+//
+// Keys, in the order they are written (a new file gets this order; an existing file keeps
+// its own order and every other key and section it holds):
+//   [Dorv]            MediaExplorerViewStyle=3  LastDrive=-  IconPath=Icons  ContentIconSize=0
+//   [ContentExplorer] GridLines=0  HotTrack=0  Split=1  ColumnToSort=0  AscendSort=1
+//                     ColumnNameWidth=131  ColumnTypeWidth=136  ColumnSizeWidth=58
+//                     ColumnDateWidth=63  ColumnMediaWidth=42  ColumnPathWidth=87
+//                     ColumnSizeUncompressedWidth=66
+//   [SearchExplorer]  ColumnToSort=0  AscendSort=1  ColumnNameWidth=131  ColumnTypeWidth=98
+//                     ColumnSizeWidth=68  ColumnDateWidth=107  ColumnCatalogWidth=107
+//                     ColumnMediaWidth=53  ColumnPathWidth=115
+//   [MediaExplorer]   ColumnNameWidth=236  ColumnTypeWidth=159  ColumnSizeWidth=68
+//                     ColumnDateWidth=89
+//   [Dorv]            LanguageID=-1  LastDrive (again, same value)  CatalogPathName=
+// Integers are decimal (0x-hexadecimal is read too), booleans "1"/"0" (any other integer
+// reads as true), a value of the wrong form reads as its key's default.
+//
+// LastDrive holds the mount point of the volume last chosen in the add-media dialog, or "-"
+// for none. CatalogPathName is a catalog path such as "Catalogs\Music\Rock".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "kxEngine/kxFileSystem.h"
+
+namespace dorv {
+
+// Column indexes of TkxSettings::SearchExplorer.ColumnWidths, in the search window's order.
+enum TkxSearchColumn {
+  scName = 0,
+  scSize = 1,
+  scType = 2,
+  scMedia = 3,
+  scPath = 4,
+  scModified = 5,
+  scCatalog = 6,
+};
+// Column indexes of TkxSettings::MediaExplorer.ColumnWidths.
+enum TkxMediaColumn { mcName = 0, mcSize = 1, mcType = 2, mcDate = 3 };
+
+// The settings values, each holding its default until LoadSettings runs. The values marked
+// "carried only" are read and written back unchanged; no window uses them.
+class TkxSettings {
+ public:
+  // [Dorv]
+  int MediaExplorerViewStyle = 3;
+  std::string LastDrive = "-";
+  std::string IconPath = "Icons";  // carried only
+  uint8_t ContentIconSize = 0;     // carried only; one byte, so written modulo 256
+  int LanguageID = -1;             // -1: no language chosen yet
+  std::string CatalogPathName;
+
+  // [ContentExplorer], carried only
+  struct {
+    bool GridLines = false;
+    bool HotTrack = false;
+    uint8_t Split = 1;  // one byte, so written modulo 256
+    int ColumnToSort = 0;
+    bool AscendSort = true;
+    int ColumnNameWidth = 131;
+    int ColumnTypeWidth = 136;
+    int ColumnSizeWidth = 58;
+    int ColumnDateWidth = 63;
+    int ColumnMediaWidth = 42;
+    int ColumnPathWidth = 87;
+    int ColumnSizeUncompressedWidth = 66;
+  } ContentExplorer;
+
+  // [SearchExplorer]: ColumnToSort and AscendSort carried only; the widths indexed by
+  // TkxSearchColumn (Name, Size, Type, In Media, Path, Modified, Catalog).
+  struct {
+    int ColumnToSort = 0;
+    bool AscendSort = true;
+    std::array<int, 7> ColumnWidths{131, 68, 98, 53, 115, 107, 107};
+  } SearchExplorer;
+
+  // [MediaExplorer]: widths indexed by TkxMediaColumn (Name, Size, Type, Date).
+  struct {
+    std::array<int, 4> ColumnWidths{236, 68, 159, 89};
+  } MediaExplorer;
+
+  // Reads every key with its default into the values. A missing or unreadable file, section
+  // or key gives the defaults; this never raises.
+  void LoadSettings(const std::string& path);
+  // Writes every key from the values, in the order above, keeping the file's other lines.
+  // The file is replaced atomically: on failure it is left as it was and EInOutError
+  // "Unable to write to <path>" is raised. An existing file that cannot be read is not
+  // replaced either (its other keys would be lost): the same error is raised.
+  void SaveSettings(const std::string& path, IkxFileSystem& fs = RealFileSystem()) const;
+};
+
+}  // namespace dorv

@@ -1,0 +1,47 @@
+#include "settings/kxMessages.h"
+
+#include <gtest/gtest.h>
+
+#include "kxEngine/kxErrors.h"
+
+using namespace dorv;
+
+TEST(kxMessages, EnglishDefaultsInTableOrder) {
+  const auto& table = MessageTextTable();
+  ASSERT_EQ(table.size(), 44u);  // 41 shown by windows, 3 carried in the table only
+  EXPECT_EQ(table.front().Name, "SMedias");
+  EXPECT_EQ(table[40].Name, "SAnd");
+  EXPECT_EQ(table.back().Name, "SSize");
+  TkxMessages m;
+  EXPECT_EQ(m.Text(msg::SNoMatchFound), "No Match Found.");
+  EXPECT_EQ(m.Text("swassuccesfullycatalogued"), "was succesfully catalogued to DataBase");
+  EXPECT_EQ(m.Text(msg::SCatalogWillBeDeleted),
+            "The catalog %0:s will be deleted\r\nYou will lose all catalogued medias !!\r\n"
+            "Are you Sure ?");
+  EXPECT_EQ(m.Text(msg::SPluginWarning),
+            "Warning: No Plugin was found on plugins folder\r\n"
+            "The content of zips and rar files will no be catalogued.\r\n"
+            "The plugins folder must exist in the same folder as the dorv executable\r\n"
+            "Try reinstalling the application to corret this problem.");
+  EXPECT_EQ(m.Text(msg::SDontContains), "Don't Contains");
+  EXPECT_THROW(m.Text("SNoSuchText"), EkxError);
+}
+
+TEST(kxMessages, LoadReplacesKnownNamesAndFallsBackToEnglish) {
+  TkxMessages m;
+  m.Load({{"snomatchfound", "Nenhum resultado."}, {"SUnknown", "x"}});
+  EXPECT_EQ(m.Text(msg::SNoMatchFound), "Nenhum resultado.");
+  EXPECT_EQ(m.Text(msg::SMedias), "Medias");
+  m.Load({{"SMedias", "Mídias"}});  // a second language starts from English again
+  EXPECT_EQ(m.Text(msg::SNoMatchFound), "No Match Found.");
+  EXPECT_EQ(m.Text(msg::SMedias), "Mídias");
+  m.Reset();
+  EXPECT_EQ(m.Text(msg::SMedias), "Medias");
+}
+
+TEST(kxMessages, FormatMessageText) {
+  EXPECT_EQ(FormatMessageText("Searched in %0:s seconds.", {"1,5"}), "Searched in 1,5 seconds.");
+  EXPECT_EQ(FormatMessageText("%1:s-%0:s %% %0:s", {"a", "b"}), "b-a % a");
+  EXPECT_EQ(FormatMessageText("%2:s %s %0:x 100%", {"a"}), "%2:s %s %0:x 100%");
+  EXPECT_EQ(FormatMessageText("%0:s", {"%1:s"}), "%1:s");  // arguments are not re-read
+}

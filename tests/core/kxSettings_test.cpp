@@ -1,0 +1,165 @@
+#include "settings/kxSettings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "TestSupport.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+
+using namespace dorv;
+using dorv::test::ReadFile;
+using dorv::test::TempDir;
+using dorv::test::WriteFile;
+
+namespace {
+
+const char* const kNewFile =
+    "[Dorv]\n"
+    "MediaExplorerViewStyle=3\n"
+    "LastDrive=-\n"
+    "IconPath=Icons\n"
+    "ContentIconSize=0\n"
+    "LanguageID=-1\n"
+    "CatalogPathName=\n"
+    "[ContentExplorer]\n"
+    "GridLines=0\n"
+    "HotTrack=0\n"
+    "Split=1\n"
+    "ColumnToSort=0\n"
+    "AscendSort=1\n"
+    "ColumnNameWidth=131\n"
+    "ColumnTypeWidth=136\n"
+    "ColumnSizeWidth=58\n"
+    "ColumnDateWidth=63\n"
+    "ColumnMediaWidth=42\n"
+    "ColumnPathWidth=87\n"
+    "ColumnSizeUncompressedWidth=66\n"
+    "[SearchExplorer]\n"
+    "ColumnToSort=0\n"
+    "AscendSort=1\n"
+    "ColumnNameWidth=131\n"
+    "ColumnTypeWidth=98\n"
+    "ColumnSizeWidth=68\n"
+    "ColumnDateWidth=107\n"
+    "ColumnCatalogWidth=107\n"
+    "ColumnMediaWidth=53\n"
+    "ColumnPathWidth=115\n"
+    "[MediaExplorer]\n"
+    "ColumnNameWidth=236\n"
+    "ColumnTypeWidth=159\n"
+    "ColumnSizeWidth=68\n"
+    "ColumnDateWidth=89\n";
+
+// The real file system, except that writing data fails as a full disk does.
+class TFullDisk final : public IkxFileSystem {
+ public:
+  int Open(const std::string& p, int f, mode_t m) override { return real.Open(p, f, m); }
+  ssize_t Write(int, const void*, size_t) override {
+    errno = ENOSPC;
+    return -1;
+  }
+  ssize_t PWrite(int, const void*, size_t, off_t) override {
+    errno = ENOSPC;
+    return -1;
+  }
+  int Fsync(int fd) override { return real.Fsync(fd); }
+  int Close(int fd) override { return real.Close(fd); }
+  int Rename(const std::string& a, const std::string& b) override { return real.Rename(a, b); }
+  int Unlink(const std::string& p) override { return real.Unlink(p); }
+  int Truncate(int fd, off_t s) override { return real.Truncate(fd, s); }
+  IkxFileSystem& real = RealFileSystem();
+};
+
+}  // namespace
+
+TEST(kxSettings, DefaultsWithoutFileAndNewFileHoldsEveryKeyInOrder) {
+  TempDir dir;
+  TkxSettings s;
+  s.MediaExplorerViewStyle = 99;
+  s.LoadSettings(dir / "Dorv.Ini");
+  TkxSettings defaults;
+  EXPECT_EQ(s.MediaExplorerViewStyle, 3);
+  EXPECT_EQ(s.LastDrive, "-");
+  EXPECT_EQ(s.LanguageID, -1);
+  EXPECT_EQ(s.SearchExplorer.ColumnWidths, defaults.SearchExplorer.ColumnWidths);
+  EXPECT_EQ(s.SearchExplorer.ColumnWidths[scCatalog], 107);
+  EXPECT_EQ(s.SearchExplorer.ColumnWidths[scMedia], 53);
+  EXPECT_EQ(s.MediaExplorer.ColumnWidths[mcType], 159);
+  s.SaveSettings(dir / "Dorv.Ini");
+  EXPECT_EQ(ReadFile(dir / "Dorv.Ini"), kNewFile);
+}
+
+TEST(kxSettings, ValuesRoundTripAndWrongFormsGiveDefaults) {
+  TempDir dir;
+  WriteFile(dir / "Dorv.Ini",
+            "[dorv]\r\nContentIconSize=300\r\nLastDrive=/media/cdrom\r\nLanguageID=0x416\r\n"
+            "Unknown=kept\r\n\r\n[ContentExplorer]\r\nGridLines=2\r\nHotTrack=yes\r\n"
+            "AscendSort=0\r\nSplit=-1\r\n[Mine]\r\nx=1\r\n");
+  TkxSettings s;
+  s.LoadSettings(dir / "Dorv.Ini");
+  EXPECT_EQ(s.ContentIconSize, 44);
+  EXPECT_EQ(s.ContentExplorer.Split, 255);
+  EXPECT_EQ(s.LastDrive, "/media/cdrom");
+  EXPECT_EQ(s.LanguageID, 1046);
+  EXPECT_TRUE(s.ContentExplorer.GridLines);  // "2"
+  EXPECT_FALSE(s.ContentExplorer.HotTrack);  // "yes": the default
+  EXPECT_FALSE(s.ContentExplorer.AscendSort);
+  s.CatalogPathName = "Catalogs\\Music\\Rock";
+  s.SearchExplorer.ColumnWidths[scPath] = 200;
+  s.MediaExplorer.ColumnWidths[mcDate] = 77;
+  s.SaveSettings(dir / "Dorv.Ini");
+
+  std::string text = ReadFile(dir / "Dorv.Ini");
+  // The file's own order, spelling, line ends and other keys stay; new keys follow.
+  EXPECT_EQ(text.substr(0, text.find("[ContentExplorer]")),
+            "[dorv]\r\nContentIconSize=44\r\nLastDrive=/media/cdrom\r\nLanguageID=1046\r\n"
+            "Unknown=kept\r\nMediaExplorerViewStyle=3\r\nIconPath=Icons\r\n"
+            "CatalogPathName=Catalogs\\Music\\Rock\r\n\r\n");
+  EXPECT_NE(text.find("[Mine]\r\nx=1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("HotTrack=0\r\n"), std::string::npos);
+  EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+
+  TkxSettings back;
+  back.LoadSettings(dir / "Dorv.Ini");
+  EXPECT_EQ(back.CatalogPathName, "Catalogs\\Music\\Rock");
+  EXPECT_EQ(back.SearchExplorer.ColumnWidths[scPath], 200);
+  EXPECT_EQ(back.MediaExplorer.ColumnWidths[mcDate], 77);
+  EXPECT_TRUE(back.ContentExplorer.GridLines);
+  EXPECT_EQ(back.ContentExplorer.Split, 255);
+}
+
+TEST(kxSettings, WriteFailureLeavesTheOldFileAndNamesIt) {
+  TempDir dir;
+  const std::string path = dir / "Dorv.Ini";
+  const std::string old = "[Dorv]\nLanguageID=1031\nOther=1\n";
+  WriteFile(path, old);
+  TkxSettings s;
+  s.LoadSettings(path);
+  s.LanguageID = 1046;
+  TFullDisk full;
+  try {
+    s.SaveSettings(path, full);
+    FAIL() << "no error";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
+    EXPECT_EQ(e.ErrorCode(), ENOSPC);
+  }
+  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_EQ(dorv::ListFiles(dir.Path(), "*"), TStringList{"Dorv.Ini"});  // no temporary left
+
+  // A settings path that is a folder neither loads nor gets replaced.
+  s.LoadSettings(dir.Path());
+  EXPECT_EQ(s.LanguageID, -1);
+  EXPECT_THROW(s.SaveSettings(dir.Path()), EInOutError);
+
+  if (::geteuid() != 0) {  // root writes into a read-only folder anyway
+    TempDir ro;
+    WriteFile(ro / "Dorv.Ini", old);
+    ASSERT_EQ(::chmod(ro.Path().c_str(), 0555), 0);
+    EXPECT_THROW(s.SaveSettings(ro / "Dorv.Ini"), EInOutError);
+    EXPECT_EQ(ReadFile(ro / "Dorv.Ini"), old);
+  }
+}
