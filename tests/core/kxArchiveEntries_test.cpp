@@ -187,3 +187,35 @@ TEST(ArchiveEntries, DeepNestingIsWalkedWithoutRecursion) {
   EXPECT_EQ(folders, 2000);
   EXPECT_EQ(out.size(), 4001u);
 }
+
+TEST(ArchiveEntries, RealPluginsListTheFixtures) {
+  TkxPlugins registry(dorv::test::PluginsDir());
+  ASSERT_NE(registry.FindByExtension("rar"), nullptr);
+  ASSERT_NE(registry.FindByExtension("zip"), nullptr);
+  const std::string fixtures = fs::path(dorv::test::ArchiveFixture("x")).parent_path().string();
+  auto list = [&](const char* ext, const char* name) {
+    const TkxPlugin& plugin = *registry.FindByExtension(ext);
+    EXPECT_TRUE(plugin.Enabled);
+    int32_t files = 0, folders = 0;
+    int64_t bytes = 0;
+    TStringList lines = ArchiveEntries(plugin, dorv::test::ArchiveFixture(name), fixtures, files,
+                                       bytes, folders);
+    TStringList shown;  // name;size, block lines as "[path]"
+    for (const auto& l : lines) {
+      shown.push_back(l[0] == '\xAF' ? "[" + l.substr(1) + "]"
+                                     : FirstField(l, ';') + ";" + SizeOrDirText(LastField(l, ';')));
+    }
+    return std::make_pair(shown, lines);
+  };
+
+  auto [rar, rarLines] = list("RAR", "test_read_format_rar.rar");
+  EXPECT_EQ(rar, (TStringList{"test.txt;20", "testdir;<DIR>", "testemptydir;<DIR>", "testlink;0",
+                              "[test_read_format_rar.rar\\testdir]", "test.txt;20",
+                              "[test_read_format_rar.rar\\testemptydir]"}));
+
+  auto [zip, zipLines] = list("ZIP", "test_read_format_zip.zip");
+  EXPECT_EQ(zip, (TStringList{"dir;<DIR>", "file1;18", "file2;18",
+                              "[test_read_format_zip.zip\\dir]"}));
+  // The entry's time, as the scanner would store a file of that time.
+  EXPECT_EQ(NthField(2, zipLines[1], ';'), PackNumber(DosDateTimeFromUnix(1179604289)));
+}
