@@ -7,19 +7,20 @@
 //   "#!count"  adds 1 to files, 2 to bytes and 3 to folders, then returns
 //              the rest of the file
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
 
-const char* NewText(const std::string& text) {
-  char* buf = static_cast<char*>(std::malloc(text.size() + 1));
-  if (buf != nullptr) std::memcpy(buf, text.c_str(), text.size() + 1);
-  return buf;
+// The host copies a returned text before it calls again and never frees it:
+// one buffer per export, replaced by the next call, bounds the memory.
+const char* NewText(std::string& slot, const std::string& text) {
+  slot = text;
+  return slot.c_str();
 }
+
+std::string extensionText, descriptionText, entriesText;
 
 }  // namespace
 
@@ -27,13 +28,13 @@ extern "C" {
 
 #ifdef FAKE_EXTENSION
 __attribute__((visibility("default"))) const char* kxGetExtension() {
-  return NewText(FAKE_EXTENSION);
+  return NewText(extensionText, FAKE_EXTENSION);
 }
 #endif
 
 #ifdef FAKE_DESCRIPTION
 __attribute__((visibility("default"))) const char* kxGetDescription() {
-  return NewText(FAKE_DESCRIPTION);
+  return NewText(descriptionText, FAKE_DESCRIPTION);
 }
 #endif
 
@@ -51,7 +52,7 @@ __attribute__((visibility("default"))) const char* kxGetEntries(const char* path
     *folders += 3;
     text.erase(0, 8);
   }
-  return NewText(text);
+  return NewText(entriesText, text);
 }
 #endif
 
