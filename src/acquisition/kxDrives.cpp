@@ -1,0 +1,449 @@
+#include "acquisition/kxDrives.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxMediaRecord.h"
+
+namespace dorv {
+
+namespace {
+
+// One line of /proc/self/mountinfo:
+//   id parent major:minor root mountpoint options [optional...] - fstype source superoptions
+struct MountEntry {
+  unsigned Major = 0, Minor = 0;
+  std::string Root;
+  std::string MountPoint;
+  std::string FsType;
+  std::string Source;
+};
+
+bool IsOctal(char c) { return c >= '0' && c <= '7'; }
+
+// The kernel writes space, tab, newline and backslash of paths as \ooo.
+std::string DecodeOctalEscapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && text.size() - i >= 4 && IsOctal(text[i + 1]) &&
+        IsOctal(text[i + 2]) && IsOctal(text[i + 3])) {
+      out.push_back(static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
+                                      (text[i + 3] - '0')));
+      i += 3;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// udev names links in /dev/disk/by-label with \xNN for unsafe bytes.
+std::string DecodeHexEscapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && text.size() - i >= 4 && text[i + 1] == 'x' &&
+        HexValue(text[i + 2]) >= 0 && HexValue(text[i + 3]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3])));
+      i += 3;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::vector<MountEntry> ReadMountInfo(const TkxVolumeRoot& root) {
+  std::vector<MountEntry> mounts;
+  std::ifstream in(root.Path("/proc/self/mountinfo"), std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream words(line);
+    std::string w;
+    while (words >> w) f.push_back(w);
+    // The optional fields end at "-"; three fields follow it.
+    auto dash = std::find(f.begin() + std::min<size_t>(f.size(), 6), f.end(), "-");
+    if (f.size() < 6 || dash == f.end() || f.end() - dash < 3) continue;
+    MountEntry m;
+    if (std::sscanf(f[2].c_str(), "%u:%u", &m.Major, &m.Minor) != 2) continue;
+    m.Root = DecodeOctalEscapes(f[3]);
+    m.MountPoint = DecodeOctalEscapes(f[4]);
+    m.FsType = dash[1];
+    m.Source = DecodeOctalEscapes(dash[2]);
+    mounts.push_back(std::move(m));
+  }
+  return mounts;
+}
+
+bool IsAtOrBelow(std::string_view path, std::string_view folder) {
+  if (folder == "/") return !path.empty() && path[0] == '/';
+  return path.substr(0, folder.size()) == folder &&
+         (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+bool IsSystemFileSystem(const MountEntry& m) {
+  static const char* const kPseudo[] = {
+      "proc",      "sysfs",    "devpts",      "debugfs",   "tracefs",  "securityfs",
+      "mqueue",    "bpf",      "fusectl",     "configfs",  "pstore",   "autofs",
+      "binfmt_misc", "hugetlbfs", "efivarfs", "nsfs",      "squashfs", "overlay",
+      // Also kernel-only file systems that hold no user data.
+      "devtmpfs",  "rpc_pipefs", "selinuxfs"};
+  for (const char* name : kPseudo) {
+    if (m.FsType == name) return true;
+  }
+  if (m.FsType.rfind("cgroup", 0) == 0) return true;
+  if (m.FsType == "tmpfs") {
+    for (const char* sys : {"/run", "/dev", "/sys", "/proc"}) {
+      if (IsAtOrBelow(m.MountPoint, sys)) return true;
+    }
+  }
+  return false;
+}
+
+std::string BaseName(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ReadLink(const std::string& path) {
+  char buf[4096];
+  ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string ReadFirstLine(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The kernel name of the block device behind a mount ("sdb1"): from
+// /sys/dev/block/MAJ:MIN, else from the mount source below /dev (following
+// one link, as /dev/mapper/x -> ../dm-0). Empty when the mount has no block
+// device.
+std::string BlockDeviceName(const MountEntry& m, const TkxVolumeRoot& root) {
+  std::string link =
+      ReadLink(root.Path("/sys/dev/block/" + std::to_string(m.Major) + ":" +
+                         std::to_string(m.Minor)));
+  if (!link.empty()) return BaseName(link);
+  if (m.Source.rfind("/dev/", 0) == 0 && m.Source.size() > 5) {
+    std::string target = ReadLink(root.Path(m.Source));
+    return BaseName(target.empty() ? m.Source : target);
+  }
+  return {};
+}
+
+// The name of the link in a /dev/disk/by-* folder that points at the device.
+std::string LinkNameFor(const std::string& folder, const std::string& device) {
+  std::string found;
+  if (device.empty()) return found;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return found;
+  TStringList names;
+  while (struct dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (BaseName(ReadLink(folder + "/" + name)) == device) names.push_back(name);
+  }
+  ::closedir(dir);
+  // Several links for one device (should not happen): take a stable one.
+  if (!names.empty()) found = *std::min_element(names.begin(), names.end());
+  return found;
+}
+
+uint32_t Fnv1a(std::string_view text) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+bool IsHex(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return HexValue(c) >= 0; });
+}
+
+std::string CleanLabel(std::string_view label) {
+  std::string out(label);
+  for (char& c : out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == ';') c = ',';
+    else if (u < 0x20 || u == 0x7F) c = '_';
+  }
+  return CutText(out, 19);
+}
+
+std::string IconNameFor(const TkxVolume& v) {
+  switch (v.Kind) {
+    case TkxDriveKind::CdRom: return "drive-optical";
+    case TkxDriveKind::Remote: return "folder-remote";
+    case TkxDriveKind::Removable:
+      return v.Usb ? "drive-removable-media-usb" : "drive-removable-media";
+    default: return "drive-harddisk";
+  }
+}
+
+bool IsOneOf(const std::string& s, std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    if (s == n) return true;
+  }
+  return false;
+}
+
+TkxVolume Describe(const MountEntry& m, const TkxVolumeRoot& root) {
+  TkxVolume v;
+  v.MountPoint = m.MountPoint;
+  v.Source = m.Source;
+  v.FsType = m.FsType;
+  v.Major = m.Major;
+  v.Minor = m.Minor;
+  v.Device = BlockDeviceName(m, root);
+  if (!v.Device.empty()) {
+    const std::string classDir = root.Path("/sys/class/block/" + v.Device);
+    const std::string target = ReadLink(classDir);
+    v.Usb = target.find("/usb") != std::string::npos;
+    std::string removable = ReadFirstLine(classDir + "/removable");
+    if (removable.empty() && !target.empty()) {
+      // A partition: the flag sits on its disk, the folder above it.
+      std::string parent = BaseName(target.substr(0, target.rfind('/')));
+      if (parent != "block") removable = ReadFirstLine(root.Path("/sys/class/block/" + parent + "/removable"));
+    }
+    v.Removable = removable == "1" || v.Usb;
+  }
+  if (IsOneOf(m.FsType, {"iso9660", "udf"})) {
+    v.Kind = TkxDriveKind::CdRom;
+  } else if (IsOneOf(m.FsType, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs",
+                                "9p", "davfs", "fuse.davfs"})) {
+    v.Kind = TkxDriveKind::Remote;
+  } else if (IsOneOf(m.FsType, {"tmpfs", "ramfs"})) {
+    v.Kind = TkxDriveKind::RamDisk;
+  } else if (!v.Device.empty() && v.Removable) {
+    v.Kind = TkxDriveKind::Removable;
+  } else {
+    v.Kind = TkxDriveKind::Local;
+  }
+  v.Label = CleanLabel(DecodeHexEscapes(LinkNameFor(root.Path("/dev/disk/by-label"), v.Device)));
+  v.Uuid = DecodeHexEscapes(LinkNameFor(root.Path("/dev/disk/by-uuid"), v.Device));
+  if (!v.Uuid.empty()) {
+    v.Serial = SerialTextFromUuid(v.Uuid);
+  } else if (m.Source.empty() || m.Source == "none" || m.Source == m.FsType) {
+    v.Serial = SerialTextFromHash(m.Source + ":" + m.MountPoint);
+  } else {
+    v.Serial = SerialTextFromHash(m.Source);
+  }
+  v.DisplayName = (v.Label.empty() ? DriveKindName(v.Kind) : v.Label) + " (" + v.MountPoint + ")";
+  v.IconName = IconNameFor(v);
+  return v;
+}
+
+std::string RealPathOr(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string out = resolved;
+  std::free(resolved);
+  return out;
+}
+
+// The mount holding `path` over all mounts (system ones too): the longest
+// mount point containing it; the later mount wins on the same point.
+const MountEntry* MountHolding(const std::vector<MountEntry>& mounts, const std::string& path) {
+  const std::string real = RealPathOr(path);
+  const MountEntry* best = nullptr;
+  for (const auto& m : mounts) {
+    if (IsAtOrBelow(real, m.MountPoint) &&
+        (best == nullptr || m.MountPoint.size() >= best->MountPoint.size())) {
+      best = &m;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string TkxVolumeRoot::Path(std::string_view absolute) const {
+  std::string base = Root;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (absolute.empty() || absolute[0] != '/') base += '/';
+  return base + std::string(absolute);
+}
+
+std::string DriveKindName(int kindCode) {
+  switch (kindCode) {
+    case 1: return "Error";
+    case 2: return "Removable Disk";
+    case 3: return "Local Disk";
+    case 4: return "Remote Disk";
+    case 5: return "CD-ROM";
+    case 6: return "Ram Disk";
+    default: return "Unknown";
+  }
+}
+
+std::string SerialTextFromHash(std::string_view text) {
+  char buf[16];
+  uint32_t h = Fnv1a(text);
+  std::snprintf(buf, sizeof buf, "%4.4x-%4.4x", unsigned(h >> 16), unsigned(h & 0xFFFF));
+  return buf;
+}
+
+std::string SerialTextFromUuid(std::string_view uuid) {
+  if (uuid.size() == 9 && uuid[4] == '-' && IsHex(uuid.substr(0, 4)) && IsHex(uuid.substr(5))) {
+    return LowerCaseAscii(uuid);
+  }
+  if (uuid.size() == 16 && IsHex(uuid)) {
+    std::string low = LowerCaseAscii(uuid.substr(8));
+    return low.substr(0, 4) + "-" + low.substr(4);
+  }
+  return SerialTextFromHash(uuid);
+}
+
+std::vector<TkxVolume> ListVolumes(const TkxVolumeRoot& root) {
+  std::vector<MountEntry> mounts = ReadMountInfo(root);
+  // A mount point mounted again later shows only the later file system.
+  std::map<std::string, size_t> lastOnPoint;
+  for (size_t i = 0; i < mounts.size(); ++i) lastOnPoint[mounts[i].MountPoint] = i;
+
+  // One entry per file system (major:minor), the mount of its root first.
+  std::map<std::pair<unsigned, unsigned>, const MountEntry*> chosen;
+  for (size_t i = 0; i < mounts.size(); ++i) {
+    const MountEntry& m = mounts[i];
+    if (lastOnPoint[m.MountPoint] != i || IsSystemFileSystem(m)) continue;
+    struct stat st {};
+    if (::stat(m.MountPoint.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) continue;
+    auto& slot = chosen[{m.Major, m.Minor}];
+    auto better = [](const MountEntry& a, const MountEntry& b) {
+      bool aRoot = a.Root == "/", bRoot = b.Root == "/";
+      if (aRoot != bRoot) return aRoot;
+      return a.MountPoint.size() < b.MountPoint.size();
+    };
+    if (slot == nullptr || better(m, *slot)) slot = &m;
+  }
+  std::vector<TkxVolume> volumes;
+  for (const auto& [dev, m] : chosen) volumes.push_back(Describe(*m, root));
+  std::sort(volumes.begin(), volumes.end(),
+            [](const TkxVolume& a, const TkxVolume& b) { return a.MountPoint < b.MountPoint; });
+  return volumes;
+}
+
+TStringList DriveRoots(const TkxVolumeRoot& root) {
+  TStringList roots;
+  for (const auto& v : ListVolumes(root)) roots.push_back(v.MountPoint);
+  return roots;
+}
+
+std::string DriveKindOf(const std::string& path, const TkxVolumeRoot& root) {
+  std::vector<MountEntry> mounts = ReadMountInfo(root);
+  const MountEntry* m = MountHolding(mounts, path);
+  return m == nullptr ? DriveKindName(TkxDriveKind::Unknown) : DriveKindName(Describe(*m, root).Kind);
+}
+
+bool DriveReady(const std::string& rootPath) { return DirectoryExists(rootPath); }
+
+int64_t DriveFreeBytes(const std::string& rootPath) {
+  struct statvfs s {};
+  if (::statvfs(rootPath.c_str(), &s) != 0) return 0;
+  return static_cast<int64_t>(s.f_bavail) * static_cast<int64_t>(s.f_frsize);
+}
+
+int64_t DriveTotalBytes(const std::string& rootPath) {
+  struct statvfs s {};
+  if (::statvfs(rootPath.c_str(), &s) != 0) return 0;
+  return static_cast<int64_t>(s.f_blocks) * static_cast<int64_t>(s.f_frsize);
+}
+
+std::string DriveLabelAndSerial(const std::string& path, const TkxVolumeRoot& root) {
+  std::vector<MountEntry> mounts = ReadMountInfo(root);
+  const MountEntry* m = MountHolding(mounts, path);
+  if (m == nullptr) return ";0000-0000";
+  TkxVolume v = Describe(*m, root);
+  return v.Label + ";" + v.Serial;
+}
+
+std::string EncodeDriveField(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c == '%' || c == ';' || c < 0x20 || c == 0x7F) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string DecodeDriveField(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '%' && field.size() - i >= 3 && HexValue(field[i + 1]) >= 0 &&
+        HexValue(field[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(field[i + 1]) * 16 + HexValue(field[i + 2]));
+      i += 2;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+TStringList ListDrives(bool includeRemovable, const TkxVolumeRoot& root) {
+  TStringList lines;
+  for (const auto& v : ListVolumes(root)) {
+    const bool skip = v.Kind == TkxDriveKind::Removable && !includeRemovable;
+    std::string line = EncodeDriveField(v.MountPoint);
+    line += ';' + DriveKindName(v.Kind);
+    line += ';' + (skip ? std::string() : EncodeDriveField(v.Label));
+    line += ';' + (skip ? std::string() : v.Serial);
+    line += ';' + EncodeDriveField(v.DisplayName);
+    line += ';' + std::to_string(skip ? 0 : DriveTotalBytes(v.MountPoint));
+    line += ';' + std::to_string(skip ? 0 : DriveFreeBytes(v.MountPoint));
+    line += ';' + v.IconName;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+bool FindVolumeBySerial(const std::string& serial, std::string& rootPath,
+                        const TkxVolumeRoot& root) {
+  for (const auto& v : ListVolumes(root)) {
+    if (v.Serial == serial) {
+      rootPath = v.MountPoint;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FindMediaDrive(TkxMediaBase& mediaBase, int32_t recordIndex, std::string& rootPath,
+                    const TkxVolumeRoot& root) {
+  MediaRecord record = mediaBase.ReadRecord(recordIndex);
+  return FindVolumeBySerial(record.SerialNumber, rootPath, root);
+}
+
+}  // namespace dorv

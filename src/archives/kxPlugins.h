@@ -1,0 +1,111 @@
+// The plug-in registry: the archive listing libraries of the plugins folder,
+// loaded once, and the questions asked of them by file extension.
+//
+// The plug-in interface (three extern "C" exports, bound by name):
+//   const char* kxGetExtension();    extension served, without a dot ("RAR")
+//   const char* kxGetDescription();  one line for the plug-in list
+//   const char* kxGetEntries(const char* path, int32_t* files, int64_t* bytes,
+//                            int32_t* folders);
+//       the archive's entry lines joined by CR LF (see kxArchiveEntries.h);
+//       the counters are the media's running totals of files, unpacked bytes
+//       and folders inside archives, which the plug-in may add to.
+// Every returned text belongs to the plug-in: the host copies it at once and
+// never frees it. A null text counts as empty.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kxEngine/kxInterfaces.h"
+
+namespace dorv {
+
+using TkxGetExtensionFunc = const char* (*)();
+using TkxGetDescriptionFunc = const char* (*)();
+using TkxGetEntriesFunc = const char* (*)(const char* path, int32_t* files, int64_t* bytes,
+                                          int32_t* folders);
+
+// One library found in the plugins folder, loaded or not. Owns its library
+// handle: destroying the plug-in unloads it.
+class TkxPlugin {
+ public:
+  TkxPlugin() = default;
+  ~TkxPlugin();
+  TkxPlugin(const TkxPlugin&) = delete;
+  TkxPlugin& operator=(const TkxPlugin&) = delete;
+
+  std::string Extension;    // upper case, as the plug-in gives it; empty when missing
+  std::string Description;  // empty when missing
+  std::string FileName;     // name inside the plugins folder, no folder part
+  TkxGetExtensionFunc GetExtension = nullptr;
+  TkxGetDescriptionFunc GetDescription = nullptr;
+  TkxGetEntriesFunc GetEntries = nullptr;
+  bool Enabled = false;     // Extension not empty and GetEntries bound
+  void* Handle = nullptr;   // dlopen handle; null when loading failed
+  int32_t ImageIndex = -1;  // icon index for the extension, set by the UI layer
+};
+
+// The owning list of the plug-ins of one plugins folder, in load order (the
+// file names sorted by CompareText, so when two libraries serve one extension
+// the one whose name sorts first wins every lookup). Filled once; only read
+// afterwards. Plug-ins are destroyed, and their libraries unloaded, in
+// reverse load order.
+class TkxPlugins final : public IkxArchiveClassifier {
+ public:
+  TkxPlugins() = default;
+  // Calls LoadAll(pluginsFolder).
+  explicit TkxPlugins(const std::string& pluginsFolder);
+  ~TkxPlugins() override;
+  TkxPlugins(const TkxPlugins&) = delete;
+  TkxPlugins& operator=(const TkxPlugins&) = delete;
+
+  // Lists the plain, non-hidden "*.so" files of the folder and appends one
+  // plug-in for each, whether its library loads or not. Libraries are opened
+  // by absolute path only (never through the library search path), with
+  // RTLD_NOW so a library with unresolved symbols fails here and not in the
+  // middle of a scan. A missing folder gives an empty list. Clears the list
+  // first.
+  void LoadAll(const std::string& pluginsFolder);
+  const std::string& Folder() const { return folder_; }
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  TkxPlugin& Items(int i) { return *items_.at(static_cast<size_t>(i)); }
+  const TkxPlugin& Items(int i) const { return *items_.at(static_cast<size_t>(i)); }
+
+  // The first plug-in whose Extension equals the text upper-cased without one
+  // leading '.', enabled or not; null when none or when the text is empty.
+  TkxPlugin* FindByExtension(std::string_view extension) const;
+  // The extension of the name (from its last '.') is ".EXT" of an enabled plug-in.
+  bool IsArchiveFile(std::string_view name) const override;
+  // ".EXT\" occurs in the upper-cased path, or the path's extension is
+  // ".EXT", for an enabled plug-in.
+  bool IsInArchive(std::string_view path) const override;
+  // The first plug-in, enabled or not, that passes the IsInArchive tests.
+  TkxPlugin* PluginForPath(std::string_view path) const;
+  // ImageIndex of the plug-in for the extension when found and enabled, else -1.
+  int32_t ImageIndexForExt(std::string_view extension) const;
+
+  // The UI layer gives every enabled plug-in its icon index: provider(".EXT")
+  // returns the index to store (the caller applies any shift it needs).
+  void AssignImageIndexes(const std::function<int32_t(const std::string& dotExtension)>& provider);
+
+ private:
+  static bool PathMatches(const TkxPlugin& p, std::string_view upperPath,
+                          std::string_view upperExt);
+  void Clear();
+
+  std::string folder_;
+  std::vector<std::unique_ptr<TkxPlugin>> items_;
+};
+
+// The ZIP plug-in's file the add-media dialog looks for before it warns that
+// archive contents will not be catalogued.
+constexpr const char* kZipPluginFileName = "Zelvik.so";
+// True when pluginsFolder/Zelvik.so does not exist.
+bool ZipPluginMissing(const std::string& pluginsFolder);
+
+}  // namespace dorv
