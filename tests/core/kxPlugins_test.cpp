@@ -124,7 +124,7 @@ TEST_F(PluginsTest, ImageIndexesComeFromTheUserInterface) {
 
 TEST(Plugins, MissingOrEmptyFolderGivesNoPlugins) {
   TempDir dir;
-  for (const std::string folder : {dir.Path(), dir / "missing"}) {
+  for (const std::string& folder : {dir.Path(), dir / "missing"}) {
     TkxPlugins plugins(folder);
     EXPECT_EQ(plugins.Count(), 0);
     EXPECT_FALSE(plugins.IsArchiveFile("a.zip"));
