@@ -1,5 +1,6 @@
 #include "search/MoxIndexes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -72,21 +73,38 @@ bool ParseDateTime(std::string_view text, TDateParts& parts) {
 
 // ---- Text keys --------------------------------------------------------------
 
-TStrStringListIndex::Entry TStrStringListIndex::MakeEntry(std::string_view key, uint32_t row) {
-  uint64_t prefix = 0;
-  for (size_t k = 0; k < 8; ++k) {
-    prefix <<= 8;
-    if (k < key.size()) prefix |= FoldLower(static_cast<unsigned char>(key[k]));
+void TStrStringListIndex::MakeEntries(const std::vector<std::string_view>& keys) {
+  size_t total = 0;
+  for (auto k : keys) total += k.size();
+  folded_.assign(total, '\0');
+  entries_.clear();
+  entries_.reserve(keys.size());
+  char* out = folded_.data();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::string_view k = keys[i];
+    uint64_t prefix = 0;
+    for (size_t j = 0; j < k.size(); ++j) out[j] = char(FoldLower(static_cast<unsigned char>(k[j])));
+    for (size_t j = 0; j < 8; ++j) {
+      prefix = (prefix << 8) | (j < k.size() ? static_cast<unsigned char>(out[j]) : 0u);
+    }
+    entries_.push_back(Entry{prefix, out, k.data(), static_cast<uint32_t>(k.size()), uint32_t(i)});
+    out += k.size();
   }
-  return Entry{prefix, key.data(), static_cast<uint32_t>(key.size()), row};
 }
 
-// CompareText on the keys: the folded prefixes decide unless they are equal
-// (a zero padding byte only ties with a real NUL, which the full compare
-// then settles).
+// CompareText on the keys: folded bytes first (the prefix decides most
+// pairs; a zero padding byte only ties with a real NUL, which the byte
+// compare then settles), then the length, then the bytes as they stand.
 int TStrStringListIndex::CompareEntries(const Entry& a, const Entry& b) {
   if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-  return CompareText(std::string_view(a.text, a.length), std::string_view(b.text, b.length));
+  const uint32_t n = std::min(a.length, b.length);
+  if (n > 8) {
+    int r = std::memcmp(a.folded + 8, b.folded + 8, n - 8);
+    if (r != 0) return r < 0 ? -1 : 1;
+  }
+  if (a.length != b.length) return a.length < b.length ? -1 : 1;
+  int r = std::memcmp(a.text, b.text, n);
+  return r < 0 ? -1 : (r > 0);
 }
 
 bool TStrStringListIndex::MakeOwnedKeys(std::vector<std::string>&) { return false; }
@@ -94,19 +112,19 @@ bool TStrStringListIndex::MakeOwnedKeys(std::vector<std::string>&) { return fals
 void TStrStringListIndex::Build() {
   entries_.clear();
   ownedKeys_.clear();
+  folded_.clear();
   const size_t count = static_cast<size_t>(table_.RowCount());
-  entries_.reserve(count);
+  std::vector<std::string_view> keys(count);
   if (fieldPosition_ < 1) {
-    for (size_t i = 0; i < count; ++i) entries_.push_back(Entry{0, "", 0, uint32_t(i)});
+    MakeEntries(keys);
     return;
   }
   if (MakeOwnedKeys(ownedKeys_)) {
-    for (size_t i = 0; i < count; ++i) entries_.push_back(MakeEntry(ownedKeys_[i], uint32_t(i)));
+    for (size_t i = 0; i < count; ++i) keys[i] = ownedKeys_[i];
   } else {
-    for (size_t i = 0; i < count; ++i) {
-      entries_.push_back(MakeEntry(table_.FieldOfLine(i, fieldPosition_), uint32_t(i)));
-    }
+    for (size_t i = 0; i < count; ++i) keys[i] = table_.FieldOfLine(i, fieldPosition_);
   }
+  MakeEntries(keys);
   if (entries_.size() > 1) {
     QuickSort(entries_, 0, static_cast<int>(entries_.size()) - 1, CompareEntries);
   }
@@ -118,7 +136,13 @@ int TStrStringListIndex::Compare(int entryA, int entryB) const {
 }
 
 int TStrStringListIndex::Find(std::string_view text) const {
-  const Entry key = MakeEntry(text, 0);
+  std::string folded(text);
+  for (char& c : folded) c = char(FoldLower(static_cast<unsigned char>(c)));
+  uint64_t prefix = 0;
+  for (size_t j = 0; j < 8; ++j) {
+    prefix = (prefix << 8) | (j < folded.size() ? static_cast<unsigned char>(folded[j]) : 0u);
+  }
+  const Entry key{prefix, folded.data(), text.data(), static_cast<uint32_t>(text.size()), 0};
   int lo = 0, hi = Count() - 1;
   bool found = false;
   while (hi >= lo) {

@@ -68,18 +68,21 @@ class TStrStringListIndex : public TStringListIndex {
   std::string KeyText(int displayPosition) const override;
 
   struct Entry {
-    uint64_t prefix;  // first 8 bytes folded to lower case, big-endian, zero padded
-    const char* text;
+    uint64_t prefix;     // first 8 folded bytes, big-endian, zero padded
+    const char* folded;  // the key with ASCII letters folded to lower case
+    const char* text;    // the key as it stands
     uint32_t length;
     uint32_t row;
   };
-  static Entry MakeEntry(std::string_view key, uint32_t row);
   static int CompareEntries(const Entry& a, const Entry& b);
 
  protected:
-  // Fills keys_ (one per line) when the keys are not views of the lines.
+  // Fills keys (one per line) when the keys are not views of the lines.
   virtual bool MakeOwnedKeys(std::vector<std::string>& keys);
+  // The entries of the keys, their folded copies kept in folded_.
+  void MakeEntries(const std::vector<std::string_view>& keys);
   std::vector<Entry> entries_;
+  std::string folded_;
   std::vector<std::string> ownedKeys_;
 };
 
