@@ -33,6 +33,15 @@ void QuickSort(std::vector<Entry>& e, int l, int r, const Less3& compare) {
 
 inline unsigned char FoldLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
+// Eight bytes from offset as a big-endian number, zero padded past the end.
+inline uint64_t PrefixOf(const char* bytes, size_t length, size_t offset) {
+  uint64_t v = 0;
+  for (size_t j = offset; j < offset + 8; ++j) {
+    v = (v << 8) | (j < length ? static_cast<unsigned char>(bytes[j]) : 0u);
+  }
+  return v;
+}
+
 bool ParseInt64(std::string_view text, int64_t& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
@@ -82,12 +91,9 @@ void TStrStringListIndex::MakeEntries(const std::vector<std::string_view>& keys)
   char* out = folded_.data();
   for (size_t i = 0; i < keys.size(); ++i) {
     std::string_view k = keys[i];
-    uint64_t prefix = 0;
     for (size_t j = 0; j < k.size(); ++j) out[j] = char(FoldLower(static_cast<unsigned char>(k[j])));
-    for (size_t j = 0; j < 8; ++j) {
-      prefix = (prefix << 8) | (j < k.size() ? static_cast<unsigned char>(out[j]) : 0u);
-    }
-    entries_.push_back(Entry{prefix, out, k.data(), static_cast<uint32_t>(k.size()), uint32_t(i)});
+    entries_.push_back(Entry{PrefixOf(out, k.size(), 0), PrefixOf(out, k.size(), 8), out, k.data(),
+                             static_cast<uint32_t>(k.size()), uint32_t(i)});
     out += k.size();
   }
 }
@@ -97,9 +103,10 @@ void TStrStringListIndex::MakeEntries(const std::vector<std::string_view>& keys)
 // compare then settles), then the length, then the bytes as they stand.
 int TStrStringListIndex::CompareEntries(const Entry& a, const Entry& b) {
   if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+  if (a.prefix2 != b.prefix2) return a.prefix2 < b.prefix2 ? -1 : 1;
   const uint32_t n = std::min(a.length, b.length);
-  if (n > 8) {
-    int r = std::memcmp(a.folded + 8, b.folded + 8, n - 8);
+  if (n > 16) {
+    int r = std::memcmp(a.folded + 16, b.folded + 16, n - 16);
     if (r != 0) return r < 0 ? -1 : 1;
   }
   if (a.length != b.length) return a.length < b.length ? -1 : 1;
@@ -126,7 +133,8 @@ void TStrStringListIndex::Build() {
   }
   MakeEntries(keys);
   if (entries_.size() > 1) {
-    QuickSort(entries_, 0, static_cast<int>(entries_.size()) - 1, CompareEntries);
+    QuickSort(entries_, 0, static_cast<int>(entries_.size()) - 1,
+              [](const Entry& a, const Entry& b) { return CompareEntries(a, b); });
   }
 }
 
@@ -138,11 +146,8 @@ int TStrStringListIndex::Compare(int entryA, int entryB) const {
 int TStrStringListIndex::Find(std::string_view text) const {
   std::string folded(text);
   for (char& c : folded) c = char(FoldLower(static_cast<unsigned char>(c)));
-  uint64_t prefix = 0;
-  for (size_t j = 0; j < 8; ++j) {
-    prefix = (prefix << 8) | (j < folded.size() ? static_cast<unsigned char>(folded[j]) : 0u);
-  }
-  const Entry key{prefix, folded.data(), text.data(), static_cast<uint32_t>(text.size()), 0};
+  const Entry key{PrefixOf(folded.data(), folded.size(), 0),
+                  PrefixOf(folded.data(), folded.size(), 8), folded.data(), text.data(), static_cast<uint32_t>(text.size()), 0};
   int lo = 0, hi = Count() - 1;
   bool found = false;
   while (hi >= lo) {

@@ -68,7 +68,8 @@ class TStrStringListIndex : public TStringListIndex {
   std::string KeyText(int displayPosition) const override;
 
   struct Entry {
-    uint64_t prefix;     // first 8 folded bytes, big-endian, zero padded
+    uint64_t prefix;     // folded bytes 0-7, big-endian, zero padded
+    uint64_t prefix2;    // folded bytes 8-15, the same way
     const char* folded;  // the key with ASCII letters folded to lower case
     const char* text;    // the key as it stands
     uint32_t length;

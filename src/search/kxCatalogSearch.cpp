@@ -24,10 +24,14 @@ constexpr unsigned char kDeletedHeader = 0x1F;
 constexpr unsigned char kBlockLine = 0xAF;
 constexpr size_t kReadBlock = 1 << 20;
 constexpr int kLinesPerTick = 1000;
+// Upper case of the ASCII letters, copied and folded in one pass into a
+// buffer that keeps its capacity from line to line.
 void UpperInto(std::string_view text, std::string& out) {
-  out.assign(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  out.resize(text.size());
+  char* o = out.data();
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    o[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   }
 }
 
