@@ -35,45 +35,37 @@ void UpperInto(std::string_view text, std::string& out) {
   }
 }
 
-// Reads a file in large blocks and hands out its lines without their CR LF.
-class TLineReader {
+// Reads a file in large blocks and hands out runs of whole lines.
+class TChunkReader {
  public:
-  TLineReader(const std::string& path) : path_(path), buffer_(kReadBlock) {
+  explicit TChunkReader(const std::string& path) : path_(path), buffer_(kReadBlock) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) RaiseLastOSError(path);
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
   }
-  ~TLineReader() {
+  ~TChunkReader() {
     if (fd_ >= 0) ::close(fd_);
   }
-  TLineReader(const TLineReader&) = delete;
-  TLineReader& operator=(const TLineReader&) = delete;
+  TChunkReader(const TChunkReader&) = delete;
+  TChunkReader& operator=(const TChunkReader&) = delete;
 
-  // The next line (a trailing CR removed) and the bytes it took in the file;
-  // false at the end.
-  bool Next(std::string_view& line, size_t& consumed) {
+  // The next run of lines, each ending with LF except perhaps the file's last
+  // one; false at the end of the file. Valid until the next call.
+  bool Next(const char*& begin, const char*& end) {
     for (;;) {
-      const char* begin = buffer_.data() + pos_;
-      const char* lf = static_cast<const char*>(std::memchr(begin, '\n', end_ - pos_));
-      if (lf) {
-        size_t len = static_cast<size_t>(lf - begin);
-        consumed = len + 1;
-        pos_ += consumed;
-        if (len > 0 && begin[len - 1] == '\r') --len;
-        line = std::string_view(begin, len);
-        return true;
-      }
-      if (eof_) {
-        if (pos_ == end_) return false;
-        // A last line without its line end.
-        size_t len = end_ - pos_;
-        consumed = len;
-        pos_ = end_;
-        if (len > 0 && begin[len - 1] == '\r') --len;
-        line = std::string_view(begin, len);
-        return true;
+      if (pos_ < end_) {
+        const char* data = buffer_.data();
+        const char* lastLf = static_cast<const char*>(::memrchr(data + pos_, '\n', end_ - pos_));
+        if (lastLf || eof_) {
+          begin = data + pos_;
+          end = lastLf && !eof_ ? lastLf + 1 : data + end_;
+          pos_ = static_cast<size_t>(end - data);
+          return true;
+        }
+      } else if (eof_) {
+        return false;
       }
       Fill();
     }
@@ -104,6 +96,107 @@ class TLineReader {
   bool eof_ = false;
 };
 
+// A text every result line must hold: when each list has a criterion that
+// needs its non-empty value in the name, and all lists share that value
+// (one word, several words ANDed, a phrase), lines without it anywhere can
+// be passed over without looking at them one by one. Empty when there is no
+// such text.
+std::string RequiredText(const TSearchParametersLists& lists) {
+  std::string required;
+  for (const auto& list : lists) {
+    std::string best;
+    for (const auto& c : list) {
+      if (c.Field == sfName && !c.Negated && c.Value.size() > best.size()) best = c.Value;
+    }
+    if (best.empty()) return {};
+    if (!required.empty() && required != best) return {};
+    required = best;
+  }
+  return required;
+}
+
+// Finds a text, ASCII case ignored, by scanning for its rarest byte with
+// memchr and checking around each hit.
+class TTextFinder {
+ public:
+  explicit TTextFinder(std::string upper) : text_(std::move(upper)) {
+    static const char kRareFirst[] = "QJZXVKWYFBGHMPDUCLSNTOIRAE";
+    int best = 1000;
+    for (size_t i = 0; i < text_.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(text_[i]);
+      int score;
+      if (c >= 'A' && c <= 'Z') {
+        score = static_cast<int>(std::strchr(kRareFirst, c) - kRareFirst);
+      } else if (c >= '0' && c <= '9') {
+        score = 20;
+      } else if (c == '.' || c == ' ' || c == '_' || c == '-') {
+        score = 24;
+      } else {
+        score = 8;
+      }
+      if (score < best) {
+        best = score;
+        key_ = i;
+      }
+    }
+    upperKey_ = text_[key_];
+    lowerKey_ = (upperKey_ >= 'A' && upperKey_ <= 'Z') ? char(upperKey_ + 32) : upperKey_;
+  }
+
+  // The first occurrence starting in [from, end), the search never reading
+  // before floor; null when there is none.
+  const char* Find(const char* floor, const char* from, const char* end) const {
+    const size_t n = text_.size();
+    const char* scan = from + key_;
+    while (scan < end) {
+      const char* a = static_cast<const char*>(std::memchr(scan, upperKey_, end - scan));
+      const char* hit = a;
+      if (lowerKey_ != upperKey_) {
+        const char* limit = a ? a : end;
+        const char* b = static_cast<const char*>(std::memchr(scan, lowerKey_, limit - scan));
+        if (b) hit = b;
+      }
+      if (!hit) return nullptr;
+      const char* start = hit - key_;
+      if (start >= floor && start + n <= end && Equal(start)) return start;
+      scan = hit + 1;
+    }
+    return nullptr;
+  }
+
+ private:
+  bool Equal(const char* p) const {
+    for (size_t i = 0; i < text_.size(); ++i) {
+      char c = p[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      if (c != text_[i]) return false;
+    }
+    return true;
+  }
+  std::string text_;
+  size_t key_ = 0;
+  char upperKey_ = 0, lowerKey_ = 0;
+};
+
+// The start of the next line at or after p that opens with a header or block
+// byte; end when there is none.
+const char* NextStateLine(const char* chunk, const char* p, const char* end) {
+  const char* best = end;
+  for (unsigned char marker : {kMediaHeader, kDeletedHeader, kBlockLine}) {
+    const char* q = p;
+    while (q < best) {
+      const char* m = static_cast<const char*>(std::memchr(q, marker, best - q));
+      if (!m) break;
+      if (m == chunk || m[-1] == '\n') {
+        best = m;
+        break;
+      }
+      q = m + 1;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 TCatalogFiles VerifyCatalogFiles(const std::string& basePath) {
@@ -120,37 +213,33 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
   const TCatalogFiles files = VerifyCatalogFiles(catalog.BasePath);
   const int64_t size = FileSize64(files.CatFile);
   const int64_t bytesPerPercent = std::max<int64_t>(1, size / 100);
-  if (control.StopRequested && control.StopRequested()) return false;
+  auto stopRequested = [&] { return control.StopRequested && control.StopRequested(); };
+  auto progress = [&](int64_t bytes) {
+    if (control.Progress) {
+      control.Progress(static_cast<int>(std::min<int64_t>(100, bytes / bytesPerPercent)),
+                       catalog.Name);
+    }
+  };
+  if (stopRequested()) return false;
 
   bool needName = false;
   for (const auto& list : lists) {
     for (const auto& c : list) needName = needName || (c.Field != sfPath && c.Field != sfMedia);
   }
+  const std::string required = RequiredText(lists);
+  const TTextFinder finder(required);
 
-  TLineReader reader(files.CatFile);
-  std::string media, mediaUpper, folder, pathUpper, nameUpper;
-  pathUpper = ":\\";
+  std::string media, mediaUpper, folder, pathUpper = ":\\", nameUpper;
   int skipLines = 0;
   bool deleted = false;
-  int64_t bytes = 0;
-  int lineCount = 0;
-  std::string_view line;
-  size_t consumed = 0;
-  while (reader.Next(line, consumed)) {
-    bytes += static_cast<int64_t>(consumed);
-    if (++lineCount >= kLinesPerTick) {
-      lineCount = 0;
-      if (control.Progress) {
-        control.Progress(static_cast<int>(std::min<int64_t>(100, bytes / bytesPerPercent)),
-                         catalog.Name);
-      }
-      if (control.StopRequested && control.StopRequested()) return false;
-    }
+
+  // One line without its line end.
+  auto processLine = [&](std::string_view line) {
     if (skipLines > 0) {  // the label and serial lines after a header
       --skipLines;
-      continue;
+      return;
     }
-    if (line.empty()) continue;
+    if (line.empty()) return;
     const unsigned char kind = static_cast<unsigned char>(line[0]);
     if (kind == kMediaHeader) {
       media = TrimSpaces(line.substr(1));
@@ -159,31 +248,30 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
       pathUpper = mediaUpper + ":\\";
       skipLines = 2;
       deleted = false;
-      continue;
+      return;
     }
     if (kind == kDeletedHeader) {
       // A media marked for removal: its entries are no longer the catalog's.
       skipLines = 2;
       deleted = true;
-      continue;
+      return;
     }
-    if (deleted) continue;
+    if (deleted) return;
     if (kind == kBlockLine) {
       folder.assign(line.substr(1));
       if (!folder.empty()) folder.push_back('\\');
       UpperInto(folder, nameUpper);
       pathUpper = mediaUpper + ":\\" + nameUpper;
-      continue;
+      return;
     }
     // An entry line has three fields; anything else is damage and is skipped
     // rather than shown with its fields shifted.
     const size_t semi = line.find(';');
     if (semi == std::string_view::npos || line.find(';', semi + 1) == std::string_view::npos) {
-      continue;
+      return;
     }
     const bool isFolder = line.back() == 'D';
     if (needName) UpperInto(line.substr(0, semi), nameUpper);
-    bool found = false;
     for (const auto& list : lists) {
       bool holds = !list.empty();
       for (const auto& c : list) {
@@ -196,20 +284,71 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
         }
       }
       if (holds) {
-        found = true;
-        break;
+        results.Append(line);
+        results.Append(';');
+        results.Append(folder);
+        results.Append(';');
+        results.Append(media);
+        results.Append(';');
+        results.Append(catalog.Name);
+        results.EndLine();
+        return;  // one result line per entry, whatever the other lists say
       }
     }
-    if (found) {
-      results.Append(line);
-      results.Append(';');
-      results.Append(folder);
-      results.Append(';');
-      results.Append(media);
-      results.Append(';');
-      results.Append(catalog.Name);
-      results.EndLine();
+  };
+  // The line that starts at p; returns the start of the next one.
+  auto processLineAt = [&](const char* p, const char* end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* stop = lf ? lf : end;
+    size_t len = static_cast<size_t>(stop - p);
+    if (len > 0 && p[len - 1] == '\r') --len;
+    processLine(std::string_view(p, len));
+    return lf ? lf + 1 : end;
+  };
+
+  TChunkReader reader(files.CatFile);
+  const char* chunk;
+  const char* end;
+  int64_t bytes = 0;
+  int lineCount = 0;
+  while (reader.Next(chunk, end)) {
+    const char* p = chunk;
+    if (required.empty() || lists.empty()) {
+      // Every line is looked at; the gauge moves every 1000 lines.
+      while (p < end) {
+        const char* next = processLineAt(p, end);
+        bytes += next - p;
+        p = next;
+        if (++lineCount >= kLinesPerTick) {
+          lineCount = 0;
+          progress(bytes);
+          if (stopRequested()) return false;
+        }
+      }
+      continue;
     }
+    // Only header and block lines, the two lines after a header, and lines
+    // holding the required text can matter; the others are passed over.
+    const char* state = NextStateLine(chunk, p, end);
+    const char* hit = finder.Find(chunk, p, end);
+    while (p < end) {
+      if (skipLines > 0) {
+        p = processLineAt(p, end);
+        continue;
+      }
+      if (state < p) state = NextStateLine(chunk, p, end);
+      if (hit && hit < p) hit = finder.Find(chunk, p, end);
+      const char* target = state;
+      if (hit && hit < target) {
+        const char* lineStart = static_cast<const char*>(::memrchr(p, '\n', hit - p));
+        target = lineStart ? lineStart + 1 : p;
+      }
+      if (target >= end) break;
+      p = processLineAt(target, end);
+    }
+    bytes += end - chunk;
+    if (bytes < size) progress(bytes);  // the end gives its own 100
+    if (stopRequested()) return false;
   }
   if (control.Progress) control.Progress(100, catalog.Name);
   return true;

@@ -231,6 +231,48 @@ TEST(CatalogSearchBadInput, DamagedLinesAreSkipped) {
   }
 }
 
+// Lines that cannot hold the searched word are passed over unread; the
+// results must be exactly those of looking at every line. A list that can
+// never match but names no word forces the line-by-line pass.
+TEST(CatalogSearchBadInput, PassingOverLinesFindsWhatTheLineByLinePassFinds) {
+  test::TempDir dir;
+  std::string cat;
+  for (int m = 0; m < 40; ++m) {
+    // Labels and serials that hold the word are not entries.
+    cat += std::string(m % 7 == 3 ? "\x1F" : "\x1E") + "Disk" + std::to_string(m) +
+           "\r\nword label\r\nWORD-1234\r\n";
+    for (int b = 0; b < 30; ++b) {
+      if (b > 0) cat += "\xAF" + std::string(b % 4 == 0 ? "Word\\Dir" : "Dir") + std::to_string(b) + "\r\n";
+      for (int e = 0; e < 40; ++e) {
+        int k = m * 10000 + b * 100 + e;
+        std::string name = "n" + std::to_string(k);
+        if (k % 13 == 0) name += "_wOrD";
+        if (k % 17 == 0) name += "\xAF\x1E";  // marker bytes inside a name
+        if (k % 19 == 0) name = "WORD";
+        cat += name + ";" + PackNumber(k) + ";" + (k % 5 ? PackNumber(k) : std::string("D")) +
+               (k % 23 ? "\r\n" : "\n");
+      }
+    }
+  }
+  cat += "last_word;1;2";  // no line end
+  std::string base = dir / "Mixed";
+  test::WriteFile(base + ".cat", cat);
+  test::WriteFile(base + ".tre", "");
+  TSearchOptions o;
+  for (uint8_t position : {poContains, poStartsWith, poEndsWith, poEqualTo}) {
+    o.Position = position;
+    TSearchParametersLists fast = Criteria("word", o);
+    TSearchParametersLists slow = fast;
+    TSearchParameters& never = AddParameters(AddList(slow));
+    never.Field = sfMedia;  // Dirs and Files clear: never holds
+    TMoxLines a, b;
+    ASSERT_TRUE(SearchCatalog(fast, {"C", base}, a));
+    ASSERT_TRUE(SearchCatalog(slow, {"C", base}, b));
+    EXPECT_GT(a.size(), 0u);
+    EXPECT_EQ(a.ToList(), b.ToList()) << int(position);
+  }
+}
+
 TEST(CatalogSearchBadInput, LineLongerThanTheReadBlock) {
   test::TempDir dir;
   std::string base = dir / "Long";
