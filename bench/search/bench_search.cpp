@@ -42,10 +42,15 @@ struct Fixture {
     int written = 0, media = 0;
     while (written < kEntries) {
       char header[32];
-      std::snprintf(header, sizeof header, "\x1E" "DISK%03d", media++);
+      std::snprintf(header, sizeof header,
+                    "\x1E"
+                    "DISK%03d",
+                    media++);
       cat << header << "    \r\nLABEL\r\n1a2b-3c4d\r\n";
       for (int folder = 0; folder < 2000 && written < kEntries; ++folder) {
-        if (folder > 0) cat << "\xAF" << "Data\\Folder" << folder << "\\Sub" << rnd() % 100 << "\r\n";
+        if (folder > 0)
+          cat << "\xAF"
+              << "Data\\Folder" << folder << "\\Sub" << rnd() % 100 << "\r\n";
         for (int k = 0; k < 50 && written < kEntries; ++k, ++written) {
           std::string name = kStem[rnd() % 10];
           name += "_" + std::to_string(rnd() % 100000);

@@ -56,8 +56,8 @@ bool ParseDateTime(std::string_view text, TDateParts& parts) {
   int n = 0;
   size_t i = 0;
   while (i < text.size() && n < 6) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '/' || text[i] == ':' ||
-                               text[i] == '-' || text[i] == '.'))
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '/' || text[i] == ':' || text[i] == '-' || text[i] == '.'))
       ++i;
     if (i >= text.size()) break;
     size_t start = i;
@@ -91,7 +91,8 @@ void TStrStringListIndex::MakeEntries(const std::vector<std::string_view>& keys)
   char* out = folded_.data();
   for (size_t i = 0; i < keys.size(); ++i) {
     std::string_view k = keys[i];
-    for (size_t j = 0; j < k.size(); ++j) out[j] = char(FoldLower(static_cast<unsigned char>(k[j])));
+    for (size_t j = 0; j < k.size(); ++j)
+      out[j] = char(FoldLower(static_cast<unsigned char>(k[j])));
     entries_.push_back(Entry{PrefixOf(out, k.size(), 0), PrefixOf(out, k.size(), 8), out, k.data(),
                              static_cast<uint32_t>(k.size()), uint32_t(i)});
     out += k.size();
@@ -147,7 +148,11 @@ int TStrStringListIndex::Find(std::string_view text) const {
   std::string folded(text);
   for (char& c : folded) c = char(FoldLower(static_cast<unsigned char>(c)));
   const Entry key{PrefixOf(folded.data(), folded.size(), 0),
-                  PrefixOf(folded.data(), folded.size(), 8), folded.data(), text.data(), static_cast<uint32_t>(text.size()), 0};
+                  PrefixOf(folded.data(), folded.size(), 8),
+                  folded.data(),
+                  text.data(),
+                  static_cast<uint32_t>(text.size()),
+                  0};
   int lo = 0, hi = Count() - 1;
   bool found = false;
   while (hi >= lo) {

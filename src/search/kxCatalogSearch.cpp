@@ -143,22 +143,28 @@ class TTextFinder {
     lowerKey_ = (upperKey_ >= 'A' && upperKey_ <= 'Z') ? char(upperKey_ + 32) : upperKey_;
   }
 
-  // The first occurrence starting in [from, end), the search never reading
-  // before floor; null when there is none.
-  const char* Find(const char* floor, const char* from, const char* end) const {
+  // Starts the search of a new run of bytes.
+  void Reset(const char* begin, const char* end) {
+    begin_ = begin;
+    end_ = end;
+    nextUpper_ = nextLower_ = nullptr;
+    upperDone_ = lowerDone_ = false;
+  }
+
+  // The first occurrence that starts at or after from; null when there is
+  // none. Each key byte's next position is kept between calls, so a run is
+  // scanned once however often this is called with growing from.
+  const char* Find(const char* from) {
     const size_t n = text_.size();
-    const char* scan = from + key_;
-    while (scan < end) {
-      const char* a = static_cast<const char*>(std::memchr(scan, upperKey_, end - scan));
-      const char* hit = a;
+    for (const char* scan = from + key_; scan < end_;) {
+      const char* hit = Next(upperKey_, scan, nextUpper_, upperDone_);
       if (lowerKey_ != upperKey_) {
-        const char* limit = a ? a : end;
-        const char* b = static_cast<const char*>(std::memchr(scan, lowerKey_, limit - scan));
-        if (b) hit = b;
+        const char* lower = Next(lowerKey_, scan, nextLower_, lowerDone_);
+        if (lower && (!hit || lower < hit)) hit = lower;
       }
       if (!hit) return nullptr;
       const char* start = hit - key_;
-      if (start >= floor && start + n <= end && Equal(start)) return start;
+      if (start >= begin_ && start + n <= end_ && Equal(start)) return start;
       scan = hit + 1;
     }
     return nullptr;
@@ -173,29 +179,57 @@ class TTextFinder {
     }
     return true;
   }
+  const char* Next(char key, const char* scan, const char*& cached, bool& done) const {
+    if (done) return nullptr;
+    if (cached && cached >= scan) return cached;
+    cached = static_cast<const char*>(std::memchr(scan, key, end_ - scan));
+    done = cached == nullptr;
+    return cached;
+  }
+
   std::string text_;
   size_t key_ = 0;
   char upperKey_ = 0, lowerKey_ = 0;
+  const char* begin_ = nullptr;
+  const char* end_ = nullptr;
+  const char* nextUpper_ = nullptr;
+  const char* nextLower_ = nullptr;
+  bool upperDone_ = false, lowerDone_ = false;
 };
 
-// The start of the next line at or after p that opens with a header or block
-// byte; end when there is none.
-const char* NextStateLine(const char* chunk, const char* p, const char* end) {
-  const char* best = end;
-  for (unsigned char marker : {kMediaHeader, kDeletedHeader, kBlockLine}) {
-    const char* q = p;
-    while (q < best) {
-      const char* m = static_cast<const char*>(std::memchr(q, marker, best - q));
+// The next lines that open with a header or block byte. Each marker's
+// position is kept until the pass has gone beyond it, so every byte of a
+// chunk is scanned once per marker.
+class TStateLines {
+ public:
+  TStateLines(const char* chunk, const char* end) : chunk_(chunk), end_(end) {
+    for (auto& n : next_) n = nullptr;
+  }
+  // The start of the first such line at or after p; end when there is none.
+  const char* From(const char* p) {
+    static constexpr unsigned char kMarkers[3] = {kMediaHeader, kDeletedHeader, kBlockLine};
+    const char* best = end_;
+    for (int i = 0; i < 3; ++i) {
+      if (next_[i] == nullptr || next_[i] < p) next_[i] = Scan(kMarkers[i], p);
+      best = std::min(best, next_[i]);
+    }
+    return best;
+  }
+
+ private:
+  const char* Scan(unsigned char marker, const char* q) const {
+    while (q < end_) {
+      const char* m = static_cast<const char*>(std::memchr(q, marker, end_ - q));
       if (!m) break;
-      if (m == chunk || m[-1] == '\n') {
-        best = m;
-        break;
-      }
+      if (m == chunk_ || m[-1] == '\n') return m;
       q = m + 1;
     }
+    return end_;
   }
-  return best;
-}
+  const char* chunk_;
+  const char* end_;
+  const char* next_[3];
+};
 
 }  // namespace
 
@@ -227,7 +261,7 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
     for (const auto& c : list) needName = needName || (c.Field != sfPath && c.Field != sfMedia);
   }
   const std::string required = RequiredText(lists);
-  const TTextFinder finder(required);
+  TTextFinder finder(required);
 
   std::string media, mediaUpper, folder, pathUpper = ":\\", nameUpper;
   int skipLines = 0;
@@ -329,15 +363,17 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
     }
     // Only header and block lines, the two lines after a header, and lines
     // holding the required text can matter; the others are passed over.
-    const char* state = NextStateLine(chunk, p, end);
-    const char* hit = finder.Find(chunk, p, end);
+    TStateLines states(chunk, end);
+    const char* state = states.From(p);
+    finder.Reset(chunk, end);
+    const char* hit = finder.Find(p);
     while (p < end) {
       if (skipLines > 0) {
         p = processLineAt(p, end);
         continue;
       }
-      if (state < p) state = NextStateLine(chunk, p, end);
-      if (hit && hit < p) hit = finder.Find(chunk, p, end);
+      if (state < p) state = states.From(p);
+      if (hit && hit < p) hit = finder.Find(p);
       const char* target = state;
       if (hit && hit < target) {
         const char* lineStart = static_cast<const char*>(::memrchr(p, '\n', hit - p));

@@ -41,8 +41,9 @@ void SetupResultTable(TMoxTable& table, TCalcFieldEvent typeName) {
     const char* title;
     int fieldIndex;
     TFieldTypes type;
-  } kColumns[] = {{"Name", 1, fText},      {"Size", 3, fDorvSize}, {"Type", 3, fCalculated},
-                  {"In Media", 5, fText},  {"Path", 4, fText},     {"Modified", 2, FCompactedFileDateTime},
+  } kColumns[] = {{"Name", 1, fText},       {"Size", 3, fDorvSize},
+                  {"Type", 3, fCalculated}, {"In Media", 5, fText},
+                  {"Path", 4, fText},       {"Modified", 2, FCompactedFileDateTime},
                   {"Catalog", 6, fText}};
   table.Fields().Clear();
   table.FieldSeparator = ';';
@@ -59,8 +60,8 @@ void SetupResultTable(TMoxTable& table, TCalcFieldEvent typeName) {
 }
 
 int ResultColumnByName(std::string_view name) {
-  static const char* const kNames[] = {"name", "size", "type", "media", "path", "modified",
-                                       "catalog"};
+  static const char* const kNames[] = {"name", "size",     "type",   "media",
+                                       "path", "modified", "catalog"};
   for (int i = 0; i < 7; ++i) {
     if (SameTextAscii(name, kNames[i])) return i;
   }

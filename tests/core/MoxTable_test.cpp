@@ -9,13 +9,13 @@
 namespace dorv {
 namespace {
 
-constexpr uint32_t kDos = (uint32_t(2024 - 1980) << 25) | (6u << 21) | (15u << 16) | (12u << 11) |
-                          (30u << 5);
+constexpr uint32_t kDos =
+    (uint32_t(2024 - 1980) << 25) | (6u << 21) | (15u << 16) | (12u << 11) | (30u << 5);
 
 std::string Result(const std::string& name, int64_t size, const std::string& folder = "",
                    const std::string& media = "M", uint32_t dos = kDos) {
-  return name + ";" + PackNumber(dos) + ";" + (size < 0 ? "D" : PackNumber(size)) + ";" +
-         folder + ";" + media + ";Cat";
+  return name + ";" + PackNumber(dos) + ";" + (size < 0 ? "D" : PackNumber(size)) + ";" + folder +
+         ";" + media + ";Cat";
 }
 
 std::vector<std::string> Column(TMoxTable& t, int f) {
@@ -174,8 +174,7 @@ TEST(MoxTable, FileDateTimesAndCalculatedWithoutHandler) {
   calc.FieldType = fCalculated;
   TMoxField& plain = t.Fields().Add();
   plain.FieldType = FFileDateTime;
-  TStringList lines = {PackNumber(kDos) + ";x;" + std::to_string(kDos), "\x01;y;0",
-                       ";z;junk"};
+  TStringList lines = {PackNumber(kDos) + ";x;" + std::to_string(kDos), "\x01;y;0", ";z;junk"};
   t.SetLines(&lines);
   EXPECT_EQ(Column(t, 0), (Texts{"15/06/2024 12:30", "01/01/1987 00:00", "01/01/1987 00:00"}));
   EXPECT_EQ(Column(t, 2), (Texts{"15/06/2024 12:30", "01/01/1987 00:00", "01/01/1987 00:00"}));

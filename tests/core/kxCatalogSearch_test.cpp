@@ -84,18 +84,18 @@ TEST_F(CatalogSearch, ResultLinesCopyTheEntryAndCarryFolderMediaAndCatalog) {
   EXPECT_EQ(r[0], FileLine("inner.txt", 50) + ";pack.rar\\docs\\;MYDISK;Work\\Backups");
 
   // File order, media names trimmed of the header's blanks.
-  EXPECT_EQ(Summary(Run(Criteria("readme"))),
-            (Texts{"readme.txt||MYDISK|Work\\Backups",
-                   "readme.txt||Second Media Name|Work\\Backups"}));
+  EXPECT_EQ(
+      Summary(Run(Criteria("readme"))),
+      (Texts{"readme.txt||MYDISK|Work\\Backups", "readme.txt||Second Media Name|Work\\Backups"}));
   EXPECT_EQ(Summary(Run(Criteria("mydisk", On(sfMedia, poEqualTo)))).size(), 10u);
 }
 
 TEST_F(CatalogSearch, PathCriteriaFindFoldersBelowButNotTheFolderEntryItself) {
   TMoxLines r = Run(Criteria("MYDISK:\\DATA", On(sfPath, poStartsWith)));
-  EXPECT_EQ(Summary(r), (Texts{"report.doc|DATA\\|MYDISK|Work\\Backups",
-                               "sub|DATA\\|MYDISK|Work\\Backups",
-                               "deep.txt|DATA\\sub\\|MYDISK|Work\\Backups",
-                               "db.txt|DATABASE\\|MYDISK|Work\\Backups"}));
+  EXPECT_EQ(Summary(r),
+            (Texts{"report.doc|DATA\\|MYDISK|Work\\Backups", "sub|DATA\\|MYDISK|Work\\Backups",
+                   "deep.txt|DATA\\sub\\|MYDISK|Work\\Backups",
+                   "db.txt|DATABASE\\|MYDISK|Work\\Backups"}));
   // The root's path is MEDIA:\ .
   EXPECT_EQ(Run(Criteria("mydisk:\\", On(sfPath, poEqualTo))).size(), 4u);
   EXPECT_EQ(Run(Criteria("\\DOCS\\", On(sfPath, poEndsWith))).size(), 1u);
@@ -203,22 +203,32 @@ TEST(CatalogSearchBadInput, DamagedLinesAreSkipped) {
     std::string cat;
     Texts expected;
   } cases[] = {
-      {"empty line", "\x1EMEDIA\r\n-\r\n1a2b-3c4d\r\n\r\nfile.txt;1;2\r\n",
-       {"file.txt||MEDIA|C"}},
-      {"line without ';'", "\x1EMEDIA\r\n-\r\n1a2b-3c4d\r\nnosemicolon\r\nfile.txt;1;2\r\n",
+      {"empty line", "\x1EMEDIA\r\n-\r\n1a2b-3c4d\r\n\r\nfile.txt;1;2\r\n", {"file.txt||MEDIA|C"}},
+      {"line without ';'",
+       "\x1EMEDIA\r\n-\r\n1a2b-3c4d\r\nnosemicolon\r\nfile.txt;1;2\r\n",
        {"file.txt||MEDIA|C"}},
       {"line with one ';'", "\x1EMEDIA\r\n-\r\n1a2b-3c4d\r\nfile.txt;D\r\n", {}},
-      {"header as the last line", "\x1EMEDIA\r\n-\r\n1a2b-3c4d\r\nfile.txt;1;2\r\n\x1E" "END",
+      {"header as the last line",
+       "\x1EMEDIA\r\n-\r\n1a2b-3c4d\r\nfile.txt;1;2\r\n\x1E"
+       "END",
        {"file.txt||MEDIA|C"}},
       {"header and label only at the end", "\x1EMEDIA\r\n-\r\n", {}},
-      {"block line of one byte", "\x1EMEDIA\r\n-\r\n1a2b-3c4d\r\n\xAF\r\nfile.txt;1;2\r\n",
+      {"block line of one byte",
+       "\x1EMEDIA\r\n-\r\n1a2b-3c4d\r\n\xAF\r\nfile.txt;1;2\r\n",
        {"file.txt||MEDIA|C"}},
-      {"last line without line end", "\x1EMEDIA\r\n-\r\n1a2b-3c4d\r\nfile.txt;1;2",
+      {"last line without line end",
+       "\x1EMEDIA\r\n-\r\n1a2b-3c4d\r\nfile.txt;1;2",
        {"file.txt||MEDIA|C"}},
-      {"LF only", "\x1EMEDIA\n-\n1a2b-3c4d\n\xAF" "dir\nfile.txt;1;D\n", {"file.txt|dir\\|MEDIA|C"}},
+      {"LF only",
+       "\x1EMEDIA\n-\n1a2b-3c4d\n\xAF"
+       "dir\nfile.txt;1;D\n",
+       {"file.txt|dir\\|MEDIA|C"}},
       {"entries before any header", "file.txt;1;2\r\n", {"file.txt|||C"}},
-      {"deleted media", "\x1F" "GONE\r\n-\r\n1a2b-3c4d\r\nfile.txt;1;2\r\n\x1EKEPT\r\n-\r\n-\r\n"
-       "file.txt;1;3\r\n", {"file.txt||KEPT|C"}},
+      {"deleted media",
+       "\x1F"
+       "GONE\r\n-\r\n1a2b-3c4d\r\nfile.txt;1;2\r\n\x1EKEPT\r\n-\r\n-\r\n"
+       "file.txt;1;3\r\n",
+       {"file.txt||KEPT|C"}},
       {"empty file", "", {}},
   };
   for (const auto& c : cases) {
@@ -242,7 +252,8 @@ TEST(CatalogSearchBadInput, PassingOverLinesFindsWhatTheLineByLinePassFinds) {
     cat += std::string(m % 7 == 3 ? "\x1F" : "\x1E") + "Disk" + std::to_string(m) +
            "\r\nword label\r\nWORD-1234\r\n";
     for (int b = 0; b < 30; ++b) {
-      if (b > 0) cat += "\xAF" + std::string(b % 4 == 0 ? "Word\\Dir" : "Dir") + std::to_string(b) + "\r\n";
+      if (b > 0)
+        cat += "\xAF" + std::string(b % 4 == 0 ? "Word\\Dir" : "Dir") + std::to_string(b) + "\r\n";
       for (int e = 0; e < 40; ++e) {
         int k = m * 10000 + b * 100 + e;
         std::string name = "n" + std::to_string(k);

@@ -19,11 +19,16 @@ TEST(BuildParameters, WildcardsOverrideThePosition) {
     const char* value;
     uint8_t position;
   } cases[] = {
-      {"*.txt", poEqualTo, ".TXT", poEndsWith},   {"report*", poEqualTo, "REPORT", poStartsWith},
-      {"ab*cd", poEqualTo, "ABCD", poContains},   {"*ab*", poContains, "AB", poEndsWith},
-      {"a*b*", poEqualTo, "AB", poContains},      {"*", poContains, "", poEndsWith},
-      {"**", poEqualTo, "", poEndsWith},          {"*.*", poContains, ".", poContains},
-      {"*.*", poEqualTo, ".", poEqualTo},         {"plain", poStartsWith, "PLAIN", poStartsWith},
+      {"*.txt", poEqualTo, ".TXT", poEndsWith},
+      {"report*", poEqualTo, "REPORT", poStartsWith},
+      {"ab*cd", poEqualTo, "ABCD", poContains},
+      {"*ab*", poContains, "AB", poEndsWith},
+      {"a*b*", poEqualTo, "AB", poContains},
+      {"*", poContains, "", poEndsWith},
+      {"**", poEqualTo, "", poEndsWith},
+      {"*.*", poContains, ".", poContains},
+      {"*.*", poEqualTo, ".", poEqualTo},
+      {"plain", poStartsWith, "PLAIN", poStartsWith},
       {"caf\xc3\xa9", poContains, "CAF\xc3\xa9", poContains},
   };
   for (const auto& c : cases) {
