@@ -103,6 +103,24 @@ void SearchNameContains(benchmark::State& state) {
 }
 BENCHMARK(SearchNameContains)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same search where no word is required of every list (a second list
+// that names none), so every line is looked at.
+void SearchLineByLine(benchmark::State& state) {
+  TSearchParametersLists lists = Words(kWord);
+  TSearchParameters& never = AddParameters(AddList(lists));
+  never.Field = sfMedia;  // neither folders nor files: never holds
+  TCatalogRef catalog{"Bench", Data().base};
+  size_t hits = 0;
+  for (auto _ : state) {
+    TMoxLines out;
+    SearchCatalog(lists, catalog, out);
+    hits = out.size();
+  }
+  state.counters["hits"] = double(hits);
+  state.counters["file_MiB"] = double(FileSize64(Data().base + ".cat")) / (1024.0 * 1024.0);
+}
+BENCHMARK(SearchLineByLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void GrepCount(benchmark::State& state) {
   std::string command = "LC_ALL=C grep -c -F -i " + std::string(kWord) + " " + Data().base + ".cat";
   long hits = 0;
