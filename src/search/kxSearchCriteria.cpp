@@ -1,0 +1,192 @@
+#include "search/kxSearchCriteria.h"
+
+#include <cstring>
+
+#include "kxEngine/kxFields.h"
+
+namespace dorv {
+
+TSearchParametersList& AddList(TSearchParametersLists& lists) { return lists.emplace_back(); }
+
+TSearchParameters& AddParameters(TSearchParametersList& list) { return list.emplace_back(); }
+
+TSearchParameters& AddParametersTo(TSearchParametersLists& lists, size_t index) {
+  return AddParameters(lists.at(index));
+}
+
+void ClearLists(TSearchParametersLists& lists) { lists.clear(); }
+
+void BuildParameters(TSearchParameters& params, bool narrowing, std::string_view word,
+                     const TSearchOptions& options) {
+  params.Kind = narrowing ? ckThat : ckAll;
+  params.Position = options.Position;
+  std::string w = word == "*.*" ? std::string(".") : std::string(word);
+  size_t star = w.find('*');
+  if (star != std::string::npos) {
+    if (star == 0) {
+      params.Position = poEndsWith;
+    } else if (star == w.size() - 1) {
+      params.Position = poStartsWith;
+    } else {
+      params.Position = poContains;
+    }
+    std::erase(w, '*');
+  }
+  params.Value = UpperCaseAscii(w);
+  params.Dirs = options.Dirs;
+  params.Files = options.Files;
+  params.Negated = options.Dont;
+  params.Field = options.Field;
+}
+
+namespace {
+
+size_t OpenList(TSearchParametersLists& lists, std::string_view word, const TSearchOptions& options,
+                TSearchActionResult& result) {
+  TSearchParametersList& list = AddList(lists);
+  BuildParameters(AddParameters(list), false, word, options);
+  size_t index = lists.size() - 1;
+  result.Added.push_back({index, 0});
+  result.SelectedList = static_cast<int>(index);
+  return index;
+}
+
+void NarrowList(TSearchParametersLists& lists, size_t index, std::string_view word,
+                const TSearchOptions& options, TSearchActionResult& result) {
+  BuildParameters(AddParametersTo(lists, index), true, word, options);
+  result.Added.push_back({index, lists[index].size() - 1});
+  result.SelectedList = static_cast<int>(index);
+}
+
+}  // namespace
+
+TSearchActionResult AddSearch(TSearchParametersLists& lists, std::string_view text,
+                              const TSearchOptions& options) {
+  TSearchActionResult result;
+  if (options.MultiWords == mwNormal) {
+    OpenList(lists, text, options, result);
+    return result;
+  }
+  bool opened = false;
+  size_t current = 0;
+  for (const std::string& word : SplitWords(text)) {
+    if (word.empty()) continue;
+    if (options.MultiWords == mwOr || !opened) {
+      current = OpenList(lists, word, options, result);
+      opened = true;
+    } else {
+      NarrowList(lists, current, word, options, result);
+    }
+  }
+  return result;
+}
+
+TSearchActionResult NewSearch(TSearchParametersLists& lists, std::string_view text,
+                              const TSearchOptions& options) {
+  ClearLists(lists);
+  return AddSearch(lists, text, options);
+}
+
+TSearchActionResult FilterSearch(TSearchParametersLists& lists, int selectedList,
+                                 std::string_view text, const TSearchOptions& options) {
+  TSearchActionResult result;
+  if (selectedList < 0 || static_cast<size_t>(selectedList) >= lists.size()) return result;
+  size_t index = static_cast<size_t>(selectedList);
+  result.SelectedList = selectedList;
+  if (options.MultiWords == mwNormal) {
+    NarrowList(lists, index, text, options, result);
+    return result;
+  }
+  for (const std::string& word : SplitWords(text)) {
+    if (!word.empty()) NarrowList(lists, index, word, options, result);
+  }
+  return result;
+}
+
+std::string DefaultSearchMessage(const char* name) {
+  static const struct {
+    const char* name;
+    const char* text;
+  } kTexts[] = {
+      {"SDirs", "Dirs"},
+      {"SFiles", "Files"},
+      {"SDirAndFiles", "Dir And Files"},
+      {"SName", "Name"},
+      {"SPath", "Path"},
+      {"SMedia", "Media"},
+      {"SIsEqualTo", "Is Equal To"},
+      {"SIsNotEqual", "Is NOT Equal To"},
+      {"SContains", "Contains"},
+      {"SDontContains", "Don't Contains"},
+      {"SStarts", "Starts With"},
+      {"SDontStarts", "Don't Starts With"},
+      {"SEnds", "Ends With"},
+      {"SDontEnds", "Don't Ends With"},
+      {"SAll", "All"},
+      {"SThat", "That"},
+      {"SAnd", "And"},
+      {"SInField", "in Field"},
+      {"SNoMatchFound", "No Match Found."},
+      {"SSearching", "Searching"},
+      {"STotalSize", "Total Size"},
+  };
+  for (const auto& t : kTexts) {
+    if (std::strcmp(t.name, name) == 0) return t.text;
+  }
+  return {};
+}
+
+std::string Describe(const TSearchParameters& params, const TMessageLookup& lookup) {
+  auto text = [&](const char* name) {
+    if (lookup) {
+      std::string s = lookup(name);
+      if (!s.empty()) return s;
+    }
+    return DefaultSearchMessage(name);
+  };
+  std::string objects;
+  if (params.Dirs && params.Files) {
+    objects = text("SDirAndFiles");
+  } else if (params.Dirs) {
+    objects = text("SDirs");
+  } else if (params.Files) {
+    objects = text("SFiles");
+  }
+  static const char* const kFields[] = {"SName", "SPath", "SMedia"};
+  std::string field = params.Field <= sfMedia ? text(kFields[params.Field]) : std::string();
+  static const char* const kOperators[4][2] = {{"SIsEqualTo", "SIsNotEqual"},
+                                               {"SContains", "SDontContains"},
+                                               {"SStarts", "SDontStarts"},
+                                               {"SEnds", "SDontEnds"}};
+  std::string op = params.Position <= poEndsWith
+                       ? text(kOperators[params.Position][params.Negated ? 1 : 0])
+                       : std::string();
+  std::string tail = op + " \"" + params.Value + "\" " + text("SInField") + " " + field;
+  if (params.Kind == ckAll) return text("SAll") + " " + objects + " " + text("SThat") + " " + tail;
+  return text("SAnd") + " " + tail;
+}
+
+bool Matches(const TSearchParameters& params, bool isFolder, std::string_view text) {
+  if (isFolder ? !params.Dirs : !params.Files) return false;
+  const std::string& v = params.Value;
+  bool r = false;
+  switch (params.Position) {
+    case poEqualTo:
+      r = text == v;
+      break;
+    case poContains:
+      r = !v.empty() && text.find(v) != std::string_view::npos;
+      break;
+    case poStartsWith:
+      r = text.starts_with(v);
+      break;
+    case poEndsWith:
+      r = text.ends_with(v);
+      break;
+    default:
+      break;
+  }
+  return r != params.Negated;
+}
+
+}  // namespace dorv
