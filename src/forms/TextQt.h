@@ -1,0 +1,17 @@
+// The one place where catalog text (bytes) and window text (QString) meet.
+//
+// Names are stored as the file system gave them: UTF-8 on Linux. Catalogs
+// written on the original platform hold 8-bit Windows-1252 text instead, so a
+// text that is not valid UTF-8 is shown as Windows-1252.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace dorv {
+
+QString FromCatalogText(std::string_view text);
+std::string ToCatalogText(const QString& text);
+
+}  // namespace dorv
