@@ -42,8 +42,10 @@ const TCaption kCaptions[] = {
     {"btnClose", "&Close"},
 };
 
+// A caption and its value in the next row of a group; a long value goes on
+// a line of its own below the caption.
 QLabel* AddRow(QGroupBox* group, QGridLayout* grid, const char* valueName,
-               const QPixmap& picture = {}) {
+               const QPixmap& picture = {}, bool ownLine = false) {
   const QString name = QString::fromLatin1(valueName);
   const int row = grid->rowCount();
   if (!picture.isNull()) {
@@ -57,8 +59,15 @@ QLabel* AddRow(QGroupBox* group, QGridLayout* grid, const char* valueName,
   value->setObjectName(name);
   value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  grid->addWidget(caption, row, 1);
-  grid->addWidget(value, row, 2);
+  value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  caption->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+  if (ownLine) {
+    grid->addWidget(caption, row, 1, 1, 2);
+    grid->addWidget(value, row + 1, 1, 1, 2);
+  } else {
+    grid->addWidget(caption, row, 1);
+    grid->addWidget(value, row, 2);
+  }
   return value;
 }
 
@@ -68,6 +77,8 @@ QGroupBox* Group(QWidget* parent, const char* name, QGridLayout*& grid) {
   grid = new QGridLayout(group);
   grid->setColumnMinimumWidth(0, 16);
   grid->setColumnStretch(2, 1);
+  grid->setVerticalSpacing(0);
+  grid->setContentsMargins(6, 4, 6, 4);
   return group;
 }
 
@@ -88,6 +99,8 @@ TFormMediaProperties::TFormMediaProperties(IDialogs& dialogs, TFormImages& image
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("TabSheet1"));
   auto* v = new QVBoxLayout(page);
+  v->setSpacing(4);
+  v->setContentsMargins(6, 6, 6, 6);
   auto* header = new QHBoxLayout;
   Image1 = new QLabel(page);
   Image1->setObjectName(QStringLiteral("Image1"));
@@ -115,7 +128,7 @@ TFormMediaProperties::TFormMediaProperties(IDialogs& dialogs, TFormImages& image
   QGroupBox* selected = Group(page, "gbSelectedInfo", grid);
   lblDirs = AddRow(selected, grid, "lblDirs", folder);
   lblFiles = AddRow(selected, grid, "lblFiles", file);
-  lblTotalFileBytes = AddRow(selected, grid, "lblTotalFileBytes");
+  lblTotalFileBytes = AddRow(selected, grid, "lblTotalFileBytes", {}, true);
   QPalette navy = lblTotalFileBytes->palette();
   navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
   lblTotalFileBytes->setPalette(navy);
@@ -124,10 +137,9 @@ TFormMediaProperties::TFormMediaProperties(IDialogs& dialogs, TFormImages& image
   lblTotalZips = AddRow(archives, grid, "lblTotalZips");
   lblTotalDirsZip = AddRow(archives, grid, "lblTotalDirsZip", folder);
   lblTotalFilesZip = AddRow(archives, grid, "lblTotalFilesZip", file);
-  lblTotalBytesZipC = AddRow(archives, grid, "lblTotalBytesZipC");
-  lblTotalBytesZipU = AddRow(archives, grid, "lblTotalBytesZipU");
+  lblTotalBytesZipC = AddRow(archives, grid, "lblTotalBytesZipC", {}, true);
+  lblTotalBytesZipU = AddRow(archives, grid, "lblTotalBytesZipU", {}, true);
   v->addWidget(archives);
-  v->addStretch(1);
   PageControl1->addTab(page, QString());
 
   btnClose = new QPushButton(this);

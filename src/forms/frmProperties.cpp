@@ -95,14 +95,16 @@ QLabel* AddRow(QGroupBox* group, QGridLayout* grid, const char* valueName, bool 
   QLabel* caption = NamedLabel(group, name + QStringLiteral("Caption"));
   QLabel* value = NamedLabel(group, name);
   value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  caption->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
   const int row = grid->rowCount();
   if (ownLine) {
     caption->setWordWrap(true);
     grid->addWidget(caption, row, 0, 1, 2);
-    grid->addWidget(value, row + 1, 0, 1, 2, Qt::AlignRight);
+    grid->addWidget(value, row + 1, 0, 1, 2);
   } else {
     grid->addWidget(caption, row, 0);
-    grid->addWidget(value, row, 1, Qt::AlignRight);
+    grid->addWidget(value, row, 1);
   }
   return value;
 }
@@ -160,13 +162,14 @@ TFormProperties::TFormProperties(TkxMediaBase& mediaBase, IDialogs& dialogs, TFo
   lblSerial = AddRow(inMedia, grid, "lblSerial");
   lblFiles = AddRow(inMedia, grid, "lblFiles");
   lblDirs = AddRow(inMedia, grid, "lblDirs");
-  lblFree = AddRow(inMedia, grid, "lblFree");
-  lblSize = AddRow(inMedia, grid, "lblSize");
+  lblFree = AddRow(inMedia, grid, "lblFree", true);
+  lblSize = AddRow(inMedia, grid, "lblSize", true);
+  v1->setSpacing(2);
   v1->addWidget(inMedia);
   QGroupBox* inCatalog = Group(page1, "gbInCatalog", grid);
   lblCatalog = AddRow(inCatalog, grid, "lblCatalog");
   lblMediaSizeInCatalog = AddRow(inCatalog, grid, "lblMediaSizeInCatalog");
-  lblDate = AddRow(inCatalog, grid, "lblDate");
+  lblDate = AddRow(inCatalog, grid, "lblDate", true);
   lblType = AddRow(inCatalog, grid, "lblType");
   grid->addWidget(NamedLabel(inCatalog, QStringLiteral("lblCommentsCaption")), grid->rowCount(), 0,
                   1, 2);
@@ -175,6 +178,7 @@ TFormProperties::TFormProperties(TkxMediaBase& mediaBase, IDialogs& dialogs, TFo
   txtComments->setReadOnly(true);
   txtComments->setLineWrapMode(QPlainTextEdit::NoWrap);
   txtComments->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtComments->setMinimumHeight(52);
   grid->addWidget(txtComments, grid->rowCount(), 0, 1, 2);
   v1->addWidget(inCatalog, 1);
   PageControl1->addTab(page1, QString());
