@@ -1,10 +1,12 @@
 #include "forms/frmCatalogName.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "forms/DialogsQt.h"
 #include "forms/FormImages.h"
@@ -14,9 +16,8 @@ namespace dorv {
 namespace {
 constexpr int kWidth = 510;
 
-QWidget* WhitePanel(QWidget* parent, int y, int height) {
+QWidget* WhitePanel(QWidget* parent) {
   auto* panel = new QWidget(parent);
-  panel->setGeometry(0, y, kWidth, height);
   QPalette pal = panel->palette();
   pal.setColor(QPalette::Window, Qt::white);
   panel->setPalette(pal);
@@ -30,19 +31,27 @@ TFormCatalogName::TFormCatalogName(IDialogs& dialogs, const TFormImages& images,
                                    QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs) {
-  setFixedSize(kWidth, height);
+  // The window's size, unless the explanation needs more room in the
+  // desktop's font: then the dialog grows downwards.
+  setFixedWidth(kWidth);
+  setMinimumHeight(height);
   setModal(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 10);
+  layout->setSpacing(2);
 
-  // The explanation takes what the other parts leave.
-  const int explanationHeight = height - 208;
-  QWidget* top = WhitePanel(this, 0, explanationHeight);
+  QWidget* top = WhitePanel(this);
+  auto* topLayout = new QVBoxLayout(top);
+  topLayout->setContentsMargins(10, 8, 10, 8);
   lblExplanation = new QLabel(top);
   lblExplanation->setObjectName(QStringLiteral("lblExplanation"));
   lblExplanation->setWordWrap(true);
   lblExplanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblExplanation->setGeometry(10, 8, kWidth - 20, explanationHeight - 12);
+  topLayout->addWidget(lblExplanation);
+  layout->addWidget(top, 1);
 
-  QWidget* target = WhitePanel(this, explanationHeight + 2, 60);
+  QWidget* target = WhitePanel(this);
+  target->setFixedHeight(60);
   Image1 = new QLabel(target);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setPixmap(images.TreeImages.Pixmap(triFolder));
@@ -56,10 +65,11 @@ TFormCatalogName::TFormCatalogName(IDialogs& dialogs, const TFormImages& images,
   lblFolder = new QLabel(target);
   lblFolder->setObjectName(QStringLiteral("lblFolder"));
   lblFolder->setGeometry(68, 30, 430, 20);
+  layout->addWidget(target);
 
   GroupBox1 = new QGroupBox(this);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(8, explanationHeight + 70, kWidth - 16, 84);
+  GroupBox1->setFixedHeight(84);
   Image2 = new QLabel(GroupBox1);
   Image2->setObjectName(QStringLiteral("Image2"));
   Image2->setPixmap(images.ToolBarBitmap(picture));
@@ -70,14 +80,24 @@ TFormCatalogName::TFormCatalogName(IDialogs& dialogs, const TFormImages& images,
   edtName = new QLineEdit(GroupBox1);
   edtName->setObjectName(nameObject);
   edtName->setGeometry(68, 42, kWidth - 100, 26);
+  auto* groupRow = new QHBoxLayout;
+  groupRow->setContentsMargins(8, 4, 8, 4);
+  groupRow->addWidget(GroupBox1);
+  layout->addLayout(groupRow);
 
   BtnOk = new QPushButton(this);
   BtnOk->setObjectName(QStringLiteral("BtnOk"));
   BtnOk->setDefault(true);
-  BtnOk->setGeometry(kWidth - 196, height - 42, 88, 30);
+  BtnOk->setFixedSize(88, 30);
   BtnCancel = new QPushButton(this);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-  BtnCancel->setGeometry(kWidth - 98, height - 42, 88, 30);
+  BtnCancel->setFixedSize(88, 30);
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(8, 0, 10, 0);
+  buttons->addStretch();
+  buttons->addWidget(BtnOk);
+  buttons->addWidget(BtnCancel);
+  layout->addLayout(buttons);
   connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(edtName, &QLineEdit::textChanged, this, &TFormCatalogName::UpdateOk);
@@ -101,6 +121,7 @@ bool TFormCatalogName::Run() {
 }
 
 void TFormCatalogName::showEvent(QShowEvent* event) {
+  adjustSize();
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   edtName->setFocus();
   QDialog::showEvent(event);

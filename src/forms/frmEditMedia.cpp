@@ -44,7 +44,7 @@ TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
 
   GroupBox1 = new QGroupBox(TabSheet1);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(64, 4, 380, 86);
+  GroupBox1->setGeometry(64, 2, 380, 82);
   cboMediaType = new QComboBox(GroupBox1);
   cboMediaType->setObjectName(QStringLiteral("cboMediaType"));
   cboMediaType->setIconSize(QSize(24, 24));
@@ -56,18 +56,18 @@ TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
   cboSubTypes->setGeometry(196, 22, 176, 26);
   txtMediaSubType = new QLineEdit(GroupBox1);
   txtMediaSubType->setObjectName(QStringLiteral("txtMediaSubType"));
-  txtMediaSubType->setGeometry(8, 54, 364, 24);
+  txtMediaSubType->setGeometry(8, 52, 364, 24);
 
   GroupBox2 = new QGroupBox(TabSheet1);
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  GroupBox2->setGeometry(64, 92, 240, 54);
+  GroupBox2->setGeometry(64, 86, 240, 52);
   txtMediaName = new QLineEdit(GroupBox2);
   txtMediaName->setObjectName(QStringLiteral("txtMediaName"));
   txtMediaName->setGeometry(8, 20, 224, 24);
 
   GroupBox4 = new QGroupBox(TabSheet1);
   GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
-  GroupBox4->setGeometry(310, 92, 134, 54);
+  GroupBox4->setGeometry(310, 86, 134, 52);
   Label1 = new QLabel(GroupBox4);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(8, 22, 50, 20);
@@ -78,7 +78,7 @@ TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
 
   GroupBox3 = new QGroupBox(TabSheet1);
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-  GroupBox3->setGeometry(64, 148, 380, 54);
+  GroupBox3->setGeometry(64, 140, 380, 52);
   txtMediaComments = new QLineEdit(GroupBox3);
   txtMediaComments->setObjectName(QStringLiteral("txtMediaComments"));
   txtMediaComments->setGeometry(8, 20, 364, 24);

@@ -343,6 +343,7 @@ void TFormMain::RetranslateUi() {
   const char* columns[] = {"Media Name", "Media Type", "Size", "Media Contents"};
   for (int i = 0; i < 4; ++i)
     MediaList->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(columns[i]));
+  FormResize();
 }
 
 // ---- Start-up and end ---------------------------------------------------------
@@ -451,7 +452,11 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 void TFormMain::FormResize() {
   // The strip's layout keeps the button at the right edge and gives the
   // search box the width between the label and the button.
-  if (pnlSearch && pnlSearch->layout()) pnlSearch->layout()->activate();
+  if (pnlSearch && pnlSearch->layout()) {
+    lblSearch->adjustSize();
+    pnlSearch->layout()->invalidate();
+    pnlSearch->layout()->activate();
+  }
 }
 
 // ---- Actions ----------------------------------------------------------------
