@@ -106,7 +106,7 @@ class TestImages : public QObject {
     QString jpgName;
     int jpgIcon = -1;
     images.FileTypeInfo("photo.jpg", false, jpgName, jpgIcon);
-    QCOMPARE(icon, jpgIcon);                    // one picture, one index
+    QCOMPARE(icon, jpgIcon);  // one picture, one index
     QVERIFY(icon != images.GenericFileIcon());  // a picture picture, even without an icon theme
   }
 
