@@ -35,25 +35,23 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  // The objects of the whole run, before any window. The plug-in host and the
-  // file type pictures come first here because the program object takes the
-  // host; the rest follows in the program object's own order.
-  dorv::TkxPlugins plugins(paths->PluginsDir());
+  // The objects of the whole run, before any window, in the program object's
+  // order; the file type pictures then give the plug-ins their icons.
+  dorv::TTrashFileOperations fileOps;
+  std::unique_ptr<dorv::TkxProgram> program;
+  try {
+    program = std::make_unique<dorv::TkxProgram>(paths->DataDir(), &fileOps, paths->PluginsDir());
+  } catch (const std::exception& e) {
+    dialogs.Error(nullptr, QStringLiteral("Dorv"), dorv::FromCatalogText(e.what()));
+    return 1;
+  }
   dorv::TkxImages images;
-  plugins.AssignImageIndexes([&images](const std::string& dotExtension) {
+  program->Plugins().AssignImageIndexes([&images](const std::string& dotExtension) {
     QString typeName;
     int index = -1;
     images.FileTypeInfo("x" + dotExtension, false, typeName, index);
     return static_cast<int32_t>(index);
   });
-  dorv::TTrashFileOperations fileOps;
-  std::unique_ptr<dorv::TkxProgram> program;
-  try {
-    program = std::make_unique<dorv::TkxProgram>(paths->DataDir(), &fileOps, &plugins);
-  } catch (const std::exception& e) {
-    dialogs.Error(nullptr, QStringLiteral("Dorv"), dorv::FromCatalogText(e.what()));
-    return 1;
-  }
   dorv::TkxSettings settings;
   dorv::TkxMessages messages;
   dorv::TkxMediaSubTypes subTypes(paths->SubTypesFile());

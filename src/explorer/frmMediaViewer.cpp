@@ -26,7 +26,7 @@
 #include "acquisition/kxImagesQt.h"
 #include "archives/kxPlugins.h"
 #include "controls/ImageEdit.h"
-#include "explorer/MediaListModelQt.h"
+#include "explorer/FolderListModelQt.h"
 #include "explorer/MediaTreeModelQt.h"
 #include "forms/DialogsQt.h"
 #include "forms/DorvInfo.h"
@@ -204,7 +204,7 @@ TFormMediaViewer::TFormMediaViewer(const TMediaExplorerContext& context, QWidget
   table_.Fields()[2].FieldType = fCalculated;
   table_.Fields()[3].TableFieldIndex = 2;
   table_.Fields()[3].FieldType = FCompactedFileDateTime;
-  listModel_ = std::make_unique<TMediaListModel>(table_, context_.Images);
+  listModel_ = std::make_unique<TFolderListModel>(table_, context_.Images);
   treeModel_ = std::make_unique<TMediaTreeModel>(
       tree_, [this](int imageIndex) { return TreeIcon(imageIndex); });
 

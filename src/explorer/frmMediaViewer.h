@@ -42,7 +42,7 @@ class TFormImages;
 class TFormMediaProperties;
 class TFormProperties;
 class TImageEdit;
-class TMediaListModel;
+class TFolderListModel;
 class TMediaTreeModel;
 class TkxImages;
 class TkxMedia;
@@ -171,7 +171,7 @@ class TFormMediaViewer : public QDialog {
   const std::string& CurrentPath() const { return currentPath_; }
   const std::vector<int>& History() const { return history_; }
   TkxMediaTree& MediaTree() { return tree_; }
-  TMediaListModel& ListModel() { return *listModel_; }
+  TFolderListModel& ListModel() { return *listModel_; }
   TMoxTable& Table() { return table_; }
   QAbstractItemView* ListView() const;
   TkxFolderNode* SelectedNode() const;
@@ -219,7 +219,7 @@ class TFormMediaViewer : public QDialog {
   std::unique_ptr<TMediaTreeModel> treeModel_;
   TMoxTable table_;
   TStringList listing_;
-  std::unique_ptr<TMediaListModel> listModel_;
+  std::unique_ptr<TFolderListModel> listModel_;
   QItemSelectionModel* listSelection_ = nullptr;
   TImageList treeImages_{16, 16};
   TkxMedia* media_ = nullptr;

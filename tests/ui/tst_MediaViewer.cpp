@@ -24,7 +24,7 @@
 #include "acquisition/kxImagesQt.h"
 #include "archives/kxPlugins.h"
 #include "controls/ImageEdit.h"
-#include "explorer/MediaListModelQt.h"
+#include "explorer/FolderListModelQt.h"
 #include "explorer/frmMediaViewer.h"
 #include "forms/FormImages.h"
 #include "forms/frmMediaProperties.h"
@@ -119,7 +119,7 @@ class TestMediaViewer : public QObject {
   // Names of the listed rows, in display order.
   QStringList Rows() {
     QStringList names;
-    TMediaListModel& model = viewer_->ListModel();
+    TFolderListModel& model = viewer_->ListModel();
     for (int r = 0; r < model.rowCount(); ++r) names << model.index(r, 0).data().toString();
     return names;
   }

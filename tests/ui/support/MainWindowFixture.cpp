@@ -37,7 +37,7 @@ void TMainWindowFixture::WriteLanguageSetting(int id) {
 TFormMain& TMainWindowFixture::Start() {
   Stop();
   paths_ = std::make_unique<TkxPaths>(PluginsDir(), languagesDir_, dir_.Path());
-  program_ = std::make_unique<TkxProgram>(dir_.Path(), &trash_);
+  program_ = std::make_unique<TkxProgram>(dir_.Path(), &trash_, PluginsDir());
   settings_ = TkxSettings{};
   messages_.Reset();
   subTypes_ = std::make_unique<TkxMediaSubTypes>(paths_->SubTypesFile());
