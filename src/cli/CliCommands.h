@@ -44,4 +44,8 @@ int RunNewCatalog(CliContext& context);
 int RunNewFolder(CliContext& context);
 int RunMedias(CliContext& context);
 
+// Search (CliSearchCommands.cpp).
+int RunSearch(CliContext& context);
+extern const char* const kSearchSummary;
+
 }  // namespace dorv::cli

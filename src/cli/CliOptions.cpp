@@ -22,6 +22,8 @@ CliOptions ParseCommandLine(int argc, char** argv) {
       } else if (arg.rfind("--data=", 0) == 0) {
         options.dataDir = arg.substr(7);
         if (options.dataDir.empty()) throw ECliUsage("--data needs a directory");
+      } else if (!options.command.empty()) {
+        options.args.push_back(arg);  // the command's own option
       } else {
         throw ECliUsage("unknown option " + arg);
       }

@@ -25,6 +25,7 @@ const CliCommand kCommands[] = {
     {"medias", "CATALOG",
      "list the medias of a catalog or of all catalogs in a folder: name, type, size, comments", 1,
      1, RunMedias},
+    {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0, size_t(-1), RunSearch},
 };
 
 void PrintUsage(std::FILE* out) {
