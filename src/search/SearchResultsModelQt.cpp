@@ -1,6 +1,7 @@
 #include "search/SearchResultsModelQt.h"
 
 #include <QIcon>
+#include <unordered_set>
 
 #include "acquisition/kxImagesQt.h"
 #include "forms/TextQt.h"
@@ -90,17 +91,33 @@ const std::string& TSearchResultsModel::TypeNameOf(std::string_view name, bool f
   return *typeNames_->insert(key, typeName.toStdString());
 }
 
-void TSearchResultsModel::CacheAllTypeNames() const {
-  if (!lines_) return;
-  for (size_t i = 0; i < lines_->size(); ++i) {
-    std::string_view line = (*lines_)[i];
+std::vector<std::string> TSearchResultsModel::TypeKeysOf(const TMoxLines& lines) {
+  // Most results share a handful of extensions: views into the lines, kept once.
+  std::unordered_set<std::string_view> keys;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
     size_t a = line.find(';');
     if (a == std::string_view::npos) continue;
-    std::string_view name = line.substr(0, a);
     size_t b = line.find(';', a + 1);
-    bool folder = b != std::string_view::npos && line.substr(b + 1, 2) == "D;";
-    // Most results share a handful of extensions: look before asking.
-    if (!typeNames_->contains(TypeKey(name, folder))) TypeNameOf(name, folder);
+    if (b != std::string_view::npos && line.substr(b + 1, 2) == "D;") {
+      keys.insert("/");
+      continue;
+    }
+    std::string_view name = line.substr(0, a);
+    size_t dot = name.find_last_of(".\\/");
+    keys.insert(dot == std::string_view::npos || name[dot] != '.' ? std::string_view()
+                                                                   : name.substr(dot));
+  }
+  return std::vector<std::string>(keys.begin(), keys.end());
+}
+
+void TSearchResultsModel::CacheTypeNames(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    if (key == "/") {
+      TypeNameOf(std::string_view(), true);
+    } else if (!typeNames_->contains(QString::fromLatin1(key))) {
+      TypeNameOf("x" + key, false);
+    }
   }
 }
 
@@ -112,7 +129,6 @@ std::unique_ptr<TSearchResultsModel::TSortJob> TSearchResultsModel::StartSort(in
     emit layoutChanged();
     return nullptr;
   }
-  if (column == cType) CacheAllTypeNames();
   auto job = std::make_unique<TSortJob>();
   job->Lines = lines_;
   job->Column = column;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "search/MoxLines.h"
 #include "search/MoxTable.h"
@@ -54,6 +55,12 @@ class TSearchResultsModel : public QAbstractTableModel {
   // on any thread and to hand back with FinishSort.
   std::unique_ptr<TSortJob> StartSort(int column);
   static void RunSort(TSortJob& job);
+  // Sorting by type needs the type name of every extension of the lines
+  // first: the worker collects the extensions (any thread), the window's
+  // thread names them (CacheTypeNames), then the sort may start.
+  static std::vector<std::string> TypeKeysOf(const TMoxLines& lines);
+  void CacheTypeNames(const std::vector<std::string>& keys);
+  bool NeedsTypeNames(int column) const { return column == cType && table_->SortField() != cType; }
   // Swaps the sorted table in, unless other lines were attached meanwhile.
   void FinishSort(TSortJob& job);
 
@@ -76,9 +83,7 @@ class TSearchResultsModel : public QAbstractTableModel {
   // The type name shown for a row: the desktop's name of its extension.
   // Cached by extension so the sort keys and the shown names agree.
   const std::string& TypeNameOf(std::string_view name, bool folder) const;
-  // Fills the type cache for every extension of the lines, so a worker can
-  // read it without asking the desktop.
-  void CacheAllTypeNames() const;
+
   std::unique_ptr<TMoxTable> MakeTable(
       std::shared_ptr<const QHash<QString, std::string>> typeNames) const;
 

@@ -108,7 +108,10 @@ class TDrawnStatusPanel : public QWidget {
     bold.setBold(true);
     p.setFont(bold);
     p.setPen(QColor(0, 0, 200));
-    p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, Text);
+    // Right-aligned, but never over the label: a narrow panel elides.
+    QRect value = r.adjusted(QFontMetrics(regular).horizontalAdvance(Label), 0, 0, 0);
+    p.drawText(value, Qt::AlignRight | Qt::AlignVCenter,
+               QFontMetrics(bold).elidedText(Text, Qt::ElideRight, value.width()));
   }
 };
 
@@ -401,7 +404,7 @@ void TFormMatches::BuildUi() {
   StatusPanel1->setAlignment(Qt::AlignCenter);
   auto* p2 = new TDrawnStatusPanel(StatusBar1);
   p2->setObjectName(QStringLiteral("StatusPanel2"));
-  p2->setMinimumWidth(210);
+  p2->setMinimumWidth(210);  // a maximised window leaves room for the whole text
   StatusPanel2 = p2;
   StatusBar1->addWidget(StatusPanel0);
   StatusBar1->addWidget(StatusPanel1);
@@ -757,6 +760,29 @@ void TFormMatches::SortByColumn(int column) {
                                                              ? Qt::AscendingOrder
                                                              : Qt::DescendingOrder);
   };
+  const bool namesReady = typeNamesReady_;
+  typeNamesReady_ = false;
+  if (!namesReady && model_->NeedsTypeNames(column)) {
+    // Collect the extensions off this thread, name them here, then sort.
+    lvMatches->viewport()->setCursor(Qt::BusyCursor);
+    std::shared_ptr<const TMoxLines> lines = model_->Lines();
+    sortThread_ = std::thread([this, lines, column] {
+      auto keys = std::make_shared<std::vector<std::string>>(
+          TSearchResultsModel::TypeKeysOf(*lines));
+      QMetaObject::invokeMethod(
+          this,
+          [this, keys, lines, column] {
+            if (sortThread_.joinable()) sortThread_.join();
+            lvMatches->viewport()->unsetCursor();
+            if (lines != model_->Lines()) return;  // other results meanwhile
+            model_->CacheTypeNames(*keys);
+            typeNamesReady_ = true;
+            SortByColumn(column);
+          },
+          Qt::QueuedConnection);
+    });
+    return;
+  }
   std::shared_ptr<TSearchResultsModel::TSortJob> job = model_->StartSort(column);
   if (!job) {
     updateIndicator();
@@ -796,7 +822,7 @@ void TFormMatches::SetViewStyle(TViewStyle style) {
   lvIcons->setFlow(large ? QListView::LeftToRight : QListView::TopToBottom);
   lvIcons->setWrapping(true);
   lvIcons->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
-  lvIcons->setGridSize(large ? QSize(96, 64) : QSize());
+  lvIcons->setGridSize(large ? QSize(110, 64) : QSize());
   lvIcons->setWordWrap(large);
   lvIcons->setResizeMode(QListView::Adjust);
   ViewStack->setCurrentWidget(lvIcons);

@@ -241,6 +241,7 @@ class TFormMatches : public QDialog {
   QTimer* startTimer_;
   QTimer* progressTimer_;
   bool autoSearch_ = false;
+  bool typeNamesReady_ = false;  // the type names of the lines are cached
   std::thread searchThread_;
   std::shared_ptr<TSearchJobState> searchJob_;
   std::thread sortThread_;
