@@ -107,8 +107,7 @@ int main(int argc, char** argv) {
   THeartbeat beat;
 
   // The automatic first search: every entry holds "file".
-  window.SetSearch(*program.CatalogsRoot().FindByPathName("Catalogs\\Big"),
-                   QStringLiteral("file"));
+  window.SetSearch(*program.CatalogsRoot().FindByPathName("Catalogs\\Big"), QStringLiteral("file"));
   bool finished = false, sorted = false;
   QObject::connect(&window, &TFormMatches::SearchFinished, [&] { finished = true; });
   QObject::connect(&window, &TFormMatches::SortFinished, [&] { sorted = true; });

@@ -238,12 +238,12 @@ int RunSearch(CliContext& context) {
     std::fwrite(line.data(), 1, line.size(), out);
   }
 
-  std::fprintf(stderr, "%s: %s\n%s: %s\n%s\n", messages.Text(msg::STotalMatches).c_str(),
-               GroupThousands(std::to_string(rows)).c_str(),
-               messages.Text(msg::STotalSize).c_str(), FormatByteSize(run.TotalSize).c_str(),
-               FormatMessageText(messages.Text(msg::SSearchedTime),
-                                 {ElapsedText(run.ElapsedSeconds)})
-                   .c_str());
+  std::fprintf(
+      stderr, "%s: %s\n%s: %s\n%s\n", messages.Text(msg::STotalMatches).c_str(),
+      GroupThousands(std::to_string(rows)).c_str(), messages.Text(msg::STotalSize).c_str(),
+      FormatByteSize(run.TotalSize).c_str(),
+      FormatMessageText(messages.Text(msg::SSearchedTime), {ElapsedText(run.ElapsedSeconds)})
+          .c_str());
   return 0;
 }
 

@@ -82,8 +82,8 @@ const std::string& TSearchResultsModel::TypeNameOf(std::string_view name, bool f
   if (it != typeNames_->constEnd()) return *it;
   QString typeName;
   int icon = -1;
-  images_.FileTypeInfo(folder ? std::string() : "x" + key.toLatin1().toStdString(), false,
-                       typeName, icon);
+  images_.FileTypeInfo(folder ? std::string() : "x" + key.toLatin1().toStdString(), false, typeName,
+                       icon);
   // A worker may hold the current hash: change a copy of it.
   if (typeNames_.use_count() > 1) {
     typeNames_ = std::make_shared<QHash<QString, std::string>>(*typeNames_);
@@ -106,7 +106,7 @@ std::vector<std::string> TSearchResultsModel::TypeKeysOf(const TMoxLines& lines)
     std::string_view name = line.substr(0, a);
     size_t dot = name.find_last_of(".\\/");
     keys.insert(dot == std::string_view::npos || name[dot] != '.' ? std::string_view()
-                                                                   : name.substr(dot));
+                                                                  : name.substr(dot));
   }
   return std::vector<std::string>(keys.begin(), keys.end());
 }
@@ -148,18 +148,14 @@ void TSearchResultsModel::FinishSort(TSortJob& job) {
   emit layoutChanged();
 }
 
-std::string TSearchResultsModel::NameAt(int row) const {
-  return table_->GetFieldText(cName, row);
-}
+std::string TSearchResultsModel::NameAt(int row) const { return table_->GetFieldText(cName, row); }
 std::string TSearchResultsModel::SizeTextAt(int row) const {
   return table_->GetFieldText(cSize, row);
 }
 std::string TSearchResultsModel::MediaAt(int row) const {
   return table_->GetFieldText(cMedia, row);
 }
-std::string TSearchResultsModel::PathAt(int row) const {
-  return table_->GetFieldText(cPath, row);
-}
+std::string TSearchResultsModel::PathAt(int row) const { return table_->GetFieldText(cPath, row); }
 std::string TSearchResultsModel::CatalogAt(int row) const {
   return table_->GetFieldText(cCatalog, row);
 }
@@ -230,8 +226,7 @@ QVariant TSearchResultsModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariant TSearchResultsModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant TSearchResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }

@@ -128,7 +128,9 @@ std::vector<TCatalogRef> CatalogsOf(TkxCatalog& node) {
   return catalogs;
 }
 
-QString NativeText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString NativeText(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
 
 QToolButton* SmallButton(QWidget* parent, const char* name, const QPixmap& picture) {
   auto* b = new QToolButton(parent);
@@ -214,8 +216,8 @@ void TFormMatches::BuildUi() {
   acExport = action("acExport", tbiWriteToText);
   acExplore = action("acExplore", tbiExploreMedia);
   acOpen = action("acOpen", tbiOpen);
-  for (QAction* a : {acClose, acShowFilters, acGridLines, acViewStyle, acTextReport,
-                     acWriteToText, acExport, acExplore, acOpen}) {
+  for (QAction* a : {acClose, acShowFilters, acGridLines, acViewStyle, acTextReport, acWriteToText,
+                     acExport, acExplore, acOpen}) {
     ToolBar1->addAction(a);
   }
   if (auto* b = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(acViewStyle))) {
@@ -379,13 +381,14 @@ void TFormMatches::BuildUi() {
   PopupMenu1->addAction(acExplore);
   PopupMenu1->addSeparator();
   PopupMenu1->addAction(acOpen);
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvMatches),
-                                  static_cast<QAbstractItemView*>(lvIcons)}) {
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(lvMatches), static_cast<QAbstractItemView*>(lvIcons)}) {
     view->addAction(acCopyNames);
     view->addAction(acFind);
     view->installEventFilter(this);
-    connect(view, &QWidget::customContextMenuRequested, this,
-            [this, view](const QPoint& at) { PopupMenu1->popup(view->viewport()->mapToGlobal(at)); });
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+      PopupMenu1->popup(view->viewport()->mapToGlobal(at));
+    });
     connect(view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { ActivateRow(index.row()); });
   }
@@ -417,8 +420,9 @@ void TFormMatches::BuildUi() {
   connect(acShowFilters, &QAction::toggled, Panel1, &QWidget::setVisible);
   connect(acGridLines, &QAction::toggled, lvMatches, &QTableView::setShowGrid);
   connect(acViewStyle, &QAction::triggered, this, [this] {
-    SetViewStyle(viewStyle_ == vsReport ? vsLargeIcons : viewStyle_ == vsLargeIcons ? vsList
-                                                                                      : vsReport);
+    SetViewStyle(viewStyle_ == vsReport       ? vsLargeIcons
+                 : viewStyle_ == vsLargeIcons ? vsList
+                                              : vsReport);
   });
   connect(acViewNormal, &QAction::triggered, this, [this] { SetViewStyle(vsReport); });
   connect(acViewSmall, &QAction::triggered, this, [this] { SetViewStyle(vsList); });
@@ -527,8 +531,9 @@ void TFormMatches::showEvent(QShowEvent* event) {
   UpdateButtons();
   const auto& widths = context_.Settings.SearchExplorer.ColumnWidths;
   for (int c = 0; c < TSearchResultsModel::kColumnCount; ++c) {
-    lvMatches->setColumnWidth(c, c == TSearchResultsModel::cModified ? std::max(widths[size_t(c)], 100)
-                                                                      : widths[size_t(c)]);
+    lvMatches->setColumnWidth(c, c == TSearchResultsModel::cModified
+                                     ? std::max(widths[size_t(c)], 100)
+                                     : widths[size_t(c)]);
   }
   startTimer_->start();
 }
@@ -644,26 +649,27 @@ void TFormMatches::RunSearch() {
   pbSearch->setValue(0);
   lvMatches->viewport()->setCursor(Qt::BusyCursor);
   TSearchParametersLists lists = lists_;
-  searchThread_ = std::thread([this, job, lists = std::move(lists),
-                               catalogs = std::move(catalogs)] {
-    TSearchControl control;
-    control.Progress = [&job](int percent, const std::string& catalog) {
-      job->Percent.store(percent);
-      std::lock_guard<std::mutex> lock(job->Mutex);
-      job->Catalog = catalog;
-    };
-    control.StopRequested = [&job] { return job->Stop.load(); };
-    auto start = std::chrono::steady_clock::now();
-    try {
-      job->Outcome = SearchCatalogs(lists, catalogs, control);
-    } catch (const std::exception& e) {
-      job->Failed = true;
-      job->Error = e.what();
-    }
-    job->Seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    QMetaObject::invokeMethod(this, [this, job] { SearchDone(job); }, Qt::QueuedConnection);
-  });
+  searchThread_ =
+      std::thread([this, job, lists = std::move(lists), catalogs = std::move(catalogs)] {
+        TSearchControl control;
+        control.Progress = [&job](int percent, const std::string& catalog) {
+          job->Percent.store(percent);
+          std::lock_guard<std::mutex> lock(job->Mutex);
+          job->Catalog = catalog;
+        };
+        control.StopRequested = [&job] { return job->Stop.load(); };
+        auto start = std::chrono::steady_clock::now();
+        try {
+          job->Outcome = SearchCatalogs(lists, catalogs, control);
+        } catch (const std::exception& e) {
+          job->Failed = true;
+          job->Error = e.what();
+        }
+        job->Seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        QMetaObject::invokeMethod(
+            this, [this, job] { SearchDone(job); }, Qt::QueuedConnection);
+      });
   progressTimer_->start();
   UpdateButtons();
 }
@@ -735,7 +741,9 @@ void TFormMatches::ShowResults(std::shared_ptr<const TMoxLines> lines, const std
                       FormatMessageText(context_.Messages.Text(msg::SSearchedTime), {elapsed})));
 }
 
-QString TFormMatches::PanelText(int panel) const { return panel >= 0 && panel < 3 ? panelText_[panel] : QString(); }
+QString TFormMatches::PanelText(int panel) const {
+  return panel >= 0 && panel < 3 ? panelText_[panel] : QString();
+}
 
 void TFormMatches::SetPanelText(int panel, const QString& text) {
   if (panel < 0 || panel > 2) return;
@@ -757,8 +765,8 @@ void TFormMatches::SortByColumn(int column) {
     QHeaderView* header = lvMatches->horizontalHeader();
     header->setSortIndicatorShown(model_->Table().SortField() >= 0);
     header->setSortIndicator(model_->Table().SortField(), model_->Table().IndexOrder() == ioAscend
-                                                             ? Qt::AscendingOrder
-                                                             : Qt::DescendingOrder);
+                                                              ? Qt::AscendingOrder
+                                                              : Qt::DescendingOrder);
   };
   const bool namesReady = typeNamesReady_;
   typeNamesReady_ = false;
@@ -767,8 +775,8 @@ void TFormMatches::SortByColumn(int column) {
     lvMatches->viewport()->setCursor(Qt::BusyCursor);
     std::shared_ptr<const TMoxLines> lines = model_->Lines();
     sortThread_ = std::thread([this, lines, column] {
-      auto keys = std::make_shared<std::vector<std::string>>(
-          TSearchResultsModel::TypeKeysOf(*lines));
+      auto keys =
+          std::make_shared<std::vector<std::string>>(TSearchResultsModel::TypeKeysOf(*lines));
       QMetaObject::invokeMethod(
           this,
           [this, keys, lines, column] {
@@ -930,8 +938,7 @@ bool TFormMatches::FindHit(int row, TkxCatalog*& catalog, TkxMedia*& media) {
   catalog = nullptr;
   media = nullptr;
   if (node_ == nullptr || row < 0 || row >= model_->rowCount()) return false;
-  std::string path =
-      context_.Program.CatalogsRoot().GetPathName() + "\\" + model_->CatalogAt(row);
+  std::string path = context_.Program.CatalogsRoot().GetPathName() + "\\" + model_->CatalogAt(row);
   catalog = node_->FindByPathName(path);
   if (catalog == nullptr) return false;
   try {

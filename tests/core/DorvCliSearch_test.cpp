@@ -145,7 +145,8 @@ TEST_F(DorvCliSearch, EveryOptionOfTheWindow) {
       {{"--pos", "ends", "Music", ".txt"}, "a.txt,c.txt,Report.TXT,x.txt"},
       {{"Music", "*.doc"}, "report.doc"},
       // Path criteria: the folder Database lies in Docs; DATA also finds DATABASE.
-      {{"--field", "path", "--pos", "starts", "--mode", "normal", "Music", "Disc 1:\\Docs\\Data"}, "db.bin"},
+      {{"--field", "path", "--pos", "starts", "--mode", "normal", "Music", "Disc 1:\\Docs\\Data"},
+       "db.bin"},
       {{"--field", "media", "Music", "jazz"}, "Documents,report.doc"},
       // Several words: and, or, or one text as typed.
       {{"Music", "re", "doc"}, "report.doc"},

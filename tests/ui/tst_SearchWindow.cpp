@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "CatalogWriter.h"
-#include "ScriptedDialogs.h"
 #include "Screenshots.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "acquisition/kxDrives.h"
 #include "acquisition/kxImagesQt.h"
@@ -149,7 +149,8 @@ class TestSearchWindow : public QObject {
 void TestSearchWindow::automaticFirstSearchShowsTheHits() {
   TWorld world;
   TFormMatches w(world.Context());
-  QAbstractItemModelTester tester(&w.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QAbstractItemModelTester tester(&w.Model(),
+                                  QAbstractItemModelTester::FailureReportingMode::QtTest);
   w.SetSearch(world.Node("Catalogs\\Music"), QStringLiteral("txt"));
   w.show();
   QTRY_COMPARE_WITH_TIMEOUT(w.Model().rowCount(), 5, 10000);
@@ -211,7 +212,7 @@ void TestSearchWindow::buttonsAndKeys() {
   // Enter: a new search.
   QTest::keyClick(w.edSearch, Qt::Key_Return);
   QVERIFY(WaitIdle(w));
-  QCOMPARE(w.Model().rowCount(), 6);  // movie.txt too
+  QCOMPARE(w.Model().rowCount(), 6);                    // movie.txt too
   QCOMPARE(w.edSearch->text(), QStringLiteral("txt"));  // the Enter is swallowed
   QVERIFY(w.BtnFilter->isEnabled());
 
@@ -264,7 +265,8 @@ void TestSearchWindow::filterTreeTexts_data() {
   QTest::addColumn<QStringList>("expected");  // top nodes; "  " marks a child
 
   QTest::newRow("files contains") << false << true << false << 1 << 0 << 1 << "report"
-                                  << QStringList{"All Files That Contains \"REPORT\" in Field Name"};
+                                  << QStringList{
+                                         "All Files That Contains \"REPORT\" in Field Name"};
   QTest::newRow("dirs don't start, path")
       << true << false << true << 2 << 1 << 1 << "disc"
       << QStringList{"All Dirs That Don't Starts With \"DISC\" in Field Path"};
@@ -315,7 +317,8 @@ void TestSearchWindow::filterTreeTexts() {
 void TestSearchWindow::sortingFoldersFirstAndReversing() {
   TWorld world;
   TFormMatches w(world.Context());
-  QAbstractItemModelTester tester(&w.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QAbstractItemModelTester tester(&w.Model(),
+                                  QAbstractItemModelTester::FailureReportingMode::QtTest);
   w.SetSearch(world.Node("Catalogs\\Music\\Rock"), QStringLiteral("*"));
   w.show();
   QTRY_COMPARE_WITH_TIMEOUT(w.Model().rowCount(), 7, 10000);
@@ -338,8 +341,8 @@ void TestSearchWindow::sortingFoldersFirstAndReversing() {
   // Another column keeps the current direction.
   w.SortByColumn(TSearchResultsModel::cName);
   QVERIFY(WaitIdle(w));
-  QCOMPARE(Names(w), QStringList({"x.txt", "Rock, Roll.txt", "Report.TXT", "Docs", "c.txt",
-                                  "b.zip", "a.txt"}));
+  QCOMPARE(Names(w), QStringList({"x.txt", "Rock, Roll.txt", "Report.TXT", "Docs", "c.txt", "b.zip",
+                                  "a.txt"}));
 
   // Type: by the type names shown.
   w.SortByColumn(TSearchResultsModel::cType);
@@ -379,10 +382,8 @@ void TestSearchWindow::writeToTextAfterSortAndExport() {
   world.dialogs.Paths.push_back(csv);
   w.ExportResults();
   std::string out = dorv::test::ReadFile(csv.toStdString());
-  QVERIFY2(out.rfind("Catalog,Name,In Media\r\nMusic\\Rock,a.txt,Disc 1\r\n", 0) == 0,
-           out.c_str());
-  QVERIFY2(out.find("Music\\Rock,\"Rock, Roll.txt\",Disc 1\r\n") != std::string::npos,
-           out.c_str());
+  QVERIFY2(out.rfind("Catalog,Name,In Media\r\nMusic\\Rock,a.txt,Disc 1\r\n", 0) == 0, out.c_str());
+  QVERIFY2(out.find("Music\\Rock,\"Rock, Roll.txt\",Disc 1\r\n") != std::string::npos, out.c_str());
   const QString tsv = QString::fromStdString(world.dir / "hits.tsv");
   world.dialogs.Paths.push_back(tsv);
   w.ExportResults();
@@ -398,7 +399,8 @@ void TestSearchWindow::copiesSelectedNames() {
   QTRY_COMPARE_WITH_TIMEOUT(w.Model().rowCount(), 5, 10000);
   QVERIFY(WaitIdle(w));
   auto* selection = w.lvMatches->selectionModel();
-  selection->select(w.Model().index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  selection->select(w.Model().index(3, 0),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   selection->select(w.Model().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   w.lvMatches->setFocus();
   QTest::keyClick(w.lvMatches, Qt::Key_C, Qt::ControlModifier);
@@ -436,9 +438,10 @@ void TestSearchWindow::exploreAndOpenHits() {
   w.lvMatches->setCurrentIndex(w.Model().index(rowOf("c.txt"), 0));
   w.lvMatches->setFocus();
   QTest::keyClick(w.lvMatches, Qt::Key_Return);
-  QCOMPARE(world.dialogs.OpenedUrls,
-           std::vector<QUrl>({QUrl::fromLocalFile(QString::fromStdString(world.mnt + "/a.txt")),
-                              QUrl::fromLocalFile(QString::fromStdString(world.mnt + "/Docs/c.txt"))}));
+  QCOMPARE(
+      world.dialogs.OpenedUrls,
+      std::vector<QUrl>({QUrl::fromLocalFile(QString::fromStdString(world.mnt + "/a.txt")),
+                         QUrl::fromLocalFile(QString::fromStdString(world.mnt + "/Docs/c.txt"))}));
   QCOMPARE(world.locator.Asked.size(), 1);
 
   // An entry inside an archive, and a file no longer there.
