@@ -128,23 +128,6 @@ QToolButton* ToolButton(QToolBar* bar, const char* name, const QIcon& icon) {
 
 }  // namespace
 
-// ---- TDriveMediaLocator ------------------------------------------------------
-
-bool TDriveMediaLocator::IsMounted(TkxMediaBase& mediaBase, const TkxMedia& media,
-                                   std::string& rootPath) {
-  return FindMediaDrive(mediaBase, media.Index, rootPath);
-}
-
-bool TDriveMediaLocator::AskForMedia(QWidget* parent, const TkxMedia& media) {
-  const QString text =
-      QStringLiteral("The following media was not found in none of your drives...\n\n") +
-      FromCatalogText(media.Name) +
-      QStringLiteral("\n\nPlease Insert the media in any of the drives and Click the retry "
-                     "button...");
-  return dialogs_.Message(parent, TMessageKind::Question, QStringLiteral("Media Unavailable"), text,
-                          TMessageButtons::OkCancel) == TAnswer::Ok;
-}
-
 // ---- TFormMediaViewer ----------------------------------------------------------
 
 namespace {
@@ -171,7 +154,8 @@ TFormMediaViewer::TFormMediaViewer(const TMediaExplorerContext& context, QWidget
   setObjectName(QStringLiteral("FormMediaViewer"));
   resize(804, 604);
   if (!context_.Locator) {
-    ownLocator_ = std::make_unique<TDriveMediaLocator>(context_.Dialogs);
+    ownLocator_ = std::make_unique<TInsertMediaLocator>(context_.Dialogs, context_.FormImages,
+                                                        context_.Program.MediaBase());
     context_.Locator = ownLocator_.get();
   }
   // Plug-ins carry the tree picture of their archives (the shared icon index

@@ -58,20 +58,6 @@ void ExploreSearchHit(TFormMatches& window, TkxMedia& media, const std::string& 
                                QStringLiteral("The media explorer is not available yet."));
 }
 
-// ---- the media-unavailable question -------------------------------------------
-
-bool TDialogsMediaLocator::AskForMedia(QWidget* parent, const TkxMedia& media,
-                                       const std::string& serial) {
-  QString text =
-      QStringLiteral("The following media was not found in none of your drives...\n\n") +
-      QStringLiteral("Media Name: ") + FromCatalogText(media.Name) +
-      QStringLiteral("\nSerial Number: ") + FromCatalogText(serial) +
-      QStringLiteral(
-          "\n\nPlease Insert the media in any of the drives and Click the retry button...");
-  return dialogs_.Message(parent, TMessageKind::Warning, QStringLiteral("Media Unavailable"), text,
-                          TMessageButtons::OkCancel) == TAnswer::Ok;
-}
-
 // ---- pieces of the window ---------------------------------------------------------
 
 // What the search worker and the window share.
@@ -153,7 +139,8 @@ TFormMatches::TFormMatches(const TSearchWindowContext& context, QWidget* parent)
   if (context_.MediaLocator != nullptr) {
     locator_ = context_.MediaLocator;
   } else {
-    ownLocator_ = std::make_unique<TDialogsMediaLocator>(context_.Dialogs);
+    ownLocator_ = std::make_unique<TInsertMediaLocator>(
+        context_.Dialogs, context_.FormImages, context_.Program.MediaBase(), context_.VolumeRoot);
     locator_ = ownLocator_.get();
   }
   OnExplore = [this](TkxMedia& media, const std::string& folder) {
@@ -981,9 +968,8 @@ void TFormMatches::OpenSelected() {
     program.MediaBase().SetBaseName(catalog->GetNativePath());
     program.CatalogBase().SetBaseName(catalog->GetNativePath());
     std::string root;
-    while (!FindMediaDrive(program.MediaBase(), media->Index, root, context_.VolumeRoot)) {
-      std::string serial = program.MediaBase().ReadRecord(media->Index).SerialNumber;
-      if (!locator_->AskForMedia(this, *media, serial)) return;
+    while (!locator_->IsMounted(program.MediaBase(), *media, root)) {
+      if (!locator_->AskForMedia(this, *media)) return;
     }
     // The volume's mount point, '/', and the row's path with '/' for '\'.
     std::string full = root;

@@ -9,6 +9,8 @@
 // the hits found so far.
 #pragma once
 
+#include "forms/MediaLocatorQt.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QPointer>
@@ -58,24 +60,6 @@ class TkxSettings;
 class TSearchResultsModel;
 struct TSearchJobState;
 
-// Asks the user to insert a media that is needed and not mounted: true to
-// look again ("Retry"), false when the user gives up.
-class IMediaLocator {
- public:
-  virtual ~IMediaLocator() = default;
-  virtual bool AskForMedia(QWidget* parent, const TkxMedia& media, const std::string& serial) = 0;
-};
-
-// The "Media Unavailable" question as a plain message box (OK = retry).
-class TDialogsMediaLocator final : public IMediaLocator {
- public:
-  explicit TDialogsMediaLocator(IDialogs& dialogs) : dialogs_(dialogs) {}
-  bool AskForMedia(QWidget* parent, const TkxMedia& media, const std::string& serial) override;
-
- private:
-  IDialogs& dialogs_;
-};
-
 // What the window works with; everything must outlive it.
 struct TSearchWindowContext {
   TkxProgram& Program;
@@ -84,7 +68,8 @@ struct TSearchWindowContext {
   const TkxMessages& Messages;
   TkxSettings& Settings;
   IDialogs& Dialogs;
-  // Asks for absent medias; null uses a TDialogsMediaLocator over Dialogs.
+  // Finds and asks for absent medias; null uses a TInsertMediaLocator over
+  // VolumeRoot.
   IMediaLocator* MediaLocator = nullptr;
   // Where the mounted volumes are read ("/" in the program).
   TkxVolumeRoot VolumeRoot;

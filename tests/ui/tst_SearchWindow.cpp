@@ -43,12 +43,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Records the media asked for and gives up at once.
+// Looks among the fixture volumes, records the media asked for and gives up
+// at once.
 class TRecordingLocator final : public IMediaLocator {
  public:
+  TkxVolumeRoot Root;
   QStringList Asked;
-  bool AskForMedia(QWidget*, const TkxMedia& media, const std::string& serial) override {
-    Asked.append(QString::fromStdString(media.Name + " " + serial));
+  bool IsMounted(TkxMediaBase& mediaBase, const TkxMedia& media, std::string& rootPath) override {
+    return FindMediaDrive(mediaBase, media.Index, rootPath, Root);
+  }
+  bool AskForMedia(QWidget*, const TkxMedia& media) override {
+    Asked.append(QString::fromStdString(media.Name));
     return false;
   }
 };
@@ -59,7 +64,6 @@ struct TWorld {
   TempDir dir;
   std::string data, mnt;
   TkxVolumeRoot volumes;
-  TkxExtensionClassifier archives{{"ZIP"}};
   std::unique_ptr<TkxProgram> program;
   TkxImages images;
   TFormImages formImages;
@@ -99,7 +103,7 @@ struct TWorld {
     dorv::test::WriteFile(volumes.Root + "/proc/self/mountinfo",
                           "30 27 8:17 / " + mnt + " rw - vfat /dev/sdb1 rw\n");
 
-    program = std::make_unique<TkxProgram>(data, nullptr, &archives);
+    program = std::make_unique<TkxProgram>(data, nullptr, test::PluginsDir());
     program->CatalogsRoot().LoadCatalogFromDisk();
   }
   void Link(const std::string& rel, const std::string& target) {
@@ -108,6 +112,7 @@ struct TWorld {
   }
   TSearchWindowContext Context() {
     TSearchWindowContext c{*program, images, formImages, messages, settings, dialogs};
+    locator.Root = volumes;
     c.MediaLocator = &locator;
     c.VolumeRoot = volumes;
     return c;
@@ -429,7 +434,7 @@ void TestSearchWindow::exploreAndOpenHits() {
 
   // A file whose media no volume holds: the media is asked for.
   w.ActivateRow(rowOf("movie.txt"));
-  QCOMPARE(world.locator.Asked, QStringList({"Film 9999-9999"}));
+  QCOMPARE(world.locator.Asked, QStringList({"Film"}));
   QVERIFY(world.dialogs.OpenedUrls.empty());
 
   // The media is mounted: files open from the volume, Enter acts like a
