@@ -6,13 +6,16 @@
 #include "acquisition/kxImagesQt.h"
 #include "acquisition/kxMediaTypes.h"
 #include "archives/kxPlugins.h"
+#include "explorer/frmMediaViewer.h"
 #include "forms/DialogsQt.h"
 #include "forms/DorvInfo.h"
 #include "forms/FormImages.h"
 #include "forms/TextQt.h"
 #include "forms/TrashFileOperationsQt.h"
 #include "forms/frmMain.h"
+#include "forms/frmProperties.h"
 #include "kxEngine/kxProgram.h"
+#include "search/frmMatches.h"
 #include "settings/LanguageQt.h"
 #include "settings/kxMessages.h"
 #include "settings/kxPaths.h"
@@ -62,6 +65,19 @@ int main(int argc, char* argv[]) {
   {
     dorv::TFormMain window(
         {*program, *paths, settings, messages, subTypes, languages, dialogs, formImages});
+    dorv::TMediaExplorerContext explorer{*program, images, formImages, settings, dialogs};
+    explorer.Plugins = &program->Plugins();
+    window.OpenExplorer = [&](dorv::TkxMedia& media) {
+      dorv::ShowMediaExplorer(explorer, media, {}, &window);
+    };
+    window.OpenProperties = [&](dorv::TkxMedia& media) {
+      dorv::TFormProperties properties(program->MediaBase(), dialogs, formImages, &window);
+      properties.ShowMediaProperties(media);
+    };
+    dorv::TSearchWindowContext search{*program, images, formImages, messages, settings, dialogs};
+    window.OpenSearch = [&](dorv::TkxCatalog& node, const QString& text) {
+      dorv::TFormMatches::OpenSearch(search, node, text, &window);
+    };
     window.showMaximized();
     result = app.exec();
   }  // the window writes the settings as it goes

@@ -40,6 +40,7 @@
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxProgram.h"
+#include "explorer/frmMediaViewer.h"
 #include "search/SearchResultsModelQt.h"
 #include "search/kxCatalogSearch.h"
 #include "search/kxSearchCommand.h"
@@ -51,11 +52,11 @@ namespace dorv {
 // ---- the hook to the media explorer -------------------------------------------
 
 void ExploreSearchHit(TFormMatches& window, TkxMedia& media, const std::string& folder) {
-  // The media explorer window takes over here once it is part of the program.
-  (void)media;
-  (void)folder;
-  window.Dialogs().Information(&window, window.windowTitle(),
-                               QStringLiteral("The media explorer is not available yet."));
+  const TSearchWindowContext& c = window.Context();
+  TMediaExplorerContext explorer{c.Program, c.Images, c.FormImages, c.Settings, c.Dialogs};
+  explorer.Plugins = &c.Program.Plugins();
+  explorer.Locator = c.MediaLocator;
+  ShowMediaExplorer(explorer, media, folder, &window);
 }
 
 // ---- pieces of the window ---------------------------------------------------------

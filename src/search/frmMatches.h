@@ -129,6 +129,7 @@ class TFormMatches : public QDialog {
   const TSearchParametersLists& Criteria() const { return lists_; }
   TSearchResultsModel& Model() { return *model_; }
   IDialogs& Dialogs() { return context_.Dialogs; }
+  const TSearchWindowContext& Context() const { return context_; }
   const TkxMessages& Messages() const { return context_.Messages; }
 
   // Controls, named as the translation files name them.
