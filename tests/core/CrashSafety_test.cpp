@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -386,6 +388,79 @@ TEST(CrashSafety, AFullDiskAtEveryCallLeavesTheFilesOldOrNewWithAMessage) {
     }
   }
   std::printf("full-disk points: %d tried, %d failures\n", total.points, total.failures);
+}
+
+// A small tmpfs mounted for the test (root only): the real system calls
+// running out of space, not an injected layer.
+class SmallDisk {
+ public:
+  SmallDisk() {
+    if (::geteuid() != 0) return;
+    mounted_ = ::mount("tmpfs", dir_.Path().c_str(), "tmpfs", 0, "size=256k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(dir_.Path().c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  std::string Path() const { return dir_.Path(); }
+  void Clear() {
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+      std::filesystem::remove_all(e.path());
+  }
+  // Fills the disk, then frees `pages` pages of 4 KiB again.
+  void FillLeaving(int pages) {
+    const std::string filler = dir_ / "filler";
+    int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string block(4096, 'f');
+    off_t size = 0;
+    while (::write(fd, block.data(), block.size()) == ssize_t(block.size())) size += 4096;
+    ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - off_t(pages) * 4096)), 0);
+    ::close(fd);
+  }
+  void Free() { ::unlink((dir_ / "filler").c_str()); }
+
+ private:
+  TempDir dir_;
+  bool mounted_ = false;
+};
+
+TEST(CrashSafety, ARealFullDiskLeavesTheFilesOldOrNew) {
+  SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "needs root and a tmpfs mount";
+  Tally total;
+  for (const Scenario& s : Scenarios()) {
+    Tally t;
+    for (int pages = 0; pages < 32; ++pages) {
+      disk.Clear();
+      s.setup(disk.Path());
+      disk.FillLeaving(pages);
+      std::string message;
+      bool raised = false;
+      try {
+        s.run(disk.Path(), RealFileSystem());
+      } catch (const EkxError& e) {
+        raised = true;
+        message = e.what();
+      }
+      disk.Free();
+      ++t.points;
+      std::string state = s.check(disk.Path());
+      std::string wrong = state == "old" || state == "new" ? "" : state;
+      if (!raised && state != "new") wrong = "reported success but the files are " + state;
+      if (raised && message.empty()) wrong = "an error without a message";
+      if (!wrong.empty()) {
+        ++t.failures;
+        ADD_FAILURE() << s.name << " with " << pages << " free pages: " << wrong;
+      }
+      if (!raised) break;
+    }
+    std::printf("%s on a full tmpfs: %d points, %d failures\n", s.name.c_str(), t.points,
+                t.failures);
+    total.points += t.points;
+    total.failures += t.failures;
+  }
+  std::printf("tmpfs points: %d tried, %d failures\n", total.points, total.failures);
 }
 
 }  // namespace
