@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "kxEngine/kxErrors.h"
 #include "search/kxCatalogSearch.h"
+#include "search/kxSearchCommand.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dorv;
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SearchCatalog(lists, TCatalogRef{"Fuzz", base}, results);
   } catch (const EkxError&) {
   }
+  TotalResultSize(results);
   for (size_t i = 0; i < results.size(); ++i)
     fuzz::Require(results[i].find('\n') == std::string_view::npos, "a result is one line");
   return 0;
