@@ -1,0 +1,61 @@
+// The explorer's list of one folder's entries as a virtual Qt table: the rows
+// are the lines of a TMoxTable, read when the view asks for them; only the row
+// count is set when a folder is shown.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <functional>
+
+#include "search/MoxTable.h"
+
+namespace dorv {
+
+class TkxImages;
+
+// The list's columns, in order.
+enum TMediaListColumn { mlcName = 0, mlcSize = 1, mlcType = 2, mlcModified = 3 };
+
+class TMediaListModel final : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  // table and images must outlive the model.
+  TMediaListModel(TMoxTable& table, TkxImages& images, QObject* parent = nullptr);
+
+  // Runs change (which attaches new lines to the table) inside a reset of
+  // the model; the rows shown are then the table's rows.
+  void Reload(const std::function<void()>& change);
+  // The table's display order changed (a column sort): rows keep their numbers.
+  void Resorted();
+  // Large icons for the icon view.
+  void SetLargeIcons(bool large);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  // Type-ahead find: the first row from start on (wrapping around when the
+  // flags ask for it) whose name begins with the text, both passed through
+  // FastUpperCase. Other roles and columns use the default search.
+  QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                        Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith |
+                                                              Qt::MatchWrap)) const override;
+
+  // The row's name as stored (catalog bytes) and its size text ("<DIR>" or digits).
+  std::string Caption(int row) const;
+  std::string SizeText(int row) const;
+  bool IsFolder(int row) const { return SizeText(row) == "<DIR>"; }
+  // Row of the type-ahead find, or -1.
+  int FindRow(const std::string& text, int start, bool wrap) const;
+
+  QStringList Titles;  // "Name", "File Size", "Type", "Modified"
+
+ private:
+  TMoxTable& table_;
+  TkxImages& images_;
+  int count_ = 0;
+  bool large_ = false;
+};
+
+}  // namespace dorv

@@ -1,0 +1,348 @@
+#include "explorer/kxMediaTree.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace dorv {
+
+namespace {
+
+int64_t ToInt64(std::string_view text) {
+  int64_t value = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return 0;
+  return value;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string_view LastComponent(std::string_view path) {
+  size_t slash = path.rfind('\\');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExtensionOf(std::string_view name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+}  // namespace
+
+// ---- ContentStats -------------------------------------------------------------
+
+std::string ContentStatsText(const ContentStats& s) {
+  std::string text;
+  for (int64_t v : {int64_t(s.Files), int64_t(s.Folders), s.Bytes, int64_t(s.FilesInArchives),
+                    int64_t(s.FoldersInArchives), s.BytesInArchives, int64_t(s.Archives),
+                    s.ArchiveBytes}) {
+    if (!text.empty()) text += ';';
+    text += std::to_string(v);
+  }
+  return text;
+}
+
+ContentStats ContentStatsFromText(std::string_view text) {
+  auto field = [&](int n) { return ToInt64(NthField(n, text, ';')); };
+  ContentStats s;
+  if (FieldCount(text, ';') < 8) return s;
+  s.Files = int32_t(field(1));
+  s.Folders = int32_t(field(2));
+  s.Bytes = field(3);
+  s.FilesInArchives = int32_t(field(4));
+  s.FoldersInArchives = int32_t(field(5));
+  s.BytesInArchives = field(6);
+  s.Archives = int32_t(field(7));
+  s.ArchiveBytes = field(8);
+  return s;
+}
+
+std::string FastUpperCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || b >= 0xE0) c = static_cast<char>(b - 0x20);
+  }
+  return result;
+}
+
+// ---- MediaTreeIndex -------------------------------------------------------------
+
+void MediaTreeIndex::Clear() {
+  PathsInOrder.clear();
+  SortedPaths.clear();
+  FolderOffsets.clear();
+  LoadedFlags.clear();
+}
+
+int MediaTreeIndex::IndexOf(std::string_view path) const {
+  auto it = std::lower_bound(
+      SortedPaths.begin(), SortedPaths.end(), path,
+      [](const std::string& a, std::string_view b) { return CompareTextIgnoringCase(a, b) < 0; });
+  if (it == SortedPaths.end() || CompareTextIgnoringCase(*it, path) != 0) return -1;
+  return static_cast<int>(it - SortedPaths.begin());
+}
+
+int32_t MediaTreeIndex::FolderOffset(std::string_view path) const {
+  int k = IndexOf(path);
+  if (k < 0 || k >= static_cast<int>(FolderOffsets.size())) return -1;
+  return static_cast<int32_t>(ToInt64(FirstField(FolderOffsets[size_t(k)], ';')));
+}
+
+int MediaTreeIndex::OrderOf(int k) const {
+  if (k < 0 || k >= static_cast<int>(FolderOffsets.size())) return -1;
+  return static_cast<int>(ToInt64(LastField(FolderOffsets[size_t(k)], ';')));
+}
+
+// ---- Nodes ----------------------------------------------------------------------
+
+int TkxFolderNode::Level() const {
+  int level = 0;
+  for (const TkxFolderNode* n = parent_; n; n = n->parent_) ++level;
+  return level;
+}
+
+TkxFolderNode* TkxFolderNode::NextSibling() const {
+  if (!parent_ || row_ + 1 >= parent_->ChildCount()) return nullptr;
+  return parent_->Child(row_ + 1);
+}
+
+std::string NodePath(const TkxFolderNode* node) {
+  std::string path;
+  for (; node && node->Parent(); node = node->Parent()) {
+    path = path.empty() ? node->Text() : node->Text() + '\\' + path;
+  }
+  return path;
+}
+
+// ---- TkxMediaTree -----------------------------------------------------------------
+
+TkxMediaTree::TkxMediaTree(const TkxCatalogBase& catalogBase,
+                           const IkxArchiveClassifier& archives, TkxTreeImages images)
+    : catalogBase_(catalogBase), archives_(archives), images_(std::move(images)) {}
+
+void TkxMediaTree::Clear() {
+  if (observer_) observer_->BeginResetTree();
+  index_.Clear();
+  root_.reset();
+  nodeCount_ = 0;
+  catEnd_ = 0;
+  if (observer_) observer_->EndResetTree();
+}
+
+void TkxMediaTree::LoadIndex(int32_t treStart, int32_t treEnd, int32_t catEnd) {
+  Clear();
+  catalogBase_.ReadTree(treStart, treEnd, index_.FolderOffsets, index_.SortedPaths,
+                        index_.PathsInOrder, index_.LoadedFlags);
+  catEnd_ = catEnd;
+}
+
+int TkxMediaTree::ImageFor(std::string_view text) const {
+  if (archives_.IsArchiveFile(text) && images_.ArchiveImage) {
+    int image = images_.ArchiveImage(ExtensionOf(text));
+    if (image >= 0) return image;
+  }
+  return images_.FolderImage;
+}
+
+TkxFolderNode* TkxMediaTree::AddNode(TkxFolderNode& parent, std::string text, int order) {
+  int image = ImageFor(text);
+  parent.children_.push_back(std::make_unique<TkxFolderNode>(std::move(text), image, &parent,
+                                                             parent.ChildCount(), order));
+  ++nodeCount_;
+  return parent.children_.back().get();
+}
+
+void TkxMediaTree::BuildMediaTree(const std::string& mediaName) {
+  if (observer_) observer_->BeginResetTree();
+  root_ = std::make_unique<TkxFolderNode>(mediaName, 0, nullptr, 0, 0);
+  nodeCount_ = 1;
+  TkxFolderNode* lastFirstLevel = nullptr;
+  const TStringList& paths = index_.PathsInOrder;
+  for (size_t i = 1; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    int c = CountChar(path, '\\');
+    if (c == 0) {
+      lastFirstLevel = AddNode(*root_, path, int(i));
+    } else if (c == 1 && lastFirstLevel) {
+      AddNode(*lastFirstLevel, std::string(LastComponent(path)), int(i));
+    }
+  }
+  if (observer_) observer_->EndResetTree();
+}
+
+std::optional<std::pair<int32_t, int32_t>> TkxMediaTree::SubtreeRange(
+    std::string_view path) const {
+  if (path.empty()) {
+    if (index_.FolderOffsets.empty()) return std::nullopt;
+    return std::make_pair(index_.FolderOffset(""), catEnd_);
+  }
+  int k = index_.IndexOf(path);
+  if (k < 0) return std::nullopt;
+  int32_t start = index_.FolderOffset(path);
+  // The indexed spelling of the path: a caller may have typed another case.
+  const std::string prefix = index_.SortedPaths[size_t(k)] + '\\';
+  const TStringList& paths = index_.PathsInOrder;
+  size_t i = size_t(index_.OrderOf(k)) + 1;
+  while (i < paths.size() && StartsWith(paths[i], prefix)) ++i;
+  int32_t end = i >= paths.size() ? catEnd_ : index_.FolderOffset(paths[i]) - 1;
+  return std::make_pair(start, end);
+}
+
+void TkxMediaTree::ExpandFolderNode(TkxFolderNode& node) {
+  if (!node.Parent() || node.loaded_) return;
+  node.loaded_ = true;
+  std::string p = NodePath(&node);
+  int k = index_.IndexOf(p);
+  if (k >= 0 && k < static_cast<int>(index_.LoadedFlags.size()) &&
+      index_.OrderOf(k) == node.Order()) {
+    index_.LoadedFlags[size_t(k)] = "1";
+  }
+  // The node's own position in tree order (not the index entry of its path):
+  // of two folders differing only in case just the first is indexed, and the
+  // second must still find its own sub-folders.
+  const int level = node.Level();
+  const std::string prefix = p + '\\';
+  const TStringList& paths = index_.PathsInOrder;
+  struct Batch {
+    TkxFolderNode* child;
+    std::vector<std::pair<std::string, int>> grandchildren;
+  };
+  std::vector<Batch> batches;
+  TkxFolderNode* child = nullptr;
+  for (size_t i = size_t(node.Order()) + 1; i < paths.size() && StartsWith(paths[i], prefix);
+       ++i) {
+    int c = CountChar(paths[i], '\\');
+    if (c == level) {
+      child = child ? child->NextSibling() : (node.ChildCount() ? node.Child(0) : nullptr);
+      if (child) batches.push_back({child, {}});
+    } else if (c == level + 1 && child) {
+      batches.back().grandchildren.emplace_back(std::string(LastComponent(paths[i])), int(i));
+    }
+  }
+  for (Batch& batch : batches) {
+    if (batch.grandchildren.empty() || batch.child->ChildCount() != 0) continue;
+    if (observer_) {
+      observer_->BeginAddChildren(*batch.child, 0, int(batch.grandchildren.size()));
+    }
+    batch.child->children_.reserve(batch.grandchildren.size());
+    for (auto& [text, order] : batch.grandchildren) AddNode(*batch.child, std::move(text), order);
+    if (observer_) observer_->EndAddChildren();
+  }
+}
+
+TkxFolderNode* TkxMediaTree::FindChildNode(TkxFolderNode* parent, std::string_view name) const {
+  if (name.empty()) return root_.get();
+  if (!parent) {
+    return root_ && SameTextAscii(root_->Text(), name) ? root_.get() : nullptr;
+  }
+  for (int i = 0; i < parent->ChildCount(); ++i) {
+    if (SameTextAscii(parent->Child(i)->Text(), name)) return parent->Child(i);
+  }
+  return nullptr;
+}
+
+TkxFolderNode* TkxMediaTree::RevealPath(std::string_view path,
+                                        const std::function<void(TkxFolderNode&)>& expand) {
+  const int m = FieldCount(path, '\\');
+  TkxFolderNode* node = FindChildNode(nullptr, NthField(1, path, '\\'));
+  if (!node) return nullptr;
+  if (m <= 1) return node;
+  auto open = [&](TkxFolderNode& n) {
+    ExpandFolderNode(n);
+    if (expand) expand(n);
+  };
+  open(*node);
+  for (int j = 2; j < m; ++j) {
+    node = FindChildNode(node, NthField(j, path, '\\'));
+    if (!node) return nullptr;
+    open(*node);
+  }
+  return FindChildNode(node, NthField(m, path, '\\'));
+}
+
+TkxFolderNode* TkxMediaTree::ChildNodeForItem(int row, std::string_view caption,
+                                              const TkxFolderNode* current) const {
+  if (!current || current->ChildCount() == 0) return nullptr;
+  const int count = current->ChildCount();
+  const int from = std::clamp(row, 0, count - 1);
+  const std::string upper = FastUpperCase(caption);
+  TkxFolderNode* folded = nullptr;
+  auto test = [&](int i) {
+    TkxFolderNode* child = current->Child(i);
+    if (child->Text() == caption) return true;
+    if (!folded && FastUpperCase(child->Text()) == upper) folded = child;
+    return false;
+  };
+  // Downwards from the row first: in an unsorted listing the match is there.
+  for (int i = from; i >= 0; --i) {
+    if (test(i)) return current->Child(i);
+  }
+  for (int i = from + 1; i < count; ++i) {
+    if (test(i)) return current->Child(i);
+  }
+  return folded;
+}
+
+void TkxMediaTree::AddRange(std::string_view path, bool inArchive, ContentStats& stats) const {
+  auto range = SubtreeRange(path);
+  if (!range) return;
+  catalogBase_.RangeTotals(range->first, range->second, inArchive, stats);
+}
+
+ContentStats TkxMediaTree::NodeStats(const TkxFolderNode& node, bool countNode) const {
+  ContentStats stats;
+  const std::string path = NodePath(&node);
+  const bool inArchive = archives_.IsInArchive(path);
+  const bool isArchive = node.Parent() && archives_.IsArchiveFile(node.Text());
+  if (isArchive) {
+    stats.Archives += 1;
+    stats.Files += 1;
+    if (auto range = SubtreeRange(NodePath(node.Parent()))) {
+      catalogBase_.AddEntrySize(range->first, range->second, node.Text(), stats.Bytes);
+    }
+    stats.ArchiveBytes += stats.Bytes;
+  } else if (countNode) {
+    stats.Folders += 1;
+  }
+  AddRange(path, inArchive || isArchive, stats);
+  return stats;
+}
+
+ContentStats TkxMediaTree::SelectionStats(const std::vector<TkxListedRow>& rows, bool allSelected,
+                                          const TkxFolderNode* selectedNode,
+                                          std::string_view currentPath) const {
+  if (allSelected && selectedNode) return NodeStats(*selectedNode, false);
+  ContentStats stats;
+  const bool inArchive = archives_.IsInArchive(FastUpperCase(currentPath));
+  for (const TkxListedRow& row : rows) {
+    const int64_t size = row.SizeText == "<DIR>" ? 0 : ToInt64(row.SizeText);
+    const std::string rowPath =
+        currentPath.empty() ? row.Caption : std::string(currentPath) + '\\' + row.Caption;
+    if (row.SizeText == "<DIR>") {
+      ++(inArchive ? stats.FoldersInArchives : stats.Folders);
+      AddRange(rowPath, inArchive, stats);
+    } else if (archives_.IsArchiveFile(row.Caption)) {
+      if (inArchive) {
+        stats.FilesInArchives += 1;
+        stats.BytesInArchives += size;
+      } else {
+        stats.Files += 1;
+        stats.Archives += 1;
+        stats.ArchiveBytes += size;
+        stats.Bytes += size;
+      }
+      AddRange(rowPath, true, stats);
+    } else if (inArchive) {
+      stats.FilesInArchives += 1;
+      stats.BytesInArchives += size;
+    } else {
+      stats.Files += 1;
+      stats.Bytes += size;
+    }
+  }
+  return stats;
+}
+
+}  // namespace dorv

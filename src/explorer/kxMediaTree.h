@@ -1,0 +1,210 @@
+// The media explorer's model: the index of one media's folders read from its
+// tree section, the folder tree that is filled lazily (the root and two levels
+// at once, one more level on a node's first expansion), paths and byte ranges
+// of folders, and the statistics of folders, archives and selections.
+//
+// Folder paths are relative to the media root, components joined by '\', no
+// leading or trailing '\'; the root is "". The contents of an archive are the
+// folder named by the archive file's path ("Data\backup.zip"), folders inside
+// it lie below ("Data\backup.zip\docs"), exactly as the block paths of the
+// contents file (kxCatalogBase.h).
+//
+// Nothing here knows about widgets: a view shows the nodes through
+// IkxMediaTreeObserver, which hears of every batch of nodes before and after
+// it is added (nodes are only ever added, never removed, until Clear).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxInterfaces.h"
+
+namespace dorv {
+
+// ---- ContentStats -----------------------------------------------------------
+
+// The eight counters of a folder, an archive or a selection.
+using ContentStats = TkxRangeTotals;
+
+// The text form handed to the contents properties dialog: Files, Folders,
+// Bytes, FilesInArchives, FoldersInArchives, BytesInArchives, Archives,
+// ArchiveBytes as plain decimal numbers joined by ';' (none at the end).
+std::string ContentStatsText(const ContentStats& stats);
+// The inverse; a missing or non-numeric field reads as 0.
+ContentStats ContentStatsFromText(std::string_view text);
+
+// Byte-wise upper case for name comparisons: 'a'..'z' and 0xE0..0xFF are
+// lowered by 0x20 (the Latin-1 letters of catalogs made on the original
+// platform), every other byte is kept.
+std::string FastUpperCase(std::string_view text);
+
+// ---- MediaTreeIndex -----------------------------------------------------------
+
+// Four parallel string lists, as ReadTree fills them.
+struct MediaTreeIndex {
+  TStringList PathsInOrder;   // tree-file order, entry 0 the root ""
+  TStringList SortedPaths;    // CompareTextIgnoringCase order, each path once
+  TStringList FolderOffsets;  // parallel to SortedPaths: "offset;n" (n: index in PathsInOrder)
+  TStringList LoadedFlags;    // "0"/"1" per path: grandchildren added to the tree
+
+  void Clear();
+  // Index of the path in SortedPaths (ignoring ASCII case), or -1. O(log n).
+  int IndexOf(std::string_view path) const;
+  // The contents offset of the folder's first entry line; -1 when not indexed.
+  int32_t FolderOffset(std::string_view path) const;
+  // The n of FolderOffsets entry k.
+  int OrderOf(int k) const;
+};
+
+// ---- Folder nodes -------------------------------------------------------------
+
+// One node of the folder tree: the root (text = media name, image 0), a folder
+// or an archive with catalogued contents. Owned by its parent (the root by the
+// tree).
+class TkxFolderNode {
+ public:
+  TkxFolderNode(std::string text, int imageIndex, TkxFolderNode* parent, int row, int order)
+      : text_(std::move(text)), image_(imageIndex), parent_(parent), row_(row), order_(order) {}
+  TkxFolderNode(const TkxFolderNode&) = delete;
+  TkxFolderNode& operator=(const TkxFolderNode&) = delete;
+
+  const std::string& Text() const { return text_; }
+  int ImageIndex() const { return image_; }
+  TkxFolderNode* Parent() const { return parent_; }
+  // Position among the parent's children (0 for the root).
+  int Row() const { return row_; }
+  // Position of the node's path in PathsInOrder (0 for the root).
+  int Order() const { return order_; }
+  // Depth: 0 for the root.
+  int Level() const;
+  int ChildCount() const { return static_cast<int>(children_.size()); }
+  TkxFolderNode* Child(int i) const { return children_.at(static_cast<size_t>(i)).get(); }
+  TkxFolderNode* NextSibling() const;
+  // True once ExpandFolderNode added the node's grandchildren.
+  bool Loaded() const { return loaded_; }
+
+ private:
+  friend class TkxMediaTree;
+  std::string text_;
+  int image_;
+  TkxFolderNode* parent_;
+  int row_;
+  int order_;
+  bool loaded_ = false;
+  std::vector<std::unique_ptr<TkxFolderNode>> children_;
+};
+
+// The folder path of a node: its ancestors' texts below the root and its own,
+// joined by '\'; "" for the root (and for no node).
+std::string NodePath(const TkxFolderNode* node);
+
+// Told about every change of the tree, so a view can follow it.
+class IkxMediaTreeObserver {
+ public:
+  virtual ~IkxMediaTreeObserver() = default;
+  virtual void BeginResetTree() = 0;
+  virtual void EndResetTree() = 0;
+  // count new children of parent are about to be appended from position first.
+  virtual void BeginAddChildren(TkxFolderNode& parent, int first, int count) = 0;
+  virtual void EndAddChildren() = 0;
+};
+
+// Tree picture indexes of nodes: 0 is the media itself; folders and archives
+// take theirs from here.
+struct TkxTreeImages {
+  int FolderImage = 0;
+  // The picture of an archive by its extension ("ZIP", no dot); null or a
+  // negative answer gives FolderImage.
+  std::function<int(std::string_view extension)> ArchiveImage;
+};
+
+// A selected row of a listing, as SelectionStats reads it.
+struct TkxListedRow {
+  std::string Caption;   // the entry's name
+  std::string SizeText;  // decimal digits, or "<DIR>" for a folder
+};
+
+// ---- TkxMediaTree ---------------------------------------------------------------
+
+class TkxMediaTree {
+ public:
+  // catalogBase reads the contents and tree files (pointed at the media's
+  // catalog by the caller); archives tells archives from files. Both must
+  // outlive the tree.
+  TkxMediaTree(const TkxCatalogBase& catalogBase, const IkxArchiveClassifier& archives,
+               TkxTreeImages images = {});
+
+  void SetObserver(IkxMediaTreeObserver* observer) { observer_ = observer; }
+
+  // Reads the media's tree section (treStart..treEnd) into the index; catEnd
+  // is the last byte of the media's contents section. Clears the tree first.
+  // Raises the errors of ReadTree.
+  void LoadIndex(int32_t treStart, int32_t treEnd, int32_t catEnd);
+  // Builds the root (text mediaName) and the first two folder levels.
+  void BuildMediaTree(const std::string& mediaName);
+  // Empties the index and the tree.
+  void Clear();
+
+  const MediaTreeIndex& Index() const { return index_; }
+  TkxFolderNode* Root() const { return root_.get(); }
+  int32_t CatEnd() const { return catEnd_; }
+  // Nodes made so far (root included).
+  int NodeCount() const { return nodeCount_; }
+
+  int32_t FolderOffset(std::string_view path) const { return index_.FolderOffset(path); }
+  // The contents byte range (start, end) of the folder's entries and
+  // everything below it; none for a path that is not indexed.
+  std::optional<std::pair<int32_t, int32_t>> SubtreeRange(std::string_view path) const;
+
+  // Adds the node's grandchildren the first time; later calls (and the root)
+  // do nothing. Always lets the expansion go on.
+  void ExpandFolderNode(TkxFolderNode& node);
+  // The child of parent (or, with none, the top-level node) whose text equals
+  // name ignoring ASCII case; the root for an empty name; null when none.
+  TkxFolderNode* FindChildNode(TkxFolderNode* parent, std::string_view name) const;
+  // Walks a path whose first component is the media name down the tree,
+  // adding levels as it goes (expand is told about every node that must be
+  // shown expanded), and returns the node of the last component. Null when a
+  // component is missing: the caller then leaves its selection as it was.
+  TkxFolderNode* RevealPath(std::string_view path,
+                            const std::function<void(TkxFolderNode&)>& expand = {});
+  // The child of current whose text is the listed row's caption (an exact
+  // match first, else one equal under FastUpperCase); null for a file. row is
+  // the row's position: in an unsorted listing folders come first in tree
+  // order, so the search starts there.
+  TkxFolderNode* ChildNodeForItem(int row, std::string_view caption,
+                                  const TkxFolderNode* current) const;
+
+  // Statistics of a folder or archive node; countNode adds the folder itself.
+  ContentStats NodeStats(const TkxFolderNode& node, bool countNode) const;
+  // Statistics of the selected rows of the listing of currentPath.
+  // allSelected (every row of the listing is selected) gives
+  // NodeStats(selectedNode, false).
+  ContentStats SelectionStats(const std::vector<TkxListedRow>& rows, bool allSelected,
+                              const TkxFolderNode* selectedNode,
+                              std::string_view currentPath) const;
+
+ private:
+  TkxFolderNode* AddNode(TkxFolderNode& parent, std::string text, int order);
+  int ImageFor(std::string_view text) const;
+  void AddRange(std::string_view path, bool inArchive, ContentStats& stats) const;
+
+  const TkxCatalogBase& catalogBase_;
+  const IkxArchiveClassifier& archives_;
+  TkxTreeImages images_;
+  IkxMediaTreeObserver* observer_ = nullptr;
+  MediaTreeIndex index_;
+  int32_t catEnd_ = 0;
+  std::unique_ptr<TkxFolderNode> root_;
+  int nodeCount_ = 0;
+};
+
+}  // namespace dorv

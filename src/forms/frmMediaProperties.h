@@ -1,0 +1,53 @@
+// TFormMediaProperties: the contents properties dialog. Shows the counters
+// the media explorer computed for a folder, an archive or a selection
+// (ContentStats, in their text form). Read-only; one object is reused.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace dorv {
+
+class IDialogs;
+class TFormImages;
+
+class TFormMediaProperties : public QDialog {
+  Q_OBJECT
+
+ public:
+  TFormMediaProperties(IDialogs& dialogs, TFormImages& images, QWidget* parent = nullptr);
+
+  // Shows the eight counters of stats (ContentStatsText form), the name and
+  // a copy of the icon, modally.
+  void ShowContentStats(const QString& stats, const QString& name, const QIcon& icon);
+  // The filling part of ShowContentStats.
+  void FillContentStats(const QString& stats, const QString& name, const QIcon& icon);
+
+  QTabWidget* PageControl1;
+  QLabel* Image1;
+  QLabel* lblSelected;
+  QLabel* lblDirs;
+  QLabel* lblFiles;
+  QLabel* lblTotalFileBytes;
+  QLabel* lblTotalZips;
+  QLabel* lblTotalDirsZip;
+  QLabel* lblTotalFilesZip;
+  QLabel* lblTotalBytesZipC;
+  QLabel* lblTotalBytesZipU;
+  QPushButton* btnClose;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void RetranslateUi();
+  IDialogs& dialogs_;
+  TFormImages& images_;
+};
+
+}  // namespace dorv

@@ -1,0 +1,221 @@
+// The explorer's model over real catalog files: the folder index, the lazy
+// tree, subtree ranges and the statistics of folders, archives and selections.
+#include "explorer/kxMediaTree.h"
+
+#include <gtest/gtest.h>
+
+#include "CatalogWriter.h"
+#include "TestSupport.h"
+#include "kxEngine/kxCatalogBase.h"
+
+namespace dorv {
+namespace {
+
+using test::FileLine;
+using test::FolderLine;
+
+constexpr int kFolderImage = 7;
+constexpr int kZipImage = 9;
+
+// CD1:  Data\ (Photos\, backup.zip with docs\ and Docs\ inside), Empty\, readme.txt
+test::TestMedia Cd1() {
+  test::TestMedia m{"CD1"};
+  m.root = {FolderLine("Data"), FolderLine("Empty"), FileLine("readme.txt", 1000)};
+  m.blocks = {
+      {"Data", {FolderLine("Photos"), FileLine("backup.zip", 1048576), FileLine("a.bin", 524288)}},
+      {"Data\\backup.zip", {FolderLine("docs"), FolderLine("Docs"), FileLine("z.txt", 10)}},
+      {"Data\\backup.zip\\docs", {FileLine("d1.txt", 5)}},
+      {"Data\\backup.zip\\Docs", {FileLine("d2.txt", 6)}},
+      {"Data\\Photos", {FileLine("p1.jpg", 100), FileLine("p2.jpg", 200)}},
+      {"Empty", {}},
+  };
+  return m;
+}
+
+class MediaTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string base = dir / "Catalogs/Test";
+    records = test::WriteCatalog(base, {Cd1()});
+    catalog.SetBaseName(base);
+    tree.LoadIndex(records[0].TreStart, records[0].TreEnd, records[0].CatEnd);
+    tree.BuildMediaTree("CD1");
+  }
+
+  static TkxTreeImages Images() {
+    TkxTreeImages images;
+    images.FolderImage = kFolderImage;
+    images.ArchiveImage = [](std::string_view ext) { return ext == "zip" ? kZipImage : -1; };
+    return images;
+  }
+
+  TkxFolderNode* Node(const std::string& path) {
+    return tree.RevealPath("CD1\\" + path, nullptr);
+  }
+  std::vector<std::string> Listing(const std::string& path) {
+    return catalog.ListFolder(tree.FolderOffset(path), tree.CatEnd());
+  }
+
+  test::TempDir dir;
+  TkxExtensionClassifier archives{{"ZIP"}};
+  TkxCatalogBase catalog{archives};
+  TkxMediaTree tree{catalog, archives, Images()};
+  std::vector<MediaRecord> records;
+};
+
+TEST(MediaTreeHelpers, FastUpperCaseAndStatsText) {
+  EXPECT_EQ(FastUpperCase("abz\xE0\xF7\xFF" "AZ@["), "ABZ\xC0\xD7\xDF" "AZ@[");
+  ContentStats s;
+  s.Files = 3;
+  s.Folders = 1;
+  s.Bytes = 2048;
+  s.Archives = 1;
+  s.ArchiveBytes = 1048576;
+  EXPECT_EQ(ContentStatsText(s), "3;1;2048;0;0;0;1;1048576");
+  EXPECT_EQ(ContentStatsFromText("3;1;2048;0;0;0;1;1048576"), s);
+}
+
+TEST_F(MediaTreeTest, BuildsRootAndTwoLevelsAndNodePaths) {
+  TkxFolderNode* root = tree.Root();
+  ASSERT_EQ(root->ChildCount(), 2);
+  EXPECT_EQ(root->Text(), "CD1");
+  EXPECT_EQ(root->ImageIndex(), 0);
+  TkxFolderNode* data = root->Child(0);
+  EXPECT_EQ(data->ImageIndex(), kFolderImage);
+  ASSERT_EQ(data->ChildCount(), 2);  // backup.zip and Photos, tree-file order
+  EXPECT_EQ(data->Child(0)->Text(), "backup.zip");
+  EXPECT_EQ(data->Child(0)->ImageIndex(), kZipImage);
+  EXPECT_EQ(data->Child(0)->ChildCount(), 0);  // third level not yet
+  EXPECT_EQ(NodePath(root), "");
+  EXPECT_EQ(NodePath(data->Child(1)), "Data\\Photos");
+  EXPECT_EQ(tree.NodeCount(), 5);
+}
+
+TEST_F(MediaTreeTest, ExpandingTwiceAddsGrandchildrenOnce) {
+  TkxFolderNode* data = tree.Root()->Child(0);
+  tree.ExpandFolderNode(*data);
+  tree.ExpandFolderNode(*data);
+  TkxFolderNode* zip = data->Child(0);
+  ASSERT_EQ(zip->ChildCount(), 2);
+  EXPECT_EQ(zip->Child(0)->Text(), "docs");
+  EXPECT_EQ(zip->Child(1)->Text(), "Docs");
+  EXPECT_EQ(data->Child(1)->ChildCount(), 0);
+  EXPECT_EQ(tree.NodeCount(), 7);
+  EXPECT_TRUE(data->Loaded());
+}
+
+TEST_F(MediaTreeTest, FoldersDifferingOnlyInCaseInsideAnArchive) {
+  // Only the first of the two is indexed ...
+  EXPECT_EQ(tree.Index().PathsInOrder.size(), 7u);
+  EXPECT_EQ(tree.Index().SortedPaths.size(), 6u);
+  EXPECT_EQ(Listing("Data\\backup.zip\\docs"), Listing("Data\\backup.zip\\Docs"));
+  EXPECT_EQ(FirstField(Listing("Data\\backup.zip\\docs")[0], ';'), "d1.txt");
+  // ... and every other folder still lists its own entries.
+  EXPECT_EQ(FirstField(Listing("Data\\Photos")[0], ';'), "p1.jpg");
+  EXPECT_EQ(FirstField(Listing("Data\\backup.zip")[2], ';'), "z.txt");
+  EXPECT_TRUE(Listing("Empty").empty());
+  EXPECT_EQ(Listing("").size(), 3u);
+  EXPECT_EQ(tree.FolderOffset("Nowhere"), -1);
+}
+
+TEST_F(MediaTreeTest, SubtreeRanges) {
+  // The last folder of the tree ends at CatEnd.
+  auto last = tree.SubtreeRange("Empty");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->second, records[0].CatEnd);
+  auto root = tree.SubtreeRange("");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->first, tree.FolderOffset(""));
+  EXPECT_EQ(root->second, records[0].CatEnd);
+  // Data's range stops before the first entry of Empty.
+  auto data = tree.SubtreeRange("data");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->second, tree.FolderOffset("Empty") - 1);
+  EXPECT_FALSE(tree.SubtreeRange("Nowhere"));
+  // Expanding the last folder's node adds nothing.
+  TkxFolderNode* empty = Node("Empty");
+  ASSERT_NE(empty, nullptr);
+  int before = tree.NodeCount();
+  tree.ExpandFolderNode(*empty);
+  EXPECT_EQ(tree.NodeCount(), before);
+}
+
+TEST_F(MediaTreeTest, RevealPathIgnoresCaseAndStopsAtMissingComponents) {
+  std::vector<std::string> expanded;
+  TkxFolderNode* photos =
+      tree.RevealPath("cd1\\DATA\\photos", [&](TkxFolderNode& n) { expanded.push_back(n.Text()); });
+  ASSERT_NE(photos, nullptr);
+  EXPECT_EQ(NodePath(photos), "Data\\Photos");
+  EXPECT_EQ(expanded, (std::vector<std::string>{"CD1", "Data"}));
+  EXPECT_EQ(tree.RevealPath("CD1\\Data\\Nothing"), nullptr);
+  EXPECT_EQ(tree.RevealPath("CD1\\Nothing\\Photos"), nullptr);
+  EXPECT_EQ(tree.RevealPath("CD1\\"), tree.Root());
+  EXPECT_EQ(tree.RevealPath("CD1\\\\Data"), tree.Root()->Child(0));  // doubled '\'
+  TkxFolderNode* inner = Node("Data\\backup.zip\\DOCS");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->Text(), "docs");
+}
+
+TEST_F(MediaTreeTest, ChildNodeForItemMatchesByName) {
+  TkxFolderNode* data = Node("Data");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(tree.ChildNodeForItem(0, "backup.zip", data), data->Child(0));
+  EXPECT_EQ(tree.ChildNodeForItem(0, "PHOTOS", data), data->Child(1));   // a sorted listing
+  EXPECT_EQ(tree.ChildNodeForItem(5, "Photos", data), data->Child(1));
+  EXPECT_EQ(tree.ChildNodeForItem(2, "a.bin", data), nullptr);
+  tree.ExpandFolderNode(*data);
+  TkxFolderNode* zip = data->Child(0);
+  EXPECT_EQ(tree.ChildNodeForItem(0, "Docs", zip), zip->Child(1));  // exact case first
+}
+
+TEST_F(MediaTreeTest, NodeStatsOfAnArchive) {
+  TkxFolderNode* zip = Node("Data\\backup.zip");
+  ASSERT_NE(zip, nullptr);
+  ContentStats s = tree.NodeStats(*zip, true);
+  EXPECT_EQ(s.Archives, 1);
+  EXPECT_EQ(s.Files, 1);
+  EXPECT_EQ(s.Bytes, 1048576);
+  EXPECT_EQ(s.ArchiveBytes, 1048576);
+  EXPECT_EQ(s.Folders, 0);
+  EXPECT_EQ(s.FoldersInArchives, 2);
+  EXPECT_EQ(s.FilesInArchives, 3);
+  EXPECT_EQ(s.BytesInArchives, 21);
+}
+
+TEST_F(MediaTreeTest, NodeStatsOfFoldersAndSelections) {
+  TkxFolderNode* data = Node("Data");
+  ContentStats withNode = tree.NodeStats(*data, true);
+  ContentStats s = tree.NodeStats(*data, false);
+  EXPECT_EQ(withNode.Folders, s.Folders + 1);
+  EXPECT_EQ(s.Folders, 1);
+  EXPECT_EQ(s.Files, 4);  // backup.zip, a.bin, p1, p2
+  EXPECT_EQ(s.Bytes, 1048576 + 524288 + 300);
+  EXPECT_EQ(s.Archives, 1);
+  EXPECT_EQ(s.FilesInArchives, 3);
+
+  // Every row, counted one by one, gives the node's statistics without the node.
+  std::vector<TkxListedRow> rows;
+  for (const std::string& line : Listing("Data")) {
+    rows.push_back({FirstField(line, ';'), SizeOrDirText(LastField(line, ';'))});
+  }
+  EXPECT_EQ(tree.SelectionStats(rows, false, data, "Data"), s);
+  EXPECT_EQ(tree.SelectionStats(rows, true, data, "Data"), s);
+
+  // A selection inside the archive counts in the in-archive counters.
+  ContentStats inZip =
+      tree.SelectionStats({{"z.txt", "10"}, {"docs", "<DIR>"}}, false, nullptr, "Data\\backup.zip");
+  EXPECT_EQ(inZip.Files, 0);
+  EXPECT_EQ(inZip.Folders, 0);
+  EXPECT_EQ(inZip.FoldersInArchives, 1);
+  EXPECT_GE(inZip.FilesInArchives, 1);
+  EXPECT_GE(inZip.BytesInArchives, 10);
+
+  // The root's statistics match the media record's counters.
+  ContentStats all = tree.NodeStats(*tree.Root(), false);
+  EXPECT_EQ(all.Files, records[0].Files);
+  EXPECT_EQ(all.Folders, records[0].Folders);
+  EXPECT_EQ(all.Bytes, records[0].Size);
+}
+
+}  // namespace
+}  // namespace dorv

@@ -1,0 +1,492 @@
+// The media explorer driven like a user would, over a real catalog with a ZIP
+// whose contents were catalogued, with the real ZIP plug-in loaded: listing,
+// navigation with Enter, Up and the path box, archives, status texts,
+// properties, the real media (a temporary folder standing in for a mounted
+// volume) and the settings it keeps.
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+#include "CatalogWriter.h"
+#include "ScriptedDialogs.h"
+#include "Screenshots.h"
+#include "TestSupport.h"
+#include "acquisition/kxImagesQt.h"
+#include "archives/kxPlugins.h"
+#include "controls/ImageEdit.h"
+#include "explorer/MediaListModelQt.h"
+#include "explorer/frmMediaViewer.h"
+#include "forms/FormImages.h"
+#include "forms/frmMediaProperties.h"
+#include "forms/frmProperties.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxProgram.h"
+#include "settings/kxSettings.h"
+
+using namespace dorv;
+using test::FileLine;
+using test::FolderLine;
+
+namespace {
+
+// CD1: Data\ (Photos\, backup.zip with docs\ and Docs\ inside, a.bin),
+// Empty\, readme.txt. Data's files hold 1.5 MB.
+test::TestMedia Cd1() {
+  test::TestMedia m{"CD1"};
+  m.root = {FolderLine("Data"), FolderLine("Empty"), FileLine("readme.txt", 1000)};
+  m.blocks = {
+      {"Data", {FolderLine("Photos"), FileLine("backup.zip", 1048576), FileLine("a.bin", 524288)}},
+      {"Data\\backup.zip", {FolderLine("docs"), FolderLine("Docs"), FileLine("z.txt", 10)}},
+      {"Data\\backup.zip\\docs", {FileLine("d1.txt", 5)}},
+      {"Data\\backup.zip\\Docs", {FileLine("d2.txt", 6)}},
+      {"Data\\Photos", {FileLine("p1.jpg", 100), FileLine("p2.jpg", 200)}},
+      {"Empty", {}},
+  };
+  return m;
+}
+
+// A media whose second folder holds a size field too long for 64 bits.
+test::TestMedia Damaged() {
+  test::TestMedia m{"Old"};
+  m.root = {FolderLine("Bad"), FileLine("fine.txt", 7)};
+  m.blocks = {{"Bad",
+               {FileLine("first.txt", 3),
+                "broken.txt;1;" + PackDigits("123456789012345678901234567890")}}};
+  m.sortLines = false;
+  return m;
+}
+
+// Stands in for the mounted volumes: "mounted" at root when root is set.
+class TFakeLocator final : public IMediaLocator {
+ public:
+  std::string Root;
+  int Asked = 0;
+  bool Retry = false;  // answer of the media-unavailable question
+  bool IsMounted(TkxMediaBase&, const TkxMedia&, std::string& rootPath) override {
+    rootPath = Root;
+    return !Root.empty();
+  }
+  bool AskForMedia(QWidget*, const TkxMedia&) override {
+    ++Asked;
+    return Retry;
+  }
+};
+
+}  // namespace
+
+class TestMediaViewer : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<test::TempDir> dir_;
+  std::unique_ptr<TkxPlugins> plugins_;
+  std::unique_ptr<TkxProgram> program_;
+  std::unique_ptr<TkxImages> images_;
+  std::unique_ptr<TFormImages> formImages_;
+  TkxSettings settings_;
+  TScriptedDialogs dialogs_;
+  TFakeLocator locator_;
+  std::unique_ptr<TFormMediaViewer> viewer_;
+
+  TkxMedia& Media(int index) {
+    TkxCatalog* catalog = program_->CatalogsRoot().FindByName("Test");
+    return *catalog->GetMedia(index);
+  }
+
+  TFormMediaViewer& Open(int media = 0, const std::string& startPath = {}) {
+    dialogs_ = TScriptedDialogs();
+    locator_ = TFakeLocator();
+    TMediaExplorerContext context{*program_, *images_, *formImages_, settings_, dialogs_,
+                                  plugins_.get(), &locator_};
+    viewer_ = std::make_unique<TFormMediaViewer>(context);
+    viewer_->PrepareMedia(Media(media), startPath);
+    viewer_->show();
+    if (!QTest::qWaitForWindowExposed(viewer_.get())) qWarning("explorer not exposed");
+    return *viewer_;
+  }
+
+  // Names of the listed rows, in display order.
+  QStringList Rows() {
+    QStringList names;
+    TMediaListModel& model = viewer_->ListModel();
+    for (int r = 0; r < model.rowCount(); ++r) names << model.index(r, 0).data().toString();
+    return names;
+  }
+  int RowOf(const QString& name) { return int(Rows().indexOf(name)); }
+  void Enter(const QString& name) {
+    viewer_->SelectRow(RowOf(name));
+    QTest::keyClick(viewer_->lvDetails, Qt::Key_Return);
+  }
+  QString SelectedName() {
+    std::vector<int> rows = viewer_->SelectedRows();
+    return rows.empty() ? QString() : Rows().value(rows.front());
+  }
+
+ private slots:
+  void initTestCase() {
+    dir_ = std::make_unique<test::TempDir>();
+    plugins_ = std::make_unique<TkxPlugins>(test::PluginsDir());
+    QVERIFY(plugins_->IsArchiveFile("x.zip"));
+    program_ = std::make_unique<TkxProgram>(dir_->Path(), nullptr, plugins_.get());
+    test::WriteCatalog(program_->CatalogsDir() + "/Test", {Cd1(), Damaged()});
+    program_->CatalogsRoot().LoadCatalogFromDisk();
+    images_ = std::make_unique<TkxImages>();
+    formImages_ = std::make_unique<TFormImages>();
+  }
+
+  void cleanup() { viewer_.reset(); }
+
+  void rootListing() {
+    TFormMediaViewer& v = Open();
+    QCOMPARE(Rows(), (QStringList{"Data", "Empty", "readme.txt"}));
+    QCOMPARE(v.CurrentPath(), std::string());
+    QCOMPARE(v.windowTitle(), QStringLiteral("Media Explorer - CD1:\\"));
+    QCOMPARE(v.PathBox->Text(), QStringLiteral("CD1:\\"));
+    QCOMPARE(v.PathBox->ImageIndex(), 0);
+    QCOMPARE(v.StatusText(0), QStringLiteral("Dir: \\"));
+    QCOMPARE(v.StatusText(1), QStringLiteral("Files : 1"));
+    QCOMPARE(v.StatusText(2), QStringLiteral("Dirs: 2"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1.000 Bytes  (0 MB)"));
+    QCOMPARE(SelectedName(), QStringLiteral("Data"));
+    QCOMPARE(v.lvDetails->model()->index(0, mlcSize).data().toString(), QStringLiteral("<DIR>"));
+    QCOMPARE(v.lvDetails->model()->index(2, mlcModified).data().toString(),
+             QStringLiteral("15/06/2024 12:30"));
+    // The tree: the root expanded, its folders with their children present.
+    QTreeView* tree = v.trvFolders;
+    QModelIndex root = tree->model()->index(0, 0);
+    QCOMPARE(root.data().toString(), QStringLiteral("CD1"));
+    QVERIFY(tree->isExpanded(root));
+    QCOMPARE(tree->model()->rowCount(root), 2);
+    QCOMPARE(tree->model()->rowCount(tree->model()->index(0, 0, root)), 2);
+    QVERIFY(!v.ToolButton2->isEnabled());
+    QVERIFY(!v.ToolButton4->isEnabled());
+    SaveScreenshot(v, QStringLiteral("media_explorer"));
+  }
+
+  void enterAndUpBackToTheRememberedRow() {
+    TFormMediaViewer& v = Open();
+    Enter("Data");
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QCOMPARE(NodePath(v.SelectedNode()), std::string("Data"));
+    QCOMPARE(v.History(), std::vector<int>{0});
+    QCOMPARE(v.StatusText(0), QStringLiteral("Dir: Data\\"));
+    QCOMPARE(v.StatusText(1), QStringLiteral("Files : 2"));
+    QCOMPARE(v.StatusText(2), QStringLiteral("Dirs: 1"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1.572.864 Bytes  (1 MB)"));
+    QCOMPARE(v.windowTitle(), QStringLiteral("Media Explorer - CD1:\\Data"));
+    QCOMPARE(v.PathBox->ImageIndex(), images_->FolderImageIndex());
+    const int photos = RowOf("Photos");
+    QVERIFY(photos > 0);
+    Enter("Photos");
+    QCOMPARE(v.CurrentPath(), std::string("Data\\Photos"));
+    QCOMPARE(Rows(), (QStringList{"p1.jpg", "p2.jpg"}));
+    QTest::keyClick(v.lvDetails, Qt::Key_Backspace);
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QCOMPARE(SelectedName(), QStringLiteral("Photos"));
+    v.ToolButton8->click();  // "Up"
+    QCOMPARE(v.CurrentPath(), std::string());
+    QCOMPARE(SelectedName(), QStringLiteral("Data"));
+    QVERIFY(v.History().empty());
+    QCOMPARE(NodePath(v.SelectedNode()), std::string());
+    v.ToolButton8->click();  // "Up" at the root closes the window
+    QVERIFY(!v.isVisible());
+  }
+
+  void goToPath_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("with colon") << "CD1:\\Data\\Photos" << "Data\\Photos";
+    QTest::newRow("media name") << "CD1\\Data\\Photos" << "Data\\Photos";
+    QTest::newRow("leading backslash") << "\\Data\\Photos" << "Data\\Photos";
+    QTest::newRow("relative") << "Data\\Photos" << "Data\\Photos";
+    QTest::newRow("other case") << "data\\PHOTOS" << "Data\\Photos";
+    QTest::newRow("inside the archive") << "CD1:\\Data\\backup.zip\\docs" << "Data\\backup.zip\\docs";
+    QTest::newRow("empty: the root") << "" << "";
+    QTest::newRow("media only: the root") << "CD1:" << "";
+  }
+
+  void goToPath() {
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    TFormMediaViewer& v = Open();
+    Enter("Empty");  // away from the root first
+    v.PathBox->SetText(text);
+    QTest::keyClick(v.PathBox->Edit(), Qt::Key_Return);
+    QCOMPARE(QString::fromStdString(v.CurrentPath()), path);
+    QCOMPARE(QString::fromStdString(NodePath(v.SelectedNode())), path);
+    QVERIFY(v.History().empty());
+  }
+
+  void goToMissingPathKeepsTheFolder() {
+    TFormMediaViewer& v = Open();
+    Enter("Data");
+    v.PathBox->SetText(QStringLiteral("CD1:\\Data\\Nothing"));
+    v.btnGo->click();
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    v.GoToPath(QStringLiteral("Nothing\\Photos"));
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+  }
+
+  void enteringTheArchive() {
+    TFormMediaViewer& v = Open();
+    Enter("Data");
+    QCOMPARE(Rows().mid(0, 2), (QStringList{"backup.zip", "Photos"}));
+    QCOMPARE(v.lvDetails->model()->index(RowOf("backup.zip"), mlcSize).data().toString(),
+             QString::fromStdString(FormatByteSize(1048576)));
+    Enter("backup.zip");
+    QCOMPARE(v.CurrentPath(), std::string("Data\\backup.zip"));
+    QCOMPARE(Rows(), (QStringList{"Docs", "docs", "z.txt"}));
+    QCOMPARE(v.PathBox->Text(), QStringLiteral("CD1:\\Data\\backup.zip"));
+    QCOMPARE(v.PathBox->ImageIndex(), plugins_->PluginForPath("Data\\backup.zip")->ImageIndex);
+    QVERIFY(v.PathBox->ImageIndex() > 0);
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 10 Bytes  (0 MB)"));
+    // The archive's node shows its inner folders.
+    QModelIndex zip = v.trvFolders->currentIndex();
+    QCOMPARE(zip.data().toString(), QStringLiteral("backup.zip"));
+    QVERIFY(v.trvFolders->isExpanded(zip));
+    QCOMPARE(v.trvFolders->model()->rowCount(zip), 2);
+    Enter("Docs");
+    QCOMPARE(v.CurrentPath(), std::string("Data\\backup.zip\\Docs"));
+  }
+
+  void startPathFromASearchHit() {
+    TFormMediaViewer& v = Open(0, "Data\\Photos");
+    QCOMPARE(v.CurrentPath(), std::string("Data\\Photos"));
+    QCOMPARE(v.trvFolders->currentIndex().data().toString(), QStringLiteral("Photos"));
+    QCOMPARE(Rows(), (QStringList{"p1.jpg", "p2.jpg"}));
+    QCOMPARE(SelectedName(), QStringLiteral("p1.jpg"));
+    QVERIFY(v.lvDetails->hasFocus());
+  }
+
+  void emptyFolderNotices() {
+    TFormMediaViewer& v = Open();
+    QVERIFY(!v.NoItemsVisible());
+    Enter("Empty");
+    QVERIFY(Rows().isEmpty());
+    QVERIFY(v.NoItemsVisible());
+    QCOMPARE(v.edtNoItem1->text(), QStringLiteral("No items"));
+    QTest::keyClick(v.lvDetails, Qt::Key_Backspace);
+    QVERIFY(!v.NoItemsVisible());
+  }
+
+  void selectionProperties() {
+    TFormMediaViewer& v = Open();
+    Enter("Data");
+    v.SelectAllRows();
+    QString files, bytes, zips, inZip;
+    dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      auto& p = static_cast<TFormMediaProperties&>(d);
+      files = p.lblFiles->text();
+      bytes = p.lblTotalFileBytes->text();
+      zips = p.lblTotalZips->text();
+      inZip = p.lblTotalFilesZip->text();
+      return 1;
+    });
+    QTest::keyClick(v.lvDetails, Qt::Key_Space);
+    QCOMPARE(dialogs_.DialogsShown, QStringList{"FormMediaProperties"});
+    QCOMPARE(files, QStringLiteral("4"));
+    QCOMPARE(bytes, QStringLiteral("1.573.164 Bytes  (") +
+                        QString::fromStdString(FormatByteSize(1573164)) + ")");
+    QCOMPARE(zips, QStringLiteral("1"));
+    QCOMPARE(inZip, QStringLiteral("3"));
+
+    // Two rows: the archive with its contents and a plain file.
+    QItemSelectionModel* selection = v.lvDetails->selectionModel();
+    selection->clearSelection();
+    for (const QString& name : {QStringLiteral("backup.zip"), QStringLiteral("a.bin")}) {
+      selection->select(v.ListModel().index(RowOf(name), 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QString name, compressed;
+    dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      auto& p = static_cast<TFormMediaProperties&>(d);
+      name = p.lblSelected->text();
+      files = p.lblFiles->text();
+      compressed = p.lblTotalBytesZipC->text();
+      return 1;
+    });
+    v.acProperties->trigger();
+    QCOMPARE(name, QStringLiteral("Multiple..."));
+    QCOMPARE(files, QStringLiteral("2"));
+    QCOMPARE(compressed, QStringLiteral("1.048.576 Bytes  (1 MB)"));
+  }
+
+  void nodeProperties() {
+    TFormMediaViewer& v = Open();
+    v.GoToPath(QStringLiteral("Data\\backup.zip"));
+    QString name, files, zips;
+    dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      auto& p = static_cast<TFormMediaProperties&>(d);
+      name = p.lblSelected->text();
+      files = p.lblTotalFilesZip->text();
+      zips = p.lblTotalZips->text();
+      return 1;
+    });
+    QTest::keyClick(v.trvFolders, Qt::Key_Space);
+    QCOMPARE(name, QStringLiteral("backup.zip"));
+    QCOMPARE(files, QStringLiteral("3"));
+    QCOMPARE(zips, QStringLiteral("1"));
+    // The root shows the media's own properties.
+    v.GoToPath(QString());
+    QString media;
+    dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      media = static_cast<TFormProperties&>(d).lblName->text();
+      return 1;
+    });
+    QTest::keyClick(v.trvFolders, Qt::Key_Space);
+    QCOMPARE(media, QStringLiteral("CD1"));
+    QCOMPARE(dialogs_.DialogsShown, (QStringList{"FormMediaProperties", "FormProperties"}));
+  }
+
+  void pathBoxLayout() {
+    TFormMediaViewer& v = Open();
+    TImageEdit* box = v.PathBox;
+    QCOMPARE(box->geometry().x(), v.lblPath->sizeHint().width() + 10);
+    QCOMPARE(box->geometry().y(), 2);
+    QCOMPARE(box->height(), 21);
+    QCOMPARE(box->geometry().right() + 1, v.btnGo->x());
+    QCOMPARE(box->Button()->PicturePos(), QPoint(4, 2));
+    QCOMPARE(box->Edit()->x(), 18);
+    QCOMPARE(box->ImageList(), &v.TreeImages());
+  }
+
+  void sortingAndTypeAhead() {
+    TFormMediaViewer& v = Open();
+    v.ColumnClick(0);
+    v.ColumnClick(0);  // descending
+    QCOMPARE(Rows(), (QStringList{"readme.txt", "Empty", "Data"}));
+    v.lvDetails->setFocus();
+    v.lvDetails->keyboardSearch(QStringLiteral("da"));
+    QCOMPARE(v.lvDetails->currentIndex().row(), 2);
+    QCOMPARE(v.ListModel().FindRow("EMP", 0, false), 1);
+    QCOMPARE(v.ListModel().FindRow("re", 1, false), -1);
+    QCOMPARE(v.ListModel().FindRow("re", 1, true), 0);
+    v.SelectRow(2);
+    QTest::keyClick(v.lvDetails, Qt::Key_Return);
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QCOMPARE(Rows().front(), QStringLiteral("backup.zip"));  // a new folder is unsorted
+  }
+
+  void openingFilesOnTheRealMedia() {
+    TFormMediaViewer& v = Open();
+    // Absent: asked once; cancel ends quietly, and the next attempt asks again.
+    Enter("readme.txt");
+    QCOMPARE(locator_.Asked, 1);
+    Enter("readme.txt");
+    QCOMPARE(locator_.Asked, 2);
+    QVERIFY(dialogs_.Messages.empty());
+    QVERIFY(dialogs_.OpenedUrls.empty());
+
+    test::TempDir volume;
+    test::WriteFile(volume / "readme.txt", "x");
+    locator_.Root = volume.Path();
+    Enter("readme.txt");
+    QCOMPARE(dialogs_.OpenedUrls.size(), size_t(1));
+    QCOMPARE(dialogs_.OpenedUrls[0].toLocalFile(),
+             QString::fromStdString(volume / "readme.txt"));
+
+    // A file inside an archive is not on the media as a file.
+    v.GoToPath(QStringLiteral("Data\\backup.zip"));
+    Enter("z.txt");
+    QCOMPARE(dialogs_.Messages.size(), size_t(1));
+    QVERIFY(dialogs_.Messages[0].Text.startsWith(
+        QStringLiteral("The media has changed since last catalog. \nCannot find path: \n")));
+    QVERIFY(dialogs_.Messages[0].Text.endsWith(QStringLiteral("/Data/backup.zip/z.txt")));
+
+    // "Open in File Manager...": the folder holding a file, or the folder itself.
+    v.GoToPath(QString());
+    v.lvDetails->selectionModel()->clearSelection();
+    v.acOpenInShell->trigger();  // no row: nothing at all
+    QCOMPARE(dialogs_.OpenedUrls.size(), size_t(1));
+    v.SelectRow(RowOf("readme.txt"));
+    v.acOpenInShell->trigger();
+    QCOMPARE(dialogs_.OpenedUrls.back().toLocalFile(), QString::fromStdString(volume.Path()));
+    v.SelectRow(RowOf("Data"));
+    v.acOpenInShell->trigger();  // not on the volume
+    QCOMPARE(dialogs_.Messages.size(), size_t(2));
+    QVERIFY(dialogs_.Messages[1].Text.endsWith(QStringLiteral("/Data")));
+  }
+
+  void damagedListing() {
+    TFormMediaViewer& v = Open(1);
+    QCOMPARE(Rows(), (QStringList{"Bad", "fine.txt"}));
+    Enter("Bad");
+    QCOMPARE(dialogs_.Messages.size(), size_t(1));
+    QCOMPARE(dialogs_.Messages[0].Kind, TMessageKind::Error);
+    QCOMPARE(dialogs_.Messages[0].Text, QString::fromUtf8(kDamagedListingMessage));
+    QVERIFY(QString::fromUtf8(kDamagedListingMessage)
+                .endsWith(QStringLiteral("este bug\r\nObrigado.")));
+    // Caption and status show what was read; the list keeps its rows.
+    QCOMPARE(v.windowTitle(), QStringLiteral("Media Explorer - Old:\\Bad"));
+    QCOMPARE(v.StatusText(1), QStringLiteral("Files : 1"));
+    QCOMPARE(Rows(), (QStringList{"Bad", "fine.txt"}));
+  }
+
+  void viewStylesFoldersAndClipboard() {
+    TFormMediaViewer& v = Open();
+    QCOMPARE(v.ViewStyle(), 3);
+    v.ToolButton6->click();
+    QCOMPARE(v.ViewStyle(), 0);
+    QCOMPARE(v.lvView->currentWidget(), v.lvIcons);
+    QCOMPARE(v.lvIcons->viewMode(), QListView::IconMode);
+    QCOMPARE(settings_.MediaExplorerViewStyle, 0);
+    v.ToolButton6->click();
+    QCOMPARE(v.ViewStyle(), 2);
+    QCOMPARE(v.lvIcons->viewMode(), QListView::ListMode);
+    v.ToolButton6->click();
+    QCOMPARE(v.ViewStyle(), 3);
+    v.acLarge->trigger();
+    QCOMPARE(settings_.MediaExplorerViewStyle, 0);
+    v.acNormal->trigger();
+    QCOMPARE(v.lvView->currentWidget(), v.lvDetails);
+
+    v.ToolButton10->click();
+    QVERIFY(v.pnlTree->isHidden());
+    v.ToolButton10->click();
+    QVERIFY(!v.pnlTree->isHidden());
+
+    QTest::keyClick(v.lvDetails, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(v.lvDetails, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Data\r\nEmpty\r\nreadme.txt"));
+    QTest::keyClick(v.lvDetails, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(v.SelectedRows().empty());
+  }
+
+  void widthsKeptInTheSettings() {
+    settings_.MediaExplorer.ColumnWidths = {300, 70, 120, 90};
+    TFormMediaViewer& v = Open();
+    QCOMPARE(v.lvDetails->header()->sectionSize(0), 300);
+    v.lvDetails->header()->resizeSection(2, 140);
+    QTest::keyClick(v.lvDetails, Qt::Key_Escape);
+    QVERIFY(!v.isVisible());
+    QCOMPARE(settings_.MediaExplorer.ColumnWidths, (std::array<int, 4>{300, 70, 140, 90}));
+    settings_ = TkxSettings();
+  }
+
+  void treeModelIsConsistent() {
+    TFormMediaViewer& v = Open();
+    QAbstractItemModelTester tester(v.trvFolders->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester listTester(v.lvDetails->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    v.GoToPath(QStringLiteral("Data\\backup.zip\\docs"));
+    Enter("d1.txt");
+    v.GoToPath(QStringLiteral("Data"));
+    v.ColumnClick(1);
+  }
+};
+
+QTEST_MAIN(TestMediaViewer)
+#include "tst_MediaViewer.moc"
