@@ -44,4 +44,11 @@ int RunNewCatalog(CliContext& context);
 int RunNewFolder(CliContext& context);
 int RunMedias(CliContext& context);
 
+// Media commands (CliMediaCommands.cpp).
+int RunVolumes(CliContext& context);
+int RunAdd(CliContext& context);
+int RunLs(CliContext& context);
+int RunProps(CliContext& context);
+int RunDelete(CliContext& context);
+
 }  // namespace dorv::cli

@@ -5,6 +5,39 @@
 
 namespace dorv::cli {
 
+namespace {
+
+// The options of single commands, one line each: name, takes a value, command.
+struct CommandOption {
+  const char* name;
+  bool hasValue;
+  const char* command;
+};
+const CommandOption kCommandOptions[] = {
+    {"name", true, "add"},     {"type", true, "add"},       {"type-text", true, "add"},
+    {"comments", true, "add"}, {"dirs-only", false, "add"}, {"no-archives", false, "add"},
+};
+
+const CommandOption* FindCommandOption(const std::string& name) {
+  for (const CommandOption& o : kCommandOptions) {
+    if (name == o.name) return &o;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CheckCommandOptions(const CliOptions& options) {
+  auto check = [&](const std::string& name) {
+    const CommandOption* o = FindCommandOption(name);
+    if (o == nullptr || options.command != o->command) {
+      throw ECliUsage("option --" + name + " does not apply to " + options.command);
+    }
+  };
+  for (const auto& [name, value] : options.values) check(name);
+  for (const auto& name : options.switches) check(name);
+}
+
 CliOptions ParseCommandLine(int argc, char** argv) {
   CliOptions options;
   bool optionsEnded = false;
@@ -22,6 +55,26 @@ CliOptions ParseCommandLine(int argc, char** argv) {
       } else if (arg.rfind("--data=", 0) == 0) {
         options.dataDir = arg.substr(7);
         if (options.dataDir.empty()) throw ECliUsage("--data needs a directory");
+      } else if (arg.rfind("--", 0) == 0) {
+        std::string name = arg.substr(2), value;
+        size_t eq = name.find('=');
+        const bool inlineValue = eq != std::string::npos;
+        if (inlineValue) {
+          value = name.substr(eq + 1);
+          name.resize(eq);
+        }
+        const CommandOption* o = FindCommandOption(name);
+        if (o == nullptr) throw ECliUsage("unknown option " + arg);
+        if (o->hasValue) {
+          if (!inlineValue) {
+            if (i + 1 >= argc) throw ECliUsage("--" + name + " needs a value");
+            value = argv[++i];
+          }
+          options.values[name] = value;
+        } else {
+          if (inlineValue) throw ECliUsage("--" + name + " takes no value");
+          options.switches.insert(name);
+        }
       } else {
         throw ECliUsage("unknown option " + arg);
       }

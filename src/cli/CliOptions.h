@@ -1,6 +1,8 @@
 // Command-line parsing shared by every dorv-cli command.
 #pragma once
 
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,7 +20,19 @@ struct CliOptions {
   bool help = false;    // --help / -h
   std::string command;
   std::vector<std::string> args;  // the command's own arguments
+  // Options of one command (kCommandOptions in CliOptions.cpp), by name
+  // without the leading "--": values ("name" -> "Disc 1") and switches.
+  std::map<std::string, std::string> values;
+  std::set<std::string> switches;
+  std::string Value(const std::string& name, const std::string& otherwise = {}) const {
+    auto it = values.find(name);
+    return it == values.end() ? otherwise : it->second;
+  }
+  bool Switch(const std::string& name) const { return switches.count(name) != 0; }
 };
+
+// Raises ECliUsage when an option of another command was given.
+void CheckCommandOptions(const CliOptions& options);
 
 // Options may stand before or after the command; "--" ends them.
 CliOptions ParseCommandLine(int argc, char** argv);

@@ -25,6 +25,15 @@ const CliCommand kCommands[] = {
     {"medias", "CATALOG",
      "list the medias of a catalog or of all catalogs in a folder: name, type, size, comments", 1,
      1, RunMedias},
+    {"volumes", "", "list the mounted volumes: mount point, kind, label, serial, size, free", 0, 0,
+     RunVolumes},
+    {"add", "CATALOG ROOT", "catalogue the folder or volume ROOT as a new media of CATALOG", 2, 2,
+     RunAdd},
+    {"ls", "CATALOG MEDIA [FOLDER]", "list a folder of a media (FOLDER with '\\' or '/')", 2, 3,
+     RunLs},
+    {"props", "CATALOG MEDIA", "show a media's record: label, serial, type, counters", 2, 2,
+     RunProps},
+    {"delete", "CATALOG MEDIA", "delete a media from its catalog", 2, 2, RunDelete},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -38,6 +47,13 @@ void PrintUsage(std::FILE* out) {
                "  --data DIR             the data directory holding the Catalogs folder\n"
                "                         (default: the program's data folder)\n"
                "  -h, --help             show this text\n"
+               "\nadd options:\n"
+               "  --name NAME            the media's name (default: the next free number)\n"
+               "  --type N               media type 0-7 (default 0)\n"
+               "  --type-text TEXT       type text (default: the type's name)\n"
+               "  --comments TEXT        comments\n"
+               "  --dirs-only            below the root record folders only\n"
+               "  --no-archives          do not list the contents of archives\n"
                "\nPATH and CATALOG are catalog paths such as 'Catalogs\\Music\\Rock'; the\n"
                "leading 'Catalogs' may be left out and '/' may stand for '\\' "
                "('Music/Rock').\n");
@@ -84,6 +100,11 @@ int Main(int argc, char** argv) {
   if (command == nullptr) return UsageError("unknown command " + options.command);
   if (options.args.size() < command->minArgs || options.args.size() > command->maxArgs) {
     return UsageError(std::string("wrong number of arguments for ") + command->name);
+  }
+  try {
+    CheckCommandOptions(options);
+  } catch (const ECliUsage& e) {
+    return UsageError(e.what());
   }
   try {
     CliContext context(std::move(options));

@@ -10,6 +10,7 @@
 
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaRemoval.h"
 
 namespace dorv {
 
@@ -30,6 +31,9 @@ class FileCloser {
 }  // namespace
 
 void TkxMediaBase::SetBaseName(const std::string& basePath) {
+  // The table may be read before CatalogBase is pointed at the catalog: the
+  // recovery after a crash must already have run then.
+  if (!basePath.empty()) RecoverCatalogFiles(TkxCatalogFiles::Of(basePath), fs_);
   datFileName_ = basePath.empty() ? std::string() : ExistingFileIgnoringCase(basePath + ".dat");
   cachedIndex_ = -1;
 }

@@ -27,6 +27,8 @@ class TkxMediaBase : public TkxObject, public IkxCatalogClient {
 
   // basePath is a native path without extension; its ".dat" file is matched
   // without regard to case ("X.DAT" serves too). Empty clears the catalog.
+  // Runs RecoverCatalogFiles first (kxMediaRemoval.h), so a table read right
+  // after a crash never belongs to a half-replaced or half-added catalog.
   void SetBaseName(const std::string& basePath) override;
   const std::string& DatFileName() const { return datFileName_; }
   int32_t CachedIndex() const { return cachedIndex_; }

@@ -16,6 +16,7 @@
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxMediaRecord.h"
+#include "kxEngine/kxScanner.h"
 
 namespace dorv {
 
@@ -269,6 +270,9 @@ TkxCatalogFiles TkxCatalogFiles::Of(const std::string& basePath) {
 }
 
 bool RecoverCatalogFiles(const TkxCatalogFiles& files, IkxFileSystem& fs) {
+  // An add of a media interrupted by a crash is taken back first (see
+  // kxScanner.cpp); a rewrite never starts while one is pending.
+  RollBackInterruptedAdd(files, fs);
   StagedNames staged(files);
   if (!Exists(staged.datNew)) return false;
   // Past the commit point: finish the renames that are still due.

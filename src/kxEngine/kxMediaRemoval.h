@@ -68,8 +68,11 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
 int32_t CountEmptyLines(const std::string& catFile);
 
 // Completes a replacement of the three files that was interrupted after its
-// commit point; does nothing (one stat) otherwise. Returns true when it
-// completed one.
+// commit point, and takes back an add of a media that a crash interrupted
+// (RollBackInterruptedAdd); does nothing (two stats) otherwise. Returns true
+// when it completed a replacement. Both TkxMediaBase::SetBaseName and
+// TkxCatalogBase::SetBaseName run it, so whichever is pointed at a catalog
+// first never sees it half-changed.
 bool RecoverCatalogFiles(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
 
 // The sequence the main window runs to delete a media after confirmation:

@@ -2,10 +2,11 @@
 
 #include <utility>
 
+#include "settings/kxPaths.h"
+
 namespace dorv {
 
-TkxProgram::TkxProgram(std::string dataDir, IkxFileOperations* fileOps,
-                       const IkxArchiveClassifier* plugins) {
+TkxProgram::TkxProgram(std::string dataDir, IkxFileOperations* fileOps, std::string pluginsDir) {
   if (fileOps == nullptr) {
     ownFileOps_ = std::make_unique<TkxPlainFileOperations>();
     fileOps = ownFileOps_.get();
@@ -16,11 +17,8 @@ TkxProgram::TkxProgram(std::string dataDir, IkxFileOperations* fileOps,
   mediaBase_ = std::make_unique<TkxMediaBase>();
   context_.mediaBase = mediaBase_.get();
   catalogsRoot_ = std::make_unique<TkxCatFolder>(kCatalogsRootName, "", context_);
-  if (plugins == nullptr) {
-    ownPlugins_ = std::make_unique<TkxExtensionClassifier>();
-    plugins = ownPlugins_.get();
-  }
-  plugins_ = plugins;
+  if (pluginsDir.empty()) pluginsDir = PluginsDirFor(CurrentPathInputs());
+  plugins_ = std::make_unique<TkxPlugins>(pluginsDir);
   activeCatalogSource_ = std::make_unique<TkxActiveCatalogSource>(context_.dataDir);
   catalogBase_ = std::make_unique<TkxCatalogBase>(*plugins_);
   TkxCatalogBase::MoveLegacyCatalogs(context_.dataDir, CatalogsDir(), *context_.fileOps);
@@ -32,7 +30,7 @@ TkxProgram::TkxProgram(std::string dataDir, IkxFileOperations* fileOps,
 TkxProgram::~TkxProgram() {
   catalogBase_.reset();
   activeCatalogSource_.reset();
-  ownPlugins_.reset();
+  plugins_.reset();
   catalogsRoot_.reset();
   mediaBase_.reset();
 }

@@ -6,7 +6,8 @@
 //   MediaBase            the media table object
 //   CatalogsRoot         the root folder "Catalogs" (not loaded yet: call
 //                        CatalogsRoot().LoadCatalogFromDisk())
-//   Plugins              which names are archives (see the constructor)
+//   Plugins              the plug-in registry: every library of the plugins
+//                        folder, loaded at once (see the constructor)
 //   ActiveCatalogSource  with MediaBase and then CatalogBase as its clients
 //   CatalogBase          the contents-file object; creating it makes sure the
 //                        "Catalogs" folder exists, moving the catalogs of an
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "archives/kxPlugins.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxFileOperations.h"
@@ -32,10 +34,11 @@ class TkxProgram {
   // dataDir: the folder that holds (or will hold) "Catalogs"; it must exist.
   // fileOps: how catalogs are moved and deleted (the desktop trash in the
   // program); null uses TkxPlainFileOperations.
-  // plugins: the plug-in host's archive classifier; null uses a classifier
-  // that knows no archive kinds. Both must outlive this object.
+  // pluginsDir: the folder whose libraries the registry loads; empty uses
+  // the install directory's plugins folder (kxPaths.h). fileOps must
+  // outlive this object.
   explicit TkxProgram(std::string dataDir, IkxFileOperations* fileOps = nullptr,
-                      const IkxArchiveClassifier* plugins = nullptr);
+                      std::string pluginsDir = {});
   ~TkxProgram();
   TkxProgram(const TkxProgram&) = delete;
   TkxProgram& operator=(const TkxProgram&) = delete;
@@ -46,7 +49,8 @@ class TkxProgram {
 
   TkxMediaBase& MediaBase() { return *mediaBase_; }
   TkxCatFolder& CatalogsRoot() { return *catalogsRoot_; }
-  const IkxArchiveClassifier& Plugins() const { return *plugins_; }
+  TkxPlugins& Plugins() { return *plugins_; }
+  const TkxPlugins& Plugins() const { return *plugins_; }
   TkxActiveCatalogSource& ActiveCatalogSource() { return *activeCatalogSource_; }
   TkxCatalogBase& CatalogBase() { return *catalogBase_; }
   IkxFileOperations& FileOperations() { return *context_.fileOps; }
@@ -59,9 +63,7 @@ class TkxProgram {
   TkxCatalogContext context_;
   std::unique_ptr<TkxMediaBase> mediaBase_;
   std::unique_ptr<TkxCatFolder> catalogsRoot_;
-  // Stand-in until the plug-in host exists; then the host is created here.
-  std::unique_ptr<IkxArchiveClassifier> ownPlugins_;
-  const IkxArchiveClassifier* plugins_ = nullptr;
+  std::unique_ptr<TkxPlugins> plugins_;
   std::unique_ptr<TkxActiveCatalogSource> activeCatalogSource_;
   std::unique_ptr<TkxCatalogBase> catalogBase_;
 };

@@ -59,14 +59,15 @@ TEST(TkxProgram, UsesTheGivenPluginsAndFileOperations) {
     TkxPlainFileOperations plain;
     size_t moved = 0;
   } ops;
-  TkxExtensionClassifier zip({"ZIP"});
-  TempDir dir;
+  TempDir dir, plugins;
+  fs::copy_file(dorv::test::BinDir() + "/../tests/fakeplugins/FakeArc.so", plugins / "FakeArc.so");
   WriteFile(dir / "A.dat", "");
   WriteFile(dir / "A.cat", "");
-  TkxProgram program(dir.Path(), &ops, &zip);
+  TkxProgram program(dir.Path(), &ops, plugins.Path());
   EXPECT_EQ(ops.moved, 2u);
   EXPECT_EQ(&program.FileOperations(), &ops);
-  EXPECT_TRUE(program.Plugins().IsArchiveFile("a.zip"));
+  EXPECT_TRUE(program.Plugins().IsArchiveFile("a.fak"));
+  EXPECT_EQ(program.Plugins().Folder(), plugins.Path());
   program.CatalogsRoot().LoadCatalogFromDisk();
   EXPECT_EQ(program.CatalogsRoot().GetItems(0)->GetPathName(), "Catalogs\\A");
 }

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Cataloguing benchmark: dorv-cli add against find on the same generated tree.
+#
+#   bench/scanner/run.sh [FILES [FOLDERS]]     (default 200000 files in 20000 folders)
+#   DORV_BIN=build/bin bench/scanner/run.sh 1000000
+#
+# Generates FILES empty files spread over FOLDERS folders (two levels deep) in
+# a temporary folder, warms the cache, then times, best of RUNS (default 3):
+#   find ROOT -printf '%P;%T@;%s\n' >/dev/null
+#   dorv-cli --data D add Bench ROOT       (a fresh catalog each run)
+# and reports the ratio of the two wall times, dorv-cli's peak resident
+# memory (/usr/bin/time) and the size of the media section it wrote.
+# Targets: time <= 1.5 x find; memory <= 3 x media section + 64 MiB.
+set -euo pipefail
+
+FILES=${1:-200000}
+FOLDERS=${2:-$((FILES / 10))}
+RUNS=${RUNS:-3}
+HERE=$(cd "$(dirname "$0")" && pwd)
+BIN=${DORV_BIN:-$HERE/../../build/bin}
+CLI=$BIN/dorv-cli
+[ -x "$CLI" ] || { echo "dorv-cli not found in $BIN (set DORV_BIN)" >&2; exit 2; }
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/dorv-bench-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+ROOT=$WORK/tree
+DATA=$WORK/data
+mkdir -p "$ROOT" "$DATA"
+
+echo "generating $FILES files in $FOLDERS folders..."
+python3 - "$ROOT" "$FILES" "$FOLDERS" <<'EOF'
+import os, sys
+root, files, folders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+top = max(1, int(folders ** 0.5))
+paths = []
+for i in range(folders):
+    p = os.path.join(root, "group%04d" % (i % top), "folder %06d" % i)
+    os.makedirs(p, exist_ok=True)
+    paths.append(p)
+for i in range(files):
+    p = paths[i % folders]
+    fd = os.open(os.path.join(p, "file-%07d.dat" % i), os.O_CREAT | os.O_WRONLY, 0o644)
+    if i % 7:
+        os.ftruncate(fd, (i * 7919) % 100000)
+    os.close(fd)
+EOF
+
+now() { date +%s.%N; }
+best() { printf '%s\n' "$@" | sort -g | head -1; }
+
+find "$ROOT" -printf '%P;%T@;%s\n' >/dev/null  # warm the cache
+"$CLI" --data "$DATA" new-catalog Warm >/dev/null
+"$CLI" --data "$DATA" add Warm "$ROOT" >/dev/null
+
+find_times=()
+cli_times=()
+rss=()
+for run in $(seq 1 "$RUNS"); do
+  t0=$(now)
+  find "$ROOT" -printf '%P;%T@;%s\n' >/dev/null
+  t1=$(now)
+  find_times+=("$(echo "$t1 - $t0" | bc -l)")
+
+  "$CLI" --data "$DATA" new-catalog "Bench$run" >/dev/null
+  t0=$(now)
+  /usr/bin/time -f '%M' -o "$WORK/rss" "$CLI" --data "$DATA" add "Bench$run" "$ROOT" >/dev/null
+  t1=$(now)
+  cli_times+=("$(echo "$t1 - $t0" | bc -l)")
+  rss+=("$(cat "$WORK/rss")")
+done
+
+find_best=$(best "${find_times[@]}")
+cli_best=$(best "${cli_times[@]}")
+rss_max=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
+section=$(stat -c %s "$DATA/Catalogs/Bench1.cat")
+limit_kib=$(( (3 * section + 64 * 1024 * 1024) / 1024 ))
+ratio=$(echo "$cli_best / $find_best" | bc -l)
+
+printf 'tree:            %d files, %d folders\n' "$FILES" "$FOLDERS"
+printf 'find (best of %d): %.3f s\n' "$RUNS" "$find_best"
+printf 'dorv-cli add:    %.3f s   (%.2f x find; target <= 1.5)\n' "$cli_best" "$ratio"
+printf 'media section:   %d bytes\n' "$section"
+printf 'peak RSS:        %d KiB   (target <= %d KiB = 3 x section + 64 MiB)\n' "$rss_max" "$limit_kib"

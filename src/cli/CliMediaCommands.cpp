@@ -1,0 +1,256 @@
+// dorv-cli commands over medias: list the volumes, add a media, list a folder
+// of a media, show a media's record, delete a media.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "acquisition/kxDrives.h"
+#include "acquisition/kxMediaTypes.h"
+#include "cli/CliCommands.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaRemoval.h"
+#include "kxEngine/kxScanner.h"
+
+namespace dorv::cli {
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int) { interrupted = true; }
+
+// The progress line on a terminal: one line on stderr, rewritten in place.
+// Ctrl-C asks the walk to stop; on the command line that is the confirmation.
+class TerminalProgress final : public IkxScanProgress {
+ public:
+  TerminalProgress() : show_(::isatty(STDERR_FILENO) == 1) {
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, &old_);
+  }
+  ~TerminalProgress() override {
+    ::sigaction(SIGINT, &old_, nullptr);
+    if (shown_) std::fprintf(stderr, "\r%*s\r", int(width_), "");
+  }
+  void ShowProgress(const TkxScanLabels& labels) override {
+    if (!show_) return;
+    std::string folder = labels.CurrentFolder;
+    for (char& c : folder) {
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    std::string line = labels.Folders + " folders, " + labels.Files + " files, " + labels.Size;
+    // Keep the end of a long path: it tells the most.
+    const size_t room = line.size() < 70 ? 78 - line.size() : 8;
+    if (folder.size() > room) folder = "..." + folder.substr(folder.size() - room + 3);
+    line += "  " + folder;
+    std::fprintf(stderr, "\r%-*s", int(width_), line.c_str());
+    width_ = std::max(width_, line.size());
+    std::fflush(stderr);
+    shown_ = true;
+  }
+  bool CancelRequested() override { return interrupted; }
+  void ClearCancel() override { interrupted = false; }
+  bool ConfirmCancel(const std::string&) override { return true; }
+
+ private:
+  bool show_;
+  bool shown_ = false;
+  size_t width_ = 0;
+  struct sigaction old_ {};
+};
+
+TkxCatCatalog& FindCatalog(CliContext& context, const std::string& text) {
+  const std::string path = NormalizeCatalogPath(text);
+  TkxCatFolder& root = context.Program().CatalogsRoot();
+  root.LoadCatalogFromDisk();
+  auto* catalog = dynamic_cast<TkxCatCatalog*>(root.FindByPathName(path));
+  if (catalog == nullptr) throw EkxError("Catalog not found: " + path);
+  return *catalog;
+}
+
+// The record number of the media named name (its live record); raises when
+// the catalog has none of that name.
+int32_t FindMedia(TkxMediaBase& mediaBase, const std::string& name) {
+  for (int32_t i = 0, n = mediaBase.RecordCount(); i < n; ++i) {
+    MediaRecord r = mediaBase.ReadRecord(i);
+    if (!r.Deleted && r.Name == name) return i;
+  }
+  throw EkxError("Media not found: " + name);
+}
+
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return text;
+}
+
+std::string DateAddedText(double value) {
+  return FormatDateTime("yyyy-mm-dd hh:nn:ss", PartsFromDateTime(value));
+}
+
+std::string BytesText(int64_t bytes) {
+  return FormatByteSize(bytes) + " (" + GroupThousands(std::to_string(bytes)) + " bytes)";
+}
+
+// A folder of a media as the user types it: '/' or '\' between names, none
+// at either end.
+std::string MediaFolderPath(const std::string& text) {
+  std::string path = text;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  size_t first = path.find_first_not_of('\\');
+  if (first == std::string::npos) return "";
+  size_t last = path.find_last_not_of('\\');
+  return path.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+int RunVolumes(CliContext& context) {
+  for (const TkxVolume& v : ListVolumes()) {
+    std::fprintf(context.Out(), "%s\t%s\t%s\t%s\t%s\t%s\n", OneLine(v.MountPoint).c_str(),
+                 DriveKindName(v.Kind).c_str(), v.Label.empty() ? "-" : v.Label.c_str(),
+                 v.Serial.c_str(), FormatByteSize(DriveTotalBytes(v.MountPoint)).c_str(),
+                 FormatByteSize(DriveFreeBytes(v.MountPoint)).c_str());
+  }
+  return 0;
+}
+
+int RunAdd(CliContext& context) {
+  const CliOptions& options = context.Options();
+  TkxProgram& program = context.Program();
+  TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
+  const std::string base = catalog.GetNativePath();
+  const std::string root = context.Arg(1);
+  if (!DriveReady(root)) throw EkxError("Not a folder: " + root);
+
+  TkxMediaBase& mediaBase = program.MediaBase();
+  mediaBase.SetBaseName(base);
+  TkxAddMediaRequest request;
+  request.RootPath = root;
+  request.Name = options.Value("name", std::to_string(mediaBase.NextMediaNumber()));
+  if (mediaBase.NameExists(request.Name)) {
+    throw EkxError("The catalog already holds a media named " + request.Name);
+  }
+  const std::string type = options.Value("type", "0");
+  if (type.empty() || type.size() > 1 || type[0] < '0' || type[0] >= '0' + kOfferedMediaTypeCount) {
+    throw ECliUsage("--type takes a number from 0 to " +
+                    std::to_string(kOfferedMediaTypeCount - 1));
+  }
+  request.MediaType = uint8_t(type[0] - '0');
+  request.MediaTypeText = options.Value("type-text", ComposeMediaTypeText(request.MediaType, ""));
+  request.Comments = options.Value("comments");
+  request.DirectoriesOnly = options.Switch("dirs-only");
+  request.UsePlugins = !options.Switch("no-archives");
+
+  TkxScanner scanner(program.CatalogBase(), mediaBase, program.Plugins());
+  TkxAddMediaResult result;
+  {
+    TerminalProgress progress;
+    result = scanner.AddMediaToCatalog(base, request, &progress, &catalog);
+  }
+  const MediaRecord& r = result.Record;
+  std::fprintf(context.Out(), "Added media %s to %s: %s folders, %s files, %s\n", r.Name.c_str(),
+               catalog.GetPathName().c_str(), GroupThousands(std::to_string(r.Folders)).c_str(),
+               GroupThousands(std::to_string(r.Files)).c_str(), FormatByteSize(r.Size).c_str());
+  if (!result.Skipped.empty()) {
+    std::fprintf(stderr, "dorv-cli: the contents of %zu archive%s could not be listed:\n",
+                 result.Skipped.size(), result.Skipped.size() == 1 ? "" : "s");
+    for (const TkxSkippedArchive& s : result.Skipped) {
+      std::fprintf(stderr, "  %s: %s\n", OneLine(s.Path).c_str(), OneLine(s.Reason).c_str());
+    }
+  }
+  return 0;
+}
+
+int RunLs(CliContext& context) {
+  TkxProgram& program = context.Program();
+  TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
+  const std::string base = catalog.GetNativePath();
+  TkxMediaBase& mediaBase = program.MediaBase();
+  TkxCatalogBase& catalogBase = program.CatalogBase();
+  mediaBase.SetBaseName(base);
+  catalogBase.SetBaseName(base);
+  const MediaRecord r = mediaBase.ReadRecord(FindMedia(mediaBase, context.Arg(1)));
+  const std::string folder =
+      context.Options().args.size() > 2 ? MediaFolderPath(context.Arg(2)) : std::string();
+
+  TStringList offsets, sorted, inOrder, flags;
+  catalogBase.ReadTree(r.TreStart, r.TreEnd, offsets, sorted, inOrder, flags);
+  auto it = std::lower_bound(
+      sorted.begin(), sorted.end(), folder,
+      [](const std::string& a, const std::string& b) { return CompareTextIgnoringCase(a, b) < 0; });
+  if (it == sorted.end() || CompareTextIgnoringCase(*it, folder) != 0) {
+    throw EkxError("Folder not found on media " + r.Name + ": " + folder);
+  }
+  const int32_t start = int32_t(std::stoll(FirstField(offsets[size_t(it - sorted.begin())], ';')));
+  for (const std::string& line : catalogBase.ListFolder(start, r.CatEnd)) {
+    const std::string name = FirstField(line, ';');
+    const std::string size = LastField(line, ';');
+    const std::string time = UnpackDigits(NthField(2, line, ';'));
+    const std::string sizeText =
+        size == "D" ? "<DIR>" : GroupThousands(std::to_string(UnpackNumber(size)));
+    std::fprintf(context.Out(), "%s  %15s  %s\n", FileDateText("yyyy-mm-dd hh:nn", time).c_str(),
+                 sizeText.c_str(), name.c_str());
+  }
+  return 0;
+}
+
+int RunProps(CliContext& context) {
+  TkxProgram& program = context.Program();
+  TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
+  TkxMediaBase& mediaBase = program.MediaBase();
+  mediaBase.SetBaseName(catalog.GetNativePath());
+  const int32_t index = FindMedia(mediaBase, context.Arg(1));
+  const MediaRecord r = mediaBase.ReadRecord(index);
+  std::FILE* out = context.Out();
+  auto field = [&](const char* label, const std::string& value) {
+    std::fprintf(out, "%-20s %s\n", label, value.c_str());
+  };
+  auto count = [&](int64_t n) { return GroupThousands(std::to_string(n)); };
+  field("Name:", OneLine(r.Name));
+  field("Catalog:", catalog.GetPathName());
+  field("Record:", std::to_string(index));
+  field("Drive letter:", std::string(1, r.DriveLetter));
+  field("Volume label:", OneLine(r.VolumeLabel));
+  field("Serial number:", OneLine(r.SerialNumber));
+  field("Media type:", std::to_string(r.MediaType) + " " + MediaTypeName(r.MediaType));
+  field("Type text:", OneLine(r.MediaTypeText));
+  field("Comments:", OneLine(r.Comments));
+  field("Date added:", DateAddedText(r.DateAdded));
+  field("Free space:", BytesText(r.FreeBytes));
+  field("Folders:", count(r.Folders));
+  field("Files:", count(r.Files));
+  field("Size:", BytesText(r.Size));
+  field("Archives:", count(r.Archives));
+  field("Archive bytes:", BytesText(r.ArchiveBytes));
+  field("Folders in archives:", count(r.FoldersInArchives));
+  field("Files in archives:", count(r.FilesInArchives));
+  field("Bytes in archives:", BytesText(r.BytesInArchives));
+  field("Contents range:", std::to_string(r.CatStart) + "-" + std::to_string(r.CatEnd));
+  field("Tree range:", std::to_string(r.TreStart) + "-" + std::to_string(r.TreEnd));
+  return 0;
+}
+
+int RunDelete(CliContext& context) {
+  TkxProgram& program = context.Program();
+  TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
+  const std::string base = catalog.GetNativePath();
+  TkxMediaBase& mediaBase = program.MediaBase();
+  mediaBase.SetBaseName(base);
+  const int32_t index = FindMedia(mediaBase, context.Arg(1));
+  DeleteMedia(program.CatalogBase(), mediaBase, base, index);
+  std::fprintf(context.Out(), "Deleted media %s from %s\n", context.Arg(1).c_str(),
+               catalog.GetPathName().c_str());
+  return 0;
+}
+
+}  // namespace dorv::cli

@@ -1,0 +1,36 @@
+// IkxScanProgress: what a walk of a media tells its watcher and asks of it.
+//
+// The program's adding-media window implements it, and so does the command
+// line. The walk calls it from the thread that walks (a worker thread in the
+// program), so implementations hand the labels over to their own thread and
+// keep the cancel flag in an atomic.
+#pragma once
+
+#include <string>
+
+namespace dorv {
+
+// The four labels of the progress window, as display texts.
+struct TkxScanLabels {
+  std::string CurrentFolder;  // full path of the folder being read
+  std::string Folders;        // GroupThousands of the folders recorded
+  std::string Files;          // GroupThousands of the files recorded
+  std::string Size;           // FormatByteSize of their bytes
+};
+
+class IkxScanProgress {
+ public:
+  virtual ~IkxScanProgress() = default;
+  // Called at a steady rate (about ten times a second) while the walk runs,
+  // and once more when it has ended, never once per entry.
+  virtual void ShowProgress(const TkxScanLabels& labels) = 0;
+  // The cancel flag: set by the user's Cancel, read by the walk after every
+  // folder.
+  virtual bool CancelRequested() = 0;
+  // Clears the flag after the user declined to cancel.
+  virtual void ClearCancel() = 0;
+  // Asks the question with the buttons Yes and No; true for Yes.
+  virtual bool ConfirmCancel(const std::string& question) = 0;
+};
+
+}  // namespace dorv

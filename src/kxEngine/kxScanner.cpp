@@ -1,0 +1,573 @@
+#include "kxEngine/kxScanner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "archives/kxArchiveEntries.h"
+#include "archives/kxPlugins.h"
+#include "kxEngine/MoxLongText.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxMediaRemoval.h"
+
+namespace dorv {
+
+const char* const kCancelAddQuestion =
+    "Are you sure you want to cancel adding this media ?\r\r"
+    "Note: if You Cancel, thsi media will not be catalogued.";
+
+namespace {
+
+constexpr char kHeader = 0x1E;
+constexpr char kBlock = static_cast<char>(0xAF);
+constexpr std::chrono::milliseconds kProgressInterval(100);
+// Folders deeper than this are read, closed, and their sub-folders opened by
+// full path, so that a deep tree never holds more descriptors than this.
+constexpr int kMaxOpenDepth = 128;
+
+void AppendLine(std::string& out, std::string_view line) {
+  out.append(line);
+  out.append("\r\n", 2);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+void SyncFolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// Opens a sub-folder found by the walk, refusing anything that is no longer
+// the folder the walk saw (replaced by a link or another folder meanwhile).
+int OpenSubFolder(int parentFd, const std::string& name, const std::string& fullPath,
+                  const struct stat& seen) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  int fd =
+      parentFd >= 0 ? ::openat(parentFd, name.c_str(), flags) : ::open(fullPath.c_str(), flags);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The add journal: "<table>.add" holds the sizes of the three files before an
+// add began. See AddMediaToCatalog.
+std::string JournalOf(const std::string& datFile) { return datFile + ".add"; }
+
+void TruncateTo(IkxFileSystem& fs, const std::string& path, int64_t size) {
+  if (!Exists(path) || FileSize64(path) <= size) return;
+  int fd = fs.Open(path, O_WRONLY | O_CLOEXEC, 0);
+  if (fd < 0) RaiseLastOSError(path);
+  if (fs.Truncate(fd, off_t(size)) != 0 || fs.Fsync(fd) != 0) {
+    int e = errno;
+    fs.Close(fd);
+    throw EInOutError(e, path);
+  }
+  if (fs.Close(fd) != 0) RaiseLastOSError(path);
+}
+
+void AppendToFile(IkxFileSystem& fs, const std::string& path, std::string_view data) {
+  int fd = fs.Open(path, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+  if (fd < 0) RaiseLastOSError(path);
+  try {
+    WriteAll(fs, fd, data.data(), data.size(), path);
+    if (fs.Fsync(fd) != 0) RaiseLastOSError(path);
+  } catch (...) {
+    fs.Close(fd);
+    throw;
+  }
+  if (fs.Close(fd) != 0) RaiseLastOSError(path);
+}
+
+void CheckMediaName(const std::string& name) {
+  if (TrimSpaces(name).empty()) throw EkxError("The media needs a name.");
+  if (name.size() > 32) throw EkxError("A media name holds at most 32 bytes: " + name);
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) throw EkxError("A media name cannot hold control characters.");
+  }
+}
+
+}  // namespace
+
+std::string MediaHeaderLine(const std::string& name) {
+  std::string h(1, kHeader);
+  h += name;
+  if (name.size() < 11) h.append(11 - name.size(), ' ');
+  return h;
+}
+
+// ---- The walk ---------------------------------------------------------------
+
+struct TkxScanner::Walk {
+  IkxScanProgress* progress = nullptr;
+  bool directoriesOnly = false;
+  bool usePlugins = false;
+  TkxRangeTotals* counters = nullptr;
+  std::string root;
+  dev_t device = 0;
+  TkxMediaSection* out = nullptr;
+  std::chrono::steady_clock::time_point nextReport;
+  unsigned tick = 0;
+  const std::string* currentFolder = nullptr;
+
+  void Report() {
+    if (progress == nullptr) return;
+    TkxScanLabels labels;
+    if (currentFolder) labels.CurrentFolder = *currentFolder;
+    labels.Folders = GroupThousands(std::to_string(counters->Folders));
+    labels.Files = GroupThousands(std::to_string(counters->Files));
+    labels.Size = FormatByteSize(counters->Bytes);
+    progress->ShowProgress(labels);
+    nextReport = std::chrono::steady_clock::now() + kProgressInterval;
+  }
+  // Cheap enough per entry: the clock is read every 64th call only.
+  void MaybeReport() {
+    if (progress == nullptr || (++tick & 63u) != 0) return;
+    if (std::chrono::steady_clock::now() >= nextReport) Report();
+  }
+};
+
+std::string TkxScanner::MakeEntryLine(std::string_view name, const struct stat& st, bool isArchive,
+                                      TkxRangeTotals& counters) {
+  std::string line = SafeCatalogName(name);
+  line += ';';
+  line += PackNumber(DosDateTimeFromUnix(st.st_mtime));
+  line += ';';
+  if (S_ISDIR(st.st_mode)) {
+    line += 'D';
+    ++counters.Folders;
+  } else {
+    const int64_t size = st.st_size > 0 ? int64_t(st.st_size) : 0;
+    counters.Bytes += size;
+    if (isArchive) counters.ArchiveBytes += size;
+    line += PackNumber(size);
+    ++counters.Files;
+  }
+  return line;
+}
+
+namespace {
+
+// One entry of the folder being read.
+struct Entry {
+  std::string line;
+  std::string real;  // the name on disk
+  struct stat st;
+  bool enter = false;    // a folder of this volume
+  bool regular = false;  // a plain file: may be an archive
+  bool archive = false;  // the recorded name is an archive kind's
+};
+
+}  // namespace
+
+void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::string& blockPath,
+                            bool isRoot, int depth, Walk& walk) {
+  std::string& result = walk.out->Text;
+  TkxRangeTotals& c = *walk.counters;
+  if (!isRoot) {
+    result += kBlock;
+    AppendLine(result, blockPath);
+  }
+  walk.currentFolder = &realPath;
+
+  std::vector<Entry> entries;
+  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (fd >= 0 && dir == nullptr) ::close(fd);
+  if (dir != nullptr) {
+    const int dfd = ::dirfd(dir);
+    errno = 0;
+    while (struct dirent* de = ::readdir(dir)) {
+      const char* n = de->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      Entry e;
+      if (::fstatat(dfd, n, &e.st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;  // gone meanwhile
+        // Listed but not searchable: record what readdir tells.
+        std::memset(&e.st, 0, sizeof e.st);
+        e.st.st_mode = de->d_type == DT_DIR ? S_IFDIR : S_IFREG;
+        e.st.st_dev = walk.device;
+      }
+      const bool isDir = S_ISDIR(e.st.st_mode);
+      if (!isDir && !isRoot && walk.directoriesOnly) continue;
+      e.real = n;
+      std::string safe = SafeCatalogName(e.real);
+      e.archive = !isDir && plugins_.IsArchiveFile(safe);
+      e.line = MakeEntryLine(e.real, e.st, e.archive, c);
+      e.enter = isDir && e.st.st_dev == walk.device;
+      e.regular = S_ISREG(e.st.st_mode);
+      entries.push_back(std::move(e));
+      walk.MaybeReport();
+    }
+  }
+
+  // Sorted by the whole line; of identical lines (two names that clean to the
+  // same text, with the same time and size) one is kept, and the other no
+  // longer counts.
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return CompareText(a.line, b.line) < 0; });
+  size_t kept = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (kept > 0 && entries[i].line == entries[kept - 1].line) {
+      const Entry& d = entries[i];
+      if (S_ISDIR(d.st.st_mode)) {
+        --c.Folders;
+      } else {
+        --c.Files;
+        c.Bytes -= std::max<int64_t>(d.st.st_size, 0);
+        if (d.archive) c.ArchiveBytes -= std::max<int64_t>(d.st.st_size, 0);
+      }
+      continue;
+    }
+    if (kept != i) entries[kept] = std::move(entries[i]);
+    ++kept;
+  }
+  entries.resize(kept);
+  for (const Entry& e : entries) AppendLine(result, e.line);
+
+  // Deep folders let go of their descriptor before descending.
+  int parentFd = dir != nullptr ? ::dirfd(dir) : -1;
+  if (dir != nullptr && depth >= kMaxOpenDepth) {
+    ::closedir(dir);
+    dir = nullptr;
+    parentFd = -1;
+  }
+
+  for (Entry& e : entries) {
+    if (!e.enter && !(e.regular && walk.usePlugins)) continue;
+    const std::string recorded = FirstField(e.line, ';');
+    const std::string childBlock = isRoot ? recorded : blockPath + '\\' + recorded;
+    const std::string childPath = JoinPath(realPath, e.real);
+    if (e.enter) {
+      // Sub-folders are opened only now, one at a time.
+      int childFd = OpenSubFolder(parentFd, e.real, childPath, e.st);
+      ScanFolder(childFd, childPath, childBlock, false, depth + 1, walk);
+      walk.currentFolder = &realPath;
+      continue;
+    }
+    TkxPlugin* plugin = plugins_.FindByExtension(ExtractFileExt(recorded));
+    if (plugin == nullptr || !plugin->Enabled) continue;
+    const TkxRangeTotals before = c;
+    ++c.Archives;
+    TStringList lines;
+    try {
+      lines = ArchiveEntries(*plugin, childPath, walk.root, c.FilesInArchives, c.BytesInArchives,
+                             c.FoldersInArchives);
+    } catch (const EkxError& error) {
+      // One damaged archive must not cost the whole media: it stays a plain
+      // file, its listing is dropped and the user is told at the end.
+      c = before;
+      walk.out->Skipped.push_back({childPath, error.what()});
+      continue;
+    }
+    if (lines.empty()) continue;
+    result += kBlock;
+    AppendLine(result, childBlock);
+    for (const std::string& l : lines) AppendLine(result, l);
+  }
+  if (dir != nullptr) ::closedir(dir);
+
+  walk.MaybeReport();
+  if (walk.progress != nullptr && walk.progress->CancelRequested()) {
+    if (walk.progress->ConfirmCancel(kCancelAddQuestion)) throw ECancelAdd();
+    walk.progress->ClearCancel();
+  }
+}
+
+void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool usePlugins,
+                           TkxRangeTotals& counters, const std::string& rootPath,
+                           TkxMediaSection& out) {
+  counters = TkxRangeTotals{};
+  std::string root = rootPath;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) RaiseLastOSError(root);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    throw EInOutError(e, root);
+  }
+  Walk walk;
+  walk.progress = progress;
+  walk.directoriesOnly = directoriesOnly;
+  walk.usePlugins = usePlugins;
+  walk.counters = &counters;
+  walk.root = root;
+  walk.device = st.st_dev;
+  walk.out = &out;
+  walk.nextReport = std::chrono::steady_clock::now() + kProgressInterval;
+  ScanFolder(fd, root, "", true, 0, walk);
+  walk.currentFolder = &root;
+  walk.Report();
+}
+
+TkxMediaSection TkxScanner::CatalogDrive(IkxScanProgress* progress, bool directoriesOnly,
+                                         bool usePlugins, TkxRangeTotals& counters,
+                                         const std::string& name, const std::string& rootPath,
+                                         const TkxVolumeRoot& volumes) {
+  const std::string info = DriveLabelAndSerial(rootPath, volumes);
+  std::string label = FirstField(info, ';');
+  std::string serial = LastField(info, ';');
+  TkxMediaSection section;
+  AppendLine(section.Text, MediaHeaderLine(name));
+  AppendLine(section.Text, label.empty() ? "-" : label);
+  AppendLine(section.Text, serial.empty() ? "-" : serial);
+  ScanDrive(progress, directoriesOnly, usePlugins, counters, rootPath, section);
+  return section;
+}
+
+std::string TkxScanner::BuildTreeSection(const std::string& name, int32_t catStart,
+                                         std::string_view section) {
+  std::string tree;
+  AppendLine(tree, MediaHeaderLine(name));
+  size_t pos = 0;
+  int lineNo = 0;
+  while (pos < section.size()) {
+    size_t nl = section.find('\n', pos);
+    if (nl == std::string_view::npos) nl = section.size() - 1;
+    std::string_view line = section.substr(pos, nl - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = nl + 1;
+    ++lineNo;
+    if (lineNo == 3) {
+      tree += ';';
+      AppendLine(tree, PackNumber(int64_t(catStart) + int64_t(pos)));
+    } else if (lineNo > 3 && !line.empty() && line[0] == kBlock) {
+      tree.append(line.substr(1));
+      tree += ';';
+      AppendLine(tree, PackNumber(int64_t(catStart) + int64_t(pos)));
+    }
+  }
+  return tree;
+}
+
+void TkxScanner::AppendTreeSection(const std::string& name, int32_t catStart, int32_t catEnd) {
+  catalogBase_.VerifyFiles();
+  const std::string& cat = catalogBase_.CatFileName();
+  std::string section;
+  {
+    int fd = ::open(cat.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseLastOSError(cat);
+    section.resize(size_t(std::max(0, catEnd - catStart + 1)));
+    size_t got = 0;
+    while (got < section.size()) {
+      ssize_t n = ::pread(fd, section.data() + got, section.size() - got, off_t(catStart) + got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        int e = n == 0 ? EIO : errno;
+        ::close(fd);
+        throw EInOutError(e, cat);
+      }
+      got += size_t(n);
+    }
+    ::close(fd);
+  }
+  AppendToFile(fs_, catalogBase_.TreFileName(), BuildTreeSection(name, catStart, section));
+}
+
+TStringList TkxScanner::ListNamesIn(const std::string& path) {
+  TStringList names;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return names;
+  while (struct dirent* de = ::readdir(dir)) {
+    const char* n = de->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    names.emplace_back(n);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end(), TextLess());
+  return names;
+}
+
+// ---- Adding a media to a catalog ------------------------------------------
+//
+// Nothing is written until the walk has ended. Then the sequence appends the
+// media section to the contents file, the tree section to the tree file and
+// the record to the media table, in that order. To keep the catalog whole
+// when this is interrupted, the sizes of the three files are first written to
+// a journal "<table>.add" (atomically, synced):
+//  - a write that fails (no space left, ...) truncates the three files back
+//    to those sizes and removes the journal, then reports the error;
+//  - a crash leaves the journal behind; RollBackInterruptedAdd, run by
+//    RecoverCatalogFiles whenever MediaBase or CatalogBase is pointed at the
+//    catalog and before every rewrite, truncates the files back, so no reader
+//    ever sees a contents section that no record points to, nor a record
+//    whose sections are incomplete.
+// The journal is removed only after all three files are synced; its removal
+// is the commit point. A crash just before it takes the add back whole.
+// The files are only ever truncated to sizes they had before this add began,
+// so nothing written by anyone else is lost.
+
+bool RollBackInterruptedAdd(const TkxCatalogFiles& files, IkxFileSystem& fs) {
+  const std::string journal = JournalOf(files.Dat);
+  if (!Exists(journal)) return false;
+  std::string text = ReadWholeFile(journal);
+  int64_t sizes[3] = {-1, -1, -1};
+  const char* keys[3] = {"cat=", "tre=", "dat="};
+  for (const std::string& line : [&] {
+         TStringList lines;
+         size_t pos = 0;
+         while (pos < text.size()) {
+           size_t nl = text.find('\n', pos);
+           if (nl == std::string::npos) nl = text.size();
+           lines.push_back(text.substr(pos, nl - pos));
+           pos = nl + 1;
+         }
+         return lines;
+       }()) {
+    for (int i = 0; i < 3; ++i) {
+      if (line.rfind(keys[i], 0) == 0) {
+        std::string digits = line.substr(4);
+        if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) {
+          sizes[i] = std::stoll(digits);
+        }
+      }
+    }
+  }
+  // A journal that does not read whole was never acted on (it is written
+  // atomically): there is nothing to take back.
+  if (sizes[0] >= 0 && sizes[1] >= 0 && sizes[2] >= 0) {
+    TruncateTo(fs, files.Cat, sizes[0]);
+    TruncateTo(fs, files.Tre, sizes[1]);
+    TruncateTo(fs, files.Dat, sizes[2]);
+  }
+  if (fs.Unlink(journal) != 0 && errno != ENOENT) RaiseLastOSError(journal);
+  SyncFolderOf(files.Dat);
+  return true;
+}
+
+TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
+                                                const TkxAddMediaRequest& request,
+                                                IkxScanProgress* progress, TkxCatCatalog* node) {
+  CheckMediaName(request.Name);
+  // Pointing both objects at the catalog completes or takes back whatever a
+  // crash interrupted; then all three files must be there before the walk.
+  mediaBase_.SetBaseName(basePath);
+  catalogBase_.SetBaseName(basePath);
+  catalogBase_.VerifyFiles();
+  mediaBase_.VerifyDatFile();
+
+  TkxRangeTotals counters;
+  TkxMediaSection section = CatalogDrive(progress, request.DirectoriesOnly, request.UsePlugins,
+                                         counters, request.Name, request.RootPath, request.Volumes);
+
+  const std::string cat = catalogBase_.CatFileName();
+  const std::string tre = catalogBase_.TreFileName();
+  const std::string dat = mediaBase_.DatFileName();
+  const int64_t catStart = FileSize64(cat);
+  const int64_t treStart = FileSize64(tre);
+  const int64_t datSize = FileSize64(dat);
+  if (catStart + int64_t(section.Text.size()) - 1 > INT32_MAX) {
+    throw EkxError("The media is too large for this catalog: its contents file would grow to " +
+                   GroupThousands(std::to_string(catStart + int64_t(section.Text.size()))) +
+                   " bytes, more than the 2.147.483.647 bytes a catalog can hold. "
+                   "Media Not catalogued.");
+  }
+  std::string tree = BuildTreeSection(request.Name, int32_t(catStart), section.Text);
+  if (treStart + int64_t(tree.size()) - 1 > INT32_MAX) {
+    throw EkxError(
+        "The media is too large for this catalog: its tree file would grow past "
+        "2.147.483.647 bytes. Media Not catalogued.");
+  }
+
+  MediaRecord r;
+  r.DriveLetter = '/';
+  r.Name = request.Name;
+  const std::string info = DriveLabelAndSerial(request.RootPath, request.Volumes);
+  r.VolumeLabel = FirstField(info, ';');
+  r.SerialNumber = LastField(info, ';');
+  r.MediaType = request.MediaType;
+  r.MediaTypeText = request.MediaTypeText;
+  r.Comments = SemicolonsToCommas(request.Comments);
+  r.FreeBytes = DriveFreeBytes(request.RootPath);
+  if (request.Clock) {
+    r.DateAdded = request.Clock();
+  } else {
+    const time_t now = ::time(nullptr);
+    struct tm t {};
+    ::localtime_r(&now, &t);
+    r.DateAdded = DateTimeFromParts(TDateParts{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                                               t.tm_min, std::min(t.tm_sec, 59)});
+  }
+  r.CatStart = int32_t(catStart);
+  r.CatEnd = int32_t(catStart + int64_t(section.Text.size()) - 1);
+  r.TreStart = int32_t(treStart);
+  r.TreEnd = int32_t(treStart + int64_t(tree.size()) - 1);
+  r.Files = counters.Files;
+  r.Folders = counters.Folders;
+  r.Size = counters.Bytes;
+  r.FilesInArchives = counters.FilesInArchives;
+  r.FoldersInArchives = counters.FoldersInArchives;
+  r.BytesInArchives = counters.BytesInArchives;
+  r.Archives = counters.Archives;
+  r.ArchiveBytes = counters.ArchiveBytes;
+  r.Deleted = false;
+
+  const std::string journal = JournalOf(dat);
+  WriteFileAtomically(journal,
+                      "cat=" + std::to_string(catStart) + "\ntre=" + std::to_string(treStart) +
+                          "\ndat=" + std::to_string(datSize) + "\n",
+                      fs_);
+  TkxAddMediaResult result;
+  try {
+    AppendToFile(fs_, cat, section.Text);
+    AppendToFile(fs_, tre, tree);
+    result.RecordNumber = mediaBase_.AppendRecord(r);
+  } catch (...) {
+    try {
+      RollBackInterruptedAdd(TkxCatalogFiles{cat, tre, dat}, fs_);
+    } catch (...) {
+      // The journal stays; the next time the catalog is opened takes the add back.
+    }
+    mediaBase_.SetBaseName(basePath);
+    throw;
+  }
+  // The commit point.
+  if (fs_.Unlink(journal) != 0) RaiseLastOSError(journal);
+  SyncFolderOf(dat);
+  section.Text = std::string();
+
+  result.Record = r;
+  result.Skipped = std::move(section.Skipped);
+  if (node != nullptr) {
+    if (node->Medias().Count() == result.RecordNumber) {
+      auto media = std::make_unique<TkxMedia>(node, result.RecordNumber);
+      media->AssignFromRecord(r);
+      node->AddMedia(std::move(media));
+    } else {
+      node->ClearMedias();
+      node->GetMediaCount();
+    }
+    mediaBase_.SetBaseName(basePath);
+  }
+  return result;
+}
+
+}  // namespace dorv

@@ -1,0 +1,164 @@
+// The media scanner: walks one media (a mounted volume or any folder given as
+// its root) once and adds it to a catalog as one media section of the
+// contents file, one tree section of the tree file and one MediaRecord.
+//
+// The walk (ScanDrive / ScanFolder):
+//  - one pass per folder with openat/fdopendir/readdir and
+//    fstatat(AT_SYMLINK_NOFOLLOW) relative to the open folder; "." and ".."
+//    are skipped by name;
+//  - a symbolic link is recorded as a file of its own size and never
+//    followed; FIFOs, sockets and devices are recorded and never opened; only
+//    regular files are handed to archive plug-ins;
+//  - the walk stays on the volume it started on: a folder that is another
+//    file system's mount point is recorded but not entered;
+//  - a folder that cannot be read gives an empty listing (its own line stays
+//    in its parent's listing);
+//  - the time field is the DOS date-time of the local st_mtime (before 1980:
+//    1 January 1980 00:00:00); sizes are 64-bit.
+// Recorded names are made safe with SafeCatalogName (';' -> ',', '\' and
+// control bytes -> '_', a first byte 0xAF -> '_'), the cleaning the archive
+// conversion applies too, so block paths and archive prefixes agree. The walk
+// itself descends by the real on-disk names, so the contents of a folder
+// named "a;b" or "a\b" are catalogued (under the block path "a,b" / "a_b").
+//
+// Section order: header, label, serial, the root's entry lines, then per
+// folder in sorted order (CompareText of the whole line, identical lines
+// once) depth first: a sub-folder's block and the blocks below it, or an
+// archive's block and the blocks of its inner folders.
+//
+// The section is built in memory in one growing buffer; nothing is written
+// before the walk has ended. See AddMediaToCatalog for the writing.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "acquisition/kxDrives.h"
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxFileSystem.h"
+#include "kxEngine/kxMediaRecord.h"
+#include "kxEngine/kxScanProgress.h"
+
+namespace dorv {
+
+class TkxPlugins;
+class TkxMediaBase;
+class TkxCatCatalog;
+struct TkxCatalogFiles;
+
+// The user cancelled the walk and confirmed: nothing was written.
+class ECancelAdd : public EkxError {
+ public:
+  ECancelAdd() : EkxError(kMessage) {}
+  static constexpr const char* kMessage = "adding media canceled by user. Media Not catalogued.";
+};
+
+// The question asked when the user presses Cancel during a walk.
+extern const char* const kCancelAddQuestion;
+
+// An archive whose listing could not be converted (a damaged archive, an
+// invalid timestamp): recorded as a plain file without contents.
+struct TkxSkippedArchive {
+  std::string Path;    // full path on the media
+  std::string Reason;  // the error's message
+};
+
+// One walked media: its whole contents section and what was passed over.
+struct TkxMediaSection {
+  std::string Text;  // every line followed by CR LF
+  std::vector<TkxSkippedArchive> Skipped;
+};
+
+// What the add-media workflow asks for.
+struct TkxAddMediaRequest {
+  std::string RootPath;  // the media's root folder
+  std::string Name;      // 1..32 bytes, no control bytes
+  uint8_t MediaType = 0;
+  std::string MediaTypeText;
+  std::string Comments;  // ';' is stored as ','
+  bool DirectoriesOnly = false;
+  bool UsePlugins = true;
+  TkxVolumeRoot Volumes;          // where label, serial and free bytes are read
+  std::function<double()> Clock;  // DateAdded; null: the current date and time
+};
+
+struct TkxAddMediaResult {
+  int32_t RecordNumber = -1;
+  MediaRecord Record;
+  std::vector<TkxSkippedArchive> Skipped;
+};
+
+class TkxScanner {
+ public:
+  // All four must outlive the scanner. fs carries every write to the
+  // contents and tree files (tests inject failures through it).
+  TkxScanner(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase, const TkxPlugins& plugins,
+             IkxFileSystem& fs = RealFileSystem())
+      : catalogBase_(catalogBase), mediaBase_(mediaBase), plugins_(plugins), fs_(fs) {}
+
+  // The whole sequence: points both engine objects at basePath, checks the
+  // three files, walks (CatalogDrive), then appends the contents section, the
+  // tree section and the record, and adds the media to node (when given; it
+  // must be the catalog of basePath). Raises ECancelAdd when the user
+  // cancelled and confirmed, EkxError for a media the 2 GiB contents file
+  // cannot take and for missing files, EInOutError when a write fails; in
+  // every such case the three files are as they were.
+  TkxAddMediaResult AddMediaToCatalog(const std::string& basePath,
+                                      const TkxAddMediaRequest& request, IkxScanProgress* progress,
+                                      TkxCatCatalog* node = nullptr);
+
+  // The media section of the media at rootPath: header (0x1E, name, blanks to
+  // 11 characters), label ("-" when empty), serial, then ScanDrive's lines.
+  TkxMediaSection CatalogDrive(IkxScanProgress* progress, bool directoriesOnly, bool usePlugins,
+                               TkxRangeTotals& counters, const std::string& name,
+                               const std::string& rootPath, const TkxVolumeRoot& volumes = {});
+  // Sets counters to 0 and walks rootPath; appends the root's entry lines and
+  // all blocks to out. Raises EInOutError when the root cannot be opened.
+  void ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool usePlugins,
+                 TkxRangeTotals& counters, const std::string& rootPath, TkxMediaSection& out);
+
+  // The entry line of a directory entry named name (the real name) with the
+  // given status, and its share of the counters (Files, Folders, Bytes =
+  // Size, ArchiveBytes). isArchive: the recorded name is an archive kind's.
+  static std::string MakeEntryLine(std::string_view name, const struct stat& st, bool isArchive,
+                                   TkxRangeTotals& counters);
+  // The tree section of a media section that starts at catStart in the
+  // contents file: the header, ";" + packed offset of the root's first entry
+  // line, and per block line "path;" + packed offset of its first entry line.
+  static std::string BuildTreeSection(const std::string& name, int32_t catStart,
+                                      std::string_view section);
+  // Reads the section (catStart, catEnd) back from the contents file and
+  // appends its tree section to the tree file.
+  void AppendTreeSection(const std::string& name, int32_t catStart, int32_t catEnd);
+  // The real names of a folder's entries sorted by CompareText, "." and ".."
+  // left out; empty when the folder cannot be read.
+  static TStringList ListNamesIn(const std::string& path);
+
+ private:
+  struct Walk;
+  void ScanFolder(int fd, const std::string& realPath, const std::string& blockPath, bool isRoot,
+                  int depth, Walk& walk);
+
+  TkxCatalogBase& catalogBase_;
+  TkxMediaBase& mediaBase_;
+  const TkxPlugins& plugins_;
+  IkxFileSystem& fs_;
+};
+
+// The media header line: 0x1E, the name, blanks up to 11 characters.
+std::string MediaHeaderLine(const std::string& name);
+
+// Takes back an add that was interrupted (a crash between the first append
+// and the end of the sequence): truncates the three files to the sizes noted
+// before it began. Does nothing (one stat) when no add was interrupted.
+// Returns true when it took one back. Run by RecoverCatalogFiles.
+bool RollBackInterruptedAdd(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
+
+}  // namespace dorv

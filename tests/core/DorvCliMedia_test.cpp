@@ -1,0 +1,288 @@
+// dorv-cli add / ls / props / delete end to end over a real temporary tree.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "TestSupport.h"
+#include "archives/kxPlugins.h"
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaBase.h"
+
+extern char** environ;
+
+using namespace dorv;
+using dorv::test::ArchiveFixture;
+using dorv::test::ReadFile;
+using dorv::test::TempDir;
+using dorv::test::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+CliRun RunCli(const TempDir& scratch, std::vector<std::string> args) {
+  std::string exe = dorv::test::BinDir() + "/dorv-cli";
+  std::string outPath = scratch / "stdout", errPath = scratch / "stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  args.insert(args.begin(), exe);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  CliRun run;
+  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << exe;
+    return run;
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  run.out = ReadFile(outPath);
+  run.err = ReadFile(errPath);
+  return run;
+}
+
+struct DorvCliMedia : ::testing::Test {
+  TempDir scratch, data, media;
+  CliRun Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data", data.Path()});
+    return RunCli(scratch, std::move(args));
+  }
+};
+
+TStringList Lines(const std::string& text, const std::string& end) {
+  TStringList lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find(end, pos);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(pos, nl - pos));
+    pos = nl + end.size();
+  }
+  return lines;
+}
+
+// The blocks of one contents section in file order, each with its entry
+// lines and the offset of its first entry line.
+struct Block {
+  std::string path;
+  int64_t offset = 0;
+  TStringList lines;
+};
+
+TEST_F(DorvCliMedia, CataloguesATreeEndToEnd) {
+  // The tree: nested folders, hidden files, a link loop, a FIFO, an
+  // unreadable folder, awkward names, two archives and a sparse 3 GiB file.
+  fs::create_directories(media / "data/deep/deeper");
+  WriteFile(media / "data/deep/deeper/leaf.txt", "leaf");
+  WriteFile(media / ".hidden", "h");
+  fs::create_directories(media / ".hiddendir");
+  WriteFile(media / ".hiddendir/x", "x");
+  fs::create_directory_symlink(".", media / "loop");
+  ASSERT_EQ(::mkfifo((media / "pipe").c_str(), 0644), 0);
+  fs::create_directories(media / "locked");
+  WriteFile(media / "locked/secret", "s");
+  ::chmod((media / "locked").c_str(), 0);
+  for (const char* dir : {"semi;colon", "back\\slash", "new\nline"}) {
+    fs::create_directories(media / dir);
+    WriteFile(media / (std::string(dir) + "/inside.txt"), "in");
+  }
+  fs::copy_file(ArchiveFixture("test_read_format_rar.rar"), media / "data/pack.rar");
+  fs::copy_file(ArchiveFixture("test_read_format_zip.zip"), media / "semi;colon/pack.zip");
+  {
+    int fd = ::open((media / "big.bin").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::ftruncate(fd, off_t(3) << 30), 0);
+    ::close(fd);
+  }
+
+  ASSERT_EQ(Cli({"new-catalog", "Test"}).status, 0);
+  CliRun added = Cli({"add", "Test", media.Path(), "--comments", "a;b", "--type", "2"});
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(added.err, "");  // no terminal: no progress line
+  EXPECT_EQ(added.out.rfind("Added media 1 to Catalogs\\Test:", 0), 0u) << added.out;
+
+  const std::string base = data / "Catalogs/Test";
+  const std::string cat = ReadFile(base + ".cat"), tre = ReadFile(base + ".tre");
+  TkxPlugins plugins(dorv::test::PluginsDir());
+  TkxMediaBase mediaBase;
+  mediaBase.SetBaseName(base);
+  ASSERT_EQ(mediaBase.RecordCount(), 1);
+  const MediaRecord r = mediaBase.ReadRecord(0);
+  EXPECT_EQ(r.Name, "1");
+  EXPECT_EQ(r.Comments, "a,b");
+  EXPECT_EQ(r.MediaType, 2);
+  EXPECT_EQ(r.DriveLetter, '/');
+  EXPECT_EQ(r.CatStart, 0);
+  EXPECT_EQ(r.CatEnd, int32_t(cat.size()) - 1);
+  EXPECT_EQ(r.TreStart, 0);
+  EXPECT_EQ(r.TreEnd, int32_t(tre.size()) - 1);
+
+  // Contents file: CR LF lines, none empty; header, label, serial.
+  ASSERT_EQ(cat.substr(cat.size() - 2), "\r\n");
+  TStringList catLines = Lines(cat, "\r\n");
+  for (const std::string& l : catLines) {
+    ASSERT_FALSE(l.empty());
+    ASSERT_EQ(l.find_first_of("\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(catLines[0],
+            "\x1e"
+            "1          ");
+  EXPECT_EQ(catLines[1], r.VolumeLabel.empty() ? "-" : r.VolumeLabel);
+  EXPECT_EQ(catLines[2], r.SerialNumber);
+  std::vector<Block> blocks(1);
+  int64_t pos = 0;
+  for (size_t i = 0; i < catLines.size(); ++i) {
+    pos += int64_t(catLines[i].size()) + 2;
+    if (i == 2) blocks[0].offset = pos;
+    if (i < 3) continue;
+    if (catLines[i][0] == '\xAF') {
+      blocks.push_back({catLines[i].substr(1), pos, {}});
+    } else {
+      ASSERT_EQ(FieldCount(catLines[i], ';'), 3) << catLines[i];
+      blocks.back().lines.push_back(catLines[i]);
+    }
+  }
+  // Each block sorted, identical lines once.
+  for (const Block& b : blocks) {
+    for (size_t i = 1; i < b.lines.size(); ++i) {
+      EXPECT_LT(CompareText(b.lines[i - 1], b.lines[i]), 0) << b.path;
+    }
+  }
+  // Block order: depth first through the sorted entries; every folder
+  // outside archives has a block, archives have one when listed.
+  std::map<std::string, const Block*> byPath;
+  for (const Block& b : blocks) byPath[b.path] = &b;
+  ASSERT_EQ(byPath.size(), blocks.size());
+  std::vector<std::string> expected;
+  std::function<void(const std::string&, bool)> walk = [&](const std::string& path, bool inArc) {
+    for (const std::string& line : byPath.at(path)->lines) {
+      std::string name = FirstField(line, ';');
+      std::string child = path.empty() ? name : path + "\\" + name;
+      bool folder = LastField(line, ';') == "D";
+      bool archive = !folder && plugins.IsArchiveFile(name) && !inArc;
+      if (folder && !inArc) {
+        EXPECT_TRUE(byPath.count(child)) << child;
+      }
+      if ((folder || archive) && byPath.count(child)) {
+        expected.push_back(child);
+        walk(child, inArc || archive);
+      }
+    }
+  };
+  walk("", false);
+  std::vector<std::string> actual;
+  for (size_t i = 1; i < blocks.size(); ++i) actual.push_back(blocks[i].path);
+  EXPECT_EQ(actual, expected);
+
+  // Tree file: the header, then one line per block with the offset of its
+  // first entry line.
+  TStringList treLines = Lines(tre, "\r\n");
+  ASSERT_EQ(treLines.size(), blocks.size() + 1);
+  EXPECT_EQ(treLines[0], catLines[0]);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(FirstField(treLines[i + 1], ';'), blocks[i].path);
+    EXPECT_EQ(UnpackNumber(LastField(treLines[i + 1], ';')), blocks[i].offset) << blocks[i].path;
+  }
+
+  // The entries themselves.
+  auto entry = [&](const std::string& path, const std::string& name) -> std::string {
+    for (const std::string& l : byPath.at(path)->lines) {
+      if (FirstField(l, ';') == name) return LastField(l, ';');
+    }
+    return "missing";
+  };
+  EXPECT_EQ(entry("", "big.bin"), PackNumber(int64_t(3) << 30));
+  EXPECT_EQ(entry("", ".hidden"), PackNumber(1));
+  EXPECT_EQ(entry("", ".hiddendir"), "D");
+  EXPECT_EQ(entry("", "loop"), PackNumber(1));  // the link itself, never followed
+  EXPECT_EQ(entry("", "pipe"), PackNumber(0));
+  EXPECT_EQ(entry("", "locked"), "D");
+  EXPECT_EQ(byPath.at("locked")->lines.size(), geteuid() == 0 ? 1u : 0u);
+  EXPECT_EQ(entry("semi,colon", "inside.txt"), PackNumber(2));
+  EXPECT_EQ(entry("back_slash", "inside.txt"), PackNumber(2));
+  EXPECT_EQ(entry("new_line", "inside.txt"), PackNumber(2));
+  EXPECT_EQ(entry("data\\pack.rar\\testdir", "test.txt"), PackNumber(20));
+  EXPECT_EQ(entry("semi,colon\\pack.zip", "dir"), "D");
+  EXPECT_EQ(entry("semi,colon\\pack.zip", "file1"), PackNumber(18));
+  EXPECT_FALSE(byPath.count("loop"));
+
+  // The counters agree with what the contents file holds.
+  TkxCatalogBase catalogBase(plugins);
+  catalogBase.SetBaseName(base);
+  TkxRangeTotals totals;
+  catalogBase.RangeTotals(int32_t(blocks[0].offset), r.CatEnd, false, totals);
+  EXPECT_EQ(r.Files, totals.Files);
+  EXPECT_EQ(r.Folders, totals.Folders);
+  EXPECT_EQ(r.Size, totals.Bytes);
+  EXPECT_EQ(r.Archives, totals.Archives);
+  EXPECT_EQ(r.ArchiveBytes, totals.ArchiveBytes);
+  EXPECT_EQ(r.FilesInArchives, totals.FilesInArchives);
+  EXPECT_EQ(r.FoldersInArchives, totals.FoldersInArchives);
+  EXPECT_EQ(r.BytesInArchives, totals.BytesInArchives);
+  EXPECT_EQ(r.Archives, 2);
+  EXPECT_GT(r.Size, int64_t(3) << 30);
+
+  // ls shows an archive's inner folders, with '/' or '\'.
+  CliRun ls = Cli({"ls", "Test", "1", "data/pack.rar"});
+  ASSERT_EQ(ls.status, 0) << ls.err;
+  TStringList shown = Lines(ls.out, "\n");
+  ASSERT_EQ(shown.size(), 4u) << ls.out;
+  EXPECT_NE(shown[0].find("<DIR>  testdir"), std::string::npos) << ls.out;
+  EXPECT_NE(shown[1].find("<DIR>  testemptydir"), std::string::npos) << ls.out;
+  EXPECT_EQ(
+      Cli({"ls", "Test", "1", "data\\pack.rar\\testdir"}).out.find("test.txt") != std::string::npos,
+      true);
+  CliRun root = Cli({"ls", "Test", "1"});
+  EXPECT_NE(root.out.find("<DIR>  data\n"), std::string::npos) << root.out;
+  EXPECT_NE(root.out.find("3.221.225.472  big.bin\n"), std::string::npos) << root.out;
+
+  CliRun props = Cli({"props", "Test", "1"});
+  ASSERT_EQ(props.status, 0) << props.err;
+  EXPECT_NE(props.out.find("Archives:            2\n"), std::string::npos) << props.out;
+  EXPECT_NE(props.out.find("Comments:            a,b\n"), std::string::npos) << props.out;
+}
+
+TEST_F(DorvCliMedia, AddsNamesSkipsAndDeletes) {
+  WriteFile(media / "a.txt", "a");
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  EXPECT_EQ(Cli({"add", "C", media.Path(), "--no-archives"}).status, 0);
+  CliRun second = Cli({"add", "C", media.Path(), "--dirs-only", "--name", "Two"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  // The next number follows the largest numeric name.
+  EXPECT_EQ(Cli({"add", "C", media.Path()}).out.rfind("Added media 2 ", 0), 0u);
+  // Errors and usage errors.
+  EXPECT_EQ(Cli({"add", "C", media.Path(), "--name", "Two"}).status, 1);
+  EXPECT_EQ(Cli({"add", "C", media / "none"}).status, 1);
+  EXPECT_EQ(Cli({"add", "Nope", media.Path()}).status, 1);
+  EXPECT_EQ(Cli({"add", "C", media.Path(), "--type", "9"}).status, 2);
+  EXPECT_EQ(Cli({"ls", "C", "1", "--dirs-only"}).status, 2);
+  EXPECT_EQ(Cli({"ls", "C", "9"}).status, 1);
+  EXPECT_EQ(Cli({"ls", "C", "1", "no/such"}).status, 1);
+
+  CliRun deleted = Cli({"delete", "C", "Two"});
+  EXPECT_EQ(deleted.status, 0) << deleted.err;
+  EXPECT_EQ(Cli({"medias", "C"}).out.find("Two"), std::string::npos);
+  EXPECT_EQ(Cli({"props", "C", "Two"}).status, 1);
+  EXPECT_EQ(Cli({"ls", "C", "2"}).status, 0);
+}
+
+}  // namespace

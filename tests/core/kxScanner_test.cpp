@@ -1,0 +1,412 @@
+#include "kxEngine/kxScanner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "archives/kxPlugins.h"
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxMediaRemoval.h"
+
+using namespace dorv;
+using dorv::test::BinDir;
+using dorv::test::ReadFile;
+using dorv::test::TempDir;
+using dorv::test::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+// A progress object that asks to cancel after `cancelAfter` folders and
+// answers the question with `confirm`.
+struct ScriptedProgress final : IkxScanProgress {
+  int cancelAfter = 1;
+  bool confirm = true;
+  int folders = 0, questions = 0, shown = 0;
+  bool flag = false;
+  void ShowProgress(const TkxScanLabels&) override { ++shown; }
+  bool CancelRequested() override {
+    if (++folders == cancelAfter) flag = true;
+    return flag;
+  }
+  void ClearCancel() override { flag = false; }
+  bool ConfirmCancel(const std::string& question) override {
+    ++questions;
+    EXPECT_EQ(question,
+              "Are you sure you want to cancel adding this media ?\r\rNote: if You Cancel, thsi "
+              "media will not be catalogued.");
+    return confirm;
+  }
+};
+
+// Fails every write after the first `budget` bytes with ENOSPC.
+class FullDisk final : public IkxFileSystem {
+ public:
+  explicit FullDisk(size_t budget) : budget_(budget) {}
+  int Open(const std::string& p, int f, mode_t m) override {
+    return RealFileSystem().Open(p, f, m);
+  }
+  ssize_t Write(int fd, const void* d, size_t n) override {
+    if (n > budget_) n = budget_;
+    if (n == 0) return errno = ENOSPC, -1;
+    budget_ -= n;
+    return RealFileSystem().Write(fd, d, n);
+  }
+  ssize_t PWrite(int fd, const void* d, size_t n, off_t o) override {
+    if (n > budget_) n = budget_;
+    if (n == 0) return errno = ENOSPC, -1;
+    budget_ -= n;
+    return RealFileSystem().PWrite(fd, d, n, o);
+  }
+  int Fsync(int fd) override { return RealFileSystem().Fsync(fd); }
+  int Close(int fd) override { return RealFileSystem().Close(fd); }
+  int Rename(const std::string& a, const std::string& b) override {
+    return RealFileSystem().Rename(a, b);
+  }
+  int Unlink(const std::string& p) override { return RealFileSystem().Unlink(p); }
+  int Truncate(int fd, off_t s) override { return RealFileSystem().Truncate(fd, s); }
+
+ private:
+  size_t budget_;
+};
+
+struct Catalog {
+  std::string cat, tre, dat;
+  bool operator==(const Catalog&) const = default;
+};
+
+class ScannerTest : public ::testing::Test {
+ protected:
+  ScannerTest() {
+    fs::copy_file(BinDir() + "/../tests/fakeplugins/FakeArc.so", pluginDir / "FakeArc.so");
+    plugins.LoadAll(pluginDir.Path());
+  }
+
+  // A fresh catalog named name in the data folder; returns its base path.
+  std::string NewCatalog(const std::string& name) {
+    std::string base = data / name;
+    catalogBase.CreateCatalogFiles(base);
+    return base;
+  }
+  Catalog Files(const std::string& base) {
+    return {ReadFile(base + ".cat"), ReadFile(base + ".tre"), ReadFile(base + ".dat")};
+  }
+  TkxAddMediaResult Add(const std::string& base, const std::string& root, const std::string& name,
+                        IkxScanProgress* progress = nullptr, bool dirsOnly = false,
+                        bool usePlugins = true) {
+    TkxAddMediaRequest request;
+    request.RootPath = root;
+    request.Name = name;
+    request.DirectoriesOnly = dirsOnly;
+    request.UsePlugins = usePlugins;
+    request.Clock = [] { return 45000.5; };
+    TkxScanner scanner(catalogBase, mediaBase, plugins);
+    return scanner.AddMediaToCatalog(base, request, progress);
+  }
+  static std::string Line(const std::string& name, const std::string& size) {
+    return name + ";" + size;
+  }
+
+  TempDir pluginDir, data, media;
+  TkxPlugins plugins;
+  TkxCatalogBase catalogBase{plugins};
+  TkxMediaBase mediaBase;
+};
+
+// Lines of a CR LF text.
+TStringList Lines(const std::string& text) {
+  TStringList lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find(kCrLf, pos);
+    lines.push_back(text.substr(pos, nl - pos));
+    pos = nl + 2;
+  }
+  return lines;
+}
+
+// name;packed time;size without the time.
+std::string NameAndSize(const std::string& line) {
+  return FirstField(line, ';') + ";" + LastField(line, ';');
+}
+
+TEST_F(ScannerTest, EmptyRootGivesThreeLinesAndARootLinePastThem) {
+  std::string base = NewCatalog("Empty");
+  TkxAddMediaResult r = Add(base, media.Path(), "Blank");
+  Catalog c = Files(base);
+  TStringList cat = Lines(c.cat);
+  ASSERT_EQ(cat.size(), 3u);
+  EXPECT_EQ(cat[0],
+            "\x1e"
+            "Blank      ");
+  EXPECT_EQ(cat[2].size(), 9u);  // the serial
+  EXPECT_EQ(c.tre,
+            "\x1e"
+            "Blank      \r\n;" +
+                PackNumber(int64_t(c.cat.size())) + kCrLf);
+  EXPECT_EQ(r.RecordNumber, 0);
+  EXPECT_EQ(r.Record.CatStart, 0);
+  EXPECT_EQ(r.Record.CatEnd, int32_t(c.cat.size()) - 1);
+  EXPECT_EQ(r.Record.TreEnd, int32_t(c.tre.size()) - 1);
+  EXPECT_EQ(r.Record.Files + r.Record.Folders + r.Record.Archives, 0);
+  EXPECT_EQ(r.Record.DateAdded, 45000.5);
+  EXPECT_EQ(mediaBase.ReadRecord(0), r.Record);
+  EXPECT_TRUE(catalogBase.ListFolder(r.Record.CatEnd + 1, r.Record.CatEnd).empty());
+}
+
+TEST_F(ScannerTest, DirectoriesOnlyAndArchiveFlags) {
+  fs::create_directories(media / "sub/deeper");
+  WriteFile(media / "top.txt", "12345");
+  WriteFile(media / "top.fak", "in.txt;01022003100000;7");
+  WriteFile(media / "sub/inner.fak", "x.txt;01022003100000;9");
+  WriteFile(media / "sub/plain.txt", "1");
+
+  struct Case {
+    bool dirsOnly, usePlugins;
+    TStringList nameAndSizes;  // the media's lines after the serial, times left out
+    int32_t archives, files;
+    int64_t archiveBytes, size;
+  };
+  const Case cases[] = {
+      {false,
+       true,
+       {Line("sub", "D"), Line("top.fak", PackNumber(23)), Line("top.txt", PackNumber(5)),
+        "\xAFsub;", Line("deeper", "D"), Line("inner.fak", PackNumber(22)),
+        Line("plain.txt", PackNumber(1)), "\xAFsub\\deeper;", "\xAFsub\\inner.fak;",
+        Line("x.txt", PackNumber(9)), "\xAFtop.fak;", Line("in.txt", PackNumber(7))},
+       2,
+       4,
+       45,
+       51},
+      // Files at the root are recorded, below it folders only.
+      {true,
+       true,
+       {Line("sub", "D"), Line("top.fak", PackNumber(23)), Line("top.txt", PackNumber(5)),
+        "\xAFsub;", Line("deeper", "D"), "\xAFsub\\deeper;", "\xAFtop.fak;",
+        Line("in.txt", PackNumber(7))},
+       1,
+       2,
+       23,
+       28},
+      // Without plug-ins archive bytes still count, Archives stays 0.
+      {false,
+       false,
+       {Line("sub", "D"), Line("top.fak", PackNumber(23)), Line("top.txt", PackNumber(5)),
+        "\xAFsub;", Line("deeper", "D"), Line("inner.fak", PackNumber(22)),
+        Line("plain.txt", PackNumber(1)), "\xAFsub\\deeper;"},
+       0,
+       4,
+       45,
+       51},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(n);
+    std::string base = NewCatalog("C" + std::to_string(n++));
+    TkxAddMediaResult r = Add(base, media.Path(), "M", nullptr, k.dirsOnly, k.usePlugins);
+    TStringList cat = Lines(ReadFile(base + ".cat"));
+    TStringList got;
+    for (size_t i = 3; i < cat.size(); ++i) {
+      got.push_back(cat[i][0] == '\xAF' ? cat[i] + ";" : NameAndSize(cat[i]));
+    }
+    EXPECT_EQ(got, k.nameAndSizes);
+    EXPECT_EQ(r.Record.Archives, k.archives);
+    EXPECT_EQ(r.Record.Files, k.files);
+    EXPECT_EQ(r.Record.ArchiveBytes, k.archiveBytes);
+    EXPECT_EQ(r.Record.Size, k.size);
+    EXPECT_EQ(r.Record.Folders, 2);
+    EXPECT_TRUE(r.Skipped.empty());
+  }
+}
+
+TEST_F(ScannerTest, ADamagedArchiveIsRecordedWithoutContentsAndNamed) {
+  // "#!count": the fake plug-in adds 1, 2 and 3 to the counters.
+  WriteFile(media / "bad.fak", "#!count\na.txt;32132004250000;5");
+  WriteFile(media / "good.fak", "#!count\nb.txt;01022003100000;7");
+  std::string base = NewCatalog("Damaged");
+  TkxAddMediaResult r = Add(base, media.Path(), "M");
+  ASSERT_EQ(r.Skipped.size(), 1u);
+  EXPECT_EQ(r.Skipped[0].Path, media / "bad.fak");
+  EXPECT_EQ(r.Skipped[0].Reason, "'32/13/2004 25:00:00' is not a valid date and time");
+  TStringList cat = Lines(ReadFile(base + ".cat"));
+  ASSERT_EQ(cat.size(), 7u);
+  EXPECT_EQ(NameAndSize(cat[3]), Line("bad.fak", PackNumber(30)));
+  EXPECT_EQ(cat[5], "\xAFgood.fak");
+  // Only the good archive counts; what the plug-in added for the damaged one
+  // is taken back.
+  EXPECT_EQ(r.Record.Archives, 1);
+  EXPECT_EQ(r.Record.FilesInArchives, 1);
+  EXPECT_EQ(r.Record.BytesInArchives, 2);
+  EXPECT_EQ(r.Record.FoldersInArchives, 3);
+}
+
+TEST_F(ScannerTest, RealNamesAreWalkedAndRecordedNamesMadeSafe) {
+  for (const char* dir : {"a;b", "c\\d", "e\nf"}) {
+    fs::create_directories(media / dir);
+    WriteFile(media / (std::string(dir) + "/in.txt"), "xy");
+  }
+  WriteFile(media / "c\\d/p;q.fak", "z.txt;01022003100000;3");
+  std::string base = NewCatalog("Names");
+  TkxAddMediaResult r = Add(base, media.Path(), "M");
+  TStringList cat = Lines(ReadFile(base + ".cat"));
+  TStringList blocks;
+  for (const std::string& l : cat) {
+    if (l[0] == '\xAF') blocks.push_back(l.substr(1));
+  }
+  EXPECT_EQ(blocks, (TStringList{"a,b", "c_d", "c_d\\p,q.fak", "e_f"}));
+  EXPECT_EQ(r.Record.Files, 4);
+  EXPECT_TRUE(r.Skipped.empty());
+  EXPECT_EQ(TkxScanner::ListNamesIn(media.Path()), (TStringList{"a;b", "c\\d", "e\nf"}));
+}
+
+TEST_F(ScannerTest, CancelWritesNothingAndDecliningChangesNothing) {
+  for (int i = 0; i < 3; ++i) {
+    fs::create_directories(media / ("d" + std::to_string(i)));
+    WriteFile(media / ("d" + std::to_string(i) + "/f.txt"), std::string(size_t(i) + 1, 'x'));
+  }
+  TempDir other;
+  WriteFile(other / "x.txt", "x");
+  std::string base = NewCatalog("Cancel");
+  Add(base, other.Path(), "Old");
+  const Catalog before = Files(base);
+
+  ScriptedProgress cancel;
+  cancel.cancelAfter = 2;
+  try {
+    Add(base, media.Path(), "New", &cancel);
+    FAIL() << "no ECancelAdd";
+  } catch (const ECancelAdd& e) {
+    EXPECT_STREQ(e.what(), "adding media canceled by user. Media Not catalogued.");
+  }
+  EXPECT_EQ(cancel.questions, 1);
+  EXPECT_EQ(Files(base), before);
+  EXPECT_FALSE(fs::exists(base + ".dat.add"));
+
+  ScriptedProgress decline;
+  decline.cancelAfter = 2;
+  decline.confirm = false;
+  TkxAddMediaResult declined = Add(base, media.Path(), "New", &decline);
+  EXPECT_EQ(decline.questions, 1);
+  EXPECT_GE(decline.shown, 1);  // at least the closing report
+
+  std::string fresh = NewCatalog("Fresh");
+  Add(fresh, other.Path(), "Old");
+  TkxAddMediaResult plain = Add(fresh, media.Path(), "New");
+  Catalog a = Files(base), b = Files(fresh);
+  EXPECT_EQ(a.cat, b.cat);
+  EXPECT_EQ(a.tre, b.tre);
+  declined.Record.FreeBytes = plain.Record.FreeBytes;
+  EXPECT_EQ(declined.Record, plain.Record);
+}
+
+TEST_F(ScannerTest, DeletingAndAddingAgainEqualsAFreshCatalog) {
+  TempDir a, b;
+  fs::create_directories(a / "x/y");
+  WriteFile(a / "x/y/1.txt", "1");
+  WriteFile(a / "x/2.fak", "q\\r.txt;01022003100000;3");
+  WriteFile(b / "b.txt", "bb");
+
+  std::string base = NewCatalog("Again");
+  Add(base, a.Path(), "M1");
+  Add(base, b.Path(), "M2");
+  DeleteMedia(catalogBase, mediaBase, base, 0);
+  Add(base, a.Path(), "M1");
+
+  std::string fresh = NewCatalog("Fresh");
+  Add(fresh, b.Path(), "M2");
+  Add(fresh, a.Path(), "M1");
+  EXPECT_EQ(ReadFile(base + ".cat"), ReadFile(fresh + ".cat"));
+  EXPECT_EQ(ReadFile(base + ".tre"), ReadFile(fresh + ".tre"));
+  mediaBase.SetBaseName(base);
+  ASSERT_EQ(mediaBase.RecordCount(), 2);
+  EXPECT_EQ(mediaBase.ReadRecord(1).Name, "M1");
+}
+
+TEST_F(ScannerTest, AFailedWriteLeavesTheCatalogAsItWas) {
+  for (int i = 0; i < 40; ++i) WriteFile(media / ("file" + std::to_string(i)), "x");
+  std::string base = NewCatalog("Full");
+  TempDir other;
+  Add(base, other.Path(), "Old");
+  const Catalog before = Files(base);
+
+  TkxRangeTotals totals;
+  TkxScanner dry(catalogBase, mediaBase, plugins);
+  const size_t section =
+      dry.CatalogDrive(nullptr, false, true, totals, "New", media.Path()).Text.size();
+  const size_t journal =
+      ("cat=" + std::to_string(before.cat.size()) + "\ntre=" + std::to_string(before.tre.size()) +
+       "\ndat=" + std::to_string(before.dat.size()) + "\n")
+          .size();
+  // The journal, then part of the contents, then part of the tree section.
+  for (size_t budget : {size_t(0), journal + 30, journal + section + 5}) {
+    SCOPED_TRACE(budget);
+    FullDisk disk(budget);
+    TkxScanner scanner(catalogBase, mediaBase, plugins, disk);
+    TkxAddMediaRequest request;
+    request.RootPath = media.Path();
+    request.Name = "New";
+    EXPECT_THROW(scanner.AddMediaToCatalog(base, request, nullptr), EInOutError);
+    EXPECT_EQ(Files(base), before);
+    EXPECT_FALSE(fs::exists(base + ".dat.add"));
+  }
+}
+
+TEST_F(ScannerTest, ACrashBetweenTheAppendsIsTakenBackWhenTheTableIsOpened) {
+  std::string base = NewCatalog("Crash");
+  Add(base, media.Path(), "Old");
+  const Catalog before = Files(base);
+  // What a crash after the contents append leaves: the journal and a tail.
+  WriteFile(base + ".dat.add", "cat=" + std::to_string(before.cat.size()) +
+                                   "\ntre=" + std::to_string(before.tre.size()) +
+                                   "\ndat=" + std::to_string(before.dat.size()) + "\n");
+  WriteFile(base + ".cat", before.cat + "\x1eHalf       \r\n-\r\n");
+  TkxMediaBase fresh;
+  fresh.SetBaseName(base);
+  EXPECT_EQ(Files(base), before);
+  EXPECT_FALSE(fs::exists(base + ".dat.add"));
+}
+
+TEST_F(ScannerTest, MediaBaseCompletesAnInterruptedRewrite) {
+  std::string base = NewCatalog("Rewrite");
+  Add(base, media.Path(), "Old");
+  // Past the commit point of a rewrite only the renames were left to do.
+  WriteFile(base + ".dat.new", "");
+  WriteFile(base + ".cat.new", "");
+  WriteFile(base + ".tre.new", "");
+  TkxMediaBase fresh;
+  fresh.SetBaseName(base);
+  EXPECT_EQ(fresh.RecordCount(), 0);
+  EXPECT_EQ(Files(base), (Catalog{"", "", ""}));
+}
+
+TEST_F(ScannerTest, MissingFilesAndOversizedMediasAreRefusedBeforeAnyWrite) {
+  std::string base = NewCatalog("Refuse");
+  fs::remove(base + ".tre");
+  WriteFile(media / "f", "1");
+  EXPECT_THROW(Add(base, media.Path(), "M"), EkxError);
+  EXPECT_EQ(ReadFile(base + ".cat"), "");
+
+  base = NewCatalog("Big");
+  // A sparse contents file just under the 2 GiB limit.
+  int fd = ::open((base + ".cat").c_str(), O_WRONLY);
+  ASSERT_EQ(::ftruncate(fd, off_t(INT32_MAX) - 20), 0);
+  ::close(fd);
+  try {
+    Add(base, media.Path(), "M");
+    FAIL() << "accepted";
+  } catch (const EkxError& e) {
+    EXPECT_NE(std::string(e.what()).find("2.147.483.647"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(fs::file_size(base + ".cat"), uintmax_t(INT32_MAX) - 20);
+  EXPECT_EQ(fs::file_size(base + ".tre"), 0u);
+  EXPECT_EQ(fs::file_size(base + ".dat"), 0u);
+}
+
+}  // namespace
