@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,11 +22,13 @@
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
+#include "archives/kxPlugins.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxMediaRemoval.h"
+#include "kxEngine/kxScanner.h"
 #include "settings/kxSettings.h"
 
 namespace dorv {
@@ -245,6 +248,84 @@ Scenario AppendRecordScenario() {
   return s;
 }
 
+// ---- Adding a media: the walk, then the three files appended ----
+
+// The media folder every run adds (made once: the expected catalog holds its
+// volume's label and serial).
+const std::string& MediaFolder() {
+  static TempDir folder;
+  static bool made = [] {
+    ::mkdir((folder / "docs").c_str(), 0755);
+    test::WriteFile(folder / "docs/a.txt", "alpha");
+    test::WriteFile(folder / "b.bin", std::string(300, 'b'));
+    return true;
+  }();
+  (void)made;
+  return folder.Path();
+}
+
+// The free bytes of the volume, noted in each record when its media was
+// added, change from one add to the next: left out of comparisons.
+CatalogBytes WithoutFreeBytes(CatalogBytes c) {
+  for (size_t at = 417; at + 8 <= c.dat.size(); at += kMediaRecordSize)
+    c.dat.replace(at, 8, 8, '\0');
+  return c;
+}
+
+void AddMedia(const std::string& dir, IkxFileSystem& fs) {
+  TkxPlugins plugins;
+  TkxCatalogBase cat(plugins, fs);
+  TkxMediaBase media(fs);
+  TkxAddMediaRequest request;
+  request.RootPath = MediaFolder();
+  request.Name = "Added";
+  request.Comments = "new";
+  request.Clock = [] { return 45000.5; };
+  TkxScanner scanner(cat, media, plugins, fs);
+  scanner.AddMediaToCatalog(dir + "/Catalogs/C", request, nullptr);
+}
+
+Scenario AddMediaScenario() {
+  static CatalogBytes before, after;
+  {
+    TempDir d;
+    test::WriteCatalog(d / "Catalogs/C", {Disc("Disc 1", 1), Disc("Disc 2", 2)});
+    before = ReadCatalog(d / "Catalogs/C");
+    AddMedia(d.Path(), RealFileSystem());
+    after = WithoutFreeBytes(ReadCatalog(d / "Catalogs/C"));
+  }
+  Scenario s;
+  s.name = "AddMediaToCatalog";
+  s.setup = [](const std::string& dir) {
+    test::WriteCatalog(dir + "/Catalogs/C", {Disc("Disc 1", 1), Disc("Disc 2", 2)});
+  };
+  s.run = AddMedia;
+  s.check = [](const std::string& dir) -> std::string {
+    const std::string base = dir + "/Catalogs/C";
+    TkxExtensionClassifier archives({"ZIP", "RAR"});
+    TkxCatalogBase cat(archives);
+    try {
+      cat.SetBaseName(base);  // takes back an interrupted add
+      cat.VerifyFiles();
+    } catch (const std::exception& e) {
+      return std::string("the catalog does not open: ") + e.what();
+    }
+    CatalogBytes now = WithoutFreeBytes(ReadCatalog(base));
+    if (now == after) return "new";
+    if (now != before) return "neither the old nor the new catalog";
+    // The old catalog takes the same add again.
+    try {
+      AddMedia(dir, RealFileSystem());
+    } catch (const std::exception& e) {
+      return std::string("the old catalog no longer takes the add: ") + e.what();
+    }
+    if (WithoutFreeBytes(ReadCatalog(base)) != after)
+      return "the add run again gives another catalog";
+    return "old";
+  };
+  return s;
+}
+
 // ---- The settings file ----
 
 const char kOldSettings[] = "[Dorv]\nLanguageID=1031\nLastDrive=/media\n; kept\n[Other]\nKey=1\n";
@@ -283,7 +364,8 @@ Scenario SaveSettingsScenario() {
 }
 
 std::vector<Scenario> Scenarios() {
-  return {DeleteMediaScenario(), AppendRecordScenario(), SaveSettingsScenario()};
+  return {DeleteMediaScenario(), AppendRecordScenario(), AddMediaScenario(),
+          SaveSettingsScenario()};
 }
 
 // Files other than the operation's own left in the folders (temporary files of
@@ -314,11 +396,36 @@ Outcome RunInChild(const Scenario& s, const std::string& dir, Fault fault, int a
   return Outcome::Other;
 }
 
+// The kill and failure loops run hundreds of writes that sync the disk; what
+// they test is where the process stops, not the disk, so their folders go to
+// a memory file system when there is one.
+class FoldersInMemory {
+ public:
+  FoldersInMemory() {
+    const char* old = std::getenv("TMPDIR");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
+  }
+  ~FoldersInMemory() {
+    if (had_) {
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
 struct Tally {
   int points = 0, failures = 0, leftovers = 0;
 };
 
 TEST(CrashSafety, KilledAtEveryCallTheFilesAreOldOrNew) {
+  FoldersInMemory inMemory;
   Tally total;
   for (const Scenario& s : Scenarios()) {
     for (Fault fault : {Fault::Kill, Fault::KillTorn}) {
@@ -352,6 +459,7 @@ TEST(CrashSafety, KilledAtEveryCallTheFilesAreOldOrNew) {
 }
 
 TEST(CrashSafety, AFullDiskAtEveryCallLeavesTheFilesOldOrNewWithAMessage) {
+  FoldersInMemory inMemory;
   Tally total;
   for (const Scenario& s : Scenarios()) {
     for (Fault fault : {Fault::FailOnce, Fault::FailFromThen}) {
