@@ -370,9 +370,24 @@ std::vector<Scenario> Scenarios() {
 
 // Files other than the operation's own left in the folders (temporary files of
 // an interrupted write): reported, not a failure, since they are never read.
-size_t Leftovers(const std::string& dir, size_t expected) {
-  size_t n = ListFiles(dir + "/Catalogs", "*").size() + ListFiles(dir, "*").size();
-  return n > expected ? n - expected : 0;
+// Every file (hidden ones included) of the folder and its Catalogs folder.
+TStringList AllFiles(const std::string& dir) {
+  TStringList files;
+  for (const std::string& d : {dir, dir + "/Catalogs"}) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(d, ec))
+      if (e.is_regular_file()) files.push_back(e.path().filename().string());
+  }
+  return files;
+}
+
+size_t Leftovers(const std::string& dir, size_t expected, std::string* names = nullptr) {
+  TStringList files = AllFiles(dir);
+  if (names != nullptr && files.size() > expected) {
+    names->clear();
+    for (const std::string& f : files) *names += f + " ";
+  }
+  return files.size() > expected ? files.size() - expected : 0;
 }
 
 enum class Outcome { Completed, Killed, Other };
@@ -430,10 +445,11 @@ TEST(CrashSafety, KilledAtEveryCallTheFilesAreOldOrNew) {
   for (const Scenario& s : Scenarios()) {
     for (Fault fault : {Fault::Kill, Fault::KillTorn}) {
       Tally t;
+      std::string leftNames;
       for (int at = 1; at < 1000; ++at) {
         TempDir dir;
         s.setup(dir.Path());
-        size_t files = ListFiles(dir / "Catalogs", "*").size() + ListFiles(dir.Path(), "*").size();
+        size_t files = AllFiles(dir.Path()).size();
         Outcome o = RunInChild(s, dir.Path(), fault, at);
         ASSERT_NE(o, Outcome::Other) << s.name << " at call " << at;
         std::string state = s.check(dir.Path());
@@ -446,11 +462,11 @@ TEST(CrashSafety, KilledAtEveryCallTheFilesAreOldOrNew) {
                         << " at call " << at << ": " << wrong;
         }
         if (o == Outcome::Completed) break;
-        t.leftovers += Leftovers(dir.Path(), files) > 0 ? 1 : 0;
+        t.leftovers += Leftovers(dir.Path(), files, &leftNames) > 0 ? 1 : 0;
       }
-      std::printf("%s %s: %d kill points, %d failures, %d left a temporary file\n", s.name.c_str(),
-                  fault == Fault::Kill ? "kill" : "torn write + kill", t.points, t.failures,
-                  t.leftovers);
+      std::printf("%s %s: %d kill points, %d failures, %d left a temporary file (%s)\n",
+                  s.name.c_str(), fault == Fault::Kill ? "kill" : "torn write + kill", t.points,
+                  t.failures, t.leftovers, leftNames.c_str());
       total.points += t.points;
       total.failures += t.failures;
     }
