@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <memory>
 
 #include "archives/kxArchiveEntries.h"
@@ -36,6 +38,9 @@ constexpr std::chrono::milliseconds kProgressInterval(100);
 // the folders below it are reopened from; so a deep tree holds about
 // kMaxOpenDepth + depth / kMaxOpenDepth descriptors.
 constexpr int kMaxOpenDepth = 128;
+// The walk's stack: some 100,000 folder levels even in a sanitizer build,
+// beyond what a 2 GiB contents file can hold of block lines.
+constexpr size_t kWalkStackSize = size_t(512) << 20;
 
 void AppendLine(std::string& out, std::string_view line) {
   out.append(line);
@@ -217,6 +222,14 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
   std::vector<Entry> entries;
   DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
   if (fd >= 0 && dir == nullptr) ::close(fd);
+  // A cancel (or any other exception) below leaves through every open
+  // folder of the walk: each closes its own.
+  struct DirCloser {
+    DIR*& dir;
+    ~DirCloser() {
+      if (dir != nullptr) ::closedir(dir);
+    }
+  } closer{dir};
   if (dir != nullptr) {
     const int dfd = ::dirfd(dir);
     errno = 0;
@@ -323,6 +336,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
     for (const std::string& l : lines) AppendLine(result, l);
   }
   if (dir != nullptr) ::closedir(dir);
+  dir = nullptr;
 
   walk.MaybeReport();
   if (walk.progress != nullptr && walk.progress->CancelRequested()) {
@@ -354,7 +368,38 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
   walk.device = st.st_dev;
   walk.out = &out;
   walk.nextReport = std::chrono::steady_clock::now() + kProgressInterval;
-  ScanFolder(fd, root, "", true, 0, walk);
+  // The walk recurses once per folder level; a hostile tree may nest tens of
+  // thousands of levels, more than the caller's stack holds. It runs on a
+  // thread of its own with a stack for that (reserved, touched only as deep
+  // as the tree goes); the caller waits for it.
+  struct Job {
+    TkxScanner* self;
+    int fd;
+    const std::string* root;
+    Walk* walk;
+    std::exception_ptr error;
+  } job{this, fd, &root, &walk, nullptr};
+  auto body = [](void* arg) -> void* {
+    Job& j = *static_cast<Job*>(arg);
+    try {
+      j.self->ScanFolder(j.fd, *j.root, "", true, 0, *j.walk);
+    } catch (...) {
+      j.error = std::current_exception();
+    }
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kWalkStackSize);
+  pthread_t thread;
+  const int started = pthread_create(&thread, &attr, body, &job);
+  pthread_attr_destroy(&attr);
+  if (started != 0) {
+    body(&job);  // no thread to be had: walk here, as deep as this stack goes
+  } else {
+    pthread_join(thread, nullptr);
+  }
+  if (job.error) std::rethrow_exception(job.error);
   walk.currentFolder = &root;
   walk.Report();
 }
