@@ -85,8 +85,12 @@ class HostileTrees : public ::testing::Test {
     ASSERT_GE(a.cat.size(), 2u);
     ASSERT_EQ(a.cat.substr(a.cat.size() - 2), "\r\n");
     for (size_t i = 0; i < a.cat.size(); ++i) {
-      if (a.cat[i] == '\n') ASSERT_TRUE(i > 0 && a.cat[i - 1] == '\r') << "bare LF at " << i;
-      if (a.cat[i] == '\r') ASSERT_TRUE(i + 1 < a.cat.size() && a.cat[i + 1] == '\n');
+      if (a.cat[i] == '\n') {
+        ASSERT_TRUE(i > 0 && a.cat[i - 1] == '\r') << "bare LF at " << i;
+      }
+      if (a.cat[i] == '\r') {
+        ASSERT_TRUE(i + 1 < a.cat.size() && a.cat[i + 1] == '\n') << "bare CR at " << i;
+      }
     }
     EXPECT_EQ(a.record.CatStart, 0);
     EXPECT_EQ(a.record.CatEnd, int32_t(a.cat.size()) - 1);
@@ -112,7 +116,9 @@ class HostileTrees : public ::testing::Test {
       size_t lineStart = a.cat.rfind("\r\n", size_t(offset) - 3);
       lineStart = lineStart == std::string::npos ? 0 : lineStart + 2;
       std::string before = a.cat.substr(lineStart, size_t(offset) - 2 - lineStart);
-      if (!path.empty()) EXPECT_EQ(before, "\xAF" + path);
+      if (!path.empty()) {
+        EXPECT_EQ(before, "\xAF" + path);
+      }
       // The readers take the block as it stands.
       catalogBase.ListFolder(int32_t(offset), a.record.CatEnd);
     }
