@@ -1,37 +1,69 @@
-// The dorv program: shows the splash, then the main window.
+// The dorv program: the engine objects, the shared pictures, the main window.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
+#include <cstdio>
+#include <memory>
 
+#include "acquisition/kxImagesQt.h"
+#include "acquisition/kxMediaTypes.h"
+#include "archives/kxPlugins.h"
 #include "forms/DialogsQt.h"
 #include "forms/DorvInfo.h"
 #include "forms/FormImages.h"
-#include "forms/frmAbout.h"
-#include "forms/frmSplash.h"
+#include "forms/TextQt.h"
+#include "forms/TrashFileOperationsQt.h"
+#include "forms/frmMain.h"
+#include "kxEngine/kxProgram.h"
+#include "settings/LanguageQt.h"
+#include "settings/kxMessages.h"
+#include "settings/kxPaths.h"
+#include "settings/kxSettings.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(dorv::DorvInfo.ProgramName));
+  QApplication::setApplicationDisplayName(QString::fromUtf8(dorv::DorvInfo.ProgramName));
   QApplication::setApplicationVersion(QString::fromUtf8(dorv::DorvInfo.VersionText));
   QApplication::setWindowIcon(dorv::TFormImages::AppIcon());
   QApplication::setDesktopFileName(QStringLiteral("dorv"));
 
   dorv::TQtDialogs dialogs;
-  dorv::TFormLogo splash;
+  std::unique_ptr<dorv::TkxPaths> paths;
+  try {
+    paths = std::make_unique<dorv::TkxPaths>(dorv::TkxPaths::Resolve(dorv::CurrentPathInputs()));
+  } catch (const std::exception& e) {
+    dialogs.Error(nullptr, QStringLiteral("Dorv"), dorv::FromCatalogText(e.what()));
+    return 1;
+  }
 
-  // Stands in for the main window until it exists.
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Dorv ") + QString::fromUtf8(dorv::DorvInfo.VersionText));
-  window.setCentralWidget(new QLabel(QStringLiteral("Dorv"), &window));
-  QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
-  help->addAction(QStringLiteral("&About..."), [&] {
-    dorv::TFormAbout about(dialogs, &window);
-    dialogs.Exec(about);
+  // The objects of the whole run, before any window, in the program object's
+  // order; the file type pictures then give the plug-ins their icons.
+  dorv::TTrashFileOperations fileOps;
+  std::unique_ptr<dorv::TkxProgram> program;
+  try {
+    program = std::make_unique<dorv::TkxProgram>(paths->DataDir(), &fileOps, paths->PluginsDir());
+  } catch (const std::exception& e) {
+    dialogs.Error(nullptr, QStringLiteral("Dorv"), dorv::FromCatalogText(e.what()));
+    return 1;
+  }
+  dorv::TkxImages images;
+  program->Plugins().AssignImageIndexes([&images](const std::string& dotExtension) {
+    QString typeName;
+    int index = -1;
+    images.FileTypeInfo("x" + dotExtension, false, typeName, index);
+    return static_cast<int32_t>(index);
   });
-  help->addAction(QStringLiteral("E&xit"), &window, &QWidget::close);
-  window.resize(800, 600);
-  window.show();
-  dialogs.Exec(splash);
-  return app.exec();
+  dorv::TkxSettings settings;
+  dorv::TkxMessages messages;
+  dorv::TkxMediaSubTypes subTypes(paths->SubTypesFile());
+  dorv::TLanguageManager languages(paths->LanguagesDir());
+  dorv::TFormImages formImages;
+
+  int result = 0;
+  {
+    dorv::TFormMain window(
+        {*program, *paths, settings, messages, subTypes, languages, dialogs, formImages});
+    window.showMaximized();
+    result = app.exec();
+  }  // the window writes the settings as it goes
+  return result;
 }

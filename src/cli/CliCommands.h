@@ -50,5 +50,8 @@ int RunAdd(CliContext& context);
 int RunLs(CliContext& context);
 int RunProps(CliContext& context);
 int RunDelete(CliContext& context);
+// Search (CliSearchCommands.cpp).
+int RunSearch(CliContext& context);
+extern const char* const kSearchSummary;
 
 }  // namespace dorv::cli

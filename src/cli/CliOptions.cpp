@@ -38,6 +38,14 @@ void CheckCommandOptions(const CliOptions& options) {
   for (const auto& name : options.switches) check(name);
 }
 
+namespace {
+// "--name=value" and "--name" give "name"; anything else gives "".
+std::string LongOptionName(const std::string& arg) {
+  if (arg.rfind("--", 0) != 0) return {};
+  return arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 2);
+}
+}  // namespace
+
 CliOptions ParseCommandLine(int argc, char** argv) {
   CliOptions options;
   bool optionsEnded = false;
@@ -55,16 +63,10 @@ CliOptions ParseCommandLine(int argc, char** argv) {
       } else if (arg.rfind("--data=", 0) == 0) {
         options.dataDir = arg.substr(7);
         if (options.dataDir.empty()) throw ECliUsage("--data needs a directory");
-      } else if (arg.rfind("--", 0) == 0) {
-        std::string name = arg.substr(2), value;
-        size_t eq = name.find('=');
-        const bool inlineValue = eq != std::string::npos;
-        if (inlineValue) {
-          value = name.substr(eq + 1);
-          name.resize(eq);
-        }
-        const CommandOption* o = FindCommandOption(name);
-        if (o == nullptr) throw ECliUsage("unknown option " + arg);
+      } else if (const CommandOption* o = FindCommandOption(LongOptionName(arg))) {
+        std::string name = LongOptionName(arg), value;
+        const bool inlineValue = arg.find('=') != std::string::npos;
+        if (inlineValue) value = arg.substr(arg.find('=') + 1);
         if (o->hasValue) {
           if (!inlineValue) {
             if (i + 1 >= argc) throw ECliUsage("--" + name + " needs a value");
@@ -75,6 +77,8 @@ CliOptions ParseCommandLine(int argc, char** argv) {
           if (inlineValue) throw ECliUsage("--" + name + " takes no value");
           options.switches.insert(name);
         }
+      } else if (!options.command.empty()) {
+        options.args.push_back(arg);  // the command's own option
       } else {
         throw ECliUsage("unknown option " + arg);
       }

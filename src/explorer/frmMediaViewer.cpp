@@ -26,7 +26,7 @@
 #include "acquisition/kxImagesQt.h"
 #include "archives/kxPlugins.h"
 #include "controls/ImageEdit.h"
-#include "explorer/MediaListModelQt.h"
+#include "explorer/FolderListModelQt.h"
 #include "explorer/MediaTreeModelQt.h"
 #include "forms/DialogsQt.h"
 #include "forms/DorvInfo.h"
@@ -128,23 +128,6 @@ QToolButton* ToolButton(QToolBar* bar, const char* name, const QIcon& icon) {
 
 }  // namespace
 
-// ---- TDriveMediaLocator ------------------------------------------------------
-
-bool TDriveMediaLocator::IsMounted(TkxMediaBase& mediaBase, const TkxMedia& media,
-                                   std::string& rootPath) {
-  return FindMediaDrive(mediaBase, media.Index, rootPath);
-}
-
-bool TDriveMediaLocator::AskForMedia(QWidget* parent, const TkxMedia& media) {
-  const QString text =
-      QStringLiteral("The following media was not found in none of your drives...\n\n") +
-      FromCatalogText(media.Name) +
-      QStringLiteral("\n\nPlease Insert the media in any of the drives and Click the retry "
-                     "button...");
-  return dialogs_.Message(parent, TMessageKind::Question, QStringLiteral("Media Unavailable"), text,
-                          TMessageButtons::OkCancel) == TAnswer::Ok;
-}
-
 // ---- TFormMediaViewer ----------------------------------------------------------
 
 namespace {
@@ -171,7 +154,8 @@ TFormMediaViewer::TFormMediaViewer(const TMediaExplorerContext& context, QWidget
   setObjectName(QStringLiteral("FormMediaViewer"));
   resize(804, 604);
   if (!context_.Locator) {
-    ownLocator_ = std::make_unique<TDriveMediaLocator>(context_.Dialogs);
+    ownLocator_ = std::make_unique<TInsertMediaLocator>(context_.Dialogs, context_.FormImages,
+                                                        context_.Program.MediaBase());
     context_.Locator = ownLocator_.get();
   }
   // Plug-ins carry the tree picture of their archives (the shared icon index
@@ -204,7 +188,7 @@ TFormMediaViewer::TFormMediaViewer(const TMediaExplorerContext& context, QWidget
   table_.Fields()[2].FieldType = fCalculated;
   table_.Fields()[3].TableFieldIndex = 2;
   table_.Fields()[3].FieldType = FCompactedFileDateTime;
-  listModel_ = std::make_unique<TMediaListModel>(table_, context_.Images);
+  listModel_ = std::make_unique<TFolderListModel>(table_, context_.Images);
   treeModel_ = std::make_unique<TMediaTreeModel>(
       tree_, [this](int imageIndex) { return TreeIcon(imageIndex); });
 

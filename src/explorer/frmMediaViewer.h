@@ -10,6 +10,8 @@
 // style are kept in the settings object.
 #pragma once
 
+#include "forms/MediaLocatorQt.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <memory>
@@ -42,7 +44,7 @@ class TFormImages;
 class TFormMediaProperties;
 class TFormProperties;
 class TImageEdit;
-class TMediaListModel;
+class TFolderListModel;
 class TMediaTreeModel;
 class TkxImages;
 class TkxMedia;
@@ -50,32 +52,6 @@ class TkxMediaBase;
 class TkxPlugins;
 class TkxProgram;
 class TkxSettings;
-
-// Finds the real media of a catalogued one and asks the user for it while it
-// is absent. The explorer and the search window run the same loop over it.
-class IMediaLocator {
- public:
-  virtual ~IMediaLocator() = default;
-  // True with rootPath set to the mount point when a volume with the media's
-  // serial is mounted. mediaBase points at the media's catalog.
-  virtual bool IsMounted(TkxMediaBase& mediaBase, const TkxMedia& media,
-                         std::string& rootPath) = 0;
-  // Asks the user to insert the media (modal). True for "Retry", false when
-  // the user cancelled.
-  virtual bool AskForMedia(QWidget* parent, const TkxMedia& media) = 0;
-};
-
-// The locator of the program: FindMediaDrive over the mounted volumes and a
-// question box "Media Unavailable".
-class TDriveMediaLocator final : public IMediaLocator {
- public:
-  explicit TDriveMediaLocator(IDialogs& dialogs) : dialogs_(dialogs) {}
-  bool IsMounted(TkxMediaBase& mediaBase, const TkxMedia& media, std::string& rootPath) override;
-  bool AskForMedia(QWidget* parent, const TkxMedia& media) override;
-
- private:
-  IDialogs& dialogs_;
-};
 
 // What the explorer needs of the program. Everything must outlive the window.
 struct TMediaExplorerContext {
@@ -87,7 +63,7 @@ struct TMediaExplorerContext {
   // The plug-in host (archive pictures, PluginForPath); null: archives get
   // the bundled archive picture.
   TkxPlugins* Plugins = nullptr;
-  // Null: a TDriveMediaLocator over Dialogs.
+  // Null: a TInsertMediaLocator over the mounted volumes.
   IMediaLocator* Locator = nullptr;
   // The shared properties dialogs; null: the explorer makes its own.
   TFormProperties* Properties = nullptr;
@@ -171,7 +147,7 @@ class TFormMediaViewer : public QDialog {
   const std::string& CurrentPath() const { return currentPath_; }
   const std::vector<int>& History() const { return history_; }
   TkxMediaTree& MediaTree() { return tree_; }
-  TMediaListModel& ListModel() { return *listModel_; }
+  TFolderListModel& ListModel() { return *listModel_; }
   TMoxTable& Table() { return table_; }
   QAbstractItemView* ListView() const;
   TkxFolderNode* SelectedNode() const;
@@ -219,7 +195,7 @@ class TFormMediaViewer : public QDialog {
   std::unique_ptr<TMediaTreeModel> treeModel_;
   TMoxTable table_;
   TStringList listing_;
-  std::unique_ptr<TMediaListModel> listModel_;
+  std::unique_ptr<TFolderListModel> listModel_;
   QItemSelectionModel* listSelection_ = nullptr;
   TImageList treeImages_{16, 16};
   TkxMedia* media_ = nullptr;

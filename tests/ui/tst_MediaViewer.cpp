@@ -24,7 +24,7 @@
 #include "acquisition/kxImagesQt.h"
 #include "archives/kxPlugins.h"
 #include "controls/ImageEdit.h"
-#include "explorer/MediaListModelQt.h"
+#include "explorer/FolderListModelQt.h"
 #include "explorer/frmMediaViewer.h"
 #include "forms/FormImages.h"
 #include "forms/frmMediaProperties.h"
@@ -91,7 +91,6 @@ class TestMediaViewer : public QObject {
 
  private:
   std::unique_ptr<test::TempDir> dir_;
-  std::unique_ptr<TkxPlugins> plugins_;
   std::unique_ptr<TkxProgram> program_;
   std::unique_ptr<TkxImages> images_;
   std::unique_ptr<TFormImages> formImages_;
@@ -109,7 +108,7 @@ class TestMediaViewer : public QObject {
     dialogs_ = TScriptedDialogs();
     locator_ = TFakeLocator();
     TMediaExplorerContext context{*program_, *images_, *formImages_, settings_, dialogs_,
-                                  plugins_.get(), &locator_};
+                                  &program_->Plugins(), &locator_};
     viewer_ = std::make_unique<TFormMediaViewer>(context);
     viewer_->PrepareMedia(Media(media), startPath);
     viewer_->show();
@@ -120,7 +119,7 @@ class TestMediaViewer : public QObject {
   // Names of the listed rows, in display order.
   QStringList Rows() {
     QStringList names;
-    TMediaListModel& model = viewer_->ListModel();
+    TFolderListModel& model = viewer_->ListModel();
     for (int r = 0; r < model.rowCount(); ++r) names << model.index(r, 0).data().toString();
     return names;
   }
@@ -137,9 +136,8 @@ class TestMediaViewer : public QObject {
  private slots:
   void initTestCase() {
     dir_ = std::make_unique<test::TempDir>();
-    plugins_ = std::make_unique<TkxPlugins>(test::PluginsDir());
-    QVERIFY(plugins_->IsArchiveFile("x.zip"));
-    program_ = std::make_unique<TkxProgram>(dir_->Path(), nullptr, plugins_.get());
+    program_ = std::make_unique<TkxProgram>(dir_->Path(), nullptr, test::PluginsDir());
+    QVERIFY(program_->Plugins().IsArchiveFile("x.zip"));
     test::WriteCatalog(program_->CatalogsDir() + "/Test", {Cd1(), Damaged()});
     program_->CatalogsRoot().LoadCatalogFromDisk();
     images_ = std::make_unique<TkxImages>();
@@ -249,7 +247,7 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.CurrentPath(), std::string("Data\\backup.zip"));
     QCOMPARE(Rows(), (QStringList{"Docs", "docs", "z.txt"}));
     QCOMPARE(v.PathBox->Text(), QStringLiteral("CD1:\\Data\\backup.zip"));
-    QCOMPARE(v.PathBox->ImageIndex(), plugins_->PluginForPath("Data\\backup.zip")->ImageIndex);
+    QCOMPARE(v.PathBox->ImageIndex(), program_->Plugins().PluginForPath("Data\\backup.zip")->ImageIndex);
     QVERIFY(v.PathBox->ImageIndex() > 0);
     QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 10 Bytes  (0 MB)"));
     // The archive's node shows its inner folders.

@@ -15,12 +15,12 @@ class TkxImages;
 // The list's columns, in order.
 enum TMediaListColumn { mlcName = 0, mlcSize = 1, mlcType = 2, mlcModified = 3 };
 
-class TMediaListModel final : public QAbstractTableModel {
+class TFolderListModel final : public QAbstractTableModel {
   Q_OBJECT
 
  public:
   // table and images must outlive the model.
-  TMediaListModel(TMoxTable& table, TkxImages& images, QObject* parent = nullptr);
+  TFolderListModel(TMoxTable& table, TkxImages& images, QObject* parent = nullptr);
 
   // Runs change (which attaches new lines to the table) inside a reset of
   // the model; the rows shown are then the table's rows.

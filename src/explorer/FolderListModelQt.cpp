@@ -1,4 +1,4 @@
-#include "explorer/MediaListModelQt.h"
+#include "explorer/FolderListModelQt.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,47 +9,47 @@
 
 namespace dorv {
 
-TMediaListModel::TMediaListModel(TMoxTable& table, TkxImages& images, QObject* parent)
+TFolderListModel::TFolderListModel(TMoxTable& table, TkxImages& images, QObject* parent)
     : QAbstractTableModel(parent), table_(table), images_(images) {
   Titles = {QStringLiteral("Name"), QStringLiteral("File Size"), QStringLiteral("Type"),
             QStringLiteral("Modified")};
 }
 
-void TMediaListModel::Reload(const std::function<void()>& change) {
+void TFolderListModel::Reload(const std::function<void()>& change) {
   beginResetModel();
   change();
   count_ = table_.RowCount();
   endResetModel();
 }
 
-void TMediaListModel::Resorted() {
+void TFolderListModel::Resorted() {
   emit layoutAboutToBeChanged();
   emit layoutChanged();
 }
 
-void TMediaListModel::SetLargeIcons(bool large) {
+void TFolderListModel::SetLargeIcons(bool large) {
   if (large == large_) return;
   large_ = large;
   if (count_ > 0) emit dataChanged(index(0, 0), index(count_ - 1, 0), {Qt::DecorationRole});
 }
 
-int TMediaListModel::rowCount(const QModelIndex& parent) const {
+int TFolderListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : std::min(count_, table_.RowCount());
 }
 
-int TMediaListModel::columnCount(const QModelIndex& parent) const {
+int TFolderListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : 4;
 }
 
-std::string TMediaListModel::Caption(int row) const {
+std::string TFolderListModel::Caption(int row) const {
   return row >= 0 && row < rowCount() ? table_.GetFieldText(0, row) : std::string();
 }
 
-std::string TMediaListModel::SizeText(int row) const {
+std::string TFolderListModel::SizeText(int row) const {
   return row >= 0 && row < rowCount() ? table_.GetFieldText(1, row) : std::string();
 }
 
-QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
+QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
   const int r = index.row();
   if (!index.isValid() || r >= rowCount()) return {};
   switch (role) {
@@ -90,7 +90,7 @@ QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariant TMediaListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant TFolderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= Titles.size()) return {};
   if (role == Qt::DisplayRole) return Titles[section];
   if (role == Qt::TextAlignmentRole && section == mlcSize) {
@@ -99,7 +99,7 @@ QVariant TMediaListModel::headerData(int section, Qt::Orientation orientation, i
   return {};
 }
 
-int TMediaListModel::FindRow(const std::string& text, int start, bool wrap) const {
+int TFolderListModel::FindRow(const std::string& text, int start, bool wrap) const {
   const int count = rowCount();
   if (count == 0) return -1;
   const std::string wanted = FastUpperCase(text);
@@ -116,7 +116,7 @@ int TMediaListModel::FindRow(const std::string& text, int start, bool wrap) cons
   return -1;
 }
 
-QModelIndexList TMediaListModel::match(const QModelIndex& start, int role, const QVariant& value,
+QModelIndexList TFolderListModel::match(const QModelIndex& start, int role, const QVariant& value,
                                        int hits, Qt::MatchFlags flags) const {
   const Qt::MatchFlags kind = flags & Qt::MatchTypeMask;
   if (role != Qt::DisplayRole || start.column() != mlcName ||

@@ -1,0 +1,152 @@
+// The search window with many hits: a 10 ms heartbeat timer measures how long
+// the event loop stalls while the window searches a catalog whose every entry
+// matches, shows the hits, sorts them by name, size and type, and scrolls
+// through them. The target: no stall above 200 ms.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CatalogWriter.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
+#include "acquisition/kxImagesQt.h"
+#include "forms/FormImages.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxProgram.h"
+#include "search/SearchResultsModelQt.h"
+#include "search/frmMatches.h"
+#include "settings/kxMessages.h"
+#include "settings/kxSettings.h"
+
+using namespace dorv;
+
+namespace {
+
+// Longest gap between heartbeats since the last Reset.
+class THeartbeat {
+ public:
+  THeartbeat() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      qint64 now = clock_.elapsed();
+      if (now - last_ > worst_) worst_ = now - last_;
+      if (now - last_ > 200) ++stalls_;
+      last_ = now;
+    });
+    clock_.start();
+    timer_.start();
+  }
+  void Reset() {
+    last_ = clock_.elapsed();
+    worst_ = 0;
+    stalls_ = 0;
+  }
+  qint64 Worst() const { return worst_; }
+  int Stalls() const { return stalls_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0, worst_ = 0;
+  int stalls_ = 0;
+};
+
+template <typename Done>
+qint64 RunUntil(Done done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  return t.elapsed();
+}
+
+void Report(const char* phase, qint64 ms, const THeartbeat& beat) {
+  std::printf("%-28s %8lld ms   longest event-loop stall %4lld ms%s\n", phase,
+              static_cast<long long>(ms), static_cast<long long>(beat.Worst()),
+              beat.Worst() > 200 ? "   ABOVE 200 ms" : "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const int hits = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  dorv::test::TempDir dir;
+  {
+    QElapsedTimer t;
+    t.start();
+    dorv::test::TestMedia media{"Big"};
+    const char* kinds[] = {".txt", ".jpg", ".mp3", ".pdf", ".zip", ".c", ".html", ""};
+    media.root.reserve(size_t(hits));
+    for (int i = 0; i < hits; ++i) {
+      unsigned h = unsigned(i) * 2654435761u;
+      media.root.push_back(dorv::test::FileLine(
+          "file " + std::to_string(h % 1000003) + "-" + std::to_string(i) + kinds[h % 8],
+          int64_t(h % 100000000)));
+    }
+    dorv::test::WriteCatalog(dir / "Catalogs/Big", {media});
+    std::printf("catalog of %d entries written in %lld ms\n", hits,
+                static_cast<long long>(t.elapsed()));
+  }
+
+  TkxProgram program(dir.Path());
+  program.CatalogsRoot().LoadCatalogFromDisk();
+  TkxImages images;
+  TFormImages formImages;
+  TkxMessages messages;
+  TkxSettings settings;
+  TScriptedDialogs dialogs;
+  TSearchWindowContext context{program, images, formImages, messages, settings, dialogs};
+  TFormMatches window(context);
+  window.resize(1280, 900);
+  THeartbeat beat;
+
+  // The automatic first search: every entry holds "file".
+  window.SetSearch(*program.CatalogsRoot().FindByPathName("Catalogs\\Big"), QStringLiteral("file"));
+  bool finished = false, sorted = false;
+  QObject::connect(&window, &TFormMatches::SearchFinished, [&] { finished = true; });
+  QObject::connect(&window, &TFormMatches::SortFinished, [&] { sorted = true; });
+  beat.Reset();
+  window.show();
+  qint64 ms = RunUntil([&] { return finished; });
+  QCoreApplication::processEvents();
+  Report("search and show", ms, beat);
+  std::printf("  rows shown: %d\n", window.Model().rowCount());
+
+  auto sortBy = [&](int column, const char* phase) {
+    sorted = false;
+    beat.Reset();
+    QElapsedTimer t;
+    t.start();
+    window.SortByColumn(column);
+    RunUntil([&] { return sorted; });
+    QCoreApplication::processEvents();
+    Report(phase, t.elapsed(), beat);
+  };
+  sortBy(TSearchResultsModel::cName, "sort by name");
+  sortBy(TSearchResultsModel::cName, "reverse (second click)");
+  sortBy(TSearchResultsModel::cSize, "sort by size");
+  sortBy(TSearchResultsModel::cType, "sort by type");
+  sortBy(TSearchResultsModel::cName, "sort by name again");
+
+  // Scrolling: 400 jumps over the whole list, each painted.
+  beat.Reset();
+  QElapsedTimer t;
+  t.start();
+  QScrollBar* bar = window.lvMatches->verticalScrollBar();
+  for (int i = 0; i <= 400; ++i) {
+    bar->setValue(int(int64_t(bar->maximum()) * i / 400));
+    window.lvMatches->viewport()->repaint();
+    QCoreApplication::processEvents();
+  }
+  Report("scroll (400 pages)", t.elapsed(), beat);
+  std::printf("  first row after sorting: %s\n",
+              window.Model().DisplayText(0, 0).toUtf8().constData());
+  window.close();
+  return 0;
+}

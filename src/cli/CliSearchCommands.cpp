@@ -1,0 +1,250 @@
+// dorv-cli search: the search window's searches from the command line.
+//
+//   dorv-cli search [OPTIONS] NODE WORDS... [--add [OPTIONS] WORDS...]
+//                                           [--filter [OPTIONS] WORDS...]...
+//
+// NODE is a catalog or a catalog folder. The words of a step are joined by
+// blanks into the text the user would type into the search box, so a shell
+// argument "two words" gives two words; quote them for the program too
+// ('"two words"') to keep them together. Step options start from those of the
+// step before (the window's boxes keep their state between actions) and
+// change them for that step and the ones after it. Output options may stand
+// anywhere.
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommands.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+#include "search/MoxTable.h"
+#include "search/kxSearchCommand.h"
+#include "settings/kxMessages.h"
+
+namespace dorv::cli {
+
+const char* const kSearchSummary =
+    "search a catalog or catalog folder for folders and files; one hit a line:\n"
+    "    name, size (or <DIR>), media, path, modified, catalog\n"
+    "    step options (kept by the steps after):\n"
+    "      --dirs | --files | --all     folders only, files only, both (default)\n"
+    "      --dont | --do                negate the test or not (default)\n"
+    "      --pos equal|contains|starts|ends        (default contains)\n"
+    "      --field name|path|media                  (default name)\n"
+    "      --mode normal|and|or         several words: one text, all, any (default and)\n"
+    "    --add WORDS: add to the search; --filter WORDS: narrow the last list\n"
+    "    --tsv: tab-separated, size in bytes; --sort COLUMN [--desc]: name, size,\n"
+    "      type, media, path, modified or catalog\n"
+    "    Totals on stderr; exit 1 with \"No Match Found.\" when nothing is found";
+
+namespace {
+
+struct TCliSearch {
+  std::string node;
+  std::vector<TSearchStep> steps;
+  bool tsv = false;
+  int sortColumn = -1;
+  bool descending = false;
+};
+
+uint8_t Choice(const std::string& option, const std::string& value,
+               std::initializer_list<const char*> names) {
+  uint8_t i = 0;
+  for (const char* name : names) {
+    if (SameTextAscii(value, name)) return i;
+    ++i;
+  }
+  std::string list;
+  for (const char* name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+  throw ECliUsage(option + " takes one of: " + list);
+}
+
+TCliSearch ParseSearch(const std::vector<std::string>& args) {
+  TCliSearch search;
+  TSearchStep step;  // the step being read: New first
+  bool haveNode = false;
+  bool stepHasWords = false;
+  auto closeStep = [&](const std::string& next) {
+    if (!stepHasWords) {
+      throw ECliUsage(step.Action == TSearchAction::New ? "search needs a catalog and words"
+                                                        : "no words before " + next);
+    }
+    search.steps.push_back(step);
+    step.Text.clear();
+    stepHasWords = false;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw ECliUsage(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--add" || arg == "--filter") {
+        if (!haveNode) throw ECliUsage("search needs a catalog and words before " + arg);
+        closeStep(arg);
+        step.Action = arg == "--add" ? TSearchAction::Add : TSearchAction::Filter;
+      } else if (arg == "--dirs") {
+        step.Options.Dirs = true;
+        step.Options.Files = false;
+      } else if (arg == "--files") {
+        step.Options.Dirs = false;
+        step.Options.Files = true;
+      } else if (arg == "--all") {
+        step.Options.Dirs = step.Options.Files = true;
+      } else if (arg == "--dont") {
+        step.Options.Dont = true;
+      } else if (arg == "--do") {
+        step.Options.Dont = false;
+      } else if (arg == "--pos") {
+        step.Options.Position = Choice(arg, value(), {"equal", "contains", "starts", "ends"});
+      } else if (arg == "--field") {
+        step.Options.Field = Choice(arg, value(), {"name", "path", "media"});
+      } else if (arg == "--mode") {
+        step.Options.MultiWords = Choice(arg, value(), {"normal", "and", "or"});
+      } else if (arg == "--tsv") {
+        search.tsv = true;
+      } else if (arg == "--sort") {
+        const std::string& column = value();
+        search.sortColumn = ResultColumnByName(column);
+        if (search.sortColumn < 0) {
+          throw ECliUsage("--sort takes one of: name, size, type, media, path, modified, catalog");
+        }
+      } else if (arg == "--desc") {
+        search.descending = true;
+      } else {
+        throw ECliUsage("unknown search option " + arg);
+      }
+      continue;
+    }
+    if (!haveNode) {
+      search.node = NormalizeCatalogPath(arg);
+      haveNode = true;
+      continue;
+    }
+    step.Text += (stepHasWords ? " " : "") + arg;
+    stepHasWords = true;
+  }
+  if (search.descending && search.sortColumn < 0) throw ECliUsage("--desc needs --sort");
+  closeStep("the end");
+  return search;
+}
+
+// The catalogs of a node in tree order: the node itself when it is a
+// catalog, then every catalog below it.
+std::vector<TCatalogRef> CatalogsOf(TkxCatalog& node) {
+  std::vector<TCatalogRef> catalogs;
+  auto add = [&](TkxCatalog& c) {
+    if (dynamic_cast<TkxCatCatalog*>(&c) != nullptr) {
+      catalogs.push_back({c.GetRelativePathName(), c.GetNativePath()});
+    }
+  };
+  add(node);
+  TkxCatalogIterator& it = node.GetIterator();
+  for (it.First(); !it.IsDone(); it.Next(false)) add(*it.Current());
+  return catalogs;
+}
+
+// Tabs and line breaks would break a line of output.
+std::string OneField(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+size_t DisplayWidth(const std::string& text) {
+  size_t width = 0;
+  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+  return width;
+}
+
+}  // namespace
+
+int RunSearch(CliContext& context) {
+  TCliSearch search = ParseSearch(context.Options().args);
+  TkxCatFolder& root = context.Program().CatalogsRoot();
+  root.LoadCatalogFromDisk();
+  TkxCatalog* node = root.FindByPathName(search.node);
+  if (node == nullptr) throw EkxError("Catalog not found: " + search.node);
+
+  TSearchRequest request;
+  request.Catalogs = CatalogsOf(*node);
+  request.Steps = search.steps;
+  TSearchRun run = RunSearchRequest(request);
+
+  const TkxMessages messages;  // English: the command line has no language choice
+  if (run.Lines.empty()) {
+    std::fprintf(stderr, "%s\n", messages.Text(msg::SNoMatchFound).c_str());
+    return 1;
+  }
+
+  TMoxTable table;
+  // Without the desktop's file types, the type of a result is its extension:
+  // --sort type groups the files by kind all the same.
+  SetupResultTable(table, [](TMoxField&, int row, TMoxTable& t, std::string& text) {
+    if (t.GetFieldText(1, row) == "<DIR>") return;
+    text = UpperCaseAscii(ExtractFileExt(t.GetFieldText(0, row)));
+  });
+  table.SetLines(&run.Lines);
+  if (search.sortColumn >= 0) {
+    table.SortBy(search.sortColumn);
+    if (search.descending) table.SetIndexOrder(ioDescend);
+  }
+
+  // Columns: name, size, media, path, modified, catalog.
+  static const int kFields[] = {0, 1, 3, 4, 5, 6};
+  const int rows = table.RowCount();
+  std::vector<std::string> cells;
+  cells.reserve(static_cast<size_t>(rows) * 6);
+  std::vector<size_t> widths(6, 0);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < 6; ++c) {
+      std::string text = OneField(table.GetFieldText(kFields[c], r));
+      if (c == 1 && text != "<DIR>") {
+        int64_t bytes = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+        if (ec != std::errc() || end != text.data() + text.size()) bytes = 0;
+        text = search.tsv ? std::to_string(bytes) : FormatByteSize(bytes);
+      }
+      if (!search.tsv) widths[size_t(c)] = std::max(widths[size_t(c)], DisplayWidth(text));
+      cells.push_back(std::move(text));
+    }
+  }
+  std::FILE* out = context.Out();
+  std::string line;
+  for (int r = 0; r < rows; ++r) {
+    line.clear();
+    for (int c = 0; c < 6; ++c) {
+      const std::string& text = cells[size_t(r) * 6 + size_t(c)];
+      if (search.tsv) {
+        if (c > 0) line += '\t';
+        line += text;
+        continue;
+      }
+      if (c > 0) line += "  ";
+      size_t pad = widths[size_t(c)] - DisplayWidth(text);
+      if (c == 1) line.append(pad, ' ');  // sizes right-aligned
+      line += text;
+      if (c != 1 && c != 5) line.append(pad, ' ');
+    }
+    if (!search.tsv) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
+  }
+
+  std::fprintf(
+      stderr, "%s: %s\n%s: %s\n%s\n", messages.Text(msg::STotalMatches).c_str(),
+      GroupThousands(std::to_string(rows)).c_str(), messages.Text(msg::STotalSize).c_str(),
+      FormatByteSize(run.TotalSize).c_str(),
+      FormatMessageText(messages.Text(msg::SSearchedTime), {ElapsedText(run.ElapsedSeconds)})
+          .c_str());
+  return 0;
+}
+
+}  // namespace dorv::cli

@@ -1,0 +1,40 @@
+// The catalog tree view of the main window: one item per node of the catalog
+// tree, the item's data pointing at its node (and the node's TreeNode at the
+// item), and dragging a catalog onto a folder.
+#pragma once
+
+#include <QTreeWidget>
+#include <functional>
+
+namespace dorv {
+
+class TkxCatalog;
+class TkxCatFolder;
+
+// Empties the view and shows root and every node below it, children in their
+// order, each with its name and its picture (GetImageIndex into the view's
+// image list, given as icons). Sets every node's TreeNode to its item.
+// Redrawing is suspended meanwhile and resumed also when a step fails.
+void BuildCatalogTree(TkxCatFolder& root, QTreeWidget& tree, const QList<QIcon>& images);
+
+// The node an item shows; null for a null item.
+TkxCatalog* NodeOfItem(const QTreeWidgetItem* item);
+
+class TCatalogTreeWidget : public QTreeWidget {
+  Q_OBJECT
+
+ public:
+  explicit TCatalogTreeWidget(QWidget* parent = nullptr);
+
+  // Asked while a drag from this view is over an item: accept a drop there?
+  std::function<bool(QTreeWidgetItem* target)> CanDropOn;
+  // A drop on an item that CanDropOn accepted.
+  std::function<void(QTreeWidgetItem* target)> DropOn;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+};
+
+}  // namespace dorv

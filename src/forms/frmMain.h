@@ -1,0 +1,207 @@
+// TFormMain: the program's main window. The catalog tree on the left, the
+// medias of the selected node on the right under the search box, the status
+// bar below; every catalog and media command is one action of acmMain that
+// the menu bar, the toolbar and the keyboard share.
+//
+// Creating the window runs the start-up: it reads the settings, opens the
+// media sub-types file, looks for the language files and applies the stored
+// language (or asks for one at the first start), loads the message texts and
+// the catalog tree. Showing it starts the first-run prompt; its first
+// activation shows the splash. Destroying it writes the settings back.
+//
+// Windows that other parts of the program provide are reached through four
+// hooks (OpenSearch, OpenExplorer, OpenAddMedia, OpenProperties); until one
+// is set, its command says that it is not available yet.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <string>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QTreeWidgetItem;
+
+namespace dorv {
+
+class IDialogs;
+class TCatalogTreeWidget;
+class TFormCatFolder;
+class TFormEditMedia;
+class TFormImages;
+class TFormInsertMedia;
+class TFormLogo;
+class TFormNewCatalog;
+class TLanguageManager;
+class TMediaListModel;
+class TkxCatalog;
+class TkxCatCatalog;
+class TkxMedia;
+class TkxMediaSubTypes;
+class TkxMessages;
+class TkxPaths;
+class TkxProgram;
+class TkxSettings;
+
+// What the main window works with; everything must outlive the window.
+struct TFormMainContext {
+  TkxProgram& Program;
+  const TkxPaths& Paths;
+  TkxSettings& Settings;  // loaded by the window at creation, saved at its end
+  TkxMessages& Messages;  // loaded by the window at creation
+  TkxMediaSubTypes& SubTypes;
+  TLanguageManager& Languages;
+  IDialogs& Dialogs;
+  const TFormImages& Images;
+};
+
+class TFormMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TFormMain(const TFormMainContext& context, QWidget* parent = nullptr);
+  ~TFormMain() override;
+
+  // ---- Hooks for the windows of other parts --------------------------------
+  // The search window for a node (catalog or folder) with a search text.
+  std::function<void(TkxCatalog& node, const QString& text)> OpenSearch;
+  // The media explorer for a media (MediaBase and CatalogBase set to its
+  // catalog).
+  std::function<void(TkxMedia& media)> OpenExplorer;
+  // The add-media dialog for a catalog, modal; the list is refreshed after.
+  std::function<void(TkxCatCatalog& catalog)> OpenAddMedia;
+  // The media properties window for a media.
+  std::function<void(TkxMedia& media)> OpenProperties;
+
+  // ---- Operations ----------------------------------------------------------
+  // The node of the selected tree item; without one: raises EkxError
+  // "Selecione um Catalogo ou uma Cat Folder" when raise is set, else null.
+  TkxCatalog* SelectedCatalog(bool raise);
+  // The media of the selected list row, with MediaBase and CatalogBase set
+  // to its catalog; without one: raises "Selecione uma mídia" or returns null.
+  TkxMedia* SelectedMedia(bool raise);
+  // Reloads the tree from disk and selects the remembered node (or the root).
+  void RefreshCatalogs();
+  // Shows the selected node's medias and fills the status bar.
+  void RefreshMediaList();
+  // Selects the first node below the root, in walk order, whose PathName
+  // equals path ignoring ASCII case; nothing when none does.
+  void SelectCatalogByPathName(const std::string& path);
+  void AddMediatoDataBase1Click();
+  void Search();
+  // Selects the first media whose comments hold every word of the search box.
+  void FastSearch();
+  // The enabling rules of the actions.
+  void acmMainUpdate();
+  // Drag and drop of a catalog onto a folder of the tree.
+  bool treeCatalogsDragOver(QTreeWidgetItem* target);
+  void treeCatalogsDragDrop(QTreeWidgetItem* target);
+  // The texts of the status bar's three panels.
+  QString StatusText(int panel) const;
+  // Sets the English texts; the language layer applies the chosen language.
+  void RetranslateUi();
+  // The media-unavailable dialog the explorer and search windows share.
+  TFormInsertMedia& InsertMedia() { return *FormInsertMedia; }
+  // Whether the splash of the first activation has been shown.
+  bool SplashShown() const { return splashShown_; }
+
+  // ---- Actions (acmMain) ---------------------------------------------------
+  QAction* acAddCatFolder;
+  QAction* acAddCatalog;
+  QAction* acRemoveCatalog;
+  QAction* acAddMEdia;
+  QAction* acDeleteMedia;
+  QAction* acEditMedia;
+  QAction* acMediaProperties;
+  QAction* acExploreMedia;
+  QAction* acSearchMedias;
+  QAction* acLanguage;
+  QAction* acAbout;
+  QAction* acExit;
+  QAction* acWebPage;
+  QList<QAction*> acmMain;
+
+  // ---- Controls --------------------------------------------------------------
+  QMenu* mnuFile;
+  QMenu* mnuCatalog;
+  QMenu* mnuMedia;
+  QMenu* mnuSearch;
+  QMenu* mnuTools;
+  QMenu* mnuHelp;
+  QToolBar* ToolBar1;
+  QSplitter* Splitter1;
+  QWidget* pnlCatalogs;
+  QLabel* lblCatalogs;
+  TCatalogTreeWidget* treeCatalogs;
+  QWidget* pnlSearch;
+  QLabel* lblMedias;
+  QLabel* lblSearch;
+  QLineEdit* edtSearch;
+  QPushButton* BtnSearch;
+  QTableView* lvMedias;
+  TMediaListModel* MediaList;
+  QLabel* stbPanels[3];
+  QTimer* Timer1;  // the first-run prompt
+
+  // ---- Dialogs made at start and reused --------------------------------------
+  TFormNewCatalog* FormNewCatalog;
+  TFormEditMedia* FormEditMedia;
+  TFormLogo* FormLogo;
+  TFormCatFolder* FormCatFolder;
+  TFormInsertMedia* FormInsertMedia;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QAction* MakeAction(const char* name, int picture, const QKeySequence& shortcut,
+                      void (TFormMain::*handler)());
+  // Runs an action's handler after the enabling rules; a disabled action does
+  // nothing; an error is shown in the error box and the window stays usable.
+  void Execute(QAction* action, void (TFormMain::*handler)());
+  void ShowError(const std::exception& error);
+  void NotAvailable(QAction* action);
+  void BuildUi();
+  void FormCreate();
+  void FormShow();
+  void FormActivate();
+  void FormDestroy();
+  void FormResize();
+  void Timer1Timer();
+  void treeCatalogsChange();
+  void SelectItem(QTreeWidgetItem* item);
+  std::string TargetFolder();
+
+  void acAddCatFolderExecute();
+  void acAddCatalogExecute();
+  void acRemoveCatalogExecute();
+  void acDeleteMediaExecute();
+  void acEditMediaExecute();
+  void acMediaPropertiesExecute();
+  void acExploreMediaExecute();
+  void acSearchMediasExecute();
+  void acLanguageExecute();
+  void acAboutExecute();
+  void acExitExecute();
+  void acWebPageExecute();
+
+  TFormMainContext context_;
+  TkxProgram& program_;
+  IDialogs& dialogs_;
+  bool shown_ = false;
+  bool activated_ = false;
+  bool splashShown_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace dorv

@@ -1,0 +1,35 @@
+// The new-catalog dialog ("New Catalog"): creates an empty catalog in
+// BaseFolder under the name the user types. A name holding '\' creates the
+// folders in between ("2007\Jazz").
+#pragma once
+
+#include <string>
+
+#include "forms/frmCatalogName.h"
+
+namespace dorv {
+
+class TkxCatalogBase;
+
+class TFormNewCatalog : public TFormCatalogName {
+  Q_OBJECT
+
+ public:
+  // dataDir: the folder that holds "Catalogs". All must outlive the dialog.
+  TFormNewCatalog(IDialogs& dialogs, const TFormImages& images, TkxCatalogBase& catalogBase,
+                  std::string dataDir, QWidget* parent = nullptr);
+
+  // Shows the dialog; on Ok creates the catalog files and returns the new
+  // catalog's path BaseFolder + '\' + name. Returns an empty text when
+  // cancelled, and when the files could not be created (the error was shown;
+  // a catalog of that name that exists already is refused and left as it was).
+  QString Execute();
+
+  void RetranslateUi();
+
+ private:
+  TkxCatalogBase& catalogBase_;
+  std::string dataDir_;
+};
+
+}  // namespace dorv

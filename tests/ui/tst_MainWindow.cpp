@@ -1,0 +1,345 @@
+// The main window driven over a temporary data directory: start-up, the
+// catalog tree and media list, the commands and their enabling rules.
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QtTest>
+#include <filesystem>
+
+#include "CatalogWriter.h"
+#include "MainWindowFixture.h"
+#include "Screenshots.h"
+#include "forms/CatalogTreeQt.h"
+#include "forms/MediaListModelQt.h"
+#include "forms/TextQt.h"
+#include "forms/frmEditMedia.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxMediaBase.h"
+
+using namespace dorv;
+using namespace dorv::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+TestMedia Media(const std::string& name, int64_t size, const std::string& comments = {},
+                uint8_t type = 0) {
+  TestMedia m{name};
+  m.root = {FileLine("a.txt", size)};
+  m.record.Comments = comments;
+  m.record.MediaType = type;
+  return m;
+}
+
+bool Exists(const std::string& path) { return fs::exists(path); }
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void firstStartShowsLanguageSplashAndNewCatalog_data() {
+    QTest::addColumn<bool>("chooseLanguage");
+    QTest::addColumn<int>("storedLanguage");
+    QTest::newRow("language chosen") << true << 1033;
+    QTest::newRow("language dialog cancelled") << false << -1;
+  }
+  void firstStartShowsLanguageSplashAndNewCatalog() {
+    QFETCH(bool, chooseLanguage);
+    QFETCH(int, storedLanguage);
+    TMainWindowFixture f;
+    if (chooseLanguage)
+      f.dialogs_.DialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    else
+      f.dialogs_.DialogScripts.push_back([](QDialog&) { return int(QDialog::Rejected); });
+    f.dialogs_.DialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });  // splash
+    // The new-catalog dialog is cancelled (no script left).
+    TFormMain& form = f.Start();
+    QTRY_COMPARE(f.dialogs_.DialogsShown,
+                 (QStringList{"FormLanguage", "FormLogo", "FormNewCatalog"}));
+    // The prompt does not come back in this run.
+    QTest::qWait(400);
+    QCOMPARE(f.dialogs_.DialogsShown.size(), 3);
+    QVERIFY(!form.Timer1->isActive());
+    QCOMPARE(form.treeCatalogs->topLevelItemCount(), 1);
+    QCOMPARE(form.treeCatalogs->topLevelItem(0)->text(0), QStringLiteral("Catalogs"));
+    QCOMPARE(form.treeCatalogs->topLevelItem(0)->childCount(), 0);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Dorv 1.5"));
+    QCOMPARE(form.StatusText(0), QStringLiteral("Folder: Catalogs"));
+    QCOMPARE(form.StatusText(1), QStringLiteral("Medias: 0"));
+    f.Stop();
+    TkxSettings stored;
+    stored.LoadSettings(f.Data("Dorv.Ini"));
+    QCOMPARE(stored.LanguageID, storedLanguage);
+    QCOMPARE(stored.CatalogPathName, std::string("Catalogs"));
+  }
+
+  void createsCatalogsAndNestedFolders() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    // At the first start the prompt creates "Films" in the root.
+    f.dialogs_.DialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });  // splash
+    f.dialogs_.DialogScripts.push_back(TMainWindowFixture::TypeAndOk("edtCatalogName", "Films"));
+    TFormMain& form = f.Start();
+    QTRY_COMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Films"));
+    for (const char* ext : {".dat", ".cat", ".tre"}) {
+      QVERIFY(Exists(f.Data(std::string("Catalogs/Films") + ext)));
+      QCOMPARE(fs::file_size(f.Data(std::string("Catalogs/Films") + ext)), uintmax_t(0));
+    }
+    QCOMPARE(form.StatusText(0), QStringLiteral("Catalog: Catalogs\\Films"));
+    QCOMPARE(form.StatusText(1), QStringLiteral("Medias: 0"));
+    QCOMPARE(form.MediaList->rowCount(), 0);
+
+    // A folder "A\B" beside the selected catalog: nested, selected, marked.
+    f.dialogs_.DialogScripts.push_back(TMainWindowFixture::TypeAndOk("edtFolderName", "A\\B"));
+    form.acAddCatFolder->trigger();
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\A\\B"));
+    QVERIFY(Exists(f.Data("Catalogs/A/B/CatFolder.ini")));
+    QCOMPARE(f.Item("Catalogs\\A\\B")->parent(), f.Item("Catalogs\\A"));
+
+    // A catalog "2007\Jazz" inside the selected folder, then one beside it.
+    f.dialogs_.DialogScripts.push_back(
+        TMainWindowFixture::TypeAndOk("edtCatalogName", "2007\\Jazz"));
+    form.acAddCatalog->trigger();
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\A\\B\\2007\\Jazz"));
+    QVERIFY(Exists(f.Data("Catalogs/A/B/2007/Jazz.dat")));
+    f.dialogs_.DialogScripts.push_back(TMainWindowFixture::TypeAndOk("edtCatalogName", "Blues"));
+    form.acAddCatalog->trigger();
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\A\\B\\2007\\Blues"));
+    SaveScreenshot(form, QStringLiteral("main_window_tree"));
+
+    // An existing catalog's name is refused and its files are kept.
+    WriteCatalog(f.Data("Catalogs/Music"), {Media("Disc 1", 10)});
+    const std::string before = ReadFile(f.Data("Catalogs/Music.dat"));
+    form.RefreshCatalogs();
+    f.Select("Catalogs");
+    f.dialogs_.DialogScripts.push_back(TMainWindowFixture::TypeAndOk("edtCatalogName", "Music"));
+    const size_t messages = f.dialogs_.Messages.size();
+    form.acAddCatalog->trigger();
+    QCOMPARE(f.dialogs_.Messages.size(), messages + 1);
+    QCOMPARE(f.dialogs_.Messages.back().Kind, TMessageKind::Error);
+    QCOMPARE(ReadFile(f.Data("Catalogs/Music.dat")), before);
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs"));
+  }
+
+  void enablingRulesFollowTheSelection() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Music/Rock"), {Media("Disc 1", 10), Media("Disc 2", 20)});
+    TFormMain& form = f.Start();
+    QList<QAction*> catalogOnly{form.acAddMEdia, form.acRemoveCatalog};
+    QList<QAction*> mediaOnly{form.acDeleteMedia, form.acExploreMedia, form.acEditMedia,
+                              form.acMediaProperties};
+    QList<QAction*> always{form.acAddCatFolder, form.acAddCatalog, form.acSearchMedias,
+                           form.acLanguage,     form.acAbout,      form.acExit};
+    auto check = [&](bool catalog, bool media) {
+      for (QAction* a : catalogOnly) QCOMPARE(a->isEnabled(), catalog);
+      for (QAction* a : mediaOnly) QCOMPARE(a->isEnabled(), media);
+      for (QAction* a : always) QVERIFY(a->isEnabled());
+    };
+    f.Select("Catalogs\\Music");  // a folder, no row
+    check(false, false);
+    f.SelectRow(1);  // a row of the folder's list
+    check(false, true);
+    f.Select("Catalogs\\Music\\Rock");  // a catalog: the list is new, no row
+    check(true, false);
+    f.SelectRow(0);
+    check(true, true);
+    SaveScreenshot(form, QStringLiteral("main_window"));
+    // A command whose rule fails does nothing, whatever runs it.
+    form.lvMedias->clearSelection();
+    const size_t messages = f.dialogs_.Messages.size();
+    form.acDeleteMedia->trigger();
+    QTest::keyClick(form.lvMedias, Qt::Key_Delete);
+    QCOMPARE(f.dialogs_.Messages.size(), messages);
+    // Windows still to come answer with a clear message.
+    f.SelectRow(0);
+    form.acExploreMedia->trigger();
+    QCOMPARE(f.dialogs_.Messages.size(), messages + 1);
+    QVERIFY(f.dialogs_.Messages.back().Text.contains(QStringLiteral("not available yet")));
+  }
+
+  void folderListsEveryCatalogsMedias() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/A"), {Media("Disc 1", 1000, "first", 7), Media("Disc 2", 24)});
+    WriteCatalog(f.Data("Catalogs/Music/B"), {Media("Live", 2048, "", 3)});
+    TFormMain& form = f.Start();
+    QAbstractItemModelTester tester(form.MediaList,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs"));  // no setting: the root
+    QCOMPARE(form.MediaList->rowCount(), 3);
+    QStringList captions;
+    for (int i = 0; i < 3; ++i) captions << form.MediaList->index(i, 0).data().toString();
+    QCOMPARE(captions, (QStringList{"A - Disc 1", "A - Disc 2", "B - Live"}));
+    QCOMPARE(form.MediaList->index(0, 1).data().toString(), QStringLiteral("DVD-ROM"));
+    QCOMPARE(form.MediaList->index(2, 1).data().toString(), QStringLiteral("CD-Audio"));
+    QCOMPARE(form.MediaList->index(0, 3).data().toString(), QStringLiteral("first"));
+    QVERIFY(!form.MediaList->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QCOMPARE(form.MediaList->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Media Name"));
+    QCOMPARE(form.StatusText(0), QStringLiteral("Folder: Catalogs"));
+    QCOMPARE(form.StatusText(1), QStringLiteral("Medias: 3"));
+    QCOMPARE(form.StatusText(2),
+             QStringLiteral("Total Size: ") + FromCatalogText(FormatByteSize(1000 + 24 + 2048)));
+    f.Select("Catalogs\\A");
+    QCOMPARE(form.MediaList->rowCount(), 2);
+    QCOMPARE(form.MediaList->index(1, 0).data().toString(), QStringLiteral("Disc 2"));
+    QCOMPARE(form.StatusText(0), QStringLiteral("Catalog: Catalogs\\A"));
+    // SelectCatalogByPathName ignores the case of a-z.
+    form.SelectCatalogByPathName("catalogs\\music\\b");
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Music\\B"));
+  }
+
+  void deletingTheOnlyMedia() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Solo"), {Media("Only", 10)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Solo");
+    f.SelectRow(0);
+    f.dialogs_.Answers.push_back(TAnswer::Yes);
+    form.acDeleteMedia->trigger();
+    QCOMPARE(f.dialogs_.Messages.size(), size_t(2));
+    QCOMPARE(f.dialogs_.Messages[0].Text,
+             QStringLiteral("Are you Sure you want to delete the following media(s): \n\nOnly ?"));
+    QCOMPARE(
+        f.dialogs_.Messages[1].Text,
+        QStringLiteral("Medias succesfully deleted and catalog re-arranged and defragmented."));
+    QCOMPARE(form.MediaList->rowCount(), 0);
+    QCOMPARE(form.StatusText(1), QStringLiteral("Medias: 0"));
+    QCOMPARE(fs::file_size(f.Data("Catalogs/Solo.dat")), uintmax_t(0));
+    QCOMPARE(fs::file_size(f.Data("Catalogs/Solo.cat")), uintmax_t(0));
+  }
+
+  void deletingACatalogMovesItToTheTrash() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Old"), {Media("Disc", 10)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Old");
+    form.acRemoveCatalog->trigger();  // answered No
+    QVERIFY(Exists(f.Data("Catalogs/Old.dat")));
+    QVERIFY(f.dialogs_.Messages.back().Text.startsWith(
+        QStringLiteral("The catalog Catalogs\\Old will be deleted\r\n")));
+    f.dialogs_.Answers.push_back(TAnswer::Yes);
+    form.acRemoveCatalog->trigger();
+    QVERIFY(!Exists(f.Data("Catalogs/Old.dat")));
+    QCOMPARE(f.trash_.Trashed.size(), size_t(3));
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs"));
+  }
+
+  void editingAMediaName() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Edit"), {Media("Disc 1", 10), Media("Disc 2", 20)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Edit");
+    f.SelectRow(0);
+    f.dialogs_.DialogScripts.push_back([](QDialog& d) {
+      auto& edit = static_cast<TFormEditMedia&>(d);
+      edit.txtMediaName->setText(QStringLiteral("Holidays"));
+      edit.txtMediaComments->setText(QStringLiteral("beach; sun"));
+      return int(QDialog::Accepted);
+    });
+    form.acEditMedia->trigger();
+    const std::string cat = ReadFile(f.Data("Catalogs/Edit.cat"));
+    QCOMPARE(cat.substr(0, 11), std::string("\x1eHolidays  "));
+    QCOMPARE(form.MediaList->index(0, 0).data().toString(), QStringLiteral("Holidays"));
+    QCOMPARE(form.MediaList->index(0, 3).data().toString(), QStringLiteral("beach; sun"));
+
+    // The name of another media of the catalog (in any case) is refused.
+    f.SelectRow(0);
+    f.dialogs_.DialogScripts.push_back(TMainWindowFixture::TypeAndOk("txtMediaName", "DISC 2"));
+    form.acEditMedia->trigger();
+    QCOMPARE(f.dialogs_.Messages.back().Kind, TMessageKind::Warning);
+    QVERIFY(f.dialogs_.Messages.back().Text.contains(QStringLiteral("Disc 2")));
+    QCOMPARE(ReadFile(f.Data("Catalogs/Edit.cat")), cat);
+    QCOMPARE(form.MediaList->index(0, 0).data().toString(), QStringLiteral("Holidays"));
+  }
+
+  void draggingACatalogOntoAFolder() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Rock"), {Media("Disc", 10)});
+    WriteCatalog(f.Data("Catalogs/Jazz"), {Media("Disc", 10)});
+    fs::create_directories(f.Data("Catalogs/Music"));
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Rock");
+    QVERIFY(!form.treeCatalogsDragOver(f.Item("Catalogs\\Jazz")));  // onto a catalog: refused
+    QVERIFY(form.treeCatalogsDragOver(f.Item("Catalogs\\Music")));
+    form.treeCatalogsDragDrop(f.Item("Catalogs\\Jazz"));  // nothing happens
+    QVERIFY(Exists(f.Data("Catalogs/Rock.dat")));
+    form.treeCatalogsDragDrop(f.Item("Catalogs\\Music"));
+    for (const char* ext : {".dat", ".cat", ".tre"}) {
+      QVERIFY(!Exists(f.Data(std::string("Catalogs/Rock") + ext)));
+      QVERIFY(Exists(f.Data(std::string("Catalogs/Music/Rock") + ext)));
+    }
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Music\\Rock"));
+    QVERIFY(f.Item("Catalogs\\Music")->isExpanded());
+    // A folder being dragged is refused everywhere.
+    f.Select("Catalogs\\Music");
+    QVERIFY(!form.treeCatalogsDragOver(f.Item("Catalogs")));
+  }
+
+  void quickSearchSelectsTheFirstMatch_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("row");
+    QTest::newRow("both words, any case") << "mp3 rock" << 1;
+    QTest::newRow("piece of a word") << "liv" << 0;
+    QTest::newRow("no match") << "polka" << -1;
+  }
+  void quickSearchSelectsTheFirstMatch() {
+    QFETCH(QString, text);
+    QFETCH(int, row);
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Q"), {Media("1", 1, "Jazz live"), Media("2", 1, "MP3 Rock set"),
+                                        Media("3", 1, "rock and mp3")});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Q");
+    form.edtSearch->setFocus();
+    form.edtSearch->setText(text);
+    QTest::keyClick(form.edtSearch, Qt::Key_Return, Qt::ControlModifier);
+    const QModelIndexList rows = form.lvMedias->selectionModel()->selectedRows();
+    if (row < 0) {
+      QVERIFY(rows.isEmpty());
+    } else {
+      QCOMPARE(rows.size(), 1);
+      QCOMPARE(rows.first().row(), row);
+      QCOMPARE(QApplication::focusWidget(), form.lvMedias);
+    }
+    QVERIFY(f.dialogs_.Messages.empty());  // the search window was not asked for
+  }
+
+  void settingsSurviveARestart() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1046);
+    WriteCatalog(f.Data("Catalogs/A"), {Media("Disc", 10)});
+    WriteCatalog(f.Data("Catalogs/Music/B"), {Media("Disc", 10)});
+    f.Start();
+    f.Select("Catalogs\\Music\\B");
+    f.Stop();
+    TFormMain& again = f.Start();
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Music\\B"));
+    QCOMPARE(f.languages_->CurrentID(), 1046);
+    QVERIFY(f.dialogs_.DialogsShown.count(QStringLiteral("FormLanguage")) == 0);
+    // The remembered path is matched exactly, case included.
+    again.treeCatalogs->setCurrentItem(f.Item("Catalogs\\A"));
+    f.Stop();
+    TkxSettings stored;
+    stored.LoadSettings(f.Data("Dorv.Ini"));
+    QCOMPARE(stored.CatalogPathName, std::string("Catalogs\\A"));
+    stored.CatalogPathName = "catalogs\\a";
+    stored.SaveSettings(f.Data("Dorv.Ini"));
+    f.Start();
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs"));
+  }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_MainWindow.moc"
