@@ -16,7 +16,7 @@ function(dorv_add_plugin name)
   # Keep symbols of the static core and of libstdc++ helpers out of the
   # dynamic table; a sanitizer build resolves its runtime at load time.
   target_link_options(${name} PRIVATE LINKER:--exclude-libs,ALL)
-  if(NOT DORV_SANITIZE)
+  if(NOT DORV_SANITIZE AND NOT DORV_FUZZ)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)
   endif()
   install(TARGETS ${name} LIBRARY DESTINATION ${DORV_INSTALL_PLUGINDIR})

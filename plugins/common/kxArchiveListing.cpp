@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <locale.h>
 
+#include <limits>
 #include <memory>
 
 #include "kxEntryLine.h"
@@ -50,9 +51,21 @@ struct TReaderFree {
 
 constexpr size_t kBlockSize = 10240;
 
+// Archives state their sizes and counts themselves: two entries claiming
+// 2^63 - 1 bytes would overflow a plain sum, so totals stop at the largest
+// value their type holds instead of wrapping round to a negative one.
+template <typename T>
+T SaturatingAdd(T total, int64_t amount) {
+  T sum;
+  if (__builtin_add_overflow(total, amount, &sum)) {
+    return amount > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+  }
+  return sum;
+}
+
 template <typename T>
 void AddTo(T* counter, int64_t amount) {
-  if (counter != nullptr) *counter = static_cast<T>(static_cast<int64_t>(*counter) + amount);
+  if (counter != nullptr) *counter = SaturatingAdd(*counter, amount);
 }
 
 }  // namespace
@@ -106,10 +119,10 @@ void TArchiveListing::AddEntry(struct archive_entry* entry) {
   }
   AppendEntryLine(text_, name, when, isFolder, size);
   if (isFolder) {
-    ++folders_;
+    folders_ = SaturatingAdd(folders_, 1);
   } else {
-    ++files_;
-    bytes_ += static_cast<int64_t>(size);
+    files_ = SaturatingAdd(files_, 1);
+    bytes_ = SaturatingAdd(bytes_, static_cast<int64_t>(size));
   }
 }
 

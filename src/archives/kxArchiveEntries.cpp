@@ -22,10 +22,19 @@ struct Entry {
   bool IsFolder() const { return Size == "D"; }
 };
 
+// Every folder of an archive gets a block line holding its whole path, so the
+// catalog text of one entry grows with the square of its depth: a 64 KiB name
+// of 32,767 nested folders would cost a gigabyte. Components past this depth
+// stay in the entry's last component, joined by '/' (which no archive allows
+// inside a name), so the name is kept whole and the text stays linear.
+constexpr size_t kMaxArchiveDepth = 64;
+
 // The listed name made safe: components split at '\' and '/', empty, "." and
-// ".." dropped, each component cleaned, joined by '\'.
+// ".." dropped, each component cleaned, joined by '\' (by '/' past
+// kMaxArchiveDepth).
 std::string CleanArchiveName(std::string_view raw) {
   std::string out;
+  size_t depth = 0;
   size_t pos = 0;
   while (pos <= raw.size()) {
     size_t end = raw.find_first_of("\\/", pos);
@@ -33,7 +42,7 @@ std::string CleanArchiveName(std::string_view raw) {
     std::string_view part = raw.substr(pos, end - pos);
     pos = end + 1;
     if (part.empty() || part == "." || part == "..") continue;
-    if (!out.empty()) out += '\\';
+    if (!out.empty()) out += ++depth < kMaxArchiveDepth ? '\\' : '/';
     out += SafeCatalogName(part);
   }
   return out;

@@ -22,6 +22,8 @@
 //    '/' inside a name); empty, "." and ".." components are dropped, so no
 //    name starts with a separator or climbs out of its archive; a line whose
 //    name is left empty is ignored;
+//  - components past a depth of 64 are kept in the entry's last component,
+//    joined by '/', so a name's block lines stay linear in its length;
 //  - in each component ';' becomes ',', control bytes (below 0x20, and 0x7F)
 //    become '_', and a first byte 0xAF (the block marker) becomes '_'
 //    (SafeCatalogName);

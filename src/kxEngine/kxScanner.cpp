@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <memory>
 
 #include "archives/kxArchiveEntries.h"
@@ -31,9 +33,14 @@ namespace {
 constexpr char kHeader = 0x1E;
 constexpr char kBlock = static_cast<char>(0xAF);
 constexpr std::chrono::milliseconds kProgressInterval(100);
-// Folders deeper than this are read, closed, and their sub-folders opened by
-// full path, so that a deep tree never holds more descriptors than this.
+// Folders deeper than this are read and closed before their sub-folders are
+// walked, except every kMaxOpenDepth-th level, which stays open as the anchor
+// the folders below it are reopened from; so a deep tree holds about
+// kMaxOpenDepth + depth / kMaxOpenDepth descriptors.
 constexpr int kMaxOpenDepth = 128;
+// The walk's stack: some 100,000 folder levels even in a sanitizer build,
+// beyond what a 2 GiB contents file can hold of block lines.
+constexpr size_t kWalkStackSize = size_t(512) << 20;
 
 void AppendLine(std::string& out, std::string_view line) {
   out.append(line);
@@ -63,12 +70,21 @@ void SyncFolderOf(const std::string& path) {
 
 // Opens a sub-folder found by the walk, refusing anything that is no longer
 // the folder the walk saw (replaced by a link or another folder meanwhile).
-int OpenSubFolder(int parentFd, const std::string& name, const std::string& fullPath,
-                  const struct stat& seen) {
+// The folder is reached from the open folder fromFd through the real names
+// via[from..] and then name, one openat per step: a path from the root could
+// exceed PATH_MAX in a deep tree, and no step follows a link.
+int OpenSubFolder(int fromFd, const std::vector<std::string>& via, size_t from,
+                  const std::string& name, const struct stat& seen) {
   const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  int fd =
-      parentFd >= 0 ? ::openat(parentFd, name.c_str(), flags) : ::open(fullPath.c_str(), flags);
-  if (fd < 0) return -1;
+  if (fromFd < 0) return -1;
+  int fd = fromFd;
+  for (size_t i = from; i <= via.size(); ++i) {
+    const std::string& step = i < via.size() ? via[i] : name;
+    int next = ::openat(fd, step.c_str(), flags);
+    if (fd != fromFd) ::close(fd);
+    if (next < 0) return -1;
+    fd = next;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
     ::close(fd);
@@ -136,6 +152,12 @@ struct TkxScanner::Walk {
   std::chrono::steady_clock::time_point nextReport;
   unsigned tick = 0;
   const std::string* currentFolder = nullptr;
+  // The real names from the root down to the folder being read, and the
+  // nearest open folder above a folder whose descriptor was let go (its
+  // descriptor and its depth in `names`).
+  std::vector<std::string> names;
+  int anchorFd = -1;
+  size_t anchorDepth = 0;
 
   void Report() {
     if (progress == nullptr) return;
@@ -200,6 +222,14 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
   std::vector<Entry> entries;
   DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
   if (fd >= 0 && dir == nullptr) ::close(fd);
+  // A cancel (or any other exception) below leaves through every open
+  // folder of the walk: each closes its own.
+  struct DirCloser {
+    DIR*& dir;
+    ~DirCloser() {
+      if (dir != nullptr) ::closedir(dir);
+    }
+  } closer{dir};
   if (dir != nullptr) {
     const int dfd = ::dirfd(dir);
     errno = 0;
@@ -251,9 +281,10 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
   entries.resize(kept);
   for (const Entry& e : entries) AppendLine(result, e.line);
 
-  // Deep folders let go of their descriptor before descending.
+  // Deep folders let go of their descriptor before descending (all but the
+  // anchors, every kMaxOpenDepth-th level).
   int parentFd = dir != nullptr ? ::dirfd(dir) : -1;
-  if (dir != nullptr && depth >= kMaxOpenDepth) {
+  if (dir != nullptr && depth >= kMaxOpenDepth && depth % kMaxOpenDepth != 0) {
     ::closedir(dir);
     dir = nullptr;
     parentFd = -1;
@@ -265,9 +296,22 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
     const std::string childBlock = isRoot ? recorded : blockPath + '\\' + recorded;
     const std::string childPath = JoinPath(realPath, e.real);
     if (e.enter) {
-      // Sub-folders are opened only now, one at a time.
-      int childFd = OpenSubFolder(parentFd, e.real, childPath, e.st);
+      // Sub-folders are opened only now, one at a time: from this folder
+      // while it is open, else from the anchor above it.
+      int childFd = parentFd >= 0
+                        ? OpenSubFolder(parentFd, walk.names, walk.names.size(), e.real, e.st)
+                        : OpenSubFolder(walk.anchorFd, walk.names, walk.anchorDepth, e.real, e.st);
+      const int outerAnchor = walk.anchorFd;
+      const size_t outerDepth = walk.anchorDepth;
+      if (parentFd >= 0) {
+        walk.anchorFd = parentFd;
+        walk.anchorDepth = walk.names.size();
+      }
+      walk.names.push_back(e.real);
       ScanFolder(childFd, childPath, childBlock, false, depth + 1, walk);
+      walk.names.pop_back();
+      walk.anchorFd = outerAnchor;
+      walk.anchorDepth = outerDepth;
       walk.currentFolder = &realPath;
       continue;
     }
@@ -292,6 +336,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
     for (const std::string& l : lines) AppendLine(result, l);
   }
   if (dir != nullptr) ::closedir(dir);
+  dir = nullptr;
 
   walk.MaybeReport();
   if (walk.progress != nullptr && walk.progress->CancelRequested()) {
@@ -323,7 +368,38 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
   walk.device = st.st_dev;
   walk.out = &out;
   walk.nextReport = std::chrono::steady_clock::now() + kProgressInterval;
-  ScanFolder(fd, root, "", true, 0, walk);
+  // The walk recurses once per folder level; a hostile tree may nest tens of
+  // thousands of levels, more than the caller's stack holds. It runs on a
+  // thread of its own with a stack for that (reserved, touched only as deep
+  // as the tree goes); the caller waits for it.
+  struct Job {
+    TkxScanner* self;
+    int fd;
+    const std::string* root;
+    Walk* walk;
+    std::exception_ptr error;
+  } job{this, fd, &root, &walk, nullptr};
+  auto body = [](void* arg) -> void* {
+    Job& j = *static_cast<Job*>(arg);
+    try {
+      j.self->ScanFolder(j.fd, *j.root, "", true, 0, *j.walk);
+    } catch (...) {
+      j.error = std::current_exception();
+    }
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kWalkStackSize);
+  pthread_t thread;
+  const int started = pthread_create(&thread, &attr, body, &job);
+  pthread_attr_destroy(&attr);
+  if (started != 0) {
+    body(&job);  // no thread to be had: walk here, as deep as this stack goes
+  } else {
+    pthread_join(thread, nullptr);
+  }
+  if (job.error) std::rethrow_exception(job.error);
   walk.currentFolder = &root;
   walk.Report();
 }

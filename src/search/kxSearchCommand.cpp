@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "kxEngine/kxFields.h"
 
@@ -79,7 +80,11 @@ int64_t TotalResultSize(const TMoxLines& lines) {
     if (b == std::string_view::npos) continue;
     size_t c = line.find(';', b + 1);
     std::string_view size = line.substr(b + 1, c == std::string_view::npos ? c : c - b - 1);
-    if (size != "D") total += UnpackNumber(size);
+    if (size == "D") continue;
+    // A damaged catalog may claim any size: stop at the largest total rather
+    // than overflow.
+    const int64_t bytes = UnpackNumber(size);
+    total = bytes > 0 && total > INT64_MAX - bytes ? INT64_MAX : total + bytes;
   }
   return total;
 }

@@ -54,7 +54,7 @@ void SetupResultTable(TMoxTable& table, TCalcFieldEvent typeName = {});
 int ResultColumnByName(std::string_view name);
 
 // Sum of the sizes of result lines; folders and sizes that are not numbers
-// count 0.
+// count 0. The sum stops at INT64_MAX.
 int64_t TotalResultSize(const TMoxLines& lines);
 // Seconds with exactly two decimals and '.' as separator ("0.25", "12.50").
 std::string ElapsedText(double seconds);

@@ -177,15 +177,21 @@ TEST(ArchiveEntries, TimestampsAndSizes) {
 }
 
 TEST(ArchiveEntries, DeepNestingIsWalkedWithoutRecursion) {
-  // Every block line repeats its whole path, so the output grows with the
-  // square of the depth: deep enough to overflow a recursive walk's stack
-  // in a sanitizer build, small enough to stay fast.
+  // Every block line repeats its whole path, so the output would grow with
+  // the square of the depth: components past 64 levels stay in the entry's
+  // name (joined by '/'), so 2,000 levels cost 63 folders, not 2,000.
   std::string name;
   for (int i = 0; i < 2000; ++i) name += "d\\";
   int32_t folders = 0;
   TStringList out = Convert(name + "f;05032004140708;1", &folders);
-  EXPECT_EQ(folders, 2000);
-  EXPECT_EQ(out.size(), 4001u);
+  EXPECT_EQ(folders, 63);
+  ASSERT_EQ(out.size(), 127u);
+  std::string leaf;
+  for (int i = 63; i < 2000; ++i) leaf += "d/";
+  EXPECT_EQ(out.back(), Line(leaf + "f", T(5, 3, 2004, 14, 7, 8), P(1)));
+  size_t text = 0;
+  for (const std::string& line : out) text += line.size();
+  EXPECT_LT(text, 64u * 4000);  // linear in the name's length
 }
 
 TEST(ArchiveEntries, RealPluginsListTheFixtures) {

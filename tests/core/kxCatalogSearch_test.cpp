@@ -329,5 +329,23 @@ TEST(SearchRequest, ChainsOfActionsAndTheResultTable) {
   EXPECT_EQ(ResultColumnByName("nope"), -1);
 }
 
+TEST(SearchRequest, TheTotalSizeOfHugeClaimedSizesStopsAtTheLargestValue) {
+  // Sizes as a damaged catalog may hold them: each near 2^63 or longer.
+  struct Case {
+    std::vector<std::string> sizes;
+    int64_t total;
+  } cases[] = {
+      {{PackNumber(INT64_MAX), PackNumber(INT64_MAX)}, INT64_MAX},
+      {{PackNumber(INT64_MAX - 1), PackNumber(1), "D"}, INT64_MAX},
+      {{PackDigits("99999999999999999999999"), PackNumber(5)}, INT64_MAX},
+      {{PackNumber(5), "D", PackNumber(7)}, 12},
+  };
+  for (const Case& c : cases) {
+    TMoxLines lines;
+    for (const std::string& size : c.sizes) lines.Add("n;" + PackNumber(1) + ";" + size + ";;M;C");
+    EXPECT_EQ(TotalResultSize(lines), c.total);
+  }
+}
+
 }  // namespace
 }  // namespace dorv

@@ -13,6 +13,12 @@
 #include "TestSupport.h"
 #include "ZipBuilder.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DORV_ASAN_CLANG 1
+#endif
+#endif
+
 namespace dorv::test {
 namespace {
 
@@ -136,6 +142,10 @@ long ResidentBytes() {
 }
 
 TEST_F(Zelvik, MemoryStaysFlatOverManyListings) {
+#if defined(__SANITIZE_ADDRESS__) || defined(DORV_ASAN_CLANG)
+  // The sanitizer holds freed memory back on purpose; its leak check covers this.
+  GTEST_SKIP() << "resident memory is not meaningful under AddressSanitizer";
+#endif
   // The host never frees a returned text; the plug-in reuses its buffers.
   // This checks for leaks, not speed: 100,000 listings, resident memory
   // measured after a warm-up and at the end.
