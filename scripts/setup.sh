@@ -20,7 +20,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 BUILD=${DORV_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${DORV_BUILD_TYPE:-Release}"
 cmake --build "$BUILD" -j "$(nproc)"
 
 case "${1:-run}" in
@@ -41,7 +41,7 @@ case "${1:-run}" in
     # Every fuzz target for a short run on its seed corpus (fuzz/corpus/<name>);
     # what it learns goes to a scratch corpus in the build folder.
     FUZZ=${DORV_FUZZ_BUILD_DIR:-build-fuzz}
-    CC=clang CXX=clang++ cmake -S . -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    CC=clang CXX=clang++ cmake -S . -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
       -DDORV_FUZZ=ON -DDORV_BUILD_GUI=OFF -DDORV_BUILD_TESTS=OFF
     cmake --build "$FUZZ" -j "$(nproc)" --target dorv_fuzzers
     for seeds in fuzz/corpus/*/; do
