@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "acquisition/frmAddMedia.h"
 #include "acquisition/kxImagesQt.h"
 #include "acquisition/kxMediaTypes.h"
 #include "archives/kxPlugins.h"
@@ -62,6 +63,11 @@ int main(int argc, char* argv[]) {
   {
     dorv::TFormMain window(
         {*program, *paths, settings, messages, subTypes, languages, dialogs, formImages});
+    window.OpenAddMedia = [&](dorv::TkxCatCatalog& catalog) {
+      dorv::ShowAddMedia(
+          {*program, settings, messages, subTypes, dialogs, formImages, &images, &languages},
+          catalog, &window);
+    };
     window.showMaximized();
     result = app.exec();
   }  // the window writes the settings as it goes
