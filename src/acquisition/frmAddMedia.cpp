@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -222,7 +223,9 @@ TFormAddMedia::TFormAddMedia(const TFormAddMediaContext& context, TkxCatCatalog&
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   Browse1 = PopupMenu1->addAction(QString());
   Browse1->setObjectName(QStringLiteral("Browse1"));
-  Label3 = label(GroupBox5, "Label3", 10, 132, 330);
+  Label3 = label(GroupBox5, "Label3", 10, 128, 326);
+  Label3->setWordWrap(true);
+  Label3->setFixedHeight(32);
   edtOutraUnidade = new QLineEdit(GroupBox5);
   edtOutraUnidade->setObjectName(QStringLiteral("edtOutraUnidade"));
   edtOutraUnidade->setGeometry(344, 130, 270, 26);
@@ -463,9 +466,15 @@ void TFormAddMedia::edtOutraUnidadeExit() {
 }
 
 void TFormAddMedia::SetAddCaption() {
-  QString drive = FromCatalogText(currentDrive_);
+  const QString prefix = Msg(msg::SAddFromDrive) + QLatin1Char(' ');
+  // A long mount point is shortened in its middle so that the button shows
+  // its start and its end; the tool tip has it whole.
+  const QFontMetrics metrics(cmdAdd->font());
+  const int room = cmdAdd->width() - 20 - metrics.horizontalAdvance(QString(prefix).remove('&'));
+  QString drive =
+      metrics.elidedText(FromCatalogText(currentDrive_), Qt::ElideMiddle, std::max(room, 40));
   drive.replace(QLatin1Char('&'), QStringLiteral("&&"));
-  cmdAdd->setText(Msg(msg::SAddFromDrive) + QLatin1Char(' ') + drive);
+  cmdAdd->setText(prefix + drive);
   cmdAdd->setToolTip(FromCatalogText(currentDrive_));
 }
 

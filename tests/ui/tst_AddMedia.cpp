@@ -177,7 +177,10 @@ class TestAddMedia : public QObject {
       // First start (LastDrive "-"): the last volume of the list.
       QCOMPARE(d.List1->topLevelItemCount(), 2);
       QCOMPARE(d.CurrentDrive(), env.volumes.stick);
-      QCOMPARE(d.cmdAdd->text(), FromCatalogText("&Add from drive " + env.volumes.stick));
+      // The caption names the volume (shortened in the middle when long).
+      QVERIFY(d.cmdAdd->text().startsWith(QStringLiteral("&Add from drive /")));
+      QVERIFY(d.cmdAdd->text().endsWith(QStringLiteral("/stick")));
+      QCOMPARE(d.cmdAdd->toolTip(), FromCatalogText(env.volumes.stick));
       QCOMPARE(d.List1->topLevelItem(1)->text(0),
                FromCatalogText("MY STICK (" + env.volumes.stick + ")"));
       QCOMPARE(d.List1->topLevelItem(1)->text(3), QStringLiteral("1a2b-3c4d"));
@@ -196,7 +199,7 @@ class TestAddMedia : public QObject {
       QTest::keyClick(d.edtOutraUnidade, Qt::Key_Return);
       QCOMPARE(d.CurrentDrive(), folder.Path());
       QVERIFY(d.List1->selectedItems().isEmpty());
-      QCOMPARE(d.cmdAdd->text(), FromCatalogText("&Add from drive " + folder.Path()));
+      QCOMPARE(d.cmdAdd->toolTip(), FromCatalogText(folder.Path()));
 
       // Plug-ins: the button follows the box; the list shows the enabled ones.
       d.chkPlugins->click();
