@@ -21,7 +21,7 @@ RUNS=${RUNS:-3}
 HERE=$(cd "$(dirname "$0")" && pwd)
 BIN=${DORV_BIN:-$HERE/../../build/bin}
 CLI=$BIN/dorv-cli
-DRIVER=${DORV_DRIVER:-$(dirname "$BIN")/bench/addmedia/addmedia_driver}
+DRIVER=${DORV_DRIVER:-$BIN/addmedia_driver}
 [ -x "$CLI" ] || { echo "dorv-cli not found in $BIN (set DORV_BIN)" >&2; exit 2; }
 [ -x "$DRIVER" ] || { echo "addmedia_driver not found: $DRIVER (build with -DDORV_BUILD_BENCH=ON, or set DORV_DRIVER)" >&2; exit 2; }
 
