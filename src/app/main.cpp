@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "acquisition/frmAddMedia.h"
 #include "acquisition/kxImagesQt.h"
 #include "acquisition/kxMediaTypes.h"
 #include "archives/kxPlugins.h"
@@ -77,6 +78,11 @@ int main(int argc, char* argv[]) {
     dorv::TSearchWindowContext search{*program, images, formImages, messages, settings, dialogs};
     window.OpenSearch = [&](dorv::TkxCatalog& node, const QString& text) {
       dorv::TFormMatches::OpenSearch(search, node, text, &window);
+    };
+    window.OpenAddMedia = [&](dorv::TkxCatCatalog& catalog) {
+      dorv::ShowAddMedia(
+          {*program, settings, messages, subTypes, dialogs, formImages, &images, &languages},
+          catalog, &window);
     };
     window.showMaximized();
     result = app.exec();

@@ -133,20 +133,6 @@ TCliSearch ParseSearch(const std::vector<std::string>& args) {
   return search;
 }
 
-// The catalogs of a node in tree order: the node itself when it is a
-// catalog, then every catalog below it.
-std::vector<TCatalogRef> CatalogsOf(TkxCatalog& node) {
-  std::vector<TCatalogRef> catalogs;
-  auto add = [&](TkxCatalog& c) {
-    if (dynamic_cast<TkxCatCatalog*>(&c) != nullptr) {
-      catalogs.push_back({c.GetRelativePathName(), c.GetNativePath()});
-    }
-  };
-  add(node);
-  TkxCatalogIterator& it = node.GetIterator();
-  for (it.First(); !it.IsDone(); it.Next(false)) add(*it.Current());
-  return catalogs;
-}
 
 // Tabs and line breaks would break a line of output.
 std::string OneField(std::string text) {

@@ -98,8 +98,16 @@ void TkxAtomicFile::Commit() {
   if (fs_.Close(fd) != 0) RaiseLastOSError(temp_);
   if (fs_.Rename(temp_, target_) != 0) RaiseLastOSError(target_);
   committed_ = true;
-  // Make the rename itself durable.
-  int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  SyncFolderOf(target_);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+void SyncFolderOf(const std::string& path) {
+  int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

@@ -68,6 +68,10 @@ class TkxAtomicFile {
 // Replaces a whole file atomically with the given bytes.
 void WriteFileAtomically(const std::string& target, const std::string& data,
                          IkxFileSystem& fs = RealFileSystem());
+// True when anything (a link included) is at path.
+bool PathExists(const std::string& path);
+// Makes a rename or a new file in path's folder durable.
+void SyncFolderOf(const std::string& path);
 // Reads a whole file; raises EInOutError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 

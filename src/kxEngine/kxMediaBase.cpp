@@ -208,26 +208,23 @@ void TkxMediaBase::Compact() {
   WriteFileAtomically(datFileName_, kept, fs_);
 }
 
-void TkxMediaBase::SetCatRange(const std::string& name, int32_t start, int32_t end) {
+void TkxMediaBase::SetRange(const std::string& name, int32_t start, int32_t end, bool contents) {
   int32_t index = IndexOfName(name);
   if (index < 0) throw EInOutError(EIO, datFileName_, "Media not found: " + name);
   MediaRecord r;
   cachedIndex_ = -1;
   ReadRecord(index, r);
-  r.CatStart = start;
-  r.CatEnd = end;
+  (contents ? r.CatStart : r.TreStart) = start;
+  (contents ? r.CatEnd : r.TreEnd) = end;
   WriteRecord(index, r);
 }
 
+void TkxMediaBase::SetCatRange(const std::string& name, int32_t start, int32_t end) {
+  SetRange(name, start, end, true);
+}
+
 void TkxMediaBase::SetTreRange(const std::string& name, int32_t start, int32_t end) {
-  int32_t index = IndexOfName(name);
-  if (index < 0) throw EInOutError(EIO, datFileName_, "Media not found: " + name);
-  MediaRecord r;
-  cachedIndex_ = -1;
-  ReadRecord(index, r);
-  r.TreStart = start;
-  r.TreEnd = end;
-  WriteRecord(index, r);
+  SetRange(name, start, end, false);
 }
 
 }  // namespace dorv

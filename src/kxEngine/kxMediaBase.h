@@ -62,6 +62,8 @@ class TkxMediaBase : public TkxObject, public IkxCatalogClient {
   void SetTreRange(const std::string& name, int32_t start, int32_t end);
 
  private:
+  // The contents-file range (contents) or the tree-file range of a media.
+  void SetRange(const std::string& name, int32_t start, int32_t end, bool contents);
   int OpenTable() const;
   void ReadAt(int fd, int32_t index, MediaRecord& record) const;
   void WriteAt(int fd, int32_t index, const MediaRecord& record);

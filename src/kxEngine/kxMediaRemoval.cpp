@@ -56,21 +56,6 @@ struct StagedNames {
         datNew(f.Dat + ".new") {}
 };
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-void SyncFolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
 
 void RenameOver(IkxFileSystem& fs, const std::string& from, const std::string& to) {
   if (fs.Rename(from, to) != 0) RaiseLastOSError(to);
@@ -274,10 +259,10 @@ bool RecoverCatalogFiles(const TkxCatalogFiles& files, IkxFileSystem& fs) {
   // kxScanner.cpp); a rewrite never starts while one is pending.
   RollBackInterruptedAdd(files, fs);
   StagedNames staged(files);
-  if (!Exists(staged.datNew)) return false;
+  if (!PathExists(staged.datNew)) return false;
   // Past the commit point: finish the renames that are still due.
-  if (Exists(staged.cat)) RenameOver(fs, staged.cat, files.Cat);
-  if (Exists(staged.tre)) RenameOver(fs, staged.tre, files.Tre);
+  if (PathExists(staged.cat)) RenameOver(fs, staged.cat, files.Cat);
+  if (PathExists(staged.tre)) RenameOver(fs, staged.tre, files.Tre);
   RenameOver(fs, staged.datNew, files.Dat);
   SyncFolderOf(files.Dat);
   return true;
@@ -300,7 +285,7 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
   StagedNames staged(files);
   // Leftovers of a rewrite that never reached its commit point.
   for (const auto* stray : {&staged.cat, &staged.tre, &staged.datPart}) {
-    if (Exists(*stray)) fs.Unlink(*stray);
+    if (PathExists(*stray)) fs.Unlink(*stray);
   }
 
   std::vector<MediaRecord> records;
@@ -479,7 +464,7 @@ void DeleteMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase, const std
     // Before the commit point the old files are still in place: take the
     // marks back so the catalog is exactly as it was. Past it, recovery
     // completes the deletion instead.
-    if (!Exists(StagedNames(TkxCatalogFiles::Of(basePath)).datNew)) {
+    if (!PathExists(StagedNames(TkxCatalogFiles::Of(basePath)).datNew)) {
       try {
         mediaBase.SetBaseName(basePath);
         if (!wasDeleted) {

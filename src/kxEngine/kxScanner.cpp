@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,21 +53,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-void SyncFolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
 
 // Opens a sub-folder found by the walk, refusing anything that is no longer
 // the folder the walk saw (replaced by a link or another folder meanwhile).
@@ -98,7 +84,7 @@ int OpenSubFolder(int fromFd, const std::vector<std::string>& via, size_t from,
 std::string JournalOf(const std::string& datFile) { return datFile + ".add"; }
 
 void TruncateTo(IkxFileSystem& fs, const std::string& path, int64_t size) {
-  if (!Exists(path) || FileSize64(path) <= size) return;
+  if (!PathExists(path) || FileSize64(path) <= size) return;
   int fd = fs.Open(path, O_WRONLY | O_CLOEXEC, 0);
   if (fd < 0) RaiseLastOSError(path);
   if (fs.Truncate(fd, off_t(size)) != 0 || fs.Fsync(fd) != 0) {
@@ -501,12 +487,13 @@ TStringList TkxScanner::ListNamesIn(const std::string& path) {
 // The files are only ever truncated to sizes they had before this add began,
 // so nothing written by anyone else is lost.
 
-bool RollBackInterruptedAdd(const TkxCatalogFiles& files, IkxFileSystem& fs) {
+bool RollBackInterruptedAdd(const TkxCatalogFiles& files, IkxFileSystem& fs, bool ownAdd) {
   const std::string journal = JournalOf(files.Dat);
-  if (!Exists(journal)) return false;
+  if (!PathExists(journal)) return false;
   std::string text = ReadWholeFile(journal);
   int64_t sizes[3] = {-1, -1, -1};
   const char* keys[3] = {"cat=", "tre=", "dat="};
+  long pid = 0;
   for (const std::string& line : [&] {
          TStringList lines;
          size_t pos = 0;
@@ -518,6 +505,7 @@ bool RollBackInterruptedAdd(const TkxCatalogFiles& files, IkxFileSystem& fs) {
          }
          return lines;
        }()) {
+    if (line.rfind("pid=", 0) == 0) pid = std::strtol(line.c_str() + 4, nullptr, 10);
     for (int i = 0; i < 3; ++i) {
       if (line.rfind(keys[i], 0) == 0) {
         std::string digits = line.substr(4);
@@ -527,6 +515,9 @@ bool RollBackInterruptedAdd(const TkxCatalogFiles& files, IkxFileSystem& fs) {
       }
     }
   }
+  // An add still running (its process alive, ours included: a worker
+  // thread) is not interrupted: leave it alone.
+  if (!ownAdd && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)) return false;
   // A journal that does not read whole was never acted on (it is written
   // atomically): there is nothing to take back.
   if (sizes[0] >= 0 && sizes[1] >= 0 && sizes[2] >= 0) {
@@ -609,7 +600,8 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   const std::string journal = JournalOf(dat);
   WriteFileAtomically(journal,
                       "cat=" + std::to_string(catStart) + "\ntre=" + std::to_string(treStart) +
-                          "\ndat=" + std::to_string(datSize) + "\n",
+                          "\ndat=" + std::to_string(datSize) + "\npid=" +
+                          std::to_string(::getpid()) + "\n",
                       fs_);
   TkxAddMediaResult result;
   try {
@@ -618,7 +610,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
     result.RecordNumber = mediaBase_.AppendRecord(r);
   } catch (...) {
     try {
-      RollBackInterruptedAdd(TkxCatalogFiles{cat, tre, dat}, fs_);
+      RollBackInterruptedAdd(TkxCatalogFiles{cat, tre, dat}, fs_, /*ownAdd=*/true);
     } catch (...) {
       // The journal stays; the next time the catalog is opened takes the add back.
     }

@@ -157,8 +157,12 @@ std::string MediaHeaderLine(const std::string& name);
 
 // Takes back an add that was interrupted (a crash between the first append
 // and the end of the sequence): truncates the three files to the sizes noted
-// before it began. Does nothing (one stat) when no add was interrupted.
+// before it began. Does nothing (one stat) when no add was interrupted, and
+// nothing while the process that started the add is still running (another
+// window, a worker thread or dorv-cli may be adding to the same catalog right
+// now), unless ownAdd says the caller is that add taking itself back.
 // Returns true when it took one back. Run by RecoverCatalogFiles.
-bool RollBackInterruptedAdd(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
+bool RollBackInterruptedAdd(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem(),
+                            bool ownAdd = false);
 
 }  // namespace dorv

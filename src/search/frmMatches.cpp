@@ -102,19 +102,6 @@ class TDrawnStatusPanel : public QWidget {
   }
 };
 
-std::vector<TCatalogRef> CatalogsOf(TkxCatalog& node) {
-  std::vector<TCatalogRef> catalogs;
-  auto add = [&](TkxCatalog& c) {
-    if (dynamic_cast<TkxCatCatalog*>(&c) != nullptr) {
-      catalogs.push_back({c.GetRelativePathName(), c.GetNativePath()});
-    }
-  };
-  add(node);
-  TkxCatalogIterator& it = node.GetIterator();
-  for (it.First(); !it.IsDone(); it.Next(false)) add(*it.Current());
-  return catalogs;
-}
-
 QString NativeText(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }

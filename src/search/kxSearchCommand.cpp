@@ -1,5 +1,7 @@
 #include "search/kxSearchCommand.h"
 
+#include "kxEngine/kxCatalogs.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +9,19 @@
 #include "kxEngine/kxFields.h"
 
 namespace dorv {
+
+std::vector<TCatalogRef> CatalogsOf(TkxCatalog& node) {
+  std::vector<TCatalogRef> catalogs;
+  auto add = [&](TkxCatalog& c) {
+    if (dynamic_cast<TkxCatCatalog*>(&c) != nullptr) {
+      catalogs.push_back({c.GetRelativePathName(), c.GetNativePath()});
+    }
+  };
+  add(node);
+  TkxCatalogIterator& it = node.GetIterator();
+  for (it.First(); !it.IsDone(); it.Next(false)) add(*it.Current());
+  return catalogs;
+}
 
 TSearchRun RunSearchRequest(const TSearchRequest& request) {
   TSearchRun run;

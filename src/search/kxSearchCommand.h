@@ -16,6 +16,8 @@
 
 namespace dorv {
 
+class TkxCatalog;
+
 enum class TSearchAction { New, Add, Filter };
 
 struct TSearchStep {
@@ -49,6 +51,10 @@ TSearchRun RunSearchRequest(const TSearchRequest& request);
 // "Size" (fDorvSize), 2 "Type" (calculated by typeName; none leaves it
 // empty), 3 "In Media", 4 "Path", 5 "Modified", 6 "Catalog".
 void SetupResultTable(TMoxTable& table, TCalcFieldEvent typeName = {});
+
+// The catalogs a search of a node covers, in tree order: the node itself when
+// it is a catalog, then every catalog below it.
+std::vector<TCatalogRef> CatalogsOf(TkxCatalog& node);
 // Column number of a column title ("name", "size", "type", "media", "path",
 // "modified", "catalog"; ASCII case ignored), or -1.
 int ResultColumnByName(std::string_view name);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "CatalogWriter.h"
+#include "CliRunner.h"
 #include "TestSupport.h"
 #include "kxEngine/kxFields.h"
 
@@ -16,16 +17,13 @@ extern char** environ;
 using namespace dorv;
 using dorv::test::FileLine;
 using dorv::test::FolderLine;
+using dorv::test::CliRun;
 using dorv::test::ReadFile;
+using dorv::test::RunCli;
 using dorv::test::TempDir;
 using dorv::test::TestMedia;
 
 namespace {
-
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
 
 class DorvCliSearch : public ::testing::Test {
  protected:
@@ -52,32 +50,8 @@ class DorvCliSearch : public ::testing::Test {
   }
 
   CliRun Cli(std::vector<std::string> args) {
-    std::string exe = dorv::test::BinDir() + "/dorv-cli";
-    std::string outPath = scratch_ / "stdout", errPath = scratch_ / "stderr";
-    args.insert(args.begin(), {exe, "--data", data_->Path()});
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    CliRun run;
-    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << exe;
-      return run;
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
-    return run;
+    args.insert(args.begin(), {"--data", data_->Path()});
+    return RunCli(scratch_, std::move(args));
   }
 
   // The first tab-separated field of every output line, joined by ','.

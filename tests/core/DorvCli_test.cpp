@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "CatalogWriter.h"
+#include "CliRunner.h"
 #include "TestSupport.h"
 #include "kxEngine/kxFields.h"
 
@@ -14,46 +15,14 @@ extern char** environ;
 
 using namespace dorv;
 using dorv::test::FileLine;
+using dorv::test::CliRun;
 using dorv::test::ReadFile;
+using dorv::test::RunCli;
 using dorv::test::TempDir;
 using dorv::test::TestMedia;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
-
-CliRun RunCli(const TempDir& scratch, std::vector<std::string> args) {
-  std::string exe = dorv::test::BinDir() + "/dorv-cli";
-  std::string outPath = scratch / "stdout", errPath = scratch / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  args.insert(args.begin(), exe);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  CliRun run;
-  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << exe;
-    return run;
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  run.out = ReadFile(outPath);
-  run.err = ReadFile(errPath);
-  return run;
-}
 
 struct DorvCli : ::testing::Test {
   TempDir scratch;  // output files

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -187,40 +188,11 @@ TEST_F(MediaBaseTest, UpperCaseTableNamesAreFound) {
   EXPECT_EQ(ReadFile(base + ".DAT").size(), 451u);
 }
 
-namespace {
-// Fails every write after the first `budget` bytes with ENOSPC.
-class FullDisk final : public IkxFileSystem {
- public:
-  explicit FullDisk(size_t budget) : budget_(budget) {}
-  int Open(const std::string& p, int f, mode_t m) override { return RealFileSystem().Open(p, f, m); }
-  ssize_t Write(int fd, const void* d, size_t n) override {
-    if (n > budget_) n = budget_;
-    if (n == 0) return errno = ENOSPC, -1;
-    budget_ -= n;
-    return RealFileSystem().Write(fd, d, n);
-  }
-  ssize_t PWrite(int fd, const void* d, size_t n, off_t o) override {
-    if (n > budget_) n = budget_;
-    if (n == 0) return errno = ENOSPC, -1;
-    budget_ -= n;
-    return RealFileSystem().PWrite(fd, d, n, o);
-  }
-  int Fsync(int fd) override { return RealFileSystem().Fsync(fd); }
-  int Close(int fd) override { return RealFileSystem().Close(fd); }
-  int Rename(const std::string& a, const std::string& b) override { return RealFileSystem().Rename(a, b); }
-  int Unlink(const std::string& p) override { return RealFileSystem().Unlink(p); }
-  int Truncate(int fd, off_t s) override { return RealFileSystem().Truncate(fd, s); }
-
- private:
-  size_t budget_;
-};
-}  // namespace
-
 TEST_F(MediaBaseTest, ACompactionThatRunsOutOfSpaceLeavesTheOldTable) {
   for (int i = 0; i < 4; ++i) media.AppendRecord(Record("M" + std::to_string(i), i + 1));
   media.MarkDeleted(0);
   std::string before = ReadFile(base + ".dat");
-  FullDisk disk(600);
+  dorv::test::TFullDisk disk(600);
   TkxMediaBase failing(disk);
   failing.SetBaseName(base);
   EXPECT_THROW(failing.Compact(), EInOutError);

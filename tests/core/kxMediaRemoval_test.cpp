@@ -8,6 +8,7 @@
 #include <random>
 
 #include "CatalogWriter.h"
+#include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxErrors.h"
@@ -215,34 +216,25 @@ TEST_F(RemovalTest, ADamagedCatalogIsRefusedBeforeAnythingChanges) {
 }
 
 // Fails the n-th write or every rename after the first k.
-class FaultyFileSystem final : public IkxFileSystem {
+class FaultyFileSystem final : public dorv::test::TPassThroughFileSystem {
  public:
   int failWriteAt = -1;  // counts Write calls
   int renamesAllowed = -1;
   int writes = 0, renames = 0;
-  int Open(const std::string& p, int f, mode_t m) override { return real.Open(p, f, m); }
   ssize_t Write(int fd, const void* d, size_t n) override {
     if (writes++ == failWriteAt) {
       errno = ENOSPC;
       return -1;
     }
-    return real.Write(fd, d, n);
+    return real_.Write(fd, d, n);
   }
-  ssize_t PWrite(int fd, const void* d, size_t n, off_t o) override {
-    return real.PWrite(fd, d, n, o);
-  }
-  int Fsync(int fd) override { return real.Fsync(fd); }
-  int Close(int fd) override { return real.Close(fd); }
   int Rename(const std::string& a, const std::string& b) override {
     if (renamesAllowed >= 0 && renames++ >= renamesAllowed) {
       errno = EIO;
       return -1;
     }
-    return real.Rename(a, b);
+    return real_.Rename(a, b);
   }
-  int Unlink(const std::string& p) override { return real.Unlink(p); }
-  int Truncate(int fd, off_t s) override { return real.Truncate(fd, s); }
-  IkxFileSystem& real = RealFileSystem();
 };
 
 TEST_F(RemovalTest, AFailureLeavesEveryFileCompleteOldOrNew) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "archives/kxPlugins.h"
 #include "kxEngine/kxCatalogBase.h"
@@ -46,36 +47,6 @@ struct ScriptedProgress final : IkxScanProgress {
   }
 };
 
-// Fails every write after the first `budget` bytes with ENOSPC.
-class FullDisk final : public IkxFileSystem {
- public:
-  explicit FullDisk(size_t budget) : budget_(budget) {}
-  int Open(const std::string& p, int f, mode_t m) override {
-    return RealFileSystem().Open(p, f, m);
-  }
-  ssize_t Write(int fd, const void* d, size_t n) override {
-    if (n > budget_) n = budget_;
-    if (n == 0) return errno = ENOSPC, -1;
-    budget_ -= n;
-    return RealFileSystem().Write(fd, d, n);
-  }
-  ssize_t PWrite(int fd, const void* d, size_t n, off_t o) override {
-    if (n > budget_) n = budget_;
-    if (n == 0) return errno = ENOSPC, -1;
-    budget_ -= n;
-    return RealFileSystem().PWrite(fd, d, n, o);
-  }
-  int Fsync(int fd) override { return RealFileSystem().Fsync(fd); }
-  int Close(int fd) override { return RealFileSystem().Close(fd); }
-  int Rename(const std::string& a, const std::string& b) override {
-    return RealFileSystem().Rename(a, b);
-  }
-  int Unlink(const std::string& p) override { return RealFileSystem().Unlink(p); }
-  int Truncate(int fd, off_t s) override { return RealFileSystem().Truncate(fd, s); }
-
- private:
-  size_t budget_;
-};
 
 struct Catalog {
   std::string cat, tre, dat;
@@ -347,7 +318,7 @@ TEST_F(ScannerTest, AFailedWriteLeavesTheCatalogAsItWas) {
   // The journal, then part of the contents, then part of the tree section.
   for (size_t budget : {size_t(0), journal + 30, journal + section + 5}) {
     SCOPED_TRACE(budget);
-    FullDisk disk(budget);
+    dorv::test::TFullDisk disk(budget);
     TkxScanner scanner(catalogBase, mediaBase, plugins, disk);
     TkxAddMediaRequest request;
     request.RootPath = media.Path();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -53,25 +54,6 @@ const char* const kNewFile =
     "ColumnSizeWidth=68\n"
     "ColumnDateWidth=89\n";
 
-// The real file system, except that writing data fails as a full disk does.
-class TFullDisk final : public IkxFileSystem {
- public:
-  int Open(const std::string& p, int f, mode_t m) override { return real.Open(p, f, m); }
-  ssize_t Write(int, const void*, size_t) override {
-    errno = ENOSPC;
-    return -1;
-  }
-  ssize_t PWrite(int, const void*, size_t, off_t) override {
-    errno = ENOSPC;
-    return -1;
-  }
-  int Fsync(int fd) override { return real.Fsync(fd); }
-  int Close(int fd) override { return real.Close(fd); }
-  int Rename(const std::string& a, const std::string& b) override { return real.Rename(a, b); }
-  int Unlink(const std::string& p) override { return real.Unlink(p); }
-  int Truncate(int fd, off_t s) override { return real.Truncate(fd, s); }
-  IkxFileSystem& real = RealFileSystem();
-};
 
 }  // namespace
 
@@ -139,7 +121,7 @@ TEST(kxSettings, WriteFailureLeavesTheOldFileAndNamesIt) {
   TkxSettings s;
   s.LoadSettings(path);
   s.LanguageID = 1046;
-  TFullDisk full;
+  dorv::test::TFullDisk full;
   try {
     s.SaveSettings(path, full);
     FAIL() << "no error";

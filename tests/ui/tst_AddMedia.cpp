@@ -1,0 +1,420 @@
+// The add-media dialog driven over a temporary data directory and a fixture
+// volume root whose mount points are temporary folders: validation, name
+// proposals, the comment picker, adding a tree with archives through the main
+// window, and cancelling a walk.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QtTest>
+#include <filesystem>
+
+#include "CatalogWriter.h"
+#include "MainWindowFixture.h"
+#include "Screenshots.h"
+#include "acquisition/frmAddMedia.h"
+#include "acquisition/frmAddingMedia.h"
+#include "acquisition/frmSelectComments.h"
+#include "acquisition/kxImagesQt.h"
+#include "archives/frmPlugins.h"
+#include "forms/MediaListModelQt.h"
+#include "forms/TextQt.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxScanner.h"
+
+using namespace dorv;
+using namespace dorv::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two volumes: "disk" (ext4, no label) and "stick" (vfat, label MY STICK,
+// serial 1a2b-3c4d). ListVolumes sorts by mount point, so "stick" is the
+// last row of the drive list.
+struct TVolumes {
+  TempDir dir;
+  std::string disk, stick;
+  TkxVolumeRoot root;
+  TVolumes() {
+    const std::string base = fs::canonical(dir.Path()).string();
+    disk = base + "/mnt/disk";
+    stick = base + "/mnt/stick";
+    fs::create_directories(disk);
+    fs::create_directories(stick);
+    root.Root = base + "/sys-root";
+    Put("proc/self/mountinfo", "30 27 8:2 / " + disk + " rw - ext4 /dev/sda2 rw\n" +
+                                   "31 27 8:17 / " + stick + " rw - vfat /dev/sdb1 rw\n");
+    Link("dev/disk/by-label/MY\\x20STICK", "../../sdb1");
+    Link("dev/disk/by-uuid/1A2B-3C4D", "../../sdb1");
+  }
+  void Put(const std::string& rel, const std::string& text) {
+    fs::create_directories(fs::path(root.Root + "/" + rel).parent_path());
+    WriteFile(root.Root + "/" + rel, text);
+  }
+  void Link(const std::string& rel, const std::string& target) {
+    fs::create_directories(fs::path(root.Root + "/" + rel).parent_path());
+    fs::create_symlink(target, root.Root + "/" + rel);
+  }
+  // A small tree with a ZIP in a folder and a RAR at the root.
+  void FillStick() {
+    fs::create_directories(stick + "/docs/empty");
+    WriteFile(stick + "/docs/readme.txt", "hello\n");
+    fs::copy_file(ArchiveFixture("test_read_format_zip.zip"), stick + "/docs/pack.zip");
+    fs::copy_file(ArchiveFixture("test_read_format_rar.rar"), stick + "/a.rar");
+  }
+};
+
+// The main window over a data directory with the catalogs given, and the
+// add-media command wired to the real dialog over the fixture volumes.
+struct TEnv {
+  TVolumes volumes;
+  TMainWindowFixture f;
+  TkxImages fileImages;
+  std::function<void(TFormAddMedia&)> script;  // run while the dialog is "shown"
+  int result = -1;
+
+  explicit TEnv(const std::vector<std::string>& catalogs, const std::vector<TestMedia>& medias = {}) {
+    f.WriteLanguageSetting(1033);
+    for (const std::string& c : catalogs) WriteCatalog(f.Data("Catalogs/" + c), medias);
+    f.Start();
+    f.Form().OpenAddMedia = [this](TkxCatCatalog& catalog) {
+      f.dialogs_.DialogScripts.push_front([this](QDialog& dialog) {
+        auto& form = static_cast<TFormAddMedia&>(dialog);
+        if (script) script(form);
+        return result;
+      });
+      ShowAddMedia(Context(), catalog, &f.Form());
+    };
+  }
+  TFormAddMediaContext Context() {
+    return {*f.program_, f.settings_, f.messages_, *f.subTypes_, f.dialogs_,
+            f.images_,   &fileImages, f.languages_.get(), volumes.root};
+  }
+  // Selects the catalog and runs "Add Media..." with the script.
+  void AddMedia(const std::string& catalog, std::function<void(TFormAddMedia&)> s) {
+    f.Select("Catalogs\\" + catalog);
+    script = std::move(s);
+    f.Form().acAddMEdia->trigger();
+    script = nullptr;
+  }
+  std::string Files(const std::string& catalog) {
+    const std::string base = f.Data("Catalogs/" + catalog);
+    return ReadFile(base + ".dat") + "|" + ReadFile(base + ".cat") + "|" + ReadFile(base + ".tre");
+  }
+  const TShownMessage& Last() { return f.dialogs_.Messages.back(); }
+};
+
+MediaRecord Normalised(MediaRecord r) {
+  r.DateAdded = 0;
+  r.FreeBytes = 0;
+  return r;
+}
+
+}  // namespace
+
+class TestAddMedia : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void validationMessagesInOrder() {
+    TestMedia existing{"DISK1"};
+    existing.root = {FileLine("a.txt", 1)};
+    TEnv env({"Home"}, {existing});
+    const std::string before = env.Files("Home");
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      auto add = [&] {
+        const size_t count = env.f.dialogs_.Messages.size();
+        d.cmdAdd->click();
+        QCOMPARE(env.f.dialogs_.Messages.size(), count + 1);
+      };
+      d.txtMediaName->clear();
+      add();
+      QCOMPARE(env.Last().Kind, TMessageKind::Warning);
+      QCOMPARE(env.Last().Text, QStringLiteral("You must type a media name !"));
+
+      d.txtMediaName->setText(QStringLiteral("disk1"));
+      d.txtMediaType->clear();
+      add();
+      QCOMPARE(env.Last().Kind, TMessageKind::Warning);
+      QCOMPARE(env.Last().Text, QStringLiteral("You must select or fill in a media type !"));
+
+      d.cboSubTypesChange();  // the type text again
+      QCOMPARE(d.txtMediaType->text(), QStringLiteral("CD-ROM - CD-R"));
+      // A volume of the list that has gone away since.
+      d.List1->setCurrentItem(d.List1->topLevelItem(0));
+      QCOMPARE(d.CurrentDrive(), env.volumes.disk);
+      fs::remove(env.volumes.disk);
+      add();
+      QCOMPARE(env.Last().Kind, TMessageKind::Error);
+      QCOMPARE(env.Last().Text, FromCatalogText("Drive " + env.volumes.disk + ": not ready."));
+
+      // The name is compared ignoring case.
+      d.List1->setCurrentItem(d.List1->topLevelItem(1));
+      add();
+      QCOMPARE(env.Last().Kind, TMessageKind::Warning);
+      QCOMPARE(env.Last().Text, QStringLiteral("Media disk1 already exists. "));
+
+      // The "Sub-Type" label starts nothing.
+      const size_t count = env.f.dialogs_.Messages.size();
+      QTest::mouseClick(d.lblSubType, Qt::LeftButton);
+      QCOMPARE(env.f.dialogs_.Messages.size(), count);
+      QCOMPARE(d.AddedCount(), 0);
+    });
+    QCOMPARE(env.Files("Home"), before);
+  }
+
+  void otherDriveBoxAndAddCaption() {
+    TEnv env({"Home"});
+    TempDir folder;
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      // First start (LastDrive "-"): the last volume of the list.
+      QCOMPARE(d.List1->topLevelItemCount(), 2);
+      QCOMPARE(d.CurrentDrive(), env.volumes.stick);
+      // The caption names the volume (shortened in the middle when long).
+      QVERIFY(d.cmdAdd->text().startsWith(QStringLiteral("&Add from drive /")));
+      QVERIFY(d.cmdAdd->text().endsWith(QStringLiteral("/stick")));
+      QCOMPARE(d.cmdAdd->toolTip(), FromCatalogText(env.volumes.stick));
+      QCOMPARE(d.List1->topLevelItem(1)->text(0),
+               FromCatalogText("MY STICK (" + env.volumes.stick + ")"));
+      QCOMPARE(d.List1->topLevelItem(1)->text(3), QStringLiteral("1a2b-3c4d"));
+      QCOMPARE(d.List1->topLevelItem(1)->text(4), FromCatalogText(env.volumes.stick));
+      QVERIFY(!d.lblPluginWarning->isVisible() && d.lblPluginWarning->isHidden());
+
+      const size_t count = env.f.dialogs_.Messages.size();
+      d.edtOutraUnidade->setText(FromCatalogText(folder.Path() + "/missing"));
+      QTest::keyClick(d.edtOutraUnidade, Qt::Key_Return);
+      QCOMPARE(env.f.dialogs_.Messages.size(), count + 1);
+      QCOMPARE(env.Last().Kind, TMessageKind::Error);
+      QCOMPARE(env.Last().Text, QStringLiteral("unidade especificada inválida"));
+      QCOMPARE(d.CurrentDrive(), env.volumes.stick);  // kept
+
+      d.edtOutraUnidade->setText(FromCatalogText(folder.Path() + "/"));
+      QTest::keyClick(d.edtOutraUnidade, Qt::Key_Return);
+      QCOMPARE(d.CurrentDrive(), folder.Path());
+      QVERIFY(d.List1->selectedItems().isEmpty());
+      QCOMPARE(d.cmdAdd->toolTip(), FromCatalogText(folder.Path()));
+
+      // Plug-ins: the button follows the box; the list shows the enabled ones.
+      d.chkPlugins->click();
+      QVERIFY(!d.btnPlugins->isEnabled());
+      d.chkPlugins->click();
+      QVERIFY(d.btnPlugins->isEnabled());
+      QStringList exts;
+      env.f.dialogs_.DialogScripts.push_front([&](QDialog& w) {
+        auto* rows = w.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        for (int i = 0; rows && i < rows->topLevelItemCount(); ++i)
+          exts << rows->topLevelItem(i)->text(0);
+        SaveScreenshot(w, QStringLiteral("archive_plugins"));
+        return int(QDialog::Accepted);
+      });
+      d.btnPlugins->click();
+      exts.sort();
+      QCOMPARE(exts, (QStringList{QStringLiteral("RAR"), QStringLiteral("ZIP")}));
+    });
+    // Closing remembers the volume.
+    QCOMPARE(env.f.settings_.LastDrive, folder.Path());
+  }
+
+  void missingZipPluginWarns() {
+    TEnv env({"Home"});
+    TempDir noPlugins;
+    TkxProgram program(env.f.DataDir(), nullptr, noPlugins.Path());
+    TFormAddMediaContext context = env.Context();
+    TFormAddMediaContext bare{program,         context.Settings, context.Messages,
+                              context.SubTypes, context.Dialogs,  context.Images,
+                              nullptr,          nullptr,          context.Volumes};
+    auto* catalog = dynamic_cast<TkxCatCatalog*>(
+        env.f.program_->CatalogsRoot().FindByPathName("Catalogs\\Home"));
+    QVERIFY(catalog);
+    TFormAddMedia d(bare, *catalog);
+    d.FormShow();
+    QVERIFY(!d.lblPluginWarning->isHidden());
+    QCOMPARE(env.Last().Kind, TMessageKind::Warning);
+    QVERIFY(env.Last().Text.startsWith(QStringLiteral("Warning: No Plugin was found")));
+  }
+
+  void namesProposedNumberThenLabel() {
+    TEnv env({"Home"});
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      QVERIFY(d.optNameAsNumber->isChecked());
+      QCOMPARE(d.txtMediaName->text(), QStringLiteral("1"));
+      QVERIFY(d.cmdRefresh->isEnabled());
+      env.f.dialogs_.Answers.push_back(TAnswer::Yes);  // continue adding
+      d.txtComments->setText(QStringLiteral("first"));
+      d.cmdAdd->click();
+      QCOMPARE(d.AddedCount(), 1);
+      QCOMPARE(env.Last().Kind, TMessageKind::Information);
+      QCOMPARE(env.Last().Buttons, TMessageButtons::YesNo);
+      QCOMPARE(env.Last().Text,
+               QStringLiteral("Media 1 was succesfully catalogued to DataBase to catalog "
+                              "Catalogs\\Home !\n\nContinue Adding ?"));
+      QCOMPARE(d.txtMediaName->text(), QStringLiteral("2"));
+      QVERIFY(d.txtComments->text().isEmpty());
+
+      d.optNameAsLabel->click();
+      QCOMPARE(d.txtMediaName->text(), QStringLiteral("MY STICK"));
+      d.txtMediaName->setText(QStringLiteral("x"));
+      d.cmdRefresh->click();
+      QCOMPARE(d.txtMediaName->text(), QStringLiteral("MY STICK"));
+      d.RadioButton1->click();
+      QVERIFY(!d.cmdRefresh->isEnabled());
+      d.optNameAsNumber->click();
+      QCOMPARE(d.txtMediaName->text(), QStringLiteral("2"));
+    });
+    QCOMPARE(env.f.settings_.LastDrive, env.volumes.stick);
+  }
+
+  void commentPicker() {
+    TEnv env({"Home"});
+    for (const char* name : {"b.txt", "A.txt", "c.txt"}) WriteFile(env.volumes.stick + "/" + name, "x");
+    fs::create_directories(env.volumes.stick + "/sub/inner");
+    WriteFile(env.volumes.stick + "/sub/z.doc", "x");
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      // Root names: every name ticked; the user unticks one.
+      QStringList names;
+      bool allTicked = true;
+      env.f.dialogs_.DialogScripts.push_front([&](QDialog& w) {
+        auto* list = w.findChild<QListWidget*>(QStringLiteral("List1"));
+        for (int i = 0; i < list->count(); ++i) {
+          names << list->item(i)->text();
+          allTicked = allTicked && list->item(i)->checkState() == Qt::Checked;
+        }
+        list->item(1)->setCheckState(Qt::Unchecked);
+        SaveScreenshot(w, QStringLiteral("select_comments"));
+        return int(QDialog::Accepted);
+      });
+      d.txtComments->setText(QStringLiteral("Names: "));
+      d.Button4->click();
+      QCOMPARE(names, (QStringList{QStringLiteral("A.txt"), QStringLiteral("b.txt"),
+                                   QStringLiteral("c.txt"), QStringLiteral("sub")}));
+      QVERIFY(allTicked);
+      QCOMPARE(d.txtComments->text(), QStringLiteral("Names: A.txt, c.txt, sub, "));
+
+      // Sub-dir names: the folder picker rooted at the volume, then the picker;
+      // "&Cancel" gives nothing.
+      d.Button7->click();
+      QVERIFY(d.txtComments->text().isEmpty());
+      env.f.dialogs_.Paths.push_back(FromCatalogText(env.volumes.stick + "/sub"));
+      env.f.dialogs_.DialogScripts.push_front([](QDialog& w) {
+        w.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        return int(QDialog::Rejected);
+      });
+      d.Button3->click();
+      QVERIFY(d.txtComments->text().isEmpty());
+      // Esc acts as "OK": the ticked names stay.
+      env.f.dialogs_.Paths.push_back(FromCatalogText(env.volumes.stick + "/sub"));
+      env.f.dialogs_.DialogScripts.push_front([](QDialog& w) {
+        w.reject();
+        return int(QDialog::Rejected);
+      });
+      d.Button3->click();
+      QCOMPARE(d.txtComments->text(), QStringLiteral("inner, z.doc, "));
+      d.Button7->click();
+      d.Button5->click();
+      QCOMPARE(d.txtComments->text(), QStringLiteral("MY STICK"));
+    });
+    QVERIFY(env.f.settings_.LastDrive == env.volumes.stick);
+  }
+
+  void addsTreeWithArchivesAndSelectsIt() {
+    TEnv env({"Home", "Other"});
+    env.volumes.FillStick();
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      d.txtMediaName->setText(QStringLiteral("Stick"));
+      d.txtComments->setText(QStringLiteral("a;b"));
+      d.cboMediaType->setCurrentIndex(2);
+      d.cboSubTypes->setCurrentIndex(d.cboSubTypes->findText(QStringLiteral("1 GB")));
+      QCOMPARE(d.txtMediaType->text(), QStringLiteral("Zip Disk - 1 GB"));
+      SaveScreenshot(d, QStringLiteral("add_media"));
+      env.f.dialogs_.Answers.push_back(TAnswer::No);  // no more medias
+      d.cmdAdd->click();
+      QCOMPARE(d.AddedCount(), 1);
+      QVERIFY(d.AddingMedia().isHidden());
+      QVERIFY(d.AddingMedia().LabelChanges() >= 1);
+      QCOMPARE(d.AddingMedia().lblFiles->text(), QStringLiteral("3"));
+    });
+    TFormMain& form = env.f.Form();
+    const QModelIndexList rows = form.lvMedias->selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 1);
+    TkxMedia* media = form.MediaList->MediaAt(rows.first().row());
+    QVERIFY(media);
+    QCOMPARE(media->Name, std::string("Stick"));
+    const MediaRecord r = env.f.program_->MediaBase().ReadRecord(media->Index);
+    QCOMPARE(r.Files, 3);               // a.rar, docs/readme.txt, docs/pack.zip
+    QCOMPARE(r.Folders, 2);             // docs, docs/empty
+    QCOMPARE(r.Archives, 2);
+    QCOMPARE(r.FilesInArchives, 5);     // zip: file1, file2; rar: test.txt, testlink, testdir/test.txt
+    QCOMPARE(r.FoldersInArchives, 3);   // zip: dir; rar: testdir, testemptydir
+    QCOMPARE(r.BytesInArchives, int64_t(76));
+    QCOMPARE(r.VolumeLabel, std::string("MY STICK"));
+    QCOMPARE(r.SerialNumber, std::string("1a2b-3c4d"));
+    QCOMPARE(r.MediaType, uint8_t(2));
+    QCOMPARE(r.MediaTypeText, std::string("Zip Disk - 1 GB"));
+    QCOMPARE(r.Comments, std::string("a,b"));
+    QVERIFY(env.Last().Text.startsWith(QStringLiteral("Media Stick was succesfully catalogued")));
+    SaveScreenshot(form, QStringLiteral("add_media_result"));
+  }
+
+  void cancelThenYesWritesNothing() {
+    TestMedia existing{"Old"};
+    existing.root = {FileLine("a.txt", 1)};
+    TEnv env({"Home"}, {existing});
+    env.volumes.FillStick();
+    const std::string before = env.Files("Home");
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      d.AddingMedia().Started = [&d] { d.AddingMedia().btnCancel->click(); };
+      env.f.dialogs_.Answers.push_back(TAnswer::Yes);  // yes, cancel
+      d.cmdAdd->click();
+      QCOMPARE(d.AddedCount(), 0);
+      QVERIFY(d.AddingMedia().isHidden());
+      const auto& shown = env.f.dialogs_.Messages;
+      QVERIFY(shown.size() >= 2);
+      QCOMPARE(shown[shown.size() - 2].Buttons, TMessageButtons::YesNo);
+      QCOMPARE(shown[shown.size() - 2].Text, FromCatalogText(kCancelAddQuestion));
+      QCOMPARE(shown.back().Kind, TMessageKind::Error);
+      QCOMPARE(shown.back().Text,
+               QStringLiteral("adding media canceled by user. Media Not catalogued."));
+    });
+    QCOMPARE(env.Files("Home"), before);
+  }
+
+  void cancelThenNoGivesTheSameCatalog() {
+    TEnv env({"A", "B"});
+    env.volumes.FillStick();
+    auto add = [&](const std::string& catalog, bool cancel) {
+      env.AddMedia(catalog, [&](TFormAddMedia& d) {
+        if (cancel) {
+          d.AddingMedia().Started = [&d] { d.AddingMedia().btnCancel->click(); };
+          env.f.dialogs_.Answers.push_back(TAnswer::No);  // go on
+        }
+        env.f.dialogs_.Answers.push_back(TAnswer::No);  // no more medias
+        d.cmdAdd->click();
+        QCOMPARE(d.AddedCount(), 1);
+      });
+    };
+    add("A", false);
+    const size_t before = env.f.dialogs_.Messages.size();
+    add("B", true);
+    QCOMPARE(env.f.dialogs_.Messages.size(), before + 2);  // the question, then success
+    QCOMPARE(env.f.dialogs_.Messages[before].Text, FromCatalogText(kCancelAddQuestion));
+    const std::string a = env.f.Data("Catalogs/A"), b = env.f.Data("Catalogs/B");
+    QCOMPARE(ReadFile(b + ".cat"), ReadFile(a + ".cat"));
+    QCOMPARE(ReadFile(b + ".tre"), ReadFile(a + ".tre"));
+    TkxMediaBase mediaBase;
+    mediaBase.SetBaseName(a);
+    const MediaRecord ra = Normalised(mediaBase.ReadRecord(0));
+    mediaBase.SetBaseName(b);
+    QCOMPARE(mediaBase.RecordCount(), 1);
+    QVERIFY(Normalised(mediaBase.ReadRecord(0)) == ra);
+  }
+};
+
+QTEST_MAIN(TestAddMedia)
+#include "tst_AddMedia.moc"
