@@ -32,22 +32,7 @@ DATA=$WORK/data
 mkdir -p "$ROOT" "$DATA"
 
 echo "generating $FILES files in $FOLDERS folders..."
-python3 - "$ROOT" "$FILES" "$FOLDERS" <<'PY'
-import os, sys
-root, files, folders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-top = max(1, int(folders ** 0.5))
-paths = []
-for i in range(folders):
-    p = os.path.join(root, "group%04d" % (i % top), "folder %06d" % i)
-    os.makedirs(p, exist_ok=True)
-    paths.append(p)
-for i in range(files):
-    p = paths[i % folders]
-    fd = os.open(os.path.join(p, "file-%07d.dat" % i), os.O_CREAT | os.O_WRONLY, 0o644)
-    if i % 7:
-        os.ftruncate(fd, (i * 7919) % 100000)
-    os.close(fd)
-PY
+python3 "$HERE/../make_tree.py" "$ROOT" "$FILES" "$FOLDERS"
 
 now() { date +%s.%N; }
 best() { printf '%s\n' "$@" | sort -g | head -1; }
