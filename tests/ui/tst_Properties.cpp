@@ -142,7 +142,7 @@ class TestProperties : public QObject {
   void contentStats_data() {
     QTest::addColumn<QString>("stats");
     QTest::addColumn<QStringList>("texts");  // files, dirs, size, zips, compressed, uncompressed
-    QTest::newRow("spec example")
+    QTest::newRow("documented example")
         << "3;1;2048;0;0;0;1;1048576"
         << QStringList{"3", "1",
                        "2.048 Bytes  (" + QString::fromStdString(FormatByteSize(2048)) + ")", "1",
