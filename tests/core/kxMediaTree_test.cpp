@@ -17,26 +17,12 @@ using test::FolderLine;
 constexpr int kFolderImage = 7;
 constexpr int kZipImage = 9;
 
-// CD1:  Data\ (Photos\, backup.zip with docs\ and Docs\ inside), Empty\, readme.txt
-test::TestMedia Cd1() {
-  test::TestMedia m{"CD1"};
-  m.root = {FolderLine("Data"), FolderLine("Empty"), FileLine("readme.txt", 1000)};
-  m.blocks = {
-      {"Data", {FolderLine("Photos"), FileLine("backup.zip", 1048576), FileLine("a.bin", 524288)}},
-      {"Data\\backup.zip", {FolderLine("docs"), FolderLine("Docs"), FileLine("z.txt", 10)}},
-      {"Data\\backup.zip\\docs", {FileLine("d1.txt", 5)}},
-      {"Data\\backup.zip\\Docs", {FileLine("d2.txt", 6)}},
-      {"Data\\Photos", {FileLine("p1.jpg", 100), FileLine("p2.jpg", 200)}},
-      {"Empty", {}},
-  };
-  return m;
-}
 
 class MediaTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string base = dir / "Catalogs/Test";
-    records = test::WriteCatalog(base, {Cd1()});
+    records = test::WriteCatalog(base, {test::SampleMediaCd1()});
     catalog.SetBaseName(base);
     tree.LoadIndex(records[0].TreStart, records[0].TreEnd, records[0].CatEnd);
     tree.BuildMediaTree("CD1");

@@ -96,6 +96,20 @@ WrittenMedia RenderMedia(const TestMedia& media, int32_t catStart, int32_t treSt
   return out;
 }
 
+TestMedia SampleMediaCd1() {
+  TestMedia m{"CD1"};
+  m.root = {FolderLine("Data"), FolderLine("Empty"), FileLine("readme.txt", 1000)};
+  m.blocks = {
+      {"Data", {FolderLine("Photos"), FileLine("backup.zip", 1048576), FileLine("a.bin", 524288)}},
+      {"Data\\backup.zip", {FolderLine("docs"), FolderLine("Docs"), FileLine("z.txt", 10)}},
+      {"Data\\backup.zip\\docs", {FileLine("d1.txt", 5)}},
+      {"Data\\backup.zip\\Docs", {FileLine("d2.txt", 6)}},
+      {"Data\\Photos", {FileLine("p1.jpg", 100), FileLine("p2.jpg", 200)}},
+      {"Empty", {}},
+  };
+  return m;
+}
+
 std::vector<MediaRecord> WriteCatalog(const std::string& basePath,
                                       const std::vector<TestMedia>& medias) {
   std::filesystem::create_directories(std::filesystem::path(basePath).parent_path());

@@ -63,6 +63,11 @@ WrittenMedia RenderMedia(const TestMedia& media, int32_t catStart, int32_t treSt
 // The header line: 0x1E (0x1F when deleted), the name, blanks up to 11.
 std::string HeaderLine(const std::string& name, bool deleted = false);
 
+// The explorer's sample media "CD1": Data\ (Photos\ with two pictures,
+// backup.zip holding docs\ and Docs\ (folders differing only in case) and
+// z.txt, a.bin), Empty\, readme.txt. Data's files hold 1.5 MB.
+TestMedia SampleMediaCd1();
+
 // Writes basePath + ".dat", ".cat", ".tre" (creating the folder) and returns
 // the records as written.
 std::vector<MediaRecord> WriteCatalog(const std::string& basePath,

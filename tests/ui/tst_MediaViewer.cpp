@@ -41,21 +41,6 @@ using test::FolderLine;
 
 namespace {
 
-// CD1: Data\ (Photos\, backup.zip with docs\ and Docs\ inside, a.bin),
-// Empty\, readme.txt. Data's files hold 1.5 MB.
-test::TestMedia Cd1() {
-  test::TestMedia m{"CD1"};
-  m.root = {FolderLine("Data"), FolderLine("Empty"), FileLine("readme.txt", 1000)};
-  m.blocks = {
-      {"Data", {FolderLine("Photos"), FileLine("backup.zip", 1048576), FileLine("a.bin", 524288)}},
-      {"Data\\backup.zip", {FolderLine("docs"), FolderLine("Docs"), FileLine("z.txt", 10)}},
-      {"Data\\backup.zip\\docs", {FileLine("d1.txt", 5)}},
-      {"Data\\backup.zip\\Docs", {FileLine("d2.txt", 6)}},
-      {"Data\\Photos", {FileLine("p1.jpg", 100), FileLine("p2.jpg", 200)}},
-      {"Empty", {}},
-  };
-  return m;
-}
 
 // A media whose second folder holds a size field too long for 64 bits.
 test::TestMedia Damaged() {
@@ -138,7 +123,7 @@ class TestMediaViewer : public QObject {
     dir_ = std::make_unique<test::TempDir>();
     program_ = std::make_unique<TkxProgram>(dir_->Path(), nullptr, test::PluginsDir());
     QVERIFY(program_->Plugins().IsArchiveFile("x.zip"));
-    test::WriteCatalog(program_->CatalogsDir() + "/Test", {Cd1(), Damaged()});
+    test::WriteCatalog(program_->CatalogsDir() + "/Test", {test::SampleMediaCd1(), Damaged()});
     program_->CatalogsRoot().LoadCatalogFromDisk();
     images_ = std::make_unique<TkxImages>();
     formImages_ = std::make_unique<TFormImages>();
