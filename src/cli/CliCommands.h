@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/CliOptions.h"
-#include "kxEngine/kxProgram.h"
+#include "program/kxProgram.h"
 
 namespace dorv::cli {
 

@@ -1,4 +1,4 @@
-#include "kxEngine/kxProgram.h"
+#include "program/kxProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "forms/FormImages.h"
+#include "common/FormImages.h"
 #include "forms/frmCatFolder.h"
 #include "forms/frmNewCatalog.h"
 #include "kxEngine/kxCatalogBase.h"

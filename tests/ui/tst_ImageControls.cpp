@@ -10,7 +10,7 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageEdit.h"
 #include "controls/ImageList.h"
-#include "forms/FormImages.h"
+#include "common/FormImages.h"
 
 using namespace dorv;
 

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "Screenshots.h"
-#include "acquisition/kxImagesQt.h"
-#include "forms/FormImages.h"
+#include "common/kxImagesQt.h"
+#include "common/FormImages.h"
 
 using namespace dorv;
 

@@ -14,7 +14,7 @@
 #include "Screenshots.h"
 #include "forms/CatalogTreeQt.h"
 #include "forms/MediaListModelQt.h"
-#include "forms/TextQt.h"
+#include "common/TextQt.h"
 #include "forms/frmEditMedia.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"

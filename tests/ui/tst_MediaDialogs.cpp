@@ -11,7 +11,7 @@
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "acquisition/kxMediaTypes.h"
-#include "forms/FormImages.h"
+#include "common/FormImages.h"
 #include "forms/frmEditMedia.h"
 #include "forms/frmInsertMedia.h"
 #include "kxEngine/kxMediaBase.h"

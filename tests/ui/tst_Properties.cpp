@@ -12,13 +12,13 @@
 #include "ScriptedDialogs.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
-#include "forms/FormImages.h"
+#include "common/FormImages.h"
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxProgram.h"
+#include "program/kxProgram.h"
 
 using namespace dorv;
 

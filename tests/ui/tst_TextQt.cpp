@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "forms/TextQt.h"
+#include "common/TextQt.h"
 
 using namespace dorv;
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "forms/CatalogTreeQt.h"
-#include "forms/TextQt.h"
+#include "common/TextQt.h"
 #include "kxEngine/kxCatalogs.h"
 
 namespace dorv::test {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "forms/DialogsQt.h"
+#include "common/DialogsQt.h"
 
 namespace dorv {
 

@@ -1,0 +1,132 @@
+#include "explorer/FolderListModelQt.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "common/kxImagesQt.h"
+#include "explorer/kxMediaTree.h"
+#include "common/TextQt.h"
+
+namespace dorv {
+
+TFolderListModel::TFolderListModel(TMoxTable& table, TkxImages& images, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), images_(images) {
+  Titles = {QStringLiteral("Name"), QStringLiteral("File Size"), QStringLiteral("Type"),
+            QStringLiteral("Modified")};
+}
+
+void TFolderListModel::Reload(const std::function<void()>& change) {
+  beginResetModel();
+  change();
+  count_ = table_.RowCount();
+  endResetModel();
+}
+
+void TFolderListModel::Resorted() {
+  emit layoutAboutToBeChanged();
+  emit layoutChanged();
+}
+
+void TFolderListModel::SetLargeIcons(bool large) {
+  if (large == large_) return;
+  large_ = large;
+  if (count_ > 0) emit dataChanged(index(0, 0), index(count_ - 1, 0), {Qt::DecorationRole});
+}
+
+int TFolderListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : std::min(count_, table_.RowCount());
+}
+
+int TFolderListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 4;
+}
+
+std::string TFolderListModel::Caption(int row) const {
+  return row >= 0 && row < rowCount() ? table_.GetFieldText(0, row) : std::string();
+}
+
+std::string TFolderListModel::SizeText(int row) const {
+  return row >= 0 && row < rowCount() ? table_.GetFieldText(1, row) : std::string();
+}
+
+QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
+  const int r = index.row();
+  if (!index.isValid() || r >= rowCount()) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      switch (index.column()) {
+        case mlcName:
+          return FromCatalogText(Caption(r));
+        case mlcSize: {
+          std::string size = SizeText(r);
+          if (size == "<DIR>") return QStringLiteral("<DIR>");
+          int64_t bytes = 0;
+          std::from_chars(size.data(), size.data() + size.size(), bytes);
+          return QString::fromStdString(FormatByteSize(bytes));
+        }
+        case mlcType: {
+          QString type;
+          int icon = -1;
+          images_.FileTypeInfo(IsFolder(r) ? std::string() : Caption(r), large_, type, icon);
+          return type;
+        }
+        case mlcModified:
+          return QString::fromStdString(table_.GetFieldText(3, r));
+      }
+      return {};
+    case Qt::DecorationRole:
+      if (index.column() == mlcName) {
+        QString type;
+        int icon = -1;
+        images_.FileTypeInfo(IsFolder(r) ? std::string() : Caption(r), large_, type, icon);
+        return images_.Icon(icon);
+      }
+      return {};
+    case Qt::TextAlignmentRole:
+      if (index.column() == mlcSize) return int(Qt::AlignRight | Qt::AlignVCenter);
+      return {};
+    default:
+      return {};
+  }
+}
+
+QVariant TFolderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= Titles.size()) return {};
+  if (role == Qt::DisplayRole) return Titles[section];
+  if (role == Qt::TextAlignmentRole && section == mlcSize) {
+    return int(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  return {};
+}
+
+int TFolderListModel::FindRow(const std::string& text, int start, bool wrap) const {
+  const int count = rowCount();
+  if (count == 0) return -1;
+  const std::string wanted = FastUpperCase(text);
+  start = std::clamp(start, 0, count - 1);
+  int r = start;
+  do {
+    if (FastUpperCase(Caption(r)).compare(0, wanted.size(), wanted) == 0) return r;
+    ++r;
+    if (r >= count) {
+      if (!wrap) return -1;
+      r = 0;
+    }
+  } while (r != start);
+  return -1;
+}
+
+QModelIndexList TFolderListModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                       int hits, Qt::MatchFlags flags) const {
+  const Qt::MatchFlags kind = flags & Qt::MatchTypeMask;
+  if (role != Qt::DisplayRole || start.column() != mlcName ||
+      (kind != Qt::MatchStartsWith && kind != Qt::MatchFixedString &&
+       kind != Qt::MatchExactly)) {
+    return QAbstractTableModel::match(start, role, value, hits, flags);
+  }
+  int row = FindRow(ToCatalogText(value.toString()), start.row(), flags & Qt::MatchWrap);
+  if (row < 0) return {};
+  return {index(row, mlcName)};
+}
+
+}  // namespace dorv

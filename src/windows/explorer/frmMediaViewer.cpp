@@ -1,0 +1,966 @@
+#include "explorer/frmMediaViewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <charconv>
+
+#include "acquisition/kxDrives.h"
+#include "common/kxImagesQt.h"
+#include "archives/kxPlugins.h"
+#include "controls/ImageEdit.h"
+#include "explorer/FolderListModelQt.h"
+#include "explorer/MediaTreeModelQt.h"
+#include "common/DialogsQt.h"
+#include "forms/DorvInfo.h"
+#include "common/FormImages.h"
+#include "common/TextQt.h"
+#include "forms/frmMediaProperties.h"
+#include "forms/frmProperties.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxErrors.h"
+#include "program/kxProgram.h"
+#include "settings/kxSettings.h"
+
+namespace dorv {
+
+const char* const kDamagedListingMessage =
+    "Essa mídia foi catalogada com erro devido à um bug \r\n"
+    "em uma das versões anteriores do Dorv\r\n"
+    "\r\n"
+    "A mídia seguinte no banco de dados quando foi catalogada, \r\n"
+    "sobrescreveu parte do conteúdo dessa mídia, causando problemas\r\n"
+    "\r\n"
+    "Para resolver esse problema: \r\n"
+    "(Faça um backup da base antes das alterações !)\r\n"
+    "Primeiro: Exclua a mídia seguinte a essa no banco de dados\r\n"
+    "Segundo: Exclua essa mídia do banco de dados\r\n"
+    "Terceiro: Recatalogue essas duas midias denovo\r\n"
+    "Quarto: Organize a ordem das mídias com o organizer do Dorv no menu \"Catalog\"\r\n"
+    "\r\n"
+    "Se continuar dando o mesmo problema, favor enviar um e-mail para o autor informando este "
+    "bug\r\n"
+    "Obrigado.";
+
+namespace {
+
+constexpr int kStatusWidths[4] = {250, 80, 70, 50};
+const QColor kStripColor(0xA4, 0xA4, 0xA4);
+
+// Sets a flag for the life of a scope and puts it back afterwards, also
+// when an error leaves the scope.
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
+  ~TFlagScope() { flag_ = old_; }
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+std::string LastComponent(const std::string& path) {
+  size_t slash = path.rfind('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The decimal value of a size field as a signed 64-bit number; false when
+// the field is empty or does not fit.
+bool SizeValue(std::string_view packed, int64_t& value) {
+  std::string digits = UnpackDigits(packed);
+  if (digits.empty()) return false;
+  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return ec == std::errc() && ptr == digits.data() + digits.size();
+}
+
+QWidget* HeaderStrip(QWidget* parent, const QPixmap& picture, QLabel*& caption,
+                     const char* captionName) {
+  auto* strip = new QWidget(parent);
+  strip->setAutoFillBackground(true);
+  QPalette pal = strip->palette();
+  pal.setColor(QPalette::Window, kStripColor);
+  pal.setColor(QPalette::WindowText, Qt::white);
+  strip->setPalette(pal);
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(4, 2, 4, 2);
+  auto* image = new QLabel(strip);
+  image->setPixmap(picture);
+  row->addWidget(image);
+  caption = new QLabel(strip);
+  caption->setObjectName(QString::fromLatin1(captionName));
+  QFont bold = caption->font();
+  bold.setBold(true);
+  caption->setFont(bold);
+  caption->setPalette(pal);
+  row->addWidget(caption, 1);
+  return strip;
+}
+
+QToolButton* ToolButton(QToolBar* bar, const char* name, const QIcon& icon) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setIcon(icon);
+  b->setIconSize(QSize(48, 32));
+  b->setAutoRaise(true);
+  b->setFixedSize(55, 38);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setFocusPolicy(Qt::NoFocus);
+  bar->addWidget(b);
+  return b;
+}
+
+}  // namespace
+
+// ---- TFormMediaViewer ----------------------------------------------------------
+
+namespace {
+
+TkxTreeImages TreeImagesOf(const TMediaExplorerContext& c) {
+  TkxTreeImages images;
+  images.FolderImage = c.Images.FolderImageIndex();
+  TkxPlugins* plugins = c.Plugins;
+  const int archive = c.Images.ArchiveIcon() + 1;
+  images.ArchiveImage = [plugins, archive](std::string_view ext) {
+    int image = plugins ? plugins->ImageIndexForExt(ext) : -1;
+    return image >= 0 ? image : archive;
+  };
+  return images;
+}
+
+}  // namespace
+
+TFormMediaViewer::TFormMediaViewer(const TMediaExplorerContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      context_(context),
+      tree_(context.Program.CatalogBase(), context.Program.Plugins(), TreeImagesOf(context)) {
+  setObjectName(QStringLiteral("FormMediaViewer"));
+  resize(804, 604);
+  if (!context_.Locator) {
+    ownLocator_ = std::make_unique<TInsertMediaLocator>(context_.Dialogs, context_.FormImages,
+                                                        context_.Program.MediaBase());
+    context_.Locator = ownLocator_.get();
+  }
+  // Plug-ins carry the tree picture of their archives (the shared icon index
+  // plus one); the program's owner may have given them already.
+  if (TkxPlugins* plugins = context_.Plugins) {
+    bool missing = false;
+    for (int i = 0; i < plugins->Count(); ++i) {
+      missing |= plugins->Items(i).Enabled && plugins->Items(i).ImageIndex < 0;
+    }
+    if (missing) {
+      plugins->AssignImageIndexes([this](const std::string& dotExtension) {
+        QString type;
+        int icon = -1;
+        context_.Images.FileTypeInfo("x" + dotExtension, false, type, icon);
+        return icon + 1;
+      });
+    }
+  }
+  treeImages_.Add(context_.FormImages.MediaImagesSmall.Pixmap(0));
+  SyncTreeImages();
+
+  // The first field of a line is the name, the second its time, the last
+  // its size ("D" for a folder).
+  for (int i = 0; i < 4; ++i) table_.Fields().Add();
+  table_.Fields()[0].TableFieldIndex = 1;
+  table_.Fields()[0].FieldType = fText;
+  table_.Fields()[1].TableFieldIndex = 3;
+  table_.Fields()[1].FieldType = fDorvSize;
+  table_.Fields()[2].TableFieldIndex = 3;
+  table_.Fields()[2].FieldType = fCalculated;
+  table_.Fields()[3].TableFieldIndex = 2;
+  table_.Fields()[3].FieldType = FCompactedFileDateTime;
+  listModel_ = std::make_unique<TFolderListModel>(table_, context_.Images);
+  treeModel_ = std::make_unique<TMediaTreeModel>(
+      tree_, [this](int imageIndex) { return TreeIcon(imageIndex); });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  BuildToolBar();
+  layout->addWidget(ToolBar1);
+  BuildPathBar();
+  layout->addWidget(Panel1);
+  BuildPanels();
+  layout->addWidget(Splitter1, 1);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setSizeGripEnabled(true);
+  for (int i = 0; i < 4; ++i) {
+    StatusPanels[i] = new QLabel(StatusBar1);
+    StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    StatusPanels[i]->setMinimumWidth(kStatusWidths[i]);
+    StatusPanels[i]->setFrameShape(QFrame::StyledPanel);
+    StatusBar1->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
+  }
+  layout->addWidget(StatusBar1);
+  BuildMenus();
+  RetranslateUi();
+}
+
+TFormMediaViewer::~TFormMediaViewer() {
+  // The models go before the tree they show.
+  lvDetails->setModel(nullptr);
+  lvIcons->setModel(nullptr);
+  trvFolders->setModel(nullptr);
+  treeModel_.reset();
+}
+
+void TFormMediaViewer::BuildToolBar() {
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setMovable(false);
+  const TImageList& pictures = context_.FormImages.ToolBarImages;
+  ToolButton2 = ToolButton(ToolBar1, "ToolButton2", pictures.Icon(tbiBack));
+  ToolButton2->setEnabled(false);
+  ToolButton4 = ToolButton(ToolBar1, "ToolButton4", pictures.Icon(tbiForward));
+  ToolButton4->setEnabled(false);
+  ToolButton8 = ToolButton(ToolBar1, "ToolButton8", pictures.Icon(tbiUp));
+  ToolBar1->addSeparator();
+  ToolButton10 = ToolButton(ToolBar1, "ToolButton10", pictures.Icon(tbiFolders));
+  ToolButton10->setCheckable(true);
+  ToolBar1->addSeparator();
+  ToolButton3 = ToolButton(ToolBar1, "ToolButton3", pictures.Icon(tbiProperties));
+  ToolBar1->addSeparator();
+  ToolButton6 = ToolButton(ToolBar1, "ToolButton6", pictures.Icon(tbiViewStyle));
+  ToolButton6->setPopupMode(QToolButton::MenuButtonPopup);
+  ToolButton6->setFixedSize(70, 38);
+  connect(ToolButton8, &QToolButton::clicked, this, [this] { Guard([this] { GoUp(); }); });
+  connect(ToolButton10, &QToolButton::clicked, this, [this] { FoldersClick(); });
+  connect(ToolButton3, &QToolButton::clicked, this, [this] {
+    Guard([this] { trvFolders->hasFocus() ? ShowNodeProperties() : ShowSelectionProperties(); });
+  });
+  connect(ToolButton6, &QToolButton::clicked, this, [this] { StepViewStyle(); });
+}
+
+void TFormMediaViewer::BuildPathBar() {
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFixedHeight(25);
+  lblPath = new QLabel(Panel1);
+  lblPath->setObjectName(QStringLiteral("lblPath"));
+  PathBox = new TImageEdit(Panel1);
+  PathBox->setObjectName(QStringLiteral("PathBox"));
+  PathBox->Edit()->setMaxLength(32767);
+  PathBox->SetColor(palette().color(QPalette::Window));
+  PathBox->SetImageList(&treeImages_);
+  PathBox->SetImageIndex(0);
+  PathBox->SetPressedImageIndex(-1);
+  PathBox->SetImageOffsetX(4);
+  PathBox->SetImageAdjust(iaLeftOfText);
+  PathBox->SetImageBackColor(palette().color(QPalette::Window));
+  btnGo = new QPushButton(Panel1);
+  btnGo->setObjectName(QStringLiteral("btnGo"));
+  btnGo->setFlat(true);
+  btnGo->setAutoDefault(false);
+  btnGo->setIcon(context_.FormImages.ToolBarImages.Icon(tbiOpen));
+  btnGo->setCursor(Qt::PointingHandCursor);
+  connect(btnGo, &QPushButton::clicked, this,
+          [this] { Guard([this] { GoToPath(PathBox->Text()); }); });
+  Panel1->installEventFilter(this);
+  PathBox->Edit()->installEventFilter(this);
+  setTabOrder(PathBox->Edit(), btnGo);
+}
+
+void TFormMediaViewer::BuildPanels() {
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setChildrenCollapsible(false);
+
+  pnlTree = new QWidget(Splitter1);
+  pnlTree->setObjectName(QStringLiteral("pnlTree"));
+  auto* treeLayout = new QVBoxLayout(pnlTree);
+  treeLayout->setContentsMargins(0, 0, 0, 0);
+  treeLayout->setSpacing(0);
+  treeLayout->addWidget(HeaderStrip(pnlTree, context_.FormImages.MediaImagesSmall.Pixmap(0),
+                                    lblMediaTree, "lblMediaTree"));
+  trvFolders = new QTreeView(pnlTree);
+  trvFolders->setObjectName(QStringLiteral("trvFolders"));
+  trvFolders->setHeaderHidden(true);
+  trvFolders->setIndentation(19);
+  trvFolders->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  trvFolders->setUniformRowHeights(true);
+  trvFolders->setModel(treeModel_.get());
+  treeLayout->addWidget(trvFolders, 1);
+  connect(trvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { TreeSelectionChanged(current); });
+  connect(trvFolders, &QTreeView::expanded, this,
+          [this](const QModelIndex& index) { treeModel_->Expand(index); });
+  trvFolders->installEventFilter(this);
+
+  Panel4 = new QWidget(Splitter1);
+  Panel4->setObjectName(QStringLiteral("Panel4"));
+  auto* listLayout = new QVBoxLayout(Panel4);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  listLayout->setSpacing(0);
+  listLayout->addWidget(HeaderStrip(Panel4, context_.FormImages.MediaImagesSmall.Pixmap(0),
+                                    lblMediaView, "lblMediaView"));
+  lvView = new QStackedWidget(Panel4);
+  lvView->setObjectName(QStringLiteral("lvView"));
+  lvDetails = new QTreeView(lvView);
+  lvDetails->setObjectName(QStringLiteral("lvDetails"));
+  lvDetails->setRootIsDecorated(false);
+  lvDetails->setItemsExpandable(false);
+  lvDetails->setUniformRowHeights(true);
+  lvDetails->setAllColumnsShowFocus(true);
+  lvDetails->setModel(listModel_.get());
+  lvDetails->header()->setSectionsClickable(true);
+  lvDetails->header()->setSortIndicatorShown(false);
+  lvDetails->header()->setStretchLastSection(false);
+  connect(lvDetails->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { Guard([this, column] { ColumnClick(column); }); });
+  lvIcons = new QListView(lvView);
+  lvIcons->setObjectName(QStringLiteral("lvIcons"));
+  lvIcons->setModel(listModel_.get());
+  lvIcons->setSelectionModel(lvDetails->selectionModel());
+  lvIcons->setUniformItemSizes(true);
+  lvIcons->setResizeMode(QListView::Adjust);
+  lvIcons->setLayoutMode(QListView::Batched);
+  lvIcons->setBatchSize(10000);
+  listSelection_ = lvDetails->selectionModel();
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvDetails),
+                                  static_cast<QAbstractItemView*>(lvIcons)}) {
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->installEventFilter(this);
+    connect(view, &QAbstractItemView::doubleClicked, this,
+            [this] { Guard([this] { OpenSelected(); }, true); });
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& p) {
+      PopupMenu1->popup(view->viewport()->mapToGlobal(p));
+    });
+  }
+  lvView->addWidget(lvDetails);
+  lvView->addWidget(lvIcons);
+  listLayout->addWidget(lvView, 1);
+
+  QFont bold = font();
+  bold.setBold(true);
+  for (QLineEdit** box : {&edtNoItem1, &edtNoItem2}) {
+    *box = new QLineEdit(Panel4);
+    (*box)->setFrame(false);
+    (*box)->setReadOnly(true);
+    (*box)->setFont(bold);
+    (*box)->setFocusPolicy(Qt::NoFocus);
+    (*box)->hide();
+  }
+  edtNoItem1->setObjectName(QStringLiteral("edtNoItem1"));
+  edtNoItem2->setObjectName(QStringLiteral("edtNoItem2"));
+  Panel4->installEventFilter(this);
+
+  Splitter1->addWidget(pnlTree);
+  Splitter1->addWidget(Panel4);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({224, 580});
+}
+
+void TFormMediaViewer::BuildMenus() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  acCopyNames = PopupMenu1->addAction(QString());
+  acCopyNames->setObjectName(QStringLiteral("acCopyNames"));
+  acCopyNames->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  acFind = PopupMenu1->addAction(QString());
+  acFind->setObjectName(QStringLiteral("acFind"));
+  acFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  PopupMenu1->addSeparator();
+  acOpenInShell = PopupMenu1->addAction(QString());
+  acOpenInShell->setObjectName(QStringLiteral("acOpenInShell"));
+  PopupMenu1->addSeparator();
+  acProperties = PopupMenu1->addAction(QString());
+  acProperties->setObjectName(QStringLiteral("acProperties"));
+  connect(acCopyNames, &QAction::triggered, this, [this] { CopySelectedNames(); });
+  connect(acFind, &QAction::triggered, this, [this] { FindClick(); });
+  connect(acOpenInShell, &QAction::triggered, this, [this] { Guard([this] { OpenInShell(); }); });
+  connect(acProperties, &QAction::triggered, this,
+          [this] { Guard([this] { ShowSelectionProperties(); }); });
+
+  DropDown = new QMenu(this);
+  DropDown->setObjectName(QStringLiteral("DropDown"));
+  acNormal = DropDown->addAction(QString());
+  acNormal->setObjectName(QStringLiteral("acNormal"));
+  DropDown->addSeparator();
+  acSmall = DropDown->addAction(QString());
+  acSmall->setObjectName(QStringLiteral("acSmall"));
+  DropDown->addSeparator();
+  acLarge = DropDown->addAction(QString());
+  acLarge->setObjectName(QStringLiteral("acLarge"));
+  connect(acNormal, &QAction::triggered, this, [this] { SetViewStyle(3); });
+  connect(acSmall, &QAction::triggered, this, [this] { SetViewStyle(2); });
+  connect(acLarge, &QAction::triggered, this, [this] { SetViewStyle(0); });
+  ToolButton6->setMenu(DropDown);
+}
+
+void TFormMediaViewer::RetranslateUi() {
+  setWindowTitle(QStringLiteral("Media Explorer"));
+  const std::pair<QToolButton*, const char*> buttons[] = {
+      {ToolButton2, "Back"},       {ToolButton4, "Forward"},         {ToolButton8, "Up"},
+      {ToolButton10, "Folders"},   {ToolButton3, "Properties"},      {ToolButton6, "View Style"}};
+  for (auto [button, text] : buttons) {
+    button->setText(QString::fromLatin1(text));
+    button->setToolTip(QString::fromLatin1(text));
+  }
+  lblPath->setText(QStringLiteral("Path"));
+  btnGo->setText(QStringLiteral("Go"));
+  lblMediaTree->setText(QStringLiteral("Media Tree"));
+  lblMediaView->setText(QStringLiteral("Media View"));
+  edtNoItem1->setText(QStringLiteral("No items"));
+  edtNoItem2->setText(
+      QStringLiteral(" (Dont exits any or this folder contents have not been catalogued)"));
+  acCopyNames->setText(QStringLiteral("Copy selected names to clipboard..."));
+  acFind->setText(QStringLiteral("Find..."));
+  acOpenInShell->setText(QStringLiteral("&Open in File Manager..."));
+  acProperties->setText(QStringLiteral("&Properties..."));
+  acNormal->setText(QStringLiteral("Normal"));
+  acSmall->setText(QStringLiteral("Small"));
+  acLarge->setText(QStringLiteral("Large"));
+  listModel_->Titles = {QStringLiteral("Name"), QStringLiteral("File Size"),
+                        QStringLiteral("Type"), QStringLiteral("Modified")};
+}
+
+// ---- Images ---------------------------------------------------------------------
+
+void TFormMediaViewer::SyncTreeImages() {
+  const TkxIconRegistry& registry = context_.Images.Registry();
+  for (int i = treeImages_.Count() - 1; i < registry.Count(); ++i) {
+    treeImages_.Add(registry.Pixmap(i, false));
+  }
+}
+
+QIcon TFormMediaViewer::TreeIcon(int imageIndex) const {
+  if (imageIndex == 0) {
+    return context_.FormImages.MediaImagesSmall.Icon(media_ ? media_->MediaType : 0);
+  }
+  return context_.Images.Icon(imageIndex - 1);
+}
+
+int TFormMediaViewer::PathBoxImage() const {
+  if (currentPath_.empty()) return 0;
+  if (context_.Program.Plugins().IsInArchive(currentPath_)) {
+    if (context_.Plugins) {
+      if (TkxPlugin* plugin = context_.Plugins->PluginForPath(currentPath_)) {
+        if (plugin->ImageIndex >= 0) return plugin->ImageIndex;
+      }
+    }
+    return context_.Images.ArchiveIcon() + 1;
+  }
+  return context_.Images.FolderImageIndex();
+}
+
+// ---- Showing ----------------------------------------------------------------------
+
+void TFormMediaViewer::PrepareMedia(TkxMedia& media, const std::string& startPath) {
+  media_ = &media;
+  startPath_ = startPath;
+  treeImages_.Replace(0, context_.FormImages.MediaImagesSmall.Pixmap(media.MediaType));
+  LoadMediaTree();
+  history_.clear();
+}
+
+void TFormMediaViewer::ExploreMedia(TkxMedia& media, const std::string& startPath) {
+  PrepareMedia(media, startPath);
+  setWindowState(windowState() | Qt::WindowMaximized);
+  context_.Dialogs.Exec(*this);
+}
+
+void TFormMediaViewer::LoadMediaTree() {
+  const std::string base = media_->Catalog->GetNativePath();
+  context_.Program.MediaBase().SetBaseName(base);
+  context_.Program.CatalogBase().SetBaseName(base);
+  tree_.LoadIndex(media_->TreStart, media_->TreEnd, media_->CatEnd);
+  tree_.BuildMediaTree(media_->Name);
+  trvFolders->expand(treeModel_->IndexOf(tree_.Root()));
+}
+
+void TFormMediaViewer::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_ || !media_) return;
+  shown_ = true;
+  if (!(windowState() & Qt::WindowMaximized)) {
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  }
+  QHeaderView* header = lvDetails->header();
+  const auto& widths = context_.Settings.MediaExplorer.ColumnWidths;
+  for (int i = 0; i < 4; ++i) {
+    header->setSectionResizeMode(i, QHeaderView::Interactive);
+    header->resizeSection(i, widths[size_t(i)]);
+  }
+  Guard([this] { SelectNode(tree_.Root(), true); });
+  trvFolders->setFocus();
+  SetViewStyle(context_.Settings.MediaExplorerViewStyle);
+  if (!startPath_.empty()) Guard([this] { GoToPath(FromCatalogText(startPath_)); });
+  ListView()->setFocus();
+}
+
+void TFormMediaViewer::SaveColumnWidths() {
+  auto& widths = context_.Settings.MediaExplorer.ColumnWidths;
+  for (int i = 0; i < 4; ++i) widths[size_t(i)] = lvDetails->header()->sectionSize(i);
+}
+
+void TFormMediaViewer::done(int result) {
+  SaveColumnWidths();
+  {
+    TFlagScope quiet(followTree_, false);
+    tree_.Clear();
+  }
+  QDialog::done(result);
+}
+
+// ---- Tree and listing -----------------------------------------------------------------
+
+TkxFolderNode* TFormMediaViewer::SelectedNode() const {
+  return treeModel_->Node(trvFolders->currentIndex());
+}
+
+void TFormMediaViewer::SelectNode(TkxFolderNode* node, bool follow) {
+  if (!node) return;
+  TFlagScope scope(followTree_, follow);
+  const QModelIndex index = treeModel_->IndexOf(node);
+  trvFolders->setCurrentIndex(index);
+  trvFolders->scrollTo(index);
+}
+
+void TFormMediaViewer::TreeSelectionChanged(const QModelIndex& current) {
+  TkxFolderNode* node = treeModel_->Node(current);
+  if (!node) return;
+  currentPath_ = NodePath(node);
+  if (followTree_) {
+    history_.clear();
+    Guard([this] { ShowFolder(tree_.FolderOffset(currentPath_)); });
+  }
+  if (listModel_->rowCount() > 0) SelectRow(0);
+}
+
+void TFormMediaViewer::ShowFolder(int32_t offset) {
+  listSelection_->clearSelection();
+  TStringList listing = context_.Program.CatalogBase().ListFolder(offset, media_->CatEnd);
+  int32_t files = 0;
+  int32_t folders = 0;
+  int64_t bytes = 0;
+  bool damaged = false;
+  for (const std::string& line : listing) {
+    std::string size = LastField(line, ';');
+    if (size == "D") {
+      ++folders;
+      continue;
+    }
+    int64_t value = 0;
+    if (!SizeValue(size, value)) {
+      damaged = true;
+      break;
+    }
+    bytes += value;
+    ++files;
+  }
+  // A damaged listing is not attached: the list keeps the rows it showed,
+  // and no row of the new listing is ever read.
+  if (!damaged) {
+    listModel_->Reload([&] {
+      listing_ = std::move(listing);
+      table_.SetLines(&listing_);
+    });
+    lvDetails->header()->setSortIndicatorShown(false);
+  }
+  const std::string location = media_->Name + ":\\" + currentPath_;
+  setWindowTitle(QStringLiteral("Media Explorer - ") + FromCatalogText(location));
+  PathBox->SetText(FromCatalogText(location));
+  SyncTreeImages();
+  PathBox->SetImageIndex(PathBoxImage());
+  StatusPanels[0]->setText(QStringLiteral("Dir: ") +
+                           FromCatalogText(LastComponent(currentPath_)) + QLatin1Char('\\'));
+  StatusPanels[1]->setText(QStringLiteral("Files : ") + GroupedText(files));
+  StatusPanels[2]->setText(QStringLiteral("Dirs: ") + GroupedText(folders));
+  StatusPanels[3]->setText(QStringLiteral("Total File Size: ") + GroupedText(bytes) +
+                           QStringLiteral(" Bytes  (") + QString::number(bytes / 1048576) +
+                           QStringLiteral(" MB)"));
+  if (damaged) throw EkxError(kDamagedListingMessage);
+}
+
+QAbstractItemView* TFormMediaViewer::ListView() const {
+  return lvView->currentWidget() == lvIcons ? static_cast<QAbstractItemView*>(lvIcons)
+                                            : static_cast<QAbstractItemView*>(lvDetails);
+}
+
+std::vector<int> TFormMediaViewer::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : listSelection_->selectedRows(0)) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void TFormMediaViewer::SelectRow(int row) {
+  const QModelIndex index = listModel_->index(row, 0);
+  if (!index.isValid()) return;
+  listSelection_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                             QItemSelectionModel::Rows);
+}
+
+void TFormMediaViewer::SelectAllRows() { ListView()->selectAll(); }
+
+bool TFormMediaViewer::NoItemsVisible() const { return !edtNoItem1->isHidden(); }
+
+void TFormMediaViewer::SetNoItemsVisible(bool visible) {
+  PlaceNoItems();
+  edtNoItem1->setVisible(visible);
+  edtNoItem2->setVisible(visible);
+  if (visible) {
+    edtNoItem1->raise();
+    edtNoItem2->raise();
+  }
+}
+
+void TFormMediaViewer::PlaceNoItems() {
+  const QRect list = lvView->geometry();
+  const int top = list.top() + 30;
+  const QFontMetrics metrics(edtNoItem1->font());
+  edtNoItem1->setGeometry(list.left() + 12, top, list.width() - 24, metrics.height() + 4);
+  edtNoItem2->setGeometry(list.left() + 12, top + metrics.height() + 6, list.width() - 24,
+                          metrics.height() + 4);
+}
+
+QString TFormMediaViewer::StatusText(int panel) const {
+  return panel >= 0 && panel < 4 ? StatusPanels[panel]->text() : QString();
+}
+
+// ---- Navigation ------------------------------------------------------------------------
+
+void TFormMediaViewer::OpenSelected() {
+  const std::vector<int> rows = SelectedRows();
+  if (!rows.empty()) {
+    const int row = rows.front();
+    const std::string caption = listModel_->Caption(row);
+    TkxFolderNode* node = tree_.ChildNodeForItem(row, caption, SelectedNode());
+    if (node) {
+      history_.push_back(row);
+      TFlagScope quiet(followTree_, false);
+      currentPath_ = NodePath(node);
+      ShowFolder(tree_.FolderOffset(currentPath_));
+      SelectNode(node, false);
+      trvFolders->setFocus();
+      trvFolders->expand(treeModel_->IndexOf(node));
+      ListView()->setFocus();
+    } else {
+      std::string root;
+      if (LocateMedia(root)) {
+        const std::string full = FullPathOf(root, caption);
+        if (FileExists(full)) {
+          context_.Dialogs.OpenUrl(QUrl::fromLocalFile(FromCatalogText(full)));
+        } else {
+          ShowMediaChanged(full);
+        }
+      }
+    }
+  }
+  SetNoItemsVisible(listModel_->rowCount() == 0);
+}
+
+void TFormMediaViewer::GoUp() {
+  TkxFolderNode* node = SelectedNode();
+  if (!node) return;
+  if (!node->Parent()) {
+    reject();
+    return;
+  }
+  int remembered = -1;
+  if (!history_.empty()) {
+    remembered = history_.back();
+    history_.pop_back();
+  }
+  TkxFolderNode* parent = node->Parent();
+  trvFolders->collapse(treeModel_->IndexOf(parent->Parent() ? parent : node));
+  // The parent is selected without the tree's own reaction, so that the rows
+  // remembered for the folders above stay for the next "Up".
+  SelectNode(parent, false);
+  currentPath_ = NodePath(parent);
+  ShowFolder(tree_.FolderOffset(currentPath_));
+  QAbstractItemView* view = ListView();
+  view->setFocus();
+  listSelection_->clearSelection();
+  const int count = listModel_->rowCount();
+  if (remembered >= 0 && remembered < count) {
+    SelectRow(remembered);
+  } else if (count > 0) {
+    SelectRow(0);
+  }
+  if (!SelectedRows().empty()) view->scrollTo(listModel_->index(SelectedRows().front(), 0));
+  SetNoItemsVisible(count == 0);
+}
+
+void TFormMediaViewer::GoToPath(const QString& text) {
+  std::string path = ToCatalogText(text);
+  if (size_t colon = path.find(':'); colon != std::string::npos) path.erase(colon, 1);
+  if (path.compare(0, media_->Name.size(), media_->Name) == 0) path.erase(0, media_->Name.size());
+  if (!path.empty() && path[0] == '\\') path.erase(0, 1);
+  TkxFolderNode* node = tree_.RevealPath(media_->Name + '\\' + path, [this](TkxFolderNode& n) {
+    trvFolders->expand(treeModel_->IndexOf(&n));
+  });
+  if (node) SelectNode(node, true);
+  PathBox->SetFocus();
+}
+
+// ---- The real media --------------------------------------------------------------------
+
+bool TFormMediaViewer::LocateMedia(std::string& rootPath) {
+  while (!context_.Locator->IsMounted(context_.Program.MediaBase(), *media_, rootPath)) {
+    if (!context_.Locator->AskForMedia(this, *media_)) return false;
+  }
+  return true;
+}
+
+std::string TFormMediaViewer::FullPathOf(const std::string& rootPath,
+                                         const std::string& caption) const {
+  std::string full = rootPath;
+  if (full.empty() || full.back() != '/') full += '/';
+  for (char c : currentPath_) full += c == '\\' ? '/' : c;
+  if (!currentPath_.empty()) full += '/';
+  return full + caption;
+}
+
+void TFormMediaViewer::ShowMediaChanged(const std::string& fullPath) {
+  context_.Dialogs.Error(this, QString::fromUtf8(DorvInfo.ProgramName),
+                         QStringLiteral("The media has changed since last catalog. \n"
+                                        "Cannot find path: \n") +
+                             FromCatalogText(fullPath));
+}
+
+void TFormMediaViewer::OpenInShell() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;  // nothing to show: the media is not even asked for
+  std::string root;
+  if (!LocateMedia(root)) return;
+  const int row = rows.front();
+  const std::string full = FullPathOf(root, listModel_->Caption(row));
+  std::string folder = full;
+  if (!listModel_->IsFolder(row)) {
+    folder = full.substr(0, full.rfind('/'));
+    if (folder.empty()) folder = "/";
+  }
+  if (!DirectoryExists(folder)) {
+    ShowMediaChanged(full);
+    return;
+  }
+  context_.Dialogs.OpenUrl(QUrl::fromLocalFile(FromCatalogText(folder)));
+}
+
+// ---- Properties, clipboard, view ----------------------------------------------------------
+
+TFormProperties& TFormMediaViewer::Properties() {
+  if (context_.Properties) return *context_.Properties;
+  if (!ownProperties_) {
+    ownProperties_ = std::make_unique<TFormProperties>(
+        context_.Program.MediaBase(), context_.Dialogs, context_.FormImages, this);
+  }
+  return *ownProperties_;
+}
+
+TFormMediaProperties& TFormMediaViewer::MediaProperties() {
+  if (context_.MediaProperties) return *context_.MediaProperties;
+  if (!ownMediaProperties_) {
+    ownMediaProperties_ =
+        std::make_unique<TFormMediaProperties>(context_.Dialogs, context_.FormImages, this);
+  }
+  return *ownMediaProperties_;
+}
+
+void TFormMediaViewer::ShowNodeProperties() {
+  TkxFolderNode* node = SelectedNode();
+  if (!node) return;
+  if (!node->Parent()) {
+    Properties().ShowMediaProperties(*media_);
+    return;
+  }
+  const ContentStats stats = tree_.NodeStats(*node, true);
+  const bool archive = context_.Program.Plugins().IsArchiveFile(node->Text());
+  const QIcon icon =
+      archive ? context_.Images.ShellFileIcon(FromCatalogText(node->Text()), sfkFile, true, false)
+              : context_.Images.ShellFileIcon(QString(), sfkClosedFolder, true, false);
+  MediaProperties().ShowContentStats(QString::fromStdString(ContentStatsText(stats)),
+                                     FromCatalogText(node->Text()), icon);
+}
+
+void TFormMediaViewer::ShowSelectionProperties() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  QIcon icon;
+  QString name;
+  if (rows.size() == 1) {
+    name = FromCatalogText(listModel_->Caption(rows[0]));
+    icon = listModel_->IsFolder(rows[0])
+               ? context_.Images.ShellFileIcon(QString(), sfkClosedFolder, true, false)
+               : context_.Images.ShellFileIcon(name, sfkFile, true, false);
+  } else {
+    icon = context_.FormImages.ImageIcon(0);
+    name = QStringLiteral("Multiple...");
+  }
+  std::vector<TkxListedRow> listed;
+  listed.reserve(rows.size());
+  for (int r : rows) listed.push_back({listModel_->Caption(r), listModel_->SizeText(r)});
+  const bool all = int(rows.size()) == listModel_->rowCount();
+  const ContentStats stats = tree_.SelectionStats(listed, all, SelectedNode(), currentPath_);
+  MediaProperties().ShowContentStats(QString::fromStdString(ContentStatsText(stats)), name, icon);
+}
+
+void TFormMediaViewer::CopySelectedNames() {
+  QStringList names;
+  for (int r : SelectedRows()) names << FromCatalogText(listModel_->Caption(r));
+  QApplication::clipboard()->setText(names.join(QStringLiteral("\r\n")));
+}
+
+void TFormMediaViewer::FindClick() {
+  listSelection_->clearSelection();
+  ListView()->setFocus();
+}
+
+void TFormMediaViewer::FoldersClick() {
+  pnlTree->setVisible(!ToolButton10->isChecked());
+  ListView()->viewport()->update();
+}
+
+void TFormMediaViewer::SetViewStyle(int style) {
+  const bool hadFocus = ListView()->hasFocus();
+  viewStyle_ = style;
+  context_.Settings.MediaExplorerViewStyle = style;
+  if (style == 3) {
+    lvView->setCurrentWidget(lvDetails);
+  } else {
+    const bool large = style == 0;
+    lvIcons->setViewMode(style == 2 ? QListView::ListMode : QListView::IconMode);
+    lvIcons->setFlow(style == 2 ? QListView::TopToBottom : QListView::LeftToRight);
+    lvIcons->setWrapping(true);
+    lvIcons->setIconSize(large ? QSize(kLargeIconSize, kLargeIconSize)
+                               : QSize(kSmallIconSize, kSmallIconSize));
+    lvIcons->setGridSize(large ? QSize(96, 64) : QSize());
+    lvIcons->setWordWrap(large);
+    lvIcons->setMovement(QListView::Static);
+    listModel_->SetLargeIcons(large);
+    lvView->setCurrentWidget(lvIcons);
+  }
+  if (style != 0) listModel_->SetLargeIcons(false);
+  if (hadFocus) ListView()->setFocus();
+}
+
+void TFormMediaViewer::StepViewStyle() {
+  SetViewStyle(viewStyle_ == 3 ? 0 : viewStyle_ == 0 ? 2 : 3);
+}
+
+void TFormMediaViewer::ColumnClick(int column) {
+  table_.SortBy(column);
+  listModel_->Resorted();
+  QHeaderView* header = lvDetails->header();
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(
+      table_.SortField(), table_.IndexOrder() == ioAscend ? Qt::AscendingOrder : Qt::DescendingOrder);
+  ListView()->viewport()->update();
+}
+
+// ---- Keys and errors ----------------------------------------------------------------------
+
+template <typename Fn>
+void TFormMediaViewer::Guard(Fn&& fn, bool silent) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    if (!silent) {
+      context_.Dialogs.Error(this, QString::fromUtf8(DorvInfo.ProgramName),
+                             QString::fromUtf8(e.what()));
+    }
+  }
+}
+
+bool TFormMediaViewer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    if (watched == Panel1) {
+      const int left = lblPath->sizeHint().width() + 10;
+      lblPath->setGeometry(4, 4, left - 6, 17);
+      const int goWidth = btnGo->sizeHint().width() + 4;
+      btnGo->setGeometry(Panel1->width() - goWidth - 2, 1, goWidth, 23);
+      PathBox->setGeometry(left, 2, btnGo->x() - left, 21);
+    } else if (watched == Panel4) {
+      PlaceNoItems();
+    }
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (watched == lvDetails || watched == lvIcons) {
+    if (mods == Qt::ControlModifier) {
+      switch (key->key()) {
+        case Qt::Key_A:
+        case Qt::Key_T:
+          SelectAllRows();
+          return true;
+        case Qt::Key_C:
+          CopySelectedNames();
+          return true;
+        case Qt::Key_F:
+          FindClick();
+          return true;
+        default:
+          return false;
+      }
+    }
+    if (mods != Qt::NoModifier) return false;
+    if (key->key() == Qt::Key_Space) {
+      Guard([this] { ShowSelectionProperties(); });
+      return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+      reject();
+      return true;
+    }
+    if (enter) {
+      Guard([this] { OpenSelected(); });
+      return true;
+    }
+    if (key->key() == Qt::Key_Backspace) {
+      Guard([this] { GoUp(); });
+      return true;
+    }
+    return false;
+  }
+  if (watched == trvFolders && key->key() == Qt::Key_Space && mods == Qt::NoModifier) {
+    Guard([this] { ShowNodeProperties(); });
+    return true;
+  }
+  if (watched == PathBox->Edit() && enter) {
+    Guard([this] { GoToPath(PathBox->Text()); });
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// ---- Entry point ------------------------------------------------------------------------------
+
+void ShowMediaExplorer(const TMediaExplorerContext& context, TkxMedia& media,
+                       const std::string& startPath, QWidget* parent) {
+  TFormMediaViewer viewer(context, parent);
+  try {
+    viewer.ExploreMedia(media, startPath);
+  } catch (const std::exception& e) {
+    context.Dialogs.Error(parent, QString::fromUtf8(DorvInfo.ProgramName),
+                          QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace dorv

@@ -1,0 +1,216 @@
+// TFormMediaViewer: the media explorer. Browses one catalogued media from the
+// catalog files alone: its folder tree on the left (TkxMediaTree, filled as
+// nodes expand), the entries of the chosen folder on the right (a virtual list
+// over a TMoxTable), archives with catalogued contents entered like folders.
+// With the real media mounted it opens files and shows folders in the file
+// manager; without it, it asks for the media.
+//
+// One window per request: ShowMediaExplorer creates it, ExploreMedia runs it
+// modally, and it is discarded when it closes. The column widths and the view
+// style are kept in the settings object.
+#pragma once
+
+#include "common/MediaLocatorQt.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/ImageList.h"
+#include "explorer/kxMediaTree.h"
+#include "search/MoxTable.h"
+
+class QAbstractItemView;
+class QAction;
+class QItemSelectionModel;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+
+namespace dorv {
+
+class IDialogs;
+class TFormImages;
+class TFormMediaProperties;
+class TFormProperties;
+class TImageEdit;
+class TFolderListModel;
+class TMediaTreeModel;
+class TkxImages;
+class TkxMedia;
+class TkxMediaBase;
+class TkxPlugins;
+class TkxProgram;
+class TkxSettings;
+
+// What the explorer needs of the program. Everything must outlive the window.
+struct TMediaExplorerContext {
+  TkxProgram& Program;  // MediaBase, CatalogBase, the archive classifier
+  TkxImages& Images;
+  TFormImages& FormImages;
+  TkxSettings& Settings;
+  IDialogs& Dialogs;
+  // The plug-in host (archive pictures, PluginForPath); null: archives get
+  // the bundled archive picture.
+  TkxPlugins* Plugins = nullptr;
+  // Null: a TInsertMediaLocator over the mounted volumes.
+  IMediaLocator* Locator = nullptr;
+  // The shared properties dialogs; null: the explorer makes its own.
+  TFormProperties* Properties = nullptr;
+  TFormMediaProperties* MediaProperties = nullptr;
+};
+
+// The message of a damaged listing (a size field that does not convert).
+extern const char* const kDamagedListingMessage;
+
+class TFormMediaViewer : public QDialog {
+  Q_OBJECT
+
+ public:
+  TFormMediaViewer(const TMediaExplorerContext& context, QWidget* parent = nullptr);
+  ~TFormMediaViewer() override;
+
+  // Remembers the media and the start path, loads the tree (LoadMediaTree),
+  // empties History and shows the window modally (through IDialogs::Exec);
+  // returns when it closes. Errors loading the tree propagate.
+  void ExploreMedia(TkxMedia& media, const std::string& startPath);
+  // The part of ExploreMedia before the window is shown (tests show it
+  // themselves).
+  void PrepareMedia(TkxMedia& media, const std::string& startPath);
+
+  // ---- Controls (the names of the language file) ----
+  QToolBar* ToolBar1;
+  QToolButton* ToolButton2;   // Back, always disabled
+  QToolButton* ToolButton4;   // Forward, always disabled
+  QToolButton* ToolButton8;   // Up
+  QToolButton* ToolButton10;  // Folders (check)
+  QToolButton* ToolButton3;   // Properties
+  QToolButton* ToolButton6;   // View Style (drop-down)
+  QWidget* Panel1;
+  QLabel* lblPath;
+  TImageEdit* PathBox;
+  QPushButton* btnGo;
+  QSplitter* Splitter1;
+  QWidget* pnlTree;
+  QLabel* lblMediaTree;
+  QTreeView* trvFolders;
+  QWidget* Panel4;
+  QLabel* lblMediaView;
+  QStackedWidget* lvView;  // the details view and the icon/list view
+  QTreeView* lvDetails;
+  QListView* lvIcons;
+  QLineEdit* edtNoItem1;
+  QLineEdit* edtNoItem2;
+  QStatusBar* StatusBar1;
+  QLabel* StatusPanels[4];
+  QMenu* PopupMenu1;
+  QAction* acCopyNames;
+  QAction* acFind;
+  QAction* acOpenInShell;
+  QAction* acProperties;
+  QMenu* DropDown;
+  QAction* acNormal;
+  QAction* acSmall;
+  QAction* acLarge;
+
+  // ---- Operations ----
+  void ShowFolder(int32_t offset);
+  // Enter / double-click on the list.
+  void OpenSelected();
+  void GoUp();
+  void GoToPath(const QString& text);
+  void OpenInShell();
+  void ShowNodeProperties();
+  void ShowSelectionProperties();
+  void CopySelectedNames();
+  void FindClick();
+  void FoldersClick();
+  // 0 large icons, 1 small icons, 2 list, 3 details; stored in the settings.
+  void SetViewStyle(int style);
+  int ViewStyle() const { return viewStyle_; }
+  // The View Style button: details -> large icons -> list -> details.
+  void StepViewStyle();
+  void ColumnClick(int column);
+  void SelectAllRows();
+
+  // ---- State, for the owner and the tests ----
+  const std::string& CurrentPath() const { return currentPath_; }
+  const std::vector<int>& History() const { return history_; }
+  TkxMediaTree& MediaTree() { return tree_; }
+  TFolderListModel& ListModel() { return *listModel_; }
+  TMoxTable& Table() { return table_; }
+  QAbstractItemView* ListView() const;
+  TkxFolderNode* SelectedNode() const;
+  // Selected rows in row order.
+  std::vector<int> SelectedRows() const;
+  void SelectRow(int row);
+  bool NoItemsVisible() const;
+  QString StatusText(int panel) const;
+  const TImageList& TreeImages() const { return treeImages_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void RetranslateUi();
+  void BuildToolBar();
+  void BuildPathBar();
+  void BuildPanels();
+  void BuildMenus();
+  void LoadMediaTree();
+  void TreeSelectionChanged(const QModelIndex& current);
+  void SelectNode(TkxFolderNode* node, bool follow);
+  void SetNoItemsVisible(bool visible);
+  void PlaceNoItems();
+  bool LocateMedia(std::string& rootPath);
+  std::string FullPathOf(const std::string& rootPath, const std::string& caption) const;
+  void ShowMediaChanged(const std::string& fullPath);
+  int PathBoxImage() const;
+  void SyncTreeImages();
+  QIcon TreeIcon(int imageIndex) const;
+  // Runs an action; an error reaches the standard error box (or is dropped).
+  template <typename Fn>
+  void Guard(Fn&& fn, bool silent = false);
+  TFormProperties& Properties();
+  TFormMediaProperties& MediaProperties();
+  void SaveColumnWidths();
+
+  TMediaExplorerContext context_;
+  std::unique_ptr<IMediaLocator> ownLocator_;
+  std::unique_ptr<TFormProperties> ownProperties_;
+  std::unique_ptr<TFormMediaProperties> ownMediaProperties_;
+  TkxMediaTree tree_;
+  std::unique_ptr<TMediaTreeModel> treeModel_;
+  TMoxTable table_;
+  TStringList listing_;
+  std::unique_ptr<TFolderListModel> listModel_;
+  QItemSelectionModel* listSelection_ = nullptr;
+  TImageList treeImages_{16, 16};
+  TkxMedia* media_ = nullptr;
+  std::string startPath_;
+  std::string currentPath_;
+  std::vector<int> history_;
+  bool followTree_ = true;
+  bool shown_ = false;
+  int viewStyle_ = 3;
+};
+
+// Creates an explorer for the media, runs it (ExploreMedia) and discards it.
+// The main window calls it with no start path; the search window's "Explore"
+// with the folder of a hit. Errors loading the tree reach the error box.
+void ShowMediaExplorer(const TMediaExplorerContext& context, TkxMedia& media,
+                       const std::string& startPath, QWidget* parent);
+
+}  // namespace dorv

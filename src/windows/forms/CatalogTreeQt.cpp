@@ -1,0 +1,101 @@
+#include "forms/CatalogTreeQt.h"
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+
+#include "common/TextQt.h"
+#include "kxEngine/kxCatalogs.h"
+
+namespace dorv {
+
+namespace {
+
+constexpr int kNodeRole = Qt::UserRole + 1;
+
+QTreeWidgetItem* MakeItem(TkxCatalog& node, const QList<QIcon>& images) {
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, FromCatalogText(node.Name()));
+  const int image = node.GetImageIndex();
+  if (image >= 0 && image < images.size()) item->setIcon(0, images[image]);
+  item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
+  node.TreeNode = item;
+  return item;
+}
+
+void AddChildren(TkxCatalog& folder, QTreeWidgetItem& parent, const QList<QIcon>& images) {
+  for (int i = 0; i < folder.GetItemsCount(); ++i) {
+    TkxCatalog* child = folder.GetItems(i);
+    QTreeWidgetItem* item = MakeItem(*child, images);
+    parent.addChild(item);
+    AddChildren(*child, *item, images);
+  }
+}
+
+}  // namespace
+
+void BuildCatalogTree(TkxCatFolder& root, QTreeWidget& tree, const QList<QIcon>& images) {
+  tree.setUpdatesEnabled(false);
+  const QSignalBlocker block(&tree);  // the caller selects afterwards
+  try {
+    tree.clear();
+    QTreeWidgetItem* top = MakeItem(root, images);
+    tree.addTopLevelItem(top);
+    AddChildren(root, *top, images);
+  } catch (...) {
+    tree.setUpdatesEnabled(true);
+    throw;
+  }
+  tree.setUpdatesEnabled(true);
+}
+
+TkxCatalog* NodeOfItem(const QTreeWidgetItem* item) {
+  if (!item) return nullptr;
+  return reinterpret_cast<TkxCatalog*>(item->data(0, kNodeRole).value<quintptr>());
+}
+
+TCatalogTreeWidget::TCatalogTreeWidget(QWidget* parent) : QTreeWidget(parent) {
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::MoveAction);
+  setDropIndicatorShown(false);
+}
+
+void TCatalogTreeWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->source() == this) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TCatalogTreeWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->source() != this) {
+    event->ignore();
+    return;
+  }
+  QTreeWidgetItem* target = itemAt(event->position().toPoint());
+  // Away from any item the drop is taken and does nothing.
+  if (!target || (CanDropOn && CanDropOn(target))) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TCatalogTreeWidget::dropEvent(QDropEvent* event) {
+  if (event->source() != this) {
+    event->ignore();
+    return;
+  }
+  QTreeWidgetItem* target = itemAt(event->position().toPoint());
+  // The view never moves items itself: the tree is reloaded from disk.
+  event->setDropAction(Qt::IgnoreAction);
+  event->accept();
+  if (target && CanDropOn && CanDropOn(target) && DropOn) DropOn(target);
+}
+
+}  // namespace dorv

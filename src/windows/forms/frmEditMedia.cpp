@@ -1,0 +1,175 @@
+#include "forms/frmEditMedia.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include "acquisition/kxMediaTypes.h"
+#include "common/DialogsQt.h"
+#include "common/FormImages.h"
+#include "common/TextQt.h"
+
+namespace dorv {
+
+namespace {
+constexpr int kWidth = 466;
+constexpr int kHeight = 277;
+}  // namespace
+
+TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
+                               TkxMediaSubTypes& subTypes, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      dialogs_(dialogs),
+      subTypes_(subTypes) {
+  setObjectName(QStringLiteral("FormEditMedia"));
+  setFixedSize(kWidth, kHeight);
+  setModal(true);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setGeometry(6, 6, kWidth - 12, kHeight - 52);
+  TabSheet1 = new QWidget;
+  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+  PageControl1->addTab(TabSheet1, QString());
+
+  Image1 = new QLabel(TabSheet1);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setPixmap(images.ToolBarBitmap(tbiEditMedia));
+  Image1->setGeometry(8, 12, 48, 32);
+
+  GroupBox1 = new QGroupBox(TabSheet1);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  GroupBox1->setGeometry(64, 2, 380, 82);
+  cboMediaType = new QComboBox(GroupBox1);
+  cboMediaType->setObjectName(QStringLiteral("cboMediaType"));
+  cboMediaType->setIconSize(QSize(24, 24));
+  cboMediaType->setGeometry(8, 20, 180, 30);
+  for (int i = 0; i < kOfferedMediaTypeCount; ++i)
+    cboMediaType->addItem(images.MediaImages.Icon(i), FromCatalogText(MediaTypeDialogText(i)));
+  cboSubTypes = new QComboBox(GroupBox1);
+  cboSubTypes->setObjectName(QStringLiteral("cboSubTypes"));
+  cboSubTypes->setGeometry(196, 22, 176, 26);
+  txtMediaSubType = new QLineEdit(GroupBox1);
+  txtMediaSubType->setObjectName(QStringLiteral("txtMediaSubType"));
+  txtMediaSubType->setGeometry(8, 52, 364, 24);
+
+  GroupBox2 = new QGroupBox(TabSheet1);
+  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+  GroupBox2->setGeometry(64, 86, 240, 52);
+  txtMediaName = new QLineEdit(GroupBox2);
+  txtMediaName->setObjectName(QStringLiteral("txtMediaName"));
+  txtMediaName->setGeometry(8, 20, 224, 24);
+
+  GroupBox4 = new QGroupBox(TabSheet1);
+  GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+  GroupBox4->setGeometry(310, 86, 134, 52);
+  Label1 = new QLabel(GroupBox4);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(8, 22, 50, 20);
+  Drive1 = new QLineEdit(GroupBox4);
+  Drive1->setObjectName(QStringLiteral("Drive1"));
+  Drive1->setMaxLength(1);
+  Drive1->setGeometry(62, 20, 40, 24);
+
+  GroupBox3 = new QGroupBox(TabSheet1);
+  GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+  GroupBox3->setGeometry(64, 140, 380, 52);
+  txtMediaComments = new QLineEdit(GroupBox3);
+  txtMediaComments->setObjectName(QStringLiteral("txtMediaComments"));
+  txtMediaComments->setGeometry(8, 20, 364, 24);
+
+  BtnCancel = new QPushButton(this);
+  BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+  BtnCancel->setGeometry(kWidth - 196, kHeight - 40, 88, 30);
+  BtnOk = new QPushButton(this);
+  BtnOk->setObjectName(QStringLiteral("BtnOk"));
+  BtnOk->setDefault(true);
+  BtnOk->setGeometry(kWidth - 100, kHeight - 40, 88, 30);
+  connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cboMediaType, &QComboBox::activated, this, [this] { cboMediaTypeChange(); });
+  connect(cboSubTypes, &QComboBox::activated, this, [this] { cboSubTypesChange(); });
+
+  cboMediaType->setCurrentIndex(0);
+  FillSubTypes(0);
+  RetranslateUi();
+}
+
+void TFormEditMedia::RetranslateUi() {
+  setWindowTitle(QStringLiteral("Edit Media"));
+  PageControl1->setTabText(0, QStringLiteral("Media Settings"));
+  GroupBox1->setTitle(QStringLiteral("Media Type"));
+  GroupBox2->setTitle(QStringLiteral("Media Name"));
+  GroupBox3->setTitle(QStringLiteral("Media Comments"));
+  GroupBox4->setTitle(QStringLiteral("Media Drive Letter:"));
+  Label1->setText(QStringLiteral("Letter:"));
+  for (int i = 0; i < cboMediaType->count(); ++i)
+    cboMediaType->setItemText(i, FromCatalogText(MediaTypeDialogText(i)));
+  BtnCancel->setText(QStringLiteral("&Cancel"));
+  BtnOk->setText(QStringLiteral("&Ok"));
+}
+
+void TFormEditMedia::FillSubTypes(int type) {
+  const QSignalBlocker block(cboSubTypes);
+  cboSubTypes->clear();
+  TStringList names;
+  try {
+    names = subTypes_.SubTypesOf(type);
+  } catch (const std::exception&) {
+    // An unreadable sub-types file offers no sub-types; the type text can
+    // still be typed.
+  }
+  for (const std::string& name : names) cboSubTypes->addItem(FromCatalogText(name));
+  if (cboSubTypes->count() > 0) cboSubTypes->setCurrentIndex(0);
+}
+
+void TFormEditMedia::cboMediaTypeChange() {
+  FillSubTypes(cboMediaType->currentIndex());
+  cboSubTypes->setEnabled(cboSubTypes->count() > 0);
+  cboSubTypesChange();
+}
+
+void TFormEditMedia::cboSubTypesChange() {
+  QString text = cboMediaType->currentText();
+  if (!cboSubTypes->currentText().isEmpty())
+    text += QStringLiteral(" - ") + cboSubTypes->currentText();
+  txtMediaSubType->setText(text);
+}
+
+bool TFormEditMedia::Edit(MediaRecord& record) {
+  const int type = record.MediaType < kOfferedMediaTypeCount ? record.MediaType : -1;
+  cboMediaType->setCurrentIndex(type);
+  FillSubTypes(record.MediaType);
+  cboSubTypes->setEnabled(cboSubTypes->count() > 0);
+  txtMediaComments->setText(FromCatalogText(record.Comments));
+  txtMediaName->setText(FromCatalogText(record.Name));
+  txtMediaSubType->setText(FromCatalogText(record.MediaTypeText));
+  Drive1->setText(record.DriveLetter == 0 ? QString()
+                                          : FromCatalogText(std::string(1, record.DriveLetter)));
+  txtMediaName->setFocus();
+
+  if (dialogs_.Exec(*this) != QDialog::Accepted) return false;
+
+  record.Name = CutText(ToCatalogText(txtMediaName->text()), 32);
+  // A type outside the offered ones (a "RAM DISK" record) stays as it was
+  // unless the user picked one.
+  if (cboMediaType->currentIndex() >= 0)
+    record.MediaType = static_cast<uint8_t>(cboMediaType->currentIndex());
+  record.Comments = CutText(ToCatalogText(txtMediaComments->text()), 255);
+  record.MediaTypeText = CutText(ToCatalogText(txtMediaSubType->text()), 50);
+  const std::string letter = ToCatalogText(Drive1->text());
+  if (letter.size() == 1) record.DriveLetter = letter[0];
+  return true;
+}
+
+void TFormEditMedia::showEvent(QShowEvent* event) {
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  QDialog::showEvent(event);
+}
+
+}  // namespace dorv

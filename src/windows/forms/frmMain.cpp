@@ -1,0 +1,860 @@
+#include "forms/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "acquisition/kxMediaTypes.h"
+#include "forms/CatalogTreeQt.h"
+#include "common/DialogsQt.h"
+#include "forms/DorvInfo.h"
+#include "common/FormImages.h"
+#include "forms/MediaListModelQt.h"
+#include "common/TextQt.h"
+#include "forms/frmAbout.h"
+#include "forms/frmCatFolder.h"
+#include "forms/frmEditMedia.h"
+#include "forms/frmInsertMedia.h"
+#include "forms/frmNewCatalog.h"
+#include "forms/frmSplash.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaRemoval.h"
+#include "program/kxProgram.h"
+#include "settings/LanguageQt.h"
+#include "settings/frmLanguage.h"
+#include "settings/kxMessages.h"
+#include "settings/kxPaths.h"
+#include "settings/kxSettings.h"
+
+namespace dorv {
+
+namespace {
+
+constexpr int kTreeWidth = 247;
+constexpr int kStripHeight = 55;
+constexpr int kHintMilliseconds = 15000;
+// The first-run prompt looks at once after the window is shown, then now and
+// then (a catalog store emptied later brings the prompt back until the user
+// has run "Add Catalog" once).
+constexpr int kFirstRunFirstTick = 1;
+constexpr int kFirstRunTick = 250;
+
+QWidget* HeaderStrip(QWidget* parent, const QPixmap& picture, QLabel*& caption) {
+  auto* strip = new QWidget(parent);
+  strip->setFixedHeight(kStripHeight);
+  QPalette pal = strip->palette();
+  pal.setColor(QPalette::Window, QColor(164, 164, 164));
+  pal.setColor(QPalette::WindowText, Qt::white);
+  strip->setPalette(pal);
+  strip->setAutoFillBackground(true);
+  auto* layout = new QHBoxLayout(strip);
+  layout->setContentsMargins(6, 2, 6, 2);
+  auto* image = new QLabel(strip);
+  image->setPixmap(picture);
+  layout->addWidget(image);
+  caption = new QLabel(strip);
+  QFont bold = caption->font();
+  bold.setBold(true);
+  bold.setPointSize(bold.pointSize() + 2);
+  caption->setFont(bold);
+  caption->setPalette(pal);
+  layout->addWidget(caption);
+  return strip;
+}
+
+QString Msg(const TkxMessages& messages, std::string_view name) {
+  return FromCatalogText(messages.Text(name));
+}
+
+}  // namespace
+
+TFormMain::TFormMain(const TFormMainContext& context, QWidget* parent)
+    : QMainWindow(parent), context_(context), program_(context.Program), dialogs_(context.Dialogs) {
+  setObjectName(QStringLiteral("FormMain"));
+  auto notAvailable = [this](QAction* action) {
+    return [this, action](auto&&...) { NotAvailable(action); };
+  };
+  BuildUi();
+  OpenSearch = notAvailable(acSearchMedias);
+  OpenExplorer = notAvailable(acExploreMedia);
+  OpenAddMedia = notAvailable(acAddMEdia);
+  OpenProperties = notAvailable(acMediaProperties);
+  FormCreate();
+}
+
+TFormMain::~TFormMain() { FormDestroy(); }
+
+// ---- Building the window ------------------------------------------------------
+
+QAction* TFormMain::MakeAction(const char* name, int picture, const QKeySequence& shortcut,
+                               void (TFormMain::*handler)()) {
+  auto* action = new QAction(this);
+  action->setObjectName(QString::fromLatin1(name));
+  if (picture >= 0) action->setIcon(context_.Images.ToolBarImages.Icon(picture));
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  connect(action, &QAction::triggered, this, [this, action, handler] { Execute(action, handler); });
+  acmMain << action;
+  return action;
+}
+
+void TFormMain::BuildUi() {
+  const TFormImages& images = context_.Images;
+  acAddCatFolder =
+      MakeAction("acAddCatFolder", tbiAddFolder, {}, &TFormMain::acAddCatFolderExecute);
+  acAddCatalog = MakeAction("acAddCatalog", tbiAddCatalog, QKeySequence(Qt::SHIFT | Qt::Key_F4),
+                            &TFormMain::acAddCatalogExecute);
+  acRemoveCatalog =
+      MakeAction("acRemoveCatalog", tbiDeleteCatalog, QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+                 &TFormMain::acRemoveCatalogExecute);
+  acAddMEdia = MakeAction("acAddMEdia", tbiAddMedia, QKeySequence(Qt::Key_F4),
+                          &TFormMain::AddMediatoDataBase1Click);
+  acDeleteMedia = MakeAction("acDeleteMedia", tbiDeleteMedia, QKeySequence(Qt::Key_Delete),
+                             &TFormMain::acDeleteMediaExecute);
+  acEditMedia = MakeAction("acEditMedia", tbiEditMedia, QKeySequence(Qt::Key_F5),
+                           &TFormMain::acEditMediaExecute);
+  acMediaProperties =
+      MakeAction("acMediaProperties", tbiMediaProperties, {}, &TFormMain::acMediaPropertiesExecute);
+  acExploreMedia = MakeAction("acExploreMedia", tbiExploreMedia, QKeySequence(Qt::Key_F12),
+                              &TFormMain::acExploreMediaExecute);
+  acSearchMedias = MakeAction("acSearchMedias", tbiSearchMedias, QKeySequence(Qt::Key_F3),
+                              &TFormMain::acSearchMediasExecute);
+  acLanguage = MakeAction("acLanguage", tbiLanguages, {}, &TFormMain::acLanguageExecute);
+  acAbout = MakeAction("acAbout", tbiAbout, {}, &TFormMain::acAboutExecute);
+  acExit = MakeAction("acExit", tbiExit, {}, &TFormMain::acExitExecute);
+  acWebPage = MakeAction("acWebPage", tbiWebPage, {}, &TFormMain::acWebPageExecute);
+  for (QAction* a : acmMain) addAction(a);  // shortcuts work without the menus too
+
+  auto menu = [this](const char* name) {
+    QMenu* m = menuBar()->addMenu(QString());
+    m->setObjectName(QString::fromLatin1(name));
+    m->setToolTipsVisible(true);
+    // The menu shows the actions' current states.
+    connect(m, &QMenu::aboutToShow, this, &TFormMain::acmMainUpdate);
+    return m;
+  };
+  mnuFile = menu("mnuFile");
+  mnuFile->addAction(acExit);
+  mnuCatalog = menu("mnuCatalog");
+  mnuCatalog->addActions({acAddCatalog, acRemoveCatalog, acAddCatFolder});
+  mnuMedia = menu("mnuMedia");
+  mnuMedia->addActions({acExploreMedia, acDeleteMedia, acEditMedia, acMediaProperties, acAddMEdia});
+  mnuSearch = menu("mnuSearch");
+  mnuSearch->addAction(acSearchMedias);
+  mnuTools = menu("mnuTools");
+  mnuTools->addAction(acLanguage);
+  mnuHelp = menu("mnuHelp");
+  mnuHelp->addActions({acAbout, acWebPage});
+
+  ToolBar1 = addToolBar(QString());
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setIconSize(QSize(48, 32));
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  ToolBar1->addActions({acAddCatFolder, acAddCatalog, acRemoveCatalog});
+  ToolBar1->addSeparator();
+  ToolBar1->addActions({acAddMEdia, acDeleteMedia, acEditMedia, acMediaProperties});
+  ToolBar1->addSeparator();
+  ToolBar1->addAction(acSearchMedias);
+  ToolBar1->addSeparator();
+  ToolBar1->addAction(acExploreMedia);
+
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  setCentralWidget(Splitter1);
+
+  auto* left = new QWidget(Splitter1);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  leftLayout->setSpacing(0);
+  pnlCatalogs = HeaderStrip(left, images.ToolBarBitmap(tbiCatalogFolder), lblCatalogs);
+  pnlCatalogs->setObjectName(QStringLiteral("pnlCatalogs"));
+  lblCatalogs->setObjectName(QStringLiteral("lblCatalogs"));
+  leftLayout->addWidget(pnlCatalogs);
+  treeCatalogs = new TCatalogTreeWidget(left);
+  treeCatalogs->setObjectName(QStringLiteral("treeCatalogs"));
+  treeCatalogs->setHeaderHidden(true);
+  treeCatalogs->setIconSize(QSize(48, 48));
+  treeCatalogs->setIndentation(51);
+  treeCatalogs->setRootIsDecorated(false);
+  treeCatalogs->setSelectionMode(QAbstractItemView::SingleSelection);
+  treeCatalogs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  treeCatalogs->setContextMenuPolicy(Qt::PreventContextMenu);
+  treeCatalogs->CanDropOn = [this](QTreeWidgetItem* t) { return treeCatalogsDragOver(t); };
+  treeCatalogs->DropOn = [this](QTreeWidgetItem* t) {
+    try {
+      treeCatalogsDragDrop(t);
+    } catch (const std::exception& e) {
+      ShowError(e);
+    }
+  };
+  leftLayout->addWidget(treeCatalogs);
+  connect(treeCatalogs, &QTreeWidget::currentItemChanged, this, &TFormMain::treeCatalogsChange);
+
+  auto* right = new QWidget(Splitter1);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(0);
+  pnlSearch = HeaderStrip(right, images.ToolBarBitmap(tbiMedia), lblMedias);
+  pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
+  lblMedias->setObjectName(QStringLiteral("lblMedias"));
+  auto* stripLayout = static_cast<QHBoxLayout*>(pnlSearch->layout());
+  stripLayout->addSpacing(24);
+  lblSearch = new QLabel(pnlSearch);
+  lblSearch->setObjectName(QStringLiteral("lblSearch"));
+  lblSearch->setPalette(lblMedias->palette());
+  stripLayout->addWidget(lblSearch);
+  edtSearch = new QLineEdit(pnlSearch);
+  edtSearch->setObjectName(QStringLiteral("edtSearch"));
+  edtSearch->setToolTipDuration(kHintMilliseconds);
+  edtSearch->installEventFilter(this);
+  stripLayout->addWidget(edtSearch, 1);
+  BtnSearch = new QPushButton(pnlSearch);
+  BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
+  BtnSearch->setFixedSize(54, 43);
+  BtnSearch->setIcon(images.ToolBarImages.Icon(tbiSearch));
+  BtnSearch->setIconSize(QSize(48, 32));
+  BtnSearch->setToolTipDuration(kHintMilliseconds);
+  connect(BtnSearch, &QPushButton::clicked, this, [this] {
+    try {
+      Search();
+    } catch (const std::exception& e) {
+      ShowError(e);
+    }
+  });
+  stripLayout->addWidget(BtnSearch);
+  rightLayout->addWidget(pnlSearch);
+
+  MediaList = new TMediaListModel(images.MediaImages, this);
+  lvMedias = new QTableView(right);
+  lvMedias->setObjectName(QStringLiteral("lvMedias"));
+  lvMedias->setModel(MediaList);
+  lvMedias->setShowGrid(true);
+  lvMedias->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvMedias->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvMedias->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvMedias->setIconSize(QSize(24, 24));
+  lvMedias->setWordWrap(false);
+  lvMedias->verticalHeader()->hide();
+  lvMedias->verticalHeader()->setDefaultSectionSize(28);
+  lvMedias->horizontalHeader()->setStretchLastSection(true);
+  lvMedias->horizontalHeader()->setMinimumSectionSize(55);
+  lvMedias->setColumnWidth(0, 120);
+  lvMedias->setColumnWidth(1, 100);
+  lvMedias->setColumnWidth(2, 70);
+  lvMedias->installEventFilter(this);
+  connect(lvMedias, &QTableView::doubleClicked, this,
+          [this] { Execute(acExploreMedia, &TFormMain::acExploreMediaExecute); });
+  connect(lvMedias->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TFormMain::acmMainUpdate);
+  rightLayout->addWidget(lvMedias);
+
+  Splitter1->addWidget(left);
+  Splitter1->addWidget(right);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({kTreeWidth, 800});
+
+  statusBar()->setObjectName(QStringLiteral("stbMain"));
+  const int widths[3] = {400, 300, 300};
+  for (int i = 0; i < 3; ++i) {
+    stbPanels[i] = new QLabel(this);
+    stbPanels[i]->setObjectName(QStringLiteral("stbPanel%1").arg(i));
+    stbPanels[i]->setMinimumWidth(widths[i]);
+    stbPanels[i]->setFrameShape(QFrame::StyledPanel);
+    if (i > 0) stbPanels[i]->setAlignment(Qt::AlignCenter);
+    statusBar()->addWidget(stbPanels[i], i == 2 ? 1 : 0);
+  }
+
+  // Space anywhere in the window but the search box brings the focus there.
+  auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+  connect(space, &QShortcut::activated, this, [this] {
+    if (edtSearch->hasFocus()) return;
+    edtSearch->setFocus();
+    edtSearch->selectAll();
+  });
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  connect(Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
+
+  connect(qApp, &QApplication::focusChanged, this, [this] { acmMainUpdate(); });
+}
+
+void TFormMain::RetranslateUi() {
+  setWindowTitle(QStringLiteral("Dorv ") + QString::fromUtf8(DorvInfo.VersionText));
+  struct Texts {
+    QAction* action;
+    const char* caption;  // the menu's caption; the toolbar drops the '&'
+    const char* hint;
+  };
+  const Texts texts[] = {
+      {acAddCatFolder, "Add &Folder...", "Add Catalog Folder"},
+      {acAddCatalog, "&Add Catalog...", "Add New Catalog"},
+      {acRemoveCatalog, "&Delete Catalog", "Delete Catalog from disk"},
+      {acAddMEdia, "&Add Media...", "Add media to catalog"},
+      {acDeleteMedia, "&Delete Media", "Delete Media from Catalog"},
+      {acEditMedia, "Ed&it Media...", "Edit Media Properties"},
+      {acMediaProperties, "&Media Properties...", "Shows Media Information"},
+      {acExploreMedia, "&Explore Media...", "Opens Media Exploerer"},
+      {acSearchMedias, "Search Medias...", "Search Files and Folders "},
+      {acLanguage, "&Languages...", "Choose Language"},
+      {acAbout, "&About...", ""},
+      {acExit, "E&xit", "Exit Dorv"},
+      {acWebPage, DorvInfo.WebPageCaption, ""},
+  };
+  for (const Texts& t : texts) {
+    ApplyLanguageText(*this, t.action->objectName() + QStringLiteral(".Caption"),
+                      QString::fromUtf8(t.caption));
+    t.action->setToolTip(QString::fromUtf8(t.hint));
+    t.action->setStatusTip(QString::fromUtf8(t.hint));
+  }
+  acAbout->setToolTip(QStringLiteral("About..."));
+  acWebPage->setToolTip(acWebPage->iconText());
+  mnuFile->setTitle(QStringLiteral("&File"));
+  mnuCatalog->setTitle(QStringLiteral("&Catalog"));
+  mnuMedia->setTitle(QStringLiteral("&Media"));
+  mnuSearch->setTitle(QStringLiteral("&Search"));
+  mnuTools->setTitle(QStringLiteral("&Tools"));
+  mnuHelp->setTitle(QStringLiteral("&Help"));
+  lblCatalogs->setText(QStringLiteral("Catalogs"));
+  lblMedias->setText(QStringLiteral("Medias"));
+  lblSearch->setText(QStringLiteral("Search:"));
+  edtSearch->setToolTip(QStringLiteral(
+      "Type words or piece of words here.\r\nMultiple words are also accepted as well as  * "
+      "wildcards\r\nTIP: Press Space Bar to get focus here.\r\nCTRL + ENTER performs a quick "
+      "search in media contents only."));
+  BtnSearch->setToolTip(QStringLiteral("Search Files and Folders"));
+  const char* columns[] = {"Media Name", "Media Type", "Size", "Media Contents"};
+  for (int i = 0; i < 4; ++i)
+    MediaList->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(columns[i]));
+  FormResize();
+}
+
+// ---- Start-up and end ---------------------------------------------------------
+
+void TFormMain::FormCreate() {
+  // The dialogs live as long as the window and are reused.
+  FormNewCatalog = new TFormNewCatalog(dialogs_, context_.Images, program_.CatalogBase(),
+                                       program_.DataDir(), this);
+  FormEditMedia = new TFormEditMedia(dialogs_, context_.Images, context_.SubTypes, this);
+  FormLogo = new TFormLogo(this);
+  FormCatFolder = new TFormCatFolder(dialogs_, context_.Images, this);
+  FormInsertMedia = new TFormInsertMedia(dialogs_, context_.Images, program_.MediaBase(), this);
+
+  TLanguageManager& languages = context_.Languages;
+  languages.Register(this, QStringLiteral("TFormMain"), [this] { RetranslateUi(); });
+  languages.Register(FormNewCatalog, QStringLiteral("TFormNewCatalog"),
+                     [d = FormNewCatalog] { d->RetranslateUi(); });
+  languages.Register(FormCatFolder, QStringLiteral("TFormCatFolder"),
+                     [d = FormCatFolder] { d->RetranslateUi(); });
+  languages.Register(FormEditMedia, QStringLiteral("TFormEditMedia"),
+                     [d = FormEditMedia] { d->RetranslateUi(); });
+  languages.Register(FormInsertMedia, QStringLiteral("TFormInsertMedia"),
+                     [d = FormInsertMedia] { d->RetranslateUi(); });
+
+  // The engine objects were made by the program object, which registered
+  // MediaBase and CatalogBase with the active catalog source.
+  context_.Settings.LoadSettings(context_.Paths.SettingsFile());
+  try {
+    context_.SubTypes.Open();
+  } catch (const std::exception& e) {
+    ShowError(e);
+  }
+  languages.Scan();
+  if (context_.Settings.LanguageID == -1) {
+    acLanguageExecute();
+  } else {
+    try {
+      languages.SetCurrentID(context_.Settings.LanguageID);
+    } catch (const std::exception& e) {
+      ShowError(e);
+    }
+  }
+  context_.Messages.Load(languages.Constants());
+  try {
+    RefreshCatalogs();
+  } catch (const std::exception& e) {
+    ShowError(e);
+  }
+  acmMainUpdate();
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  FormShow();
+}
+
+void TFormMain::FormShow() {
+  for (QAction* a : acmMain) a->setShortcutVisibleInContextMenu(true);
+  FormResize();
+  Timer1->start(kFirstRunFirstTick);
+  // A window that is shown is activated next; where the platform does not
+  // report that (no window manager), the splash comes all the same.
+  QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && shown_)
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TFormMain::FormActivate() {
+  if (activated_) return;
+  activated_ = true;
+  dialogs_.Exec(*FormLogo);
+  splashShown_ = true;
+  edtSearch->setFocus();
+}
+
+void TFormMain::Timer1Timer() {
+  // Not while the splash or any other modal window is up.
+  if (!splashShown_ || QApplication::activeModalWidget() != nullptr) return;
+  Timer1->setInterval(kFirstRunTick);
+  if (program_.CatalogsRoot().GetItemsCount() == 0) acAddCatalog->trigger();
+}
+
+void TFormMain::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  Timer1->stop();
+  context_.SubTypes.Close();
+  try {
+    context_.Settings.SaveSettings(context_.Paths.SettingsFile());
+  } catch (const std::exception& e) {
+    ShowError(e);
+  }
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TFormMain::FormResize() {
+  // The strip's layout keeps the button at the right edge and gives the
+  // search box the width between the label and the button.
+  if (pnlSearch && pnlSearch->layout()) {
+    lblSearch->adjustSize();
+    pnlSearch->layout()->invalidate();
+    pnlSearch->layout()->activate();
+  }
+}
+
+// ---- Actions ----------------------------------------------------------------
+
+void TFormMain::Execute(QAction* action, void (TFormMain::*handler)()) {
+  acmMainUpdate();
+  if (!action->isEnabled()) return;
+  try {
+    (this->*handler)();
+  } catch (const std::exception& e) {
+    ShowError(e);
+  }
+  acmMainUpdate();
+}
+
+void TFormMain::ShowError(const std::exception& error) {
+  dialogs_.Error(this, QStringLiteral("Dorv"), FromCatalogText(error.what()));
+}
+
+void TFormMain::NotAvailable(QAction* action) {
+  dialogs_.Information(this, QStringLiteral("Dorv"),
+                       action->iconText() + QStringLiteral(": not available yet."));
+}
+
+void TFormMain::acmMainUpdate() {
+  if (destroyed_) return;
+  const bool catalogSelected = dynamic_cast<TkxCatCatalog*>(SelectedCatalog(false)) != nullptr;
+  bool mediaSelected = false;
+  try {
+    mediaSelected = SelectedMedia(false) != nullptr;
+  } catch (const std::exception&) {
+    mediaSelected = false;
+  }
+  acAddMEdia->setEnabled(catalogSelected);
+  acRemoveCatalog->setEnabled(catalogSelected);
+  for (QAction* a : {acDeleteMedia, acExploreMedia, acEditMedia, acMediaProperties})
+    a->setEnabled(mediaSelected);
+}
+
+TkxCatalog* TFormMain::SelectedCatalog(bool raise) {
+  QTreeWidgetItem* item = treeCatalogs->currentItem();
+  if (item && !item->isSelected()) item = nullptr;
+  if (!item) {
+    if (raise) throw EkxError("Selecione um Catalogo ou uma Cat Folder");
+    return nullptr;
+  }
+  TkxCatalog* node = NodeOfItem(item);
+  if (!node) throw EkxAssertionFailed("A tree item without a catalog node");
+  return node;
+}
+
+TkxMedia* TFormMain::SelectedMedia(bool raise) {
+  const QModelIndexList rows = lvMedias->selectionModel()->selectedRows();
+  TkxMedia* media = rows.isEmpty() ? nullptr : MediaList->MediaAt(rows.first().row());
+  if (!media) {
+    if (raise) throw EkxError("Selecione uma mídia");
+    return nullptr;
+  }
+  const std::string base = media->Catalog->GetNativePath();
+  program_.MediaBase().SetBaseName(base);
+  program_.CatalogBase().SetBaseName(base);
+  return media;
+}
+
+void TFormMain::RefreshCatalogs() {
+  // The nodes the list and the tree point at are about to go.
+  MediaList->SetNode(nullptr, 0);
+  TkxCatFolder& root = program_.CatalogsRoot();
+  root.LoadCatalogFromDisk();
+  QList<QIcon> pictures;
+  for (int i = 0; i < context_.Images.TreeImages.Count(); ++i)
+    pictures << context_.Images.TreeImages.Icon(i);
+  BuildCatalogTree(root, *treeCatalogs, pictures);
+  treeCatalogs->collapseAll();
+  QTreeWidgetItem* top = treeCatalogs->topLevelItem(0);
+  top->setExpanded(true);
+  TkxCatalog* remembered = root.FindByPathName(context_.Settings.CatalogPathName);
+  auto* item = remembered ? static_cast<QTreeWidgetItem*>(remembered->TreeNode) : nullptr;
+  SelectItem(item ? item : top);
+}
+
+void TFormMain::SelectItem(QTreeWidgetItem* item) {
+  for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+  treeCatalogs->scrollToItem(item);
+  if (treeCatalogs->currentItem() == item) {
+    item->setSelected(true);
+    treeCatalogsChange();
+  } else {
+    treeCatalogs->setCurrentItem(item);
+  }
+}
+
+void TFormMain::treeCatalogsChange() {
+  try {
+    TkxCatalog* node = SelectedCatalog(false);
+    if (!node) {
+      MediaList->SetNode(nullptr, 0);
+      acmMainUpdate();
+      return;
+    }
+    program_.ActiveCatalogSource().SetActiveCatalog(*node);
+    context_.Settings.CatalogPathName = node->GetPathName();
+    RefreshMediaList();
+  } catch (const std::exception& e) {
+    MediaList->SetNode(nullptr, 0);
+    ShowError(e);
+  }
+  acmMainUpdate();
+}
+
+void TFormMain::RefreshMediaList() {
+  TkxCatalog* node = SelectedCatalog(true);
+  MediaList->SetNode(nullptr, 0);
+  const int count = node->GetMediaCount();
+  int64_t total = 0;
+  for (int i = 0; i < count; ++i)
+    if (TkxMedia* media = node->GetMedia(i)) total += media->Size;
+  MediaList->SetNode(node, count);
+  const TkxMessages& messages = context_.Messages;
+  stbPanels[1]->setText(Msg(messages, msg::SMedias) + QStringLiteral(": ") +
+                        FromCatalogText(GroupThousands(std::to_string(count))));
+  stbPanels[2]->setText(Msg(messages, msg::STotalSize) + QStringLiteral(": ") +
+                        FromCatalogText(FormatByteSize(total)));
+  const bool folder = dynamic_cast<TkxCatFolder*>(node) != nullptr;
+  stbPanels[0]->setText(Msg(messages, folder ? msg::SFolder : msg::SCatalog) +
+                        QStringLiteral(": ") + FromCatalogText(node->GetPathName()));
+}
+
+QString TFormMain::StatusText(int panel) const {
+  return panel >= 0 && panel < 3 ? stbPanels[panel]->text() : QString();
+}
+
+void TFormMain::SelectCatalogByPathName(const std::string& path) {
+  TkxCatalogIterator& it = program_.CatalogsRoot().GetIterator();
+  TkxCatalog* found = nullptr;
+  for (it.First(); !it.IsDone(); it.Next(false)) {
+    if (SameTextAscii(it.Current()->GetPathName(), path)) {
+      found = it.Current();
+      it.Stop();
+    }
+  }
+  if (found && found->TreeNode) SelectItem(static_cast<QTreeWidgetItem*>(found->TreeNode));
+}
+
+std::string TFormMain::TargetFolder() {
+  TkxCatalog* node = SelectedCatalog(true);
+  if (dynamic_cast<TkxCatFolder*>(node)) return node->GetPathName();
+  return node->ParentPath();
+}
+
+void TFormMain::acAddCatalogExecute() {
+  Timer1->stop();
+  FormNewCatalog->BaseFolder = FromCatalogText(TargetFolder());
+  const QString path = FormNewCatalog->Execute();
+  if (path.isEmpty()) return;
+  RefreshCatalogs();
+  SelectCatalogByPathName(ToCatalogText(path));
+}
+
+void TFormMain::acAddCatFolderExecute() {
+  const std::string base = TargetFolder();
+  FormCatFolder->BaseFolder = FromCatalogText(base);
+  const QString name = FormCatFolder->Execute();
+  if (name.isEmpty()) return;
+  const std::string path = base + "\\" + ToCatalogText(name);
+  CreateCatalogFolder(program_.DataDir(), path);
+  RefreshCatalogs();
+  SelectCatalogByPathName(path);
+}
+
+void TFormMain::acRemoveCatalogExecute() {
+  TkxCatalog* node = SelectedCatalog(true);
+  const std::string text =
+      FormatMessageText(context_.Messages.Text(msg::SCatalogWillBeDeleted), {node->GetPathName()});
+  if (dialogs_.Message(this, TMessageKind::Warning, QStringLiteral("Dorv"), FromCatalogText(text),
+                       TMessageButtons::YesNo) != TAnswer::Yes)
+    return;
+  MediaList->SetNode(nullptr, 0);
+  try {
+    node->DeleteFromDisk();
+  } catch (...) {
+    RefreshCatalogs();
+    throw;
+  }
+  RefreshCatalogs();
+}
+
+void TFormMain::AddMediatoDataBase1Click() {
+  auto* catalog = dynamic_cast<TkxCatCatalog*>(SelectedCatalog(true));
+  if (!catalog) return;
+  OpenAddMedia(*catalog);
+  // The dialog may have added records: read the table again.
+  catalog->ClearMedias();
+  RefreshMediaList();
+  const int rows = MediaList->rowCount();
+  if (rows > 0) {
+    lvMedias->clearSelection();
+    const QModelIndex last = MediaList->index(rows - 1, 0);
+    lvMedias->setCurrentIndex(last);
+    lvMedias->selectRow(rows - 1);
+    lvMedias->scrollTo(last);
+  }
+}
+
+void TFormMain::acDeleteMediaExecute() {
+  const QModelIndexList rows = lvMedias->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return;
+  TkxMedia* media = SelectedMedia(true);
+  const QString question = Msg(context_.Messages, msg::SAreYouSureDeleteMedia) +
+                           QStringLiteral(": \n\n") + MediaList->Caption(rows.first().row()) +
+                           QStringLiteral(" ?");
+  if (!dialogs_.QuestionYesNo(this, QStringLiteral("Dorv"), question)) return;
+  TkxCatCatalog* catalog = media->Catalog;
+  const int32_t index = media->Index;
+  MediaList->SetNode(nullptr, 0);
+  try {
+    DeleteMedia(program_.CatalogBase(), program_.MediaBase(), catalog->GetNativePath(), index);
+  } catch (...) {
+    catalog->ClearMedias();
+    RefreshMediaList();
+    throw;
+  }
+  catalog->ClearMedias();
+  RefreshMediaList();
+  dialogs_.Information(this, QStringLiteral("Dorv"),
+                       Msg(context_.Messages, msg::SMediaSuccesfullyDeleted));
+}
+
+void TFormMain::acEditMediaExecute() {
+  TkxMedia* media = SelectedMedia(true);
+  const int row = lvMedias->selectionModel()->selectedRows().first().row();
+  TkxMediaBase& mediaBase = program_.MediaBase();
+  const int32_t index = media->Index;
+  const MediaRecord old = mediaBase.ReadRecord(index);
+  MediaRecord record = old;
+  if (!FormEditMedia->Edit(record)) return;
+  const bool renamed = record.Name != old.Name;
+  if (renamed) {
+    // Medias of a catalog are told apart by name when it is compacted, so
+    // two medias of one catalog never share a name.
+    if (record.Name.empty()) {
+      dialogs_.Warning(this, QStringLiteral("Dorv"),
+                       QStringLiteral("A media needs a name. The media keeps the name \"%1\".")
+                           .arg(FromCatalogText(old.Name)));
+      return;
+    }
+    const int32_t other = mediaBase.IndexOfName(record.Name);
+    if (other != -1 && other != index) {
+      dialogs_.Warning(
+          this, QStringLiteral("Dorv"),
+          QStringLiteral("The catalog %1 already has a media named \"%2\".\r\n"
+                         "Choose another name; the media keeps the name \"%3\".")
+              .arg(FromCatalogText(media->Catalog->GetPathName()),
+                   FromCatalogText(mediaBase.ReadRecord(other).Name), FromCatalogText(old.Name)));
+      return;
+    }
+  }
+  TkxCatCatalog* catalog = media->Catalog;
+  mediaBase.WriteRecord(index, record);
+  if (renamed) {
+    try {
+      program_.CatalogBase().WriteMediaName(record.Name, record.CatStart, mediaBase);
+    } catch (...) {
+      // The header keeps the old name: so must the record.
+      mediaBase.WriteRecord(index, old);
+      catalog->ClearMedias();
+      RefreshMediaList();
+      throw;
+    }
+  }
+  catalog->ClearMedias();
+  RefreshMediaList();
+  if (row < MediaList->rowCount()) lvMedias->selectRow(row);
+}
+
+void TFormMain::acMediaPropertiesExecute() {
+  TkxMedia* media = SelectedMedia(true);
+  OpenProperties(*media);
+}
+
+void TFormMain::acExploreMediaExecute() {
+  if (lvMedias->selectionModel()->selectedRows().isEmpty()) return;
+  TkxMedia* media = SelectedMedia(true);
+  OpenExplorer(*media);
+}
+
+void TFormMain::acSearchMediasExecute() { OpenSearch(*SelectedCatalog(true), QString()); }
+
+void TFormMain::Search() {
+  if (edtSearch->text().isEmpty()) return;
+  OpenSearch(*SelectedCatalog(true), edtSearch->text());
+  edtSearch->setFocus();
+  edtSearch->selectAll();
+}
+
+void TFormMain::FastSearch() {
+  if (edtSearch->text().isEmpty()) return;
+  const TStringList words = SplitWords(ToCatalogText(edtSearch->text()));
+  TkxCatalog* node = SelectedCatalog(true);
+  const int count = std::min(node->GetMediaCount(), MediaList->rowCount());
+  for (int i = 0; i < count; ++i) {
+    TkxMedia* media = node->GetMedia(i);
+    if (media && ContainsAllWords(media->Comments, words)) {
+      const QModelIndex at = MediaList->index(i, 0);
+      lvMedias->setCurrentIndex(at);
+      lvMedias->selectRow(i);
+      lvMedias->scrollTo(at);
+      lvMedias->setFocus();
+      return;
+    }
+  }
+}
+
+void TFormMain::acLanguageExecute() {
+  TFormLanguage dialog(context_.Languages, dialogs_, this);
+  const int index = dialog.ChooseLanguage();
+  if (index < 0) return;
+  context_.Languages.SetCurrentID(context_.Languages.ID(index));
+  context_.Settings.LanguageID = context_.Languages.CurrentID();
+}
+
+void TFormMain::acAboutExecute() {
+  TFormAbout about(dialogs_, this);
+  context_.Languages.Translate(about, QStringLiteral("TFormAbout"));
+  dialogs_.Exec(about);
+  setWindowTitle(QStringLiteral("Dorv ") + QString::fromUtf8(DorvInfo.VersionText));
+}
+
+void TFormMain::acExitExecute() { close(); }
+
+void TFormMain::acWebPageExecute() {
+  dialogs_.OpenUrl(QUrl(QString::fromUtf8(DorvInfo.WebAddress)));
+}
+
+// ---- Drag and drop -----------------------------------------------------------
+
+bool TFormMain::treeCatalogsDragOver(QTreeWidgetItem* target) {
+  return dynamic_cast<TkxCatFolder*>(NodeOfItem(target)) != nullptr &&
+         dynamic_cast<TkxCatCatalog*>(SelectedCatalog(false)) != nullptr;
+}
+
+void TFormMain::treeCatalogsDragDrop(QTreeWidgetItem* target) {
+  if (!treeCatalogsDragOver(target)) return;
+  auto* catalog = static_cast<TkxCatCatalog*>(SelectedCatalog(true));
+  auto* folder = static_cast<TkxCatFolder*>(NodeOfItem(target));
+  const std::string folderPath = folder->GetPathName();
+  const std::string name = catalog->Name();
+  // A name taken in the folder makes the moved catalog "Name (2)": find it as
+  // the catalog that was not there before.
+  std::vector<std::string> before;
+  for (int i = 0; i < folder->GetItemsCount(); ++i) before.push_back(folder->GetItems(i)->Name());
+  MediaList->SetNode(nullptr, 0);
+  try {
+    catalog->MoveToFolder(*folder);
+  } catch (...) {
+    RefreshCatalogs();
+    throw;
+  }
+  RefreshCatalogs();
+  TkxCatalog* newFolder = program_.CatalogsRoot().FindByPathName(folderPath);
+  if (!newFolder || !newFolder->TreeNode) return;
+  auto* folderItem = static_cast<QTreeWidgetItem*>(newFolder->TreeNode);
+  folderItem->setExpanded(true);
+  treeCatalogs->scrollToItem(folderItem);
+  TkxCatalog* moved = nullptr;
+  for (int i = 0; i < newFolder->GetItemsCount() && !moved; ++i) {
+    TkxCatalog* child = newFolder->GetItems(i);
+    if (dynamic_cast<TkxCatCatalog*>(child) &&
+        std::find(before.begin(), before.end(), child->Name()) == before.end())
+      moved = child;
+  }
+  if (!moved) moved = newFolder->FindByName(name);
+  if (moved && moved->TreeNode) SelectItem(static_cast<QTreeWidgetItem*>(moved->TreeNode));
+}
+
+// ---- Keys -------------------------------------------------------------------
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && watched == edtSearch) {
+      try {
+        if (key->modifiers() & Qt::ControlModifier)
+          FastSearch();
+        else
+          Search();
+      } catch (const std::exception& e) {
+        ShowError(e);
+      }
+      return true;
+    }
+    if (enter && watched == lvMedias) {
+      Execute(acExploreMedia, &TFormMain::acExploreMediaExecute);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace dorv

@@ -1,0 +1,299 @@
+#include "forms/frmProperties.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "common/DialogsQt.h"
+#include "common/FormImages.h"
+#include "common/TextQt.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaBase.h"
+
+namespace dorv {
+
+QString GigabyteText(int64_t bytes) {
+  return QLocale().toString(double(bytes) / 1048576.0 / 1024.0, 'f', 2);
+}
+
+QString MegabyteCount(int64_t bytes) {
+  // nearbyint rounds in the current rounding mode, round-half-to-even by default.
+  return QString::number(static_cast<long long>(std::nearbyint(double(bytes) / 1048576.0)));
+}
+
+QString GroupedText(int64_t value) {
+  std::string digits = std::to_string(value);
+  if (value < 0) return QStringLiteral("-") + QString::fromStdString(GroupThousands(digits.substr(1)));
+  return QString::fromStdString(GroupThousands(digits));
+}
+
+namespace {
+
+constexpr int kClientWidth = 357;
+constexpr int kClientHeight = 508;
+
+struct TCaption {
+  const char* Name;
+  const char* Text;
+};
+
+// English texts of the controls, by object name (the language file's keys).
+const TCaption kCaptions[] = {
+    {"lblPropertiesOf", "Properties of Media:"},
+    {"gbInMedia", "IN MEDIA"},
+    {"lblLabelCaption", "Label:"},
+    {"lblSerialCaption", "Serial:"},
+    {"lblFilesCaption", "Total Files:"},
+    {"lblDirsCaption", "Total Directories:"},
+    {"lblFreeCaption", "Media Free Space:"},
+    {"lblSizeCaption", "Total Files size:"},
+    {"gbInCatalog", "IN CATALOG"},
+    {"lblCatalogCaption", "Media Is Catalogued In"},
+    {"lblMediaSizeInCatalogCaption", "Media Size in Catalog:"},
+    {"lblDateCaption", "Media Was Catalogued in"},
+    {"lblTypeCaption", "Media Type:"},
+    {"lblCommentsCaption", "Media Short Comments:"},
+    {"lblPropertiesOfZip", "Properties of Media:"},
+    {"gbZipContents", "Zip Contents"},
+    {"lblTotalZipCaption", "Total Zip Files:"},
+    {"lblTotalFilesZipCaption", "Total Files in all zips:"},
+    {"lblTotalDirsZipCaption", "Total Directories in all zips :"},
+    {"lblTotalSizeZipCompressedCaption", "Total Size in all zips (Compressed):"},
+    {"lblTotalSizeZipUncompressedCaption", "Total Size in all zips (Uncompressed):"},
+    {"gbMediaTotals", "Media Totals Considering Zip Contents"},
+    {"lblTotaMedialFilesZipCaption", "Media Total Files:"},
+    {"lblTotalMediaDirsZipCaption", "Media Total Directories:"},
+    {"lblTotalMediaSizeZipCompressedCaption",
+     "Media total size with all zips compressed (Real Media files Size):"},
+    {"lblTotalMediaSizeZipUnCompressedCaption", "Media total size with all zips Uncompressed:"},
+    {"lblMediaStartCaption", "Media Start:"},
+    {"lblMediaEndCaption", "Media End:"},
+    {"lblMediaTreeStartCaption", "Media Tree Start:"},
+    {"lblMediaTreeEndCaption", "Media Tree End:"},
+    {"btnClose", "&Close"},
+};
+
+QLabel* NamedLabel(QWidget* parent, const QString& name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  return label;
+}
+
+// A caption and its value label in the next row of a group; wide captions
+// put the value on a line of its own.
+QLabel* AddRow(QGroupBox* group, QGridLayout* grid, const char* valueName, bool ownLine = false) {
+  const QString name = QString::fromLatin1(valueName);
+  QLabel* caption = NamedLabel(group, name + QStringLiteral("Caption"));
+  QLabel* value = NamedLabel(group, name);
+  value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  caption->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+  const int row = grid->rowCount();
+  if (ownLine) {
+    caption->setWordWrap(true);
+    grid->addWidget(caption, row, 0, 1, 2);
+    grid->addWidget(value, row + 1, 0, 1, 2);
+  } else {
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(value, row, 1);
+  }
+  return value;
+}
+
+QGroupBox* Group(QWidget* parent, const char* name, QGridLayout*& grid) {
+  auto* group = new QGroupBox(parent);
+  group->setObjectName(QString::fromLatin1(name));
+  grid = new QGridLayout(group);
+  grid->setColumnStretch(1, 1);
+  return group;
+}
+
+QWidget* Header(QWidget* page, const QPixmap& picture, const char* captionName, QLabel*& name) {
+  auto* header = new QWidget(page);
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* image = new QLabel(header);
+  image->setPixmap(picture);
+  row->addWidget(image);
+  row->addWidget(NamedLabel(header, QString::fromLatin1(captionName)));
+  name = NamedLabel(header, QString());
+  QFont f = name->font();
+  f.setBold(true);
+  f.setPointSize(10);
+  name->setFont(f);
+  row->addWidget(name, 1);
+  return header;
+}
+
+}  // namespace
+
+TFormProperties::TFormProperties(TkxMediaBase& mediaBase, IDialogs& dialogs, TFormImages& images,
+                                 QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      mediaBase_(mediaBase),
+      dialogs_(dialogs),
+      images_(images) {
+  setObjectName(QStringLiteral("FormProperties"));
+  setFixedSize(kClientWidth, kClientHeight);
+  auto* layout = new QVBoxLayout(this);
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  layout->addWidget(PageControl1);
+  const QPixmap picture = images_.ToolBarBitmap(tbiMediaProperties);
+
+  // "Properties"
+  auto* page1 = new QWidget;
+  page1->setObjectName(QStringLiteral("TabSheet1"));
+  auto* v1 = new QVBoxLayout(page1);
+  v1->addWidget(Header(page1, picture, "lblPropertiesOf", lblName));
+  lblName->setObjectName(QStringLiteral("lblName"));
+  QGridLayout* grid = nullptr;
+  QGroupBox* inMedia = Group(page1, "gbInMedia", grid);
+  lblLabel = AddRow(inMedia, grid, "lblLabel");
+  lblSerial = AddRow(inMedia, grid, "lblSerial");
+  lblFiles = AddRow(inMedia, grid, "lblFiles");
+  lblDirs = AddRow(inMedia, grid, "lblDirs");
+  lblFree = AddRow(inMedia, grid, "lblFree", true);
+  lblSize = AddRow(inMedia, grid, "lblSize", true);
+  v1->setSpacing(2);
+  v1->addWidget(inMedia);
+  QGroupBox* inCatalog = Group(page1, "gbInCatalog", grid);
+  lblCatalog = AddRow(inCatalog, grid, "lblCatalog");
+  lblMediaSizeInCatalog = AddRow(inCatalog, grid, "lblMediaSizeInCatalog");
+  lblDate = AddRow(inCatalog, grid, "lblDate", true);
+  lblType = AddRow(inCatalog, grid, "lblType");
+  grid->addWidget(NamedLabel(inCatalog, QStringLiteral("lblCommentsCaption")), grid->rowCount(), 0,
+                  1, 2);
+  txtComments = new QPlainTextEdit(inCatalog);
+  txtComments->setObjectName(QStringLiteral("txtComments"));
+  txtComments->setReadOnly(true);
+  txtComments->setLineWrapMode(QPlainTextEdit::NoWrap);
+  txtComments->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtComments->setMinimumHeight(52);
+  grid->addWidget(txtComments, grid->rowCount(), 0, 1, 2);
+  v1->addWidget(inCatalog, 1);
+  PageControl1->addTab(page1, QString());
+
+  // "Zip Info"
+  auto* page2 = new QWidget;
+  page2->setObjectName(QStringLiteral("TabSheet2"));
+  auto* v2 = new QVBoxLayout(page2);
+  v2->addWidget(Header(page2, picture, "lblPropertiesOfZip", lblNameZip));
+  lblNameZip->setObjectName(QStringLiteral("lblNameZip"));
+  QGroupBox* zip = Group(page2, "gbZipContents", grid);
+  lblTotalZip = AddRow(zip, grid, "lblTotalZip");
+  lblTotalFilesZip = AddRow(zip, grid, "lblTotalFilesZip");
+  lblTotalDirsZip = AddRow(zip, grid, "lblTotalDirsZip");
+  lblTotalSizeZipCompressed = AddRow(zip, grid, "lblTotalSizeZipCompressed", true);
+  lblTotalSizeZipUncompressed = AddRow(zip, grid, "lblTotalSizeZipUncompressed", true);
+  v2->addWidget(zip);
+  QGroupBox* totals = Group(page2, "gbMediaTotals", grid);
+  lblTotaMedialFilesZip = AddRow(totals, grid, "lblTotaMedialFilesZip");
+  lblTotalMediaDirsZip = AddRow(totals, grid, "lblTotalMediaDirsZip");
+  lblTotalMediaSizeZipCompressed = AddRow(totals, grid, "lblTotalMediaSizeZipCompressed", true);
+  lblTotalMediaSizeZipUnCompressed =
+      AddRow(totals, grid, "lblTotalMediaSizeZipUnCompressed", true);
+  v2->addWidget(totals);
+  v2->addStretch(1);
+  PageControl1->addTab(page2, QString());
+
+  // "Cat File"
+  auto* page3 = new QWidget;
+  page3->setObjectName(QStringLiteral("TabSheet3"));
+  auto* v3 = new QVBoxLayout(page3);
+  QGroupBox* cat = Group(page3, "gbCatFile", grid);
+  lblMediaStart = AddRow(cat, grid, "lblMediaStart");
+  lblMediaEnd = AddRow(cat, grid, "lblMediaEnd");
+  lblMediaTreeStart = AddRow(cat, grid, "lblMediaTreeStart");
+  lblMediaTreeEnd = AddRow(cat, grid, "lblMediaTreeEnd");
+  v3->addWidget(cat);
+  v3->addStretch(1);
+  PageControl1->addTab(page3, QString());
+
+  btnClose = new QPushButton(this);
+  btnClose->setObjectName(QStringLiteral("btnClose"));
+  btnClose->setDefault(true);  // Enter; Esc closes every dialog
+  connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+  layout->addWidget(btnClose, 0, Qt::AlignHCenter);
+  RetranslateUi();
+}
+
+void TFormProperties::RetranslateUi() {
+  setWindowTitle(QStringLiteral("Properties"));
+  PageControl1->setTabText(0, QStringLiteral("Properties"));
+  PageControl1->setTabText(1, QStringLiteral("Zip Info"));
+  PageControl1->setTabText(2, QStringLiteral("Cat File"));
+  for (const TCaption& c : kCaptions) {
+    QWidget* w = findChild<QWidget*>(QString::fromLatin1(c.Name));
+    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(QString::fromUtf8(c.Text));
+    if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(QString::fromUtf8(c.Text));
+    if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(QString::fromUtf8(c.Text));
+  }
+}
+
+void TFormProperties::FillMediaProperties(TkxMedia& media) {
+  media_ = &media;
+  const MediaRecord r = mediaBase_.ReadRecord(media.Index);
+  const QString bytes3 = QStringLiteral(" Bytes   (");
+  lblName->setText(FromCatalogText(r.Name));
+  lblNameZip->setText(FromCatalogText(r.Name));
+  lblLabel->setText(FromCatalogText(r.VolumeLabel));
+  lblSerial->setText(FromCatalogText(r.SerialNumber));
+  lblFiles->setText(GroupedText(r.Files));
+  lblDirs->setText(GroupedText(r.Folders));
+  lblFree->setText(GroupedText(r.FreeBytes) + bytes3 + GigabyteText(r.FreeBytes) +
+                   QStringLiteral(" GB)"));
+  lblSize->setText(GroupedText(r.Size) + bytes3 + QString::fromStdString(FormatByteSize(r.Size)) +
+                   QStringLiteral(")"));
+  lblCatalog->setText(media.Catalog ? FromCatalogText(media.Catalog->GetPathName()) : QString());
+  lblMediaSizeInCatalog->setText(GroupedText(int64_t(r.CatEnd) - r.CatStart + 1) +
+                                 QStringLiteral(" Bytes"));
+  const TDateParts d = PartsFromDateTime(r.DateAdded);
+  const QDateTime added(QDate(d.year, d.month, d.day), QTime(d.hour, d.minute, d.second));
+  lblDate->setText(QLocale().toString(added.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                   QLocale().toString(added.time(), QLocale::LongFormat));
+  lblType->setText(FromCatalogText(r.MediaTypeText));
+  txtComments->setPlainText(FromCatalogText(r.Comments));
+  txtComments->setToolTip(txtComments->toPlainText());
+
+  lblTotalZip->setText(GroupedText(r.Archives));
+  lblTotalFilesZip->setText(GroupedText(r.FilesInArchives));
+  lblTotalDirsZip->setText(GroupedText(r.FoldersInArchives));
+  lblTotalSizeZipCompressed->setText(GroupedText(r.ArchiveBytes) + bytes3 +
+                                     GigabyteText(r.ArchiveBytes) + QStringLiteral(" GB)"));
+  lblTotalSizeZipUncompressed->setText(GroupedText(r.BytesInArchives) + bytes3 +
+                                       GigabyteText(r.BytesInArchives) + QStringLiteral(" GB)"));
+  lblTotaMedialFilesZip->setText(GroupedText(int64_t(r.Files) + r.FilesInArchives));
+  lblTotalMediaDirsZip->setText(GroupedText(int64_t(r.Folders) + r.FoldersInArchives));
+  lblTotalMediaSizeZipCompressed->setText(lblSize->text());
+  const int64_t u = r.Size + r.BytesInArchives - r.ArchiveBytes;
+  lblTotalMediaSizeZipUnCompressed->setText(GroupedText(u) + QStringLiteral(" Bytes  (") +
+                                            GigabyteText(u) + QStringLiteral(" GB)"));
+
+  lblMediaStart->setText(GroupedText(r.CatStart));
+  lblMediaEnd->setText(GroupedText(r.CatEnd));
+  lblMediaTreeStart->setText(GroupedText(r.TreStart));
+  lblMediaTreeEnd->setText(GroupedText(r.TreEnd));
+  PageControl1->setCurrentIndex(0);
+}
+
+void TFormProperties::ShowMediaProperties(TkxMedia& media) {
+  FillMediaProperties(media);
+  dialogs_.Exec(*this);
+}
+
+void TFormProperties::showEvent(QShowEvent* event) {
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  QDialog::showEvent(event);
+}
+
+}  // namespace dorv

@@ -1,0 +1,238 @@
+// TFormMatches: the search window ("Search Matches"). Searches the catalog or
+// catalog folder it was opened on by the typed words and the options, shows
+// the hits in a virtual list over the result table, narrows or widens the
+// search, sorts by any column, writes or exports the results, and goes from a
+// hit to the media explorer or to the real file on a mounted volume.
+//
+// The search and the sorting run on worker threads; the window stays
+// responsive, the gauge moves, and Esc or "Stop" ends a long search keeping
+// the hits found so far.
+#pragma once
+
+#include "common/MediaLocatorQt.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "acquisition/kxDrives.h"
+#include "search/MoxLines.h"
+#include "search/kxSearchCriteria.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QProgressBar;
+class QRadioButton;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+namespace dorv {
+
+class IDialogs;
+class TFormImages;
+class TFormMatches;
+class TkxCatalog;
+class TkxImages;
+class TkxMedia;
+class TkxMessages;
+class TkxProgram;
+class TkxSettings;
+class TSearchResultsModel;
+struct TSearchJobState;
+
+// What the window works with; everything must outlive it.
+struct TSearchWindowContext {
+  TkxProgram& Program;
+  TkxImages& Images;
+  TFormImages& FormImages;
+  const TkxMessages& Messages;
+  TkxSettings& Settings;
+  IDialogs& Dialogs;
+  // Finds and asks for absent medias; null uses a TInsertMediaLocator over
+  // VolumeRoot.
+  IMediaLocator* MediaLocator = nullptr;
+  // Where the mounted volumes are read ("/" in the program).
+  TkxVolumeRoot VolumeRoot;
+  // "Write to Text" ends lines with CR LF instead of LF.
+  bool WriteTextCrLf = false;
+};
+
+// Opens the media explorer on a media at a folder (relative, '\'-separated,
+// empty for the root) for a hit of the search window.
+void ExploreSearchHit(TFormMatches& window, TkxMedia& media, const std::string& folder);
+
+class TFormMatches : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TFormMatches(const TSearchWindowContext& context, QWidget* parent = nullptr);
+  ~TFormMatches() override;
+
+  // The main window's entry: a new window searching node for text (which
+  // may be empty), shown maximised and modally; freed when it closes.
+  static int OpenSearch(const TSearchWindowContext& context, TkxCatalog& node, const QString& text,
+                        QWidget* parent);
+  // Stores the node and the text and shows the window modally.
+  int OpenSearch(TkxCatalog& node, const QString& text);
+  // OpenSearch without showing: for callers that show the window themselves.
+  void SetSearch(TkxCatalog& node, const QString& text);
+
+  // Shows a completed search's lines (taking them) and its elapsed text.
+  void ShowResults(std::shared_ptr<const TMoxLines> lines, const std::string& elapsed);
+
+  // The actions of the three buttons (each only when its button is enabled).
+  void BtnSearchClick();
+  void BtnAddClick();
+  void BtnFilterClick();
+  void StopSearch();
+  void UpdateButtons();
+  bool Searching() const { return searchThread_.joinable(); }
+  bool Sorting() const { return sortThread_.joinable(); }
+
+  // Column click: sorts (a second click on the same column reverses).
+  void SortByColumn(int column);
+  enum TViewStyle { vsReport, vsLargeIcons, vsList };
+  void SetViewStyle(TViewStyle style);
+  TViewStyle ViewStyle() const { return viewStyle_; }
+
+  void WriteToText();
+  void ExportResults();
+  void CopySelectedNames();
+  void ExploreSelected();
+  void OpenSelected();
+  // Double click or Enter on a row.
+  void ActivateRow(int row);
+
+  // Replaced by tests; by default ExploreSearchHit.
+  std::function<void(TkxMedia& media, const std::string& folder)> OnExplore;
+
+  const TSearchParametersLists& Criteria() const { return lists_; }
+  TSearchResultsModel& Model() { return *model_; }
+  IDialogs& Dialogs() { return context_.Dialogs; }
+  const TSearchWindowContext& Context() const { return context_; }
+  const TkxMessages& Messages() const { return context_.Messages; }
+
+  // Controls, named as the translation files name them.
+  QToolBar* ToolBar1;
+  QAction* acClose;
+  QAction* acShowFilters;
+  QAction* acGridLines;
+  QAction* acViewStyle;
+  QAction* acViewNormal;
+  QAction* acViewSmall;
+  QAction* acViewLarge;
+  QAction* acTextReport;
+  QAction* acWriteToText;
+  QAction* acExport;
+  QAction* acExplore;
+  QAction* acOpen;
+  QAction* acCopyNames;
+  QAction* acFind;
+  QMenu* PopupMenu1;
+  QMenu* ViewStyleMenu;
+  QSplitter* Splitter1;
+  QWidget* Panel1;
+  QTabWidget* PageControl1;
+  QWidget* TabSearch;
+  QGroupBox* GroupBox1;  // "Search For:"
+  QCheckBox* chkDirs;
+  QCheckBox* chkFiles;
+  QCheckBox* chkDont;
+  QLabel* lblPos;
+  QComboBox* cbPos;
+  QLabel* lblMultiWords;
+  QComboBox* cbMultiWords;
+  QLineEdit* edSearch;
+  QGroupBox* rgField;  // "In Filed:"
+  QRadioButton* rbName;
+  QRadioButton* rbPath;
+  QRadioButton* rbMedia;
+  QToolButton* BtnSearch;
+  QToolButton* BtnFilter;
+  QToolButton* BtnAdd;
+  QGroupBox* GroupBox2;  // "Display Only:"
+  QTreeWidget* tvFilters;
+  QProgressBar* pbSearch;
+  QToolButton* BtnStop;
+  QStackedWidget* ViewStack;
+  QTableView* lvMatches;  // report style
+  QListView* lvIcons;     // large icons and list styles
+  QStatusBar* StatusBar1;
+  QWidget* StatusPanel0;
+  QLabel* StatusPanel1;
+  QWidget* StatusPanel2;
+
+  // The status panels' texts (panel 0 and 2 are drawn with their labels).
+  QString PanelText(int panel) const;
+  void SetPanelText(int panel, const QString& text);
+
+ signals:
+  // A search ended (found, stopped or failed) and its results are shown.
+  void SearchFinished();
+  void SortFinished();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public slots:
+  void done(int result) override;
+
+ private:
+  void BuildUi();
+  void RetranslateUi();
+  QString Msg(std::string_view name) const;
+  TSearchOptions Options() const;
+  int SelectedList() const;
+  void RebuildFilterTree(int selectList);
+  // Runs the catalog search over the node on a worker thread.
+  void RunSearch();
+  void SearchDone(std::shared_ptr<TSearchJobState> job);
+  void AutoSearch();
+  void PollProgress();
+  int CurrentRow() const;
+  QList<int> SelectedRows() const;
+  // The catalog node and media of a row; false when either is gone.
+  bool FindHit(int row, TkxCatalog*& catalog, TkxMedia*& media);
+  void JoinWorkers();
+
+  TSearchWindowContext context_;
+  std::unique_ptr<IMediaLocator> ownLocator_;
+  IMediaLocator* locator_;
+  TkxCatalog* node_ = nullptr;
+  TSearchParametersLists lists_;
+  TSearchResultsModel* model_;
+  TViewStyle viewStyle_ = vsReport;
+  QTimer* startTimer_;
+  QTimer* progressTimer_;
+  bool autoSearch_ = false;
+  bool typeNamesReady_ = false;  // the type names of the lines are cached
+  std::thread searchThread_;
+  std::shared_ptr<TSearchJobState> searchJob_;
+  std::thread sortThread_;
+  QString panelText_[3];
+  QIcon listIcon_, criterionIcon_;
+};
+
+}  // namespace dorv
