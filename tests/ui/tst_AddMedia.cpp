@@ -16,15 +16,16 @@
 #include <filesystem>
 
 #include "CatalogWriter.h"
+#include "FakeVolumeRoot.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
 #include "acquisition/frmAddMedia.h"
 #include "acquisition/frmAddingMedia.h"
 #include "acquisition/frmSelectComments.h"
-#include "common/kxImagesQt.h"
 #include "archives/frmPlugins.h"
-#include "forms/MediaListModelQt.h"
 #include "common/TextQt.h"
+#include "common/kxImagesQt.h"
+#include "forms/MediaListModelQt.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxScanner.h"
@@ -38,10 +39,9 @@ namespace {
 // Two volumes: "disk" (ext4, no label) and "stick" (vfat, label MY STICK,
 // serial 1a2b-3c4d). ListVolumes sorts by mount point, so "stick" is the
 // last row of the drive list.
-struct TVolumes {
+struct TVolumes : FakeVolumeRoot {
   TempDir dir;
   std::string disk, stick;
-  TkxVolumeRoot root;
   TVolumes() {
     const std::string base = fs::canonical(dir.Path()).string();
     disk = base + "/mnt/disk";
@@ -49,18 +49,10 @@ struct TVolumes {
     fs::create_directories(disk);
     fs::create_directories(stick);
     root.Root = base + "/sys-root";
-    Put("proc/self/mountinfo", "30 27 8:2 / " + disk + " rw - ext4 /dev/sda2 rw\n" +
-                                   "31 27 8:17 / " + stick + " rw - vfat /dev/sdb1 rw\n");
+    Put("proc/self/mountinfo", MountLine(30, "8:2", disk, "ext4", "/dev/sda2") +
+                                   MountLine(31, "8:17", stick, "vfat", "/dev/sdb1"));
     Link("dev/disk/by-label/MY\\x20STICK", "../../sdb1");
     Link("dev/disk/by-uuid/1A2B-3C4D", "../../sdb1");
-  }
-  void Put(const std::string& rel, const std::string& text) {
-    fs::create_directories(fs::path(root.Root + "/" + rel).parent_path());
-    WriteFile(root.Root + "/" + rel, text);
-  }
-  void Link(const std::string& rel, const std::string& target) {
-    fs::create_directories(fs::path(root.Root + "/" + rel).parent_path());
-    fs::create_symlink(target, root.Root + "/" + rel);
   }
   // A small tree with a ZIP in a folder and a RAR at the root.
   void FillStick() {
