@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "CatalogChecks.h"
 #include "CatalogWriter.h"
 #include "FakeVolumeRoot.h"
 #include "MainWindowFixture.h"
@@ -96,9 +97,8 @@ struct TEnv {
     f.Form().acAddMEdia->trigger();
     script = nullptr;
   }
-  std::string Files(const std::string& catalog) {
-    const std::string base = f.Data("Catalogs/" + catalog);
-    return ReadFile(base + ".dat") + "|" + ReadFile(base + ".cat") + "|" + ReadFile(base + ".tre");
+  CatalogFiles Files(const std::string& catalog) {
+    return ReadCatalogFiles(f.Data("Catalogs/" + catalog));
   }
   const TShownMessage& Last() { return f.dialogs_.Messages.back(); }
 };
@@ -119,7 +119,7 @@ class TestAddMedia : public QObject {
     TestMedia existing{"DISK1"};
     existing.root = {FileLine("a.txt", 1)};
     TEnv env({"Home"}, {existing});
-    const std::string before = env.Files("Home");
+    const CatalogFiles before = env.Files("Home");
     env.AddMedia("Home", [&](TFormAddMedia& d) {
       auto add = [&] {
         const size_t count = env.f.dialogs_.Messages.size();
@@ -159,7 +159,7 @@ class TestAddMedia : public QObject {
       QCOMPARE(env.f.dialogs_.Messages.size(), count);
       QCOMPARE(d.AddedCount(), 0);
     });
-    QCOMPARE(env.Files("Home"), before);
+    QVERIFY(env.Files("Home") == before);
   }
 
   void otherDriveBoxAndAddCaption() {
@@ -359,7 +359,7 @@ class TestAddMedia : public QObject {
     existing.root = {FileLine("a.txt", 1)};
     TEnv env({"Home"}, {existing});
     env.volumes.FillStick();
-    const std::string before = env.Files("Home");
+    const CatalogFiles before = env.Files("Home");
     env.AddMedia("Home", [&](TFormAddMedia& d) {
       d.AddingMedia().Started = [&d] { d.AddingMedia().btnCancel->click(); };
       env.f.dialogs_.Answers.push_back(TAnswer::Yes);  // yes, cancel
@@ -374,7 +374,7 @@ class TestAddMedia : public QObject {
       QCOMPARE(shown.back().Text,
                QStringLiteral("adding media canceled by user. Media Not catalogued."));
     });
-    QCOMPARE(env.Files("Home"), before);
+    QVERIFY(env.Files("Home") == before);
   }
 
   void cancelThenNoGivesTheSameCatalog() {
