@@ -7,10 +7,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "kxPluginInterface.h"
-
-extern "C" const char* kxGetEntries(const char* path, int32_t* files, int64_t* bytes,
-                                    int32_t* folders);
+#include "dorv/kxPluginInterface.h"
 
 namespace {
 

@@ -31,13 +31,14 @@ case "${1:-run}" in
     export QT_QPA_PLATFORM=offscreen
     # The engine and plug-in tests again under AddressSanitizer and
     # UndefinedBehaviorSanitizer (no windows: the lean part that reads outside
-    # input). -O1 without full debug info keeps the compile short.
+    # input). -O1 without full debug info keeps the compile short. The soak
+    # runs (label slow) run once, in the ordinary build below.
     ASAN=${DORV_ASAN_BUILD_DIR:-build-asan}
     cmake -S . -B "$ASAN" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
       -DDORV_SANITIZE=ON -DDORV_BUILD_GUI=OFF
     cmake --build "$ASAN" -j "$(nproc)"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir "$ASAN" --output-on-failure -j "$(nproc)"
+      ctest --test-dir "$ASAN" --output-on-failure -j "$(nproc)" -LE slow
     # Every fuzz target for a short run on its seed corpus (fuzz/corpus/<name>);
     # what it learns goes to a scratch corpus in the build folder.
     FUZZ=${DORV_FUZZ_BUILD_DIR:-build-fuzz}

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "CatalogWriter.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -33,41 +35,27 @@ constexpr int kEntryLines = 1000000;
 constexpr int kPerFolder = 50;
 std::string gDir;
 
-std::string Header(const std::string& name) {
-  std::string h = "\x1E" + name;
-  if (name.size() < 11) h.append(11 - name.size(), ' ');
-  return h;
-}
-
-// Writes the original catalog under gDir + "/orig" once.
+// Writes the original catalog under gDir + "/orig" once, with the tests'
+// catalog writer: every medium a root of kPerFolder pictures, then folders of
+// kPerFolder more.
 void Generate() {
-  std::string base = gDir + "/orig";
-  std::string cat, tre, dat;
-  const std::string time = PackNumber(1480000000);
+  std::vector<test::TestMedia> medias;
   for (int m = 0; m < kMedias; ++m) {
-    MediaRecord r;
-    r.Name = "Disc " + std::to_string(m + 1);
-    r.CatStart = int32_t(cat.size());
-    r.TreStart = int32_t(tre.size());
-    cat += Header(r.Name) + "\r\nLABEL\r\n1a2b-3c4d\r\n";
-    tre += Header(r.Name) + "\r\n;" + PackNumber(int64_t(cat.size())) + "\r\n";
-    int lines = kEntryLines / kMedias;
+    test::TestMedia media("Disc " + std::to_string(m + 1));
+    media.label = "LABEL";
+    media.sortLines = false;  // written in order already; sorting a million lines is not timed
+    const int lines = kEntryLines / kMedias;
+    std::vector<std::string>* block = &media.root;
     for (int i = 0; i < lines; ++i) {
       if (i > 0 && i % kPerFolder == 0) {
-        std::string path = "Folder " + std::to_string(i / kPerFolder) + "\\Photos";
-        cat += "\xAF" + path + "\r\n";
-        tre += path + ";" + PackNumber(int64_t(cat.size())) + "\r\n";
+        media.blocks.push_back({"Folder " + std::to_string(i / kPerFolder) + "\\Photos", {}});
+        block = &media.blocks.back().lines;
       }
-      cat += "file" + std::to_string(i) + ".jpg;" + time + ";" + PackNumber(1000 + i * 7) + "\r\n";
+      block->push_back(test::FileLine("file" + std::to_string(i) + ".jpg", 1000 + i * 7));
     }
-    r.CatEnd = int32_t(cat.size()) - 1;
-    r.TreEnd = int32_t(tre.size()) - 1;
-    MediaRecordBytes b = EncodeMediaRecord(r);
-    dat.append(reinterpret_cast<const char*>(b.data()), b.size());
+    medias.push_back(std::move(media));
   }
-  WriteFileAtomically(base + ".cat", cat);
-  WriteFileAtomically(base + ".tre", tre);
-  WriteFileAtomically(base + ".dat", dat);
+  test::WriteCatalog(gDir + "/orig", medias);
 }
 
 void Run(const std::string& command) {

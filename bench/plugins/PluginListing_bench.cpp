@@ -11,10 +11,9 @@
 #include <string>
 
 #include "ZipBuilder.h"
+#include "dorv/kxPluginInterface.h"
 
 namespace {
-
-using TEntries = const char* (*)(const char*, int32_t*, int64_t*, int32_t*);
 
 constexpr int kEntries = 100000;
 
@@ -51,7 +50,7 @@ void BM_ZelvikList100k(benchmark::State& state) {
     state.SkipWithError(::dlerror());
     return;
   }
-  auto entries = reinterpret_cast<TEntries>(::dlsym(library, "kxGetEntries"));
+  auto entries = reinterpret_cast<dorv::TkxGetEntries>(::dlsym(library, dorv::kKxGetEntriesName));
   size_t length = 0;
   for (auto _ : state) {
     int32_t files = 0, folders = 0;

@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "CatalogWriter.h"
 #include "kxEngine/kxFields.h"
 #include "search/MoxTable.h"
 #include "search/kxCatalogSearch.h"
@@ -33,38 +35,43 @@ struct Fixture {
     char pattern[] = "/tmp/dorv-bench-XXXXXX";
     dir = ::mkdtemp(pattern);
     base = dir + "/Bench";
-    std::ofstream cat(base + ".cat", std::ios::binary), tre(base + ".tre", std::ios::binary);
     static const char* const kExt[] = {".txt", ".jpg", ".mp3", ".doc", ".zip", ".pdf"};
     static const char* const kStem[] = {"report", "holiday", "Track", "invoice", "backup",
                                         "Scan",   "notes",   "IMG",   "song",    "draft"};
     unsigned seed = 12345;
     auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
-    int written = 0, media = 0;
+    // Written by the tests' catalog writer, lines in the order generated.
+    std::vector<test::TestMedia> medias;
+    int written = 0;
     while (written < kEntries) {
-      char header[32];
-      std::snprintf(header, sizeof header,
-                    "\x1E"
-                    "DISK%03d",
-                    media++);
-      cat << header << "    \r\nLABEL\r\n1a2b-3c4d\r\n";
+      char name[16];
+      std::snprintf(name, sizeof name, "DISK%03d", int(medias.size()));
+      test::TestMedia& media = medias.emplace_back(name);
+      media.label = "LABEL";
+      media.sortLines = false;
       for (int folder = 0; folder < 2000 && written < kEntries; ++folder) {
-        if (folder > 0)
-          cat << "\xAF"
-              << "Data\\Folder" << folder << "\\Sub" << rnd() % 100 << "\r\n";
+        std::vector<std::string>* lines = &media.root;
+        if (folder > 0) {
+          media.blocks.push_back(
+              {"Data\\Folder" + std::to_string(folder) + "\\Sub" + std::to_string(rnd() % 100),
+               {}});
+          lines = &media.blocks.back().lines;
+        }
         for (int k = 0; k < 50 && written < kEntries; ++k, ++written) {
           std::string name = kStem[rnd() % 10];
           name += "_" + std::to_string(rnd() % 100000);
           if (written % 100 == 42) name += "_ZorBlax";
           if (k % 10 == 0) {
-            cat << name << ";" << PackNumber(1400000000 + rnd() % 100000) << ";D\r\n";
+            lines->push_back(test::FolderLine(name, 1400000000 + rnd() % 100000));
           } else {
             name += kExt[rnd() % 6];
-            cat << name << ";" << PackNumber(1400000000 + rnd() % 100000) << ";"
-                << PackNumber(int64_t(rnd()) * (k % 7 == 0 ? 4096 : 1)) << "\r\n";
+            const uint32_t time = 1400000000 + rnd() % 100000;
+            lines->push_back(test::FileLine(name, int64_t(rnd()) * (k % 7 == 0 ? 4096 : 1), time));
           }
         }
       }
     }
+    test::WriteCatalog(base, medias);
   }
   ~Fixture() {
     std::error_code ec;

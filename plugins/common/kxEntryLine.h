@@ -1,4 +1,4 @@
-// The grammar of one entry line of an archive listing (see kxPluginInterface.h).
+// The grammar of one entry line of an archive listing (see dorv/kxPluginInterface.h).
 // Kept in one place so every plug-in writes exactly the same lines.
 #pragma once
 

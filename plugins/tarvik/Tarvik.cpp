@@ -1,11 +1,12 @@
 // Tarvik: the RAR archive plug-in. Lists RAR archives of both generations
 // (RAR 1.5-4.x and RAR 5), single files and multi-volume sets, and nothing
-// else. The interface is described in common/kxPluginInterface.h.
+// else. The interface, and the declarations these exports must match, are
+// in dorv/kxPluginInterface.h.
 #include <archive.h>
 
 #include "RarVolumes.h"
+#include "dorv/kxPluginInterface.h"
 #include "kxArchiveListing.h"
-#include "kxPluginInterface.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Zelvik: the ZIP archive plug-in. Lists ZIP archives (ZIP64 included; a
 // self-extracting program with a ZIP inside is read through its central
-// directory) and nothing else. The interface is described in
-// common/kxPluginInterface.h.
+// directory) and nothing else. The interface, and the declarations these
+// exports must match, are in dorv/kxPluginInterface.h.
 #include <archive.h>
 
+#include "dorv/kxPluginInterface.h"
 #include "kxArchiveListing.h"
-#include "kxPluginInterface.h"
 
 namespace {
 

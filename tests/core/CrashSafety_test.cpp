@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "CatalogChecks.h"
 #include "CatalogWriter.h"
 #include "TestSupport.h"
 #include "archives/kxPlugins.h"
@@ -34,8 +35,7 @@
 namespace dorv {
 namespace {
 
-using test::FileLine;
-using test::FolderLine;
+using test::NumberedDisc;
 using test::ReadFile;
 using test::TempDir;
 using test::TestMedia;
@@ -126,22 +126,7 @@ struct Scenario {
 
 // ---- The catalog: deleting a media (the compaction) ----
 
-TestMedia Disc(const std::string& name, int variant) {
-  TestMedia m{name};
-  m.label = "L" + std::to_string(variant);
-  m.root = {FolderLine("Docs"), FileLine("a" + std::to_string(variant) + ".txt", 10 * variant),
-            FileLine("b.zip", 99)};
-  m.blocks = {{"Docs", {FileLine("c.txt", 5)}}, {"b.zip", {FileLine("x", 3)}}};
-  return m;
-}
-
-struct CatalogBytes {
-  std::string dat, cat, tre;
-  bool operator==(const CatalogBytes&) const = default;
-};
-CatalogBytes ReadCatalog(const std::string& base) {
-  return {ReadFile(base + ".dat"), ReadFile(base + ".cat"), ReadFile(base + ".tre")};
-}
+using CatalogBytes = test::CatalogFiles;
 
 constexpr int kVictim = 1;
 
@@ -150,18 +135,18 @@ Scenario DeleteMediaScenario() {
   static int32_t victimCatStart = 0;
   {
     TempDir d;
-    auto records =
-        test::WriteCatalog(d / "C", {Disc("Disc 1", 1), Disc("Disc 2", 2), Disc("Third", 3)});
-    before = ReadCatalog(d / "C");
+    auto records = test::WriteCatalog(
+        d / "C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2), NumberedDisc("Third", 3)});
+    before = test::ReadCatalogFiles(d / "C");
     victimCatStart = records[kVictim].CatStart;
-    test::WriteCatalog(d / "N", {Disc("Disc 1", 1), Disc("Third", 3)});
-    after = ReadCatalog(d / "N");
+    test::WriteCatalog(d / "N", {NumberedDisc("Disc 1", 1), NumberedDisc("Third", 3)});
+    after = test::ReadCatalogFiles(d / "N");
   }
   Scenario s;
   s.name = "DeleteMedia";
   s.setup = [](const std::string& dir) {
-    test::WriteCatalog(dir + "/Catalogs/C",
-                       {Disc("Disc 1", 1), Disc("Disc 2", 2), Disc("Third", 3)});
+    test::WriteCatalog(dir + "/Catalogs/C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2),
+                                             NumberedDisc("Third", 3)});
   };
   s.run = [](const std::string& dir, IkxFileSystem& fs) {
     TkxExtensionClassifier archives({"ZIP", "RAR"});
@@ -183,7 +168,7 @@ Scenario DeleteMediaScenario() {
     } catch (const std::exception& e) {
       return std::string("the catalog does not open: ") + e.what();
     }
-    CatalogBytes now = ReadCatalog(base);
+    CatalogBytes now = test::ReadCatalogFiles(base);
     if (now == after) return "new";
     // The old catalog, possibly with the victim's marks (record and header):
     // it still shows the old medias but the victim, and the next compaction
@@ -200,7 +185,8 @@ Scenario DeleteMediaScenario() {
     } catch (const std::exception& e) {
       return std::string("the old catalog no longer compacts: ") + e.what();
     }
-    if (ReadCatalog(base) != after) return "the deletion run again gives another catalog";
+    if (test::ReadCatalogFiles(base) != after)
+      return "the deletion run again gives another catalog";
     return "old";
   };
   return s;
@@ -212,7 +198,7 @@ Scenario AppendRecordScenario() {
   Scenario s;
   s.name = "AppendRecord";
   s.setup = [](const std::string& dir) {
-    test::WriteCatalog(dir + "/Catalogs/C", {Disc("Disc 1", 1), Disc("Disc 2", 2)});
+    test::WriteCatalog(dir + "/Catalogs/C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2)});
   };
   s.run = [](const std::string& dir, IkxFileSystem& fs) {
     TkxMediaBase media(fs);
@@ -289,15 +275,15 @@ Scenario AddMediaScenario() {
   static CatalogBytes before, after;
   {
     TempDir d;
-    test::WriteCatalog(d / "Catalogs/C", {Disc("Disc 1", 1), Disc("Disc 2", 2)});
-    before = ReadCatalog(d / "Catalogs/C");
+    test::WriteCatalog(d / "Catalogs/C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2)});
+    before = test::ReadCatalogFiles(d / "Catalogs/C");
     AddMedia(d.Path(), RealFileSystem());
-    after = WithoutFreeBytes(ReadCatalog(d / "Catalogs/C"));
+    after = WithoutFreeBytes(test::ReadCatalogFiles(d / "Catalogs/C"));
   }
   Scenario s;
   s.name = "AddMediaToCatalog";
   s.setup = [](const std::string& dir) {
-    test::WriteCatalog(dir + "/Catalogs/C", {Disc("Disc 1", 1), Disc("Disc 2", 2)});
+    test::WriteCatalog(dir + "/Catalogs/C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2)});
   };
   s.run = AddMedia;
   s.check = [](const std::string& dir) -> std::string {
@@ -310,7 +296,7 @@ Scenario AddMediaScenario() {
     } catch (const std::exception& e) {
       return std::string("the catalog does not open: ") + e.what();
     }
-    CatalogBytes now = WithoutFreeBytes(ReadCatalog(base));
+    CatalogBytes now = WithoutFreeBytes(test::ReadCatalogFiles(base));
     if (now == after) return "new";
     if (now != before) return "neither the old nor the new catalog";
     // The old catalog takes the same add again.
@@ -319,7 +305,7 @@ Scenario AddMediaScenario() {
     } catch (const std::exception& e) {
       return std::string("the old catalog no longer takes the add: ") + e.what();
     }
-    if (WithoutFreeBytes(ReadCatalog(base)) != after)
+    if (WithoutFreeBytes(test::ReadCatalogFiles(base)) != after)
       return "the add run again gives another catalog";
     return "old";
   };

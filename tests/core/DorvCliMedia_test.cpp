@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "CatalogChecks.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
 #include "archives/kxPlugins.h"
@@ -199,14 +200,7 @@ TEST_F(DorvCliMedia, CataloguesATreeEndToEnd) {
   catalogBase.SetBaseName(base);
   TkxRangeTotals totals;
   catalogBase.RangeTotals(int32_t(blocks[0].offset), r.CatEnd, false, totals);
-  EXPECT_EQ(r.Files, totals.Files);
-  EXPECT_EQ(r.Folders, totals.Folders);
-  EXPECT_EQ(r.Size, totals.Bytes);
-  EXPECT_EQ(r.Archives, totals.Archives);
-  EXPECT_EQ(r.ArchiveBytes, totals.ArchiveBytes);
-  EXPECT_EQ(r.FilesInArchives, totals.FilesInArchives);
-  EXPECT_EQ(r.FoldersInArchives, totals.FoldersInArchives);
-  EXPECT_EQ(r.BytesInArchives, totals.BytesInArchives);
+  EXPECT_EQ(test::RecordCounters(r), totals);
   EXPECT_EQ(r.Archives, 2);
   EXPECT_GT(r.Size, int64_t(3) << 30);
 

@@ -177,7 +177,7 @@ TEST_F(HostileTrees, DeepNestingIsWalkedToTheBottom) {
   RemoveTree(media / "d");
 }
 
-TEST_F(HostileTrees, AWideFolderIsListedWhole) {
+TEST_F(HostileTrees, SoakAWideFolderIsListedWhole) {
   // 20,000 entries here; DORV_HOSTILE_WIDE=200000 runs the full-size case.
   const char* env = std::getenv("DORV_HOSTILE_WIDE");
   const int n = env != nullptr ? std::atoi(env) : 20000;

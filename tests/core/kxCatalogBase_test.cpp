@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "CatalogChecks.h"
 #include "CatalogWriter.h"
 #include "TestSupport.h"
 #include "kxEngine/kxErrors.h"
@@ -112,14 +113,7 @@ TEST_F(CatalogBaseTest, RangeTotalsAndAddEntrySizeAgreeWithTheWrittenCounters) {
     Tree t = ReadTreeOf(r);
     TkxRangeTotals totals;
     cat.RangeTotals(OffsetOf(t, ""), r.CatEnd, false, totals);
-    EXPECT_EQ(totals.Files, r.Files);
-    EXPECT_EQ(totals.Folders, r.Folders);
-    EXPECT_EQ(totals.Bytes, r.Size);
-    EXPECT_EQ(totals.FilesInArchives, r.FilesInArchives);
-    EXPECT_EQ(totals.FoldersInArchives, r.FoldersInArchives);
-    EXPECT_EQ(totals.BytesInArchives, r.BytesInArchives);
-    EXPECT_EQ(totals.Archives, r.Archives);
-    EXPECT_EQ(totals.ArchiveBytes, r.ArchiveBytes);
+    EXPECT_EQ(totals, test::RecordCounters(r));
     // Added to, never reset.
     TkxRangeTotals twice = totals;
     cat.RangeTotals(OffsetOf(t, ""), r.CatEnd, false, twice);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "FakeVolumeRoot.h"
 #include "TestSupport.h"
 #include "kxEngine/kxMediaBase.h"
 
@@ -19,8 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A fake system tree (mountinfo, /dev/disk links, /sys entries) under
-// sys/, whose mount points are real folders under mnt/.
-class DrivesTest : public ::testing::Test {
+// sys-root/, whose mount points are real folders under mnt/.
+class DrivesTest : public ::testing::Test, protected dorv::test::FakeVolumeRoot {
  protected:
   void SetUp() override {
     base = fs::canonical(dir.Path()).string();
@@ -84,15 +85,6 @@ class DrivesTest : public ::testing::Test {
     for (char c : mnt) out += c == ' ' ? std::string("\\040") : std::string(1, c);
     return out;
   }
-  void Dir(const std::string& rel) { fs::create_directories(root.Root + "/" + rel); }
-  void Put(const std::string& rel, const std::string& text) {
-    fs::create_directories(fs::path(root.Root + "/" + rel).parent_path());
-    WriteFile(root.Root + "/" + rel, text);
-  }
-  void Link(const std::string& rel, const std::string& target) {
-    fs::create_directories(fs::path(root.Root + "/" + rel).parent_path());
-    fs::create_symlink(target, root.Root + "/" + rel);
-  }
   std::map<std::string, TkxVolume> ByMount() {
     std::map<std::string, TkxVolume> out;
     for (auto& v : ListVolumes(root)) out[v.MountPoint.substr(mnt.size() + 1)] = v;
@@ -101,7 +93,6 @@ class DrivesTest : public ::testing::Test {
 
   TempDir dir;
   std::string base, mnt;
-  TkxVolumeRoot root;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "CatalogChecks.h"
 #include "CatalogWriter.h"
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
@@ -17,43 +18,23 @@
 namespace dorv {
 namespace {
 
-using test::FileLine;
-using test::FolderLine;
+using test::NumberedDisc;
 using test::ReadFile;
 using test::TempDir;
 using test::TestMedia;
 using test::WriteFile;
 
-TestMedia Disc(const std::string& name, int variant) {
-  TestMedia m{name};
-  m.label = "L" + std::to_string(variant);
-  m.record.Comments = "comment " + std::to_string(variant);
-  m.record.DateAdded = 45000.5 + variant;
-  m.root = {FolderLine("Docs"), FileLine("a" + std::to_string(variant) + ".txt", 10 * variant),
-            FileLine("b.zip", 99)};
-  m.blocks = {{"Docs", {FileLine("c.txt", 5), FolderLine("Sub")}},
-              {"Docs\\Sub", {FileLine("deep.bin", 3000000000LL)}},
-              {"b.zip", {FolderLine("inner"), FileLine("x", 3)}},
-              {"b.zip\\inner", {FileLine("y", 4)}}};
-  return m;
-}
-
 std::vector<TestMedia> ThreeDiscs() {
-  return {Disc("Disc 1", 1), Disc("Disc 2", 2), Disc("Third", 3)};
+  return {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2), NumberedDisc("Third", 3)};
 }
 
-struct Files {
-  std::string dat, cat, tre;
-  bool operator==(const Files&) const = default;
-};
-Files Read(const std::string& base) {
-  return {ReadFile(base + ".dat"), ReadFile(base + ".cat"), ReadFile(base + ".tre")};
-}
+using Files = test::CatalogFiles;
+using test::ReadCatalogFiles;
 // The catalog the writer (as the scanner) makes for these medias.
 Files Expected(const std::vector<TestMedia>& medias) {
   TempDir other;
   test::WriteCatalog(other / "E", medias);
-  return Read(other / "E");
+  return ReadCatalogFiles(other / "E");
 }
 
 class RemovalTest : public ::testing::Test {
@@ -72,7 +53,7 @@ TEST_F(RemovalTest, DeletingAnyOfThreeGivesWhatTheScannerWritesForTheOthers) {
     auto before = test::WriteCatalog(base, medias);
     DeleteMedia(cat, media, base, victim);
     medias.erase(medias.begin() + victim);
-    EXPECT_EQ(Read(base), Expected(medias));
+    EXPECT_EQ(ReadCatalogFiles(base), Expected(medias));
     // Nothing but the three files is left in the folder.
     EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
     if (victim == 0) {
@@ -81,7 +62,7 @@ TEST_F(RemovalTest, DeletingAnyOfThreeGivesWhatTheScannerWritesForTheOthers) {
       MediaRecord second = media.ReadRecord(0);
       EXPECT_EQ(second.CatStart, 0);
       EXPECT_EQ(second.CatEnd, before[1].CatEnd - before[0].CatEnd - 1);
-      std::string old = Read(dir / "Catalogs/Cat").cat;
+      std::string old = ReadCatalogFiles(dir / "Catalogs/Cat").cat;
       EXPECT_EQ(
           old.substr(0, size_t(second.CatEnd) + 1),
           Expected(ThreeDiscs()).cat.substr(size_t(before[1].CatStart), size_t(second.CatEnd) + 1));
@@ -104,17 +85,17 @@ TEST_F(RemovalTest, DeletingAnyOfThreeGivesWhatTheScannerWritesForTheOthers) {
 }
 
 TEST_F(RemovalTest, DeletingTheOnlyMediaLeavesThreeEmptyFiles) {
-  test::WriteCatalog(base, {Disc("Only", 1)});
+  test::WriteCatalog(base, {NumberedDisc("Only", 1)});
   DeleteMedia(cat, media, base, 0);
-  EXPECT_EQ(Read(base), (Files{"", "", ""}));
+  EXPECT_EQ(ReadCatalogFiles(base), (Files{"", "", ""}));
   EXPECT_EQ(media.RecordCount(), 0);
 }
 
 TEST_F(RemovalTest, AnEmptyDiscAtTheEndKeepsItsRootPastTheSection) {
   // Its root line points at CatEnd + 1, the end of the contents file.
-  test::WriteCatalog(base, {Disc("Disc 1", 1), TestMedia("Empty")});
+  test::WriteCatalog(base, {NumberedDisc("Disc 1", 1), TestMedia("Empty")});
   DeleteMedia(cat, media, base, 0);
-  EXPECT_EQ(Read(base), Expected({TestMedia("Empty")}));
+  EXPECT_EQ(ReadCatalogFiles(base), Expected({TestMedia("Empty")}));
   MediaRecord empty = media.ReadRecord(0);
   TStringList offsets, sorted, inOrder, flags;
   cat.ReadTree(empty.TreStart, empty.TreEnd, offsets, sorted, inOrder, flags);
@@ -134,7 +115,7 @@ TEST_F(RemovalTest, EmptyLinesOfOldCatalogsAreReplacedAndMarksOfBothKindsHonoure
   cat.CompactCatalog(media);
   medias[0].emptyLabelLine = false;
   medias.pop_back();
-  EXPECT_EQ(Read(base), Expected(medias));
+  EXPECT_EQ(ReadCatalogFiles(base), Expected(medias));
   EXPECT_EQ(CountEmptyLines(base + ".cat"), 0);
 
   // Only the record marked (a deletion interrupted between its two marks).
@@ -142,7 +123,8 @@ TEST_F(RemovalTest, EmptyLinesOfOldCatalogsAreReplacedAndMarksOfBothKindsHonoure
   media.SetBaseName(base);
   media.MarkDeleted(1);
   cat.CompactCatalog(media);
-  EXPECT_EQ(Read(base), Expected({Disc("Disc 1", 1), Disc("Third", 3)}));
+  EXPECT_EQ(ReadCatalogFiles(base),
+            Expected({NumberedDisc("Disc 1", 1), NumberedDisc("Third", 3)}));
 }
 
 // Damages the written catalog; each must be refused with nothing changed.
@@ -207,10 +189,10 @@ TEST_F(RemovalTest, ADamagedCatalogIsRefusedBeforeAnythingChanges) {
     SCOPED_TRACE(damage.what);
     auto records = test::WriteCatalog(base, ThreeDiscs());
     damage.apply(base, records);
-    Files before = Read(base);
+    Files before = ReadCatalogFiles(base);
     // Deleting the first media: refused, the marks taken back.
     EXPECT_THROW(DeleteMedia(cat, media, base, 0), EkxError);
-    EXPECT_EQ(Read(base), before);
+    EXPECT_EQ(ReadCatalogFiles(base), before);
     EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
   }
 }
@@ -242,12 +224,12 @@ TEST_F(RemovalTest, AFailureLeavesEveryFileCompleteOldOrNew) {
   for (int failAt : {0, 1, 2}) {
     SCOPED_TRACE(failAt);
     test::WriteCatalog(base, ThreeDiscs());
-    Files before = Read(base);
+    Files before = ReadCatalogFiles(base);
     FaultyFileSystem fs;
     fs.failWriteAt = failAt;
     TkxCatalogBase faulty{archives, fs};
     EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EInOutError);
-    EXPECT_EQ(Read(base), before);
+    EXPECT_EQ(ReadCatalogFiles(base), before);
     EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
   }
   // After it (the commit rename done, the next ones failing, as after a
@@ -260,18 +242,19 @@ TEST_F(RemovalTest, AFailureLeavesEveryFileCompleteOldOrNew) {
     TkxCatalogBase faulty{archives, fs};
     EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EInOutError);
     cat.SetBaseName(base);
-    EXPECT_EQ(Read(base), Expected({Disc("Disc 1", 1), Disc("Third", 3)}));
+    EXPECT_EQ(ReadCatalogFiles(base),
+              Expected({NumberedDisc("Disc 1", 1), NumberedDisc("Third", 3)}));
     EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
   }
   // The commit rename itself failing leaves the old catalog.
   test::WriteCatalog(base, ThreeDiscs());
-  Files before = Read(base);
+  Files before = ReadCatalogFiles(base);
   FaultyFileSystem fs;
   fs.renamesAllowed = 0;
   TkxCatalogBase faulty{archives, fs};
   EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EInOutError);
   cat.SetBaseName(base);
-  EXPECT_EQ(Read(base), before);
+  EXPECT_EQ(ReadCatalogFiles(base), before);
 }
 
 TEST_F(RemovalTest, MissingFilesAreReportedBeforeAnythingChanges) {

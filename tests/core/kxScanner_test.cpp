@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "CatalogChecks.h"
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "archives/kxPlugins.h"
@@ -47,11 +48,7 @@ struct ScriptedProgress final : IkxScanProgress {
   }
 };
 
-
-struct Catalog {
-  std::string cat, tre, dat;
-  bool operator==(const Catalog&) const = default;
-};
+using Catalog = test::CatalogFiles;
 
 class ScannerTest : public ::testing::Test {
  protected:
@@ -66,9 +63,7 @@ class ScannerTest : public ::testing::Test {
     catalogBase.CreateCatalogFiles(base);
     return base;
   }
-  Catalog Files(const std::string& base) {
-    return {ReadFile(base + ".cat"), ReadFile(base + ".tre"), ReadFile(base + ".dat")};
-  }
+  static Catalog Files(const std::string& base) { return test::ReadCatalogFiles(base); }
   TkxAddMediaResult Add(const std::string& base, const std::string& root, const std::string& name,
                         IkxScanProgress* progress = nullptr, bool dirsOnly = false,
                         bool usePlugins = true) {

@@ -1,4 +1,4 @@
-// Every archive of the shared fixture set, listed through the built plug-ins
+// Every archive of the fixture set (tests/fixtures/archives), listed through the built plug-ins
 // and compared with MANIFEST.tsv (what libarchive's own tests assert) and,
 // for the exact timestamps the manifest leaves out, with the observations of
 // libarchive 3.6.2 recorded beside it.

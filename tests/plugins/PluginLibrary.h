@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "dorv/kxPluginInterface.h"
 
 namespace dorv::test {
 
@@ -22,16 +23,13 @@ struct TListing {
 
 class TPluginLibrary {
  public:
-  using TText = const char* (*)();
-  using TEntries = const char* (*)(const char*, int32_t*, int64_t*, int32_t*);
-
   explicit TPluginLibrary(const std::string& name) {
     path_ = PluginsDir() + "/" + name + ".so";
     handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + ::dlerror());
-    extension_ = reinterpret_cast<TText>(::dlsym(handle_, "kxGetExtension"));
-    description_ = reinterpret_cast<TText>(::dlsym(handle_, "kxGetDescription"));
-    entries_ = reinterpret_cast<TEntries>(::dlsym(handle_, "kxGetEntries"));
+    extension_ = reinterpret_cast<TkxGetExtension>(::dlsym(handle_, kKxGetExtensionName));
+    description_ = reinterpret_cast<TkxGetDescription>(::dlsym(handle_, kKxGetDescriptionName));
+    entries_ = reinterpret_cast<TkxGetEntries>(::dlsym(handle_, kKxGetEntriesName));
     if (!extension_ || !description_ || !entries_) throw std::runtime_error("missing export");
   }
   ~TPluginLibrary() { ::dlclose(handle_); }
@@ -56,9 +54,9 @@ class TPluginLibrary {
  private:
   std::string path_;
   void* handle_ = nullptr;
-  TText extension_ = nullptr;
-  TText description_ = nullptr;
-  TEntries entries_ = nullptr;
+  TkxGetExtension extension_ = nullptr;
+  TkxGetDescription description_ = nullptr;
+  TkxGetEntries entries_ = nullptr;
 };
 
 // The listing split at CR LF; an empty text has no lines.

@@ -141,7 +141,7 @@ long ResidentBytes() {
   return resident * ::sysconf(_SC_PAGESIZE);
 }
 
-TEST_F(Zelvik, MemoryStaysFlatOverManyListings) {
+TEST_F(Zelvik, SoakMemoryStaysFlatOverManyListings) {
 #if defined(__SANITIZE_ADDRESS__) || defined(DORV_ASAN_CLANG)
   // The sanitizer holds freed memory back on purpose; its leak check covers this.
   GTEST_SKIP() << "resident memory is not meaningful under AddressSanitizer";

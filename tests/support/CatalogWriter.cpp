@@ -110,6 +110,20 @@ TestMedia SampleMediaCd1() {
   return m;
 }
 
+TestMedia NumberedDisc(const std::string& name, int variant) {
+  TestMedia m{name};
+  m.label = "L" + std::to_string(variant);
+  m.record.Comments = "comment " + std::to_string(variant);
+  m.record.DateAdded = 45000.5 + variant;
+  m.root = {FolderLine("Docs"), FileLine("a" + std::to_string(variant) + ".txt", 10 * variant),
+            FileLine("b.zip", 99)};
+  m.blocks = {{"Docs", {FileLine("c.txt", 5), FolderLine("Sub")}},
+              {"Docs\\Sub", {FileLine("deep.bin", 3000000000LL)}},
+              {"b.zip", {FolderLine("inner"), FileLine("x", 3)}},
+              {"b.zip\\inner", {FileLine("y", 4)}}};
+  return m;
+}
+
 std::vector<MediaRecord> WriteCatalog(const std::string& basePath,
                                       const std::vector<TestMedia>& medias) {
   std::filesystem::create_directories(std::filesystem::path(basePath).parent_path());

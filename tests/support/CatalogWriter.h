@@ -68,6 +68,12 @@ std::string HeaderLine(const std::string& name, bool deleted = false);
 // z.txt, a.bin), Empty\, readme.txt. Data's files hold 1.5 MB.
 TestMedia SampleMediaCd1();
 
+// A media that differs by variant (label, comments, date, one file's name and
+// size): a root with a folder, a file and a ZIP, a folder with a subfolder
+// holding a file over 2 GiB, and the ZIP's own folder. Catalogs of several of
+// these have media of distinct content and size.
+TestMedia NumberedDisc(const std::string& name, int variant);
+
 // Writes basePath + ".dat", ".cat", ".tre" (creating the folder) and returns
 // the records as written.
 std::vector<MediaRecord> WriteCatalog(const std::string& basePath,

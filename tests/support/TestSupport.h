@@ -22,7 +22,7 @@ class TempDir {
   std::string path_;
 };
 
-// shared/fixtures/archives/<name>
+// tests/fixtures/archives/<name>, in the checkout
 std::string ArchiveFixture(const std::string& name);
 // The build's bin folder (dorv-cli, plugins/)
 std::string BinDir();

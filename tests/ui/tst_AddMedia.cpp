@@ -15,16 +15,18 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "CatalogChecks.h"
 #include "CatalogWriter.h"
+#include "FakeVolumeRoot.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
 #include "acquisition/frmAddMedia.h"
 #include "acquisition/frmAddingMedia.h"
 #include "acquisition/frmSelectComments.h"
-#include "common/kxImagesQt.h"
 #include "archives/frmPlugins.h"
-#include "forms/MediaListModelQt.h"
 #include "common/TextQt.h"
+#include "common/kxImagesQt.h"
+#include "forms/MediaListModelQt.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxScanner.h"
@@ -38,10 +40,9 @@ namespace {
 // Two volumes: "disk" (ext4, no label) and "stick" (vfat, label MY STICK,
 // serial 1a2b-3c4d). ListVolumes sorts by mount point, so "stick" is the
 // last row of the drive list.
-struct TVolumes {
+struct TVolumes : FakeVolumeRoot {
   TempDir dir;
   std::string disk, stick;
-  TkxVolumeRoot root;
   TVolumes() {
     const std::string base = fs::canonical(dir.Path()).string();
     disk = base + "/mnt/disk";
@@ -49,18 +50,10 @@ struct TVolumes {
     fs::create_directories(disk);
     fs::create_directories(stick);
     root.Root = base + "/sys-root";
-    Put("proc/self/mountinfo", "30 27 8:2 / " + disk + " rw - ext4 /dev/sda2 rw\n" +
-                                   "31 27 8:17 / " + stick + " rw - vfat /dev/sdb1 rw\n");
+    Put("proc/self/mountinfo", MountLine(30, "8:2", disk, "ext4", "/dev/sda2") +
+                                   MountLine(31, "8:17", stick, "vfat", "/dev/sdb1"));
     Link("dev/disk/by-label/MY\\x20STICK", "../../sdb1");
     Link("dev/disk/by-uuid/1A2B-3C4D", "../../sdb1");
-  }
-  void Put(const std::string& rel, const std::string& text) {
-    fs::create_directories(fs::path(root.Root + "/" + rel).parent_path());
-    WriteFile(root.Root + "/" + rel, text);
-  }
-  void Link(const std::string& rel, const std::string& target) {
-    fs::create_directories(fs::path(root.Root + "/" + rel).parent_path());
-    fs::create_symlink(target, root.Root + "/" + rel);
   }
   // A small tree with a ZIP in a folder and a RAR at the root.
   void FillStick() {
@@ -104,9 +97,8 @@ struct TEnv {
     f.Form().acAddMEdia->trigger();
     script = nullptr;
   }
-  std::string Files(const std::string& catalog) {
-    const std::string base = f.Data("Catalogs/" + catalog);
-    return ReadFile(base + ".dat") + "|" + ReadFile(base + ".cat") + "|" + ReadFile(base + ".tre");
+  CatalogFiles Files(const std::string& catalog) {
+    return ReadCatalogFiles(f.Data("Catalogs/" + catalog));
   }
   const TShownMessage& Last() { return f.dialogs_.Messages.back(); }
 };
@@ -127,7 +119,7 @@ class TestAddMedia : public QObject {
     TestMedia existing{"DISK1"};
     existing.root = {FileLine("a.txt", 1)};
     TEnv env({"Home"}, {existing});
-    const std::string before = env.Files("Home");
+    const CatalogFiles before = env.Files("Home");
     env.AddMedia("Home", [&](TFormAddMedia& d) {
       auto add = [&] {
         const size_t count = env.f.dialogs_.Messages.size();
@@ -167,7 +159,7 @@ class TestAddMedia : public QObject {
       QCOMPARE(env.f.dialogs_.Messages.size(), count);
       QCOMPARE(d.AddedCount(), 0);
     });
-    QCOMPARE(env.Files("Home"), before);
+    QVERIFY(env.Files("Home") == before);
   }
 
   void otherDriveBoxAndAddCaption() {
@@ -367,7 +359,7 @@ class TestAddMedia : public QObject {
     existing.root = {FileLine("a.txt", 1)};
     TEnv env({"Home"}, {existing});
     env.volumes.FillStick();
-    const std::string before = env.Files("Home");
+    const CatalogFiles before = env.Files("Home");
     env.AddMedia("Home", [&](TFormAddMedia& d) {
       d.AddingMedia().Started = [&d] { d.AddingMedia().btnCancel->click(); };
       env.f.dialogs_.Answers.push_back(TAnswer::Yes);  // yes, cancel
@@ -382,7 +374,7 @@ class TestAddMedia : public QObject {
       QCOMPARE(shown.back().Text,
                QStringLiteral("adding media canceled by user. Media Not catalogued."));
     });
-    QCOMPARE(env.Files("Home"), before);
+    QVERIFY(env.Files("Home") == before);
   }
 
   void cancelThenNoGivesTheSameCatalog() {

@@ -370,8 +370,10 @@ class TestImageControls : public QObject {
     QCOMPARE(changes.count(), 1);
   }
 
-  // A sheet of buttons in every arrangement, for people to look at.
-  void screenshot() {
+  // A sheet of buttons in every arrangement (also saved for people to look
+  // at): laid out side by side without overlapping, each showing its picture,
+  // with the path box below them showing its text.
+  void sheetOfEveryArrangement() {
     TFormImages images;
     QWidget sheet;
     sheet.setWindowTitle(QStringLiteral("Image controls"));
@@ -390,8 +392,10 @@ class TestImageControls : public QObject {
         {iaNone, "Folders", btRaised, StCheckButton},
     };
     int column = 0;
+    QList<TImageButton*> buttons;
     for (const auto& k : kinds) {
       auto* button = new TImageButton(&sheet);
+      buttons.append(button);
       button->SetImageList(&images.MediaImagesLarge);
       button->SetImageIndex(column % kMediaTypePictureCount);
       button->SetImageAdjust(k.adjust);
@@ -414,6 +418,27 @@ class TestImageControls : public QObject {
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
     SaveScreenshot(sheet, QStringLiteral("image_controls"));
+
+    int buttonsBottom = 0;
+    for (int i = 0; i < buttons.size(); ++i) {
+      TImageButton* b = buttons[i];
+      QVERIFY(b->isVisible());
+      QVERIFY(b->width() >= b->minimumWidth() && b->height() >= b->minimumHeight());
+      for (int j = i + 1; j < buttons.size(); ++j)
+        QVERIFY2(!b->geometry().intersects(buttons[j]->geometry()),
+                 qPrintable(QStringLiteral("buttons %1 and %2 overlap").arg(i).arg(j)));
+      buttonsBottom = std::max(buttonsBottom, b->geometry().bottom());
+      // The picture is part of what is drawn: without it the button looks different.
+      const QImage withPicture = Render(*b);
+      const int index = b->ImageIndex();
+      b->SetImageIndex(-1);
+      const QImage withoutPicture = Render(*b);
+      b->SetImageIndex(index);
+      QVERIFY2(withPicture != withoutPicture, qPrintable(QString::number(i)));
+    }
+    QVERIFY(buttons.last()->Checked());
+    QVERIFY(path->geometry().top() > buttonsBottom);
+    QCOMPARE(path->Text(), QStringLiteral("\\Music\\Rock\\album.zip\\"));
   }
 };
 

@@ -194,12 +194,15 @@ class TestImages : public QObject {
     QVERIFY(!TFormImages::AppIcon().pixmap(48, 48).isNull());
   }
 
-  // All pictures on one sheet, for people to look at.
-  void screenshot() {
+  // All pictures on one sheet (also saved for people to look at): every cell
+  // gets a visible picture, so a picture that is missing or fully transparent
+  // leaves a blank cell and fails here.
+  void sheetShowsEveryPicture() {
     TFormImages images;
     TkxImages types;
+    const QColor background(0xF0, 0xF0, 0xF0);
     QPixmap sheet(12 * 56 + 8, 7 * 56 + 8);
-    sheet.fill(QColor(0xF0, 0xF0, 0xF0));
+    sheet.fill(background);
     QPainter p(&sheet);
     int cell = 0;
     auto next = [&](const QPixmap& picture) {
@@ -220,6 +223,16 @@ class TestImages : public QObject {
       next(types.Pixmap(icon, true));
     }
     p.end();
+    QVERIFY(cell <= 12 * 7);
+    const QImage drawn = sheet.toImage().convertToFormat(QImage::Format_RGB32);
+    for (int c = 0; c < cell; ++c) {
+      const int x0 = 8 + (c % 12) * 56, y0 = 8 + (c / 12) * 56;
+      bool painted = false;
+      for (int y = y0; y < y0 + 48 && !painted; ++y)
+        for (int x = x0; x < x0 + 48 && !painted; ++x)
+          painted = QColor(drawn.pixel(x, y)) != background;
+      QVERIFY2(painted, qPrintable(QStringLiteral("cell %1 is blank").arg(c)));
+    }
     QLabel label;
     label.setPixmap(sheet);
     label.resize(sheet.size());

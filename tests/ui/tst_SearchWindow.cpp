@@ -13,18 +13,20 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
 
 #include "CatalogWriter.h"
+#include "FakeVolumeRoot.h"
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "acquisition/kxDrives.h"
-#include "common/kxImagesQt.h"
 #include "common/FormImages.h"
+#include "common/kxImagesQt.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxInterfaces.h"
@@ -63,7 +65,7 @@ class TRecordingLocator final : public IMediaLocator {
 struct TWorld {
   TempDir dir;
   std::string data, mnt;
-  TkxVolumeRoot volumes;
+  test::FakeVolumeRoot volumes;
   std::unique_ptr<TkxProgram> program;
   TkxImages images;
   TFormImages formImages;
@@ -91,30 +93,25 @@ struct TWorld {
     fs::create_directories(mnt + "/Docs");
     dorv::test::WriteFile(mnt + "/a.txt", "a");
     dorv::test::WriteFile(mnt + "/Docs/c.txt", "c");
-    volumes.Root = base + "/sys-root";
+    volumes.root.Root = base + "/sys-root";
     const std::string dev = "devices/pci0000:00/ata1/host0/target0:0:0/0:0:0:0/block/sdb";
-    fs::create_directories(volumes.Root + "/sys/" + dev + "/sdb1");
-    dorv::test::WriteFile(volumes.Root + "/sys/" + dev + "/removable", "0\n");
-    Link("sys/class/block/sdb1", "../../" + dev + "/sdb1");
-    Link("sys/class/block/sdb", "../../" + dev);
-    Link("sys/dev/block/8:17", "../../" + dev + "/sdb1");
-    Link("dev/disk/by-uuid/1A2B-3C4D", "../../sdb1");
-    fs::create_directories(volumes.Root + "/proc/self");
-    dorv::test::WriteFile(volumes.Root + "/proc/self/mountinfo",
-                          "30 27 8:17 / " + mnt + " rw - vfat /dev/sdb1 rw\n");
+    volumes.Dir("sys/" + dev + "/sdb1");
+    volumes.Put("sys/" + dev + "/removable", "0\n");
+    volumes.Link("sys/class/block/sdb1", "../../" + dev + "/sdb1");
+    volumes.Link("sys/class/block/sdb", "../../" + dev);
+    volumes.Link("sys/dev/block/8:17", "../../" + dev + "/sdb1");
+    volumes.Link("dev/disk/by-uuid/1A2B-3C4D", "../../sdb1");
+    volumes.Put("proc/self/mountinfo",
+                test::FakeVolumeRoot::MountLine(30, "8:17", mnt, "vfat", "/dev/sdb1"));
 
     program = std::make_unique<TkxProgram>(data, nullptr, test::PluginsDir());
     program->CatalogsRoot().LoadCatalogFromDisk();
   }
-  void Link(const std::string& rel, const std::string& target) {
-    fs::create_directories(fs::path(volumes.Root + "/" + rel).parent_path());
-    fs::create_symlink(target, volumes.Root + "/" + rel);
-  }
   TSearchWindowContext Context() {
     TSearchWindowContext c{*program, images, formImages, messages, settings, dialogs};
-    locator.Root = volumes;
+    locator.Root = volumes.root;
     c.MediaLocator = &locator;
-    c.VolumeRoot = volumes;
+    c.VolumeRoot = volumes.root;
     return c;
   }
   TkxCatalog& Node(const std::string& path) {
@@ -203,7 +200,13 @@ void TestSearchWindow::buttonsAndKeys() {
   TFormMatches w(world.Context());
   w.SetSearch(world.Node("Catalogs"), QString());
   w.show();
-  QTest::qWait(20);  // the start timer: no text, no search
+  // The start timer fires once after showing; with no text it starts no
+  // search, so nothing runs, nothing is reported and the window stays open.
+  auto* startTimer = w.findChild<QTimer*>(QStringLiteral("StartTimer"));
+  QVERIFY(startTimer != nullptr);
+  QTRY_VERIFY(!startTimer->isActive());
+  QVERIFY(!w.Searching());
+  QVERIFY(w.isVisible());
   QVERIFY(world.dialogs.Messages.empty());
   QVERIFY(!w.BtnSearch->isEnabled());
   QVERIFY(!w.BtnAdd->isEnabled());

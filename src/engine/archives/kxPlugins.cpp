@@ -43,11 +43,11 @@ void TkxPlugins::LoadAll(const std::string& pluginsFolder) {
     plugin->Handle = ::dlopen((base + name).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (plugin->Handle != nullptr) {
       plugin->GetExtension =
-          reinterpret_cast<TkxGetExtensionFunc>(::dlsym(plugin->Handle, "kxGetExtension"));
+          reinterpret_cast<TkxGetExtension>(::dlsym(plugin->Handle, kKxGetExtensionName));
       plugin->GetDescription =
-          reinterpret_cast<TkxGetDescriptionFunc>(::dlsym(plugin->Handle, "kxGetDescription"));
+          reinterpret_cast<TkxGetDescription>(::dlsym(plugin->Handle, kKxGetDescriptionName));
       plugin->GetEntries =
-          reinterpret_cast<TkxGetEntriesFunc>(::dlsym(plugin->Handle, "kxGetEntries"));
+          reinterpret_cast<TkxGetEntries>(::dlsym(plugin->Handle, kKxGetEntriesName));
       if (plugin->GetExtension != nullptr) {
         plugin->Extension = UpperCaseAscii(CopyText(plugin->GetExtension()));
       }

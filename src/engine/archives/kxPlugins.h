@@ -1,16 +1,10 @@
 // The plug-in registry: the archive listing libraries of the plugins folder,
 // loaded once, and the questions asked of them by file extension.
 //
-// The plug-in interface (three extern "C" exports, bound by name):
-//   const char* kxGetExtension();    extension served, without a dot ("RAR")
-//   const char* kxGetDescription();  one line for the plug-in list
-//   const char* kxGetEntries(const char* path, int32_t* files, int64_t* bytes,
-//                            int32_t* folders);
-//       the archive's entry lines joined by CR LF (see kxArchiveEntries.h);
-//       the counters are the media's running totals of files, unpacked bytes
-//       and folders inside archives, which the plug-in may add to.
-// Every returned text belongs to the plug-in: the host copies it at once and
-// never frees it. A null text counts as empty.
+// The plug-in interface (three extern "C" exports bound by name, who owns the
+// returned texts, the entry-line format) is dorv/kxPluginInterface.h. The
+// host copies every returned text at once and never frees it; a null text
+// counts as empty.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dorv/kxPluginInterface.h"
 #include "kxEngine/kxInterfaces.h"
 
 namespace dorv {
-
-using TkxGetExtensionFunc = const char* (*)();
-using TkxGetDescriptionFunc = const char* (*)();
-using TkxGetEntriesFunc = const char* (*)(const char* path, int32_t* files, int64_t* bytes,
-                                          int32_t* folders);
 
 // One library found in the plugins folder, loaded or not. Owns its library
 // handle: destroying the plug-in unloads it.
@@ -41,9 +31,9 @@ class TkxPlugin {
   std::string Extension;    // upper case, as the plug-in gives it; empty when missing
   std::string Description;  // empty when missing
   std::string FileName;     // name inside the plugins folder, no folder part
-  TkxGetExtensionFunc GetExtension = nullptr;
-  TkxGetDescriptionFunc GetDescription = nullptr;
-  TkxGetEntriesFunc GetEntries = nullptr;
+  TkxGetExtension GetExtension = nullptr;
+  TkxGetDescription GetDescription = nullptr;
+  TkxGetEntries GetEntries = nullptr;
   bool Enabled = false;     // Extension not empty and GetEntries bound
   void* Handle = nullptr;   // dlopen handle; null when loading failed
   int32_t ImageIndex = -1;  // icon index for the extension, set by the UI layer

@@ -136,6 +136,7 @@ TFormMatches::TFormMatches(const TSearchWindowContext& context, QWidget* parent)
   };
   model_ = new TSearchResultsModel(context_.Images, this);
   startTimer_ = new QTimer(this);
+  startTimer_->setObjectName(QStringLiteral("StartTimer"));
   startTimer_->setSingleShot(true);
   startTimer_->setInterval(1);
   connect(startTimer_, &QTimer::timeout, this, &TFormMatches::AutoSearch);

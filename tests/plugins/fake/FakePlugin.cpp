@@ -6,10 +6,14 @@
 //   "#!null"   the export returns a null pointer
 //   "#!count"  adds 1 to files, 2 to bytes and 3 to folders, then returns
 //              the rest of the file
+// The exports are declared by the interface header, so they cannot drift
+// from what the host binds.
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "dorv/kxPluginInterface.h"
 
 namespace {
 
@@ -24,23 +28,19 @@ std::string extensionText, descriptionText, entriesText;
 
 }  // namespace
 
-extern "C" {
-
 #ifdef FAKE_EXTENSION
-__attribute__((visibility("default"))) const char* kxGetExtension() {
-  return NewText(extensionText, FAKE_EXTENSION);
-}
+KX_PLUGIN_EXPORT const char* kxGetExtension() { return NewText(extensionText, FAKE_EXTENSION); }
 #endif
 
 #ifdef FAKE_DESCRIPTION
-__attribute__((visibility("default"))) const char* kxGetDescription() {
+KX_PLUGIN_EXPORT const char* kxGetDescription() {
   return NewText(descriptionText, FAKE_DESCRIPTION);
 }
 #endif
 
 #ifdef FAKE_ENTRIES
-__attribute__((visibility("default"))) const char* kxGetEntries(const char* path, int32_t* files,
-                                                                int64_t* bytes, int32_t* folders) {
+KX_PLUGIN_EXPORT const char* kxGetEntries(const char* path, int32_t* files, int64_t* bytes,
+                                          int32_t* folders) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
@@ -55,5 +55,3 @@ __attribute__((visibility("default"))) const char* kxGetEntries(const char* path
   return NewText(entriesText, text);
 }
 #endif
-
-}  // extern "C"

@@ -1,0 +1,79 @@
+// The archive plug-in interface: what a plug-in library exports and how the
+// host calls it. Every archive plug-in (Tarvik for RAR, Zelvik for ZIP, and
+// any further one) is a shared library exporting exactly the three C
+// functions declared below, bound by the host by name with dlsym.
+//
+// This header is the one place the interface is written down. The plug-ins
+// include it before they define their exports, so an export whose type
+// drifts from the declaration here is a conflicting declaration and does not
+// compile; the host, the test loaders and the benchmarks take their function
+// pointer types and export names from here.
+//
+// Texts are NUL-terminated byte strings (names as the archive gives them,
+// UTF-8 where the archive says so).
+//
+// Ownership: a returned text belongs to the plug-in. The host copies it at
+// once and never frees it. Each export keeps one reused buffer per calling
+// thread, so a text stays valid until the same export is called again on the
+// same thread; memory stays bounded however many archives are listed.
+// A plug-in never returns a null pointer: an empty, unreadable or damaged
+// archive gives the empty text (or the entries read before the damage). The
+// host still treats a null text as the empty one, for foreign plug-ins.
+//
+// The listing of kxGetEntries: zero or more entry lines joined by CR LF, no
+// line break after the last one, in the order the archive's headers are read.
+// A line is "name;DDMMYYYYHHNNSS;size", or "name;DDMMYYYYHHNNSS;D" for a
+// folder:
+//   - name: the entry's path inside the archive, components joined by '\',
+//     no leading or trailing separator, no "." or ".." components; ';'
+//     becomes ',', control bytes (0x00-0x1F, 0x7F) become '_', and a
+//     component that would start with byte 0xAF (a catalog block marker)
+//     starts with '_' instead. So no name can break a catalog line.
+//   - timestamp: the entry's modification time in local time (the fields a
+//     DOS-time archive stores come back unchanged); 01011980000000 when the
+//     archive gives none or a year outside 1..9999.
+//   - size: the full 64-bit unpacked size in decimal; links and other
+//     special entries are listed as files of size 0.
+// kxGetEntries adds what it lists to the three running counters of the media
+// being catalogued (files, unpacked bytes, folders inside archives); a null
+// counter pointer is skipped.
+//
+// Threading: the exports may be called from several threads at once; each
+// call has its own listing state and each thread its own buffers.
+//
+// Loading: the host keeps a library whose kxGetDescription is missing, and
+// uses a library only when kxGetExtension gives a non-empty text and
+// kxGetEntries is present.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// The extension served, without a dot ("RAR"); the host upper-cases it.
+const char* kxGetExtension();
+// A one-line description for the plug-in list ("RAR Files").
+const char* kxGetDescription();
+// The entry lines of the archive at path (see above), adding to the counters.
+const char* kxGetEntries(const char* path, int32_t* files, int64_t* bytes, int32_t* folders);
+
+}  // extern "C"
+
+namespace dorv {
+
+// Pointer types of the exports, as bound with dlsym; taken from the
+// declarations above so they cannot drift apart.
+using TkxGetExtension = decltype(&::kxGetExtension);
+using TkxGetDescription = decltype(&::kxGetDescription);
+using TkxGetEntries = decltype(&::kxGetEntries);
+
+// The exported symbol names.
+inline constexpr const char* kKxGetExtensionName = "kxGetExtension";
+inline constexpr const char* kKxGetDescriptionName = "kxGetDescription";
+inline constexpr const char* kKxGetEntriesName = "kxGetEntries";
+
+}  // namespace dorv
+
+// Marks a plug-in's definition of one of the exports above; everything else
+// in a plug-in is hidden.
+#define KX_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
