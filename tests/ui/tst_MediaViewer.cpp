@@ -53,6 +53,14 @@ test::TestMedia Damaged() {
   return m;
 }
 
+// A media whose names were recorded with ',' for ';' and '_' for '\\'.
+test::TestMedia RecordedNames() {
+  test::TestMedia m{"Names"};
+  m.root = {FolderLine("a,b")};
+  m.blocks = {{"a,b", {FileLine("x_y.txt", 1)}}};
+  return m;
+}
+
 // Stands in for the mounted volumes: "mounted" at root when root is set.
 class TFakeLocator final : public IMediaLocator {
  public:
@@ -123,7 +131,7 @@ class TestMediaViewer : public QObject {
     dir_ = std::make_unique<test::TempDir>();
     program_ = std::make_unique<TkxProgram>(dir_->Path(), nullptr, test::PluginsDir());
     QVERIFY(program_->Plugins().IsArchiveFile("x.zip"));
-    test::WriteCatalog(program_->CatalogsDir() + "/Test", {test::SampleMediaCd1(), Damaged()});
+    test::WriteCatalog(program_->CatalogsDir() + "/Test", {test::SampleMediaCd1(), Damaged(), RecordedNames()});
     program_->CatalogsRoot().LoadCatalogFromDisk();
     images_ = std::make_unique<TkxImages>();
     formImages_ = std::make_unique<TFormImages>();
@@ -400,6 +408,26 @@ class TestMediaViewer : public QObject {
     v.acOpenInShell->trigger();  // not on the volume
     QCOMPARE(dialogs_.Messages.size(), size_t(2));
     QVERIFY(dialogs_.Messages[1].Text.endsWith(QStringLiteral("/Data")));
+  }
+
+  void opensTheRealFilesOfRecordedNames() {
+    TFormMediaViewer& v = Open(2);
+    test::TempDir volume;
+    std::filesystem::create_directories(volume / "a;b");
+    test::WriteFile(volume / "a;b/x\\y.txt", "x");
+    locator_.Root = volume.Path();
+    auto press = [&](const QString& name) {
+      const QRect row = v.lvDetails->visualRect(v.ListModel().index(RowOf(name), 0));
+      QTest::mouseClick(v.lvDetails->viewport(), Qt::LeftButton, {}, row.center());
+      QTest::keyClick(v.lvDetails, Qt::Key_Return);
+    };
+    press(QStringLiteral("a,b"));
+    QCOMPARE(v.CurrentPath(), std::string("a,b"));
+    press(QStringLiteral("x_y.txt"));
+    QVERIFY(dialogs_.Messages.empty());
+    QCOMPARE(dialogs_.OpenedUrls.size(), size_t(1));
+    QCOMPARE(dialogs_.OpenedUrls[0].toLocalFile(),
+             QString::fromStdString(volume / "a;b/x\\y.txt"));
   }
 
   void damagedListing() {
