@@ -392,6 +392,10 @@ TEST_F(DorvCliMedia, RenamesAndEditsOrRefusesWithoutWriting) {
       EXPECT_EQ(CatalogBytes(base), before);
     }
   }
+  const std::string help = Cli({"--help"}).out;
+  EXPECT_NE(help.find("rename CATALOG MEDIA NEWNAME"), std::string::npos) << help;
+  EXPECT_NE(help.find("edit CATALOG MEDIA [OPTS]"), std::string::npos) << help;
+  EXPECT_NE(help.find("edit options"), std::string::npos) << help;
   // The edited fields, and only those.
   WriteCatalog(base, {TestMedia("Disc 1")});
   ASSERT_EQ(Cli({"edit", "C", "Disc 1", "--type-text", "DVD-R", "--comments", "x; y"}).status, 0);
