@@ -49,6 +49,8 @@ int RunVolumes(CliContext& context);
 int RunAdd(CliContext& context);
 int RunLs(CliContext& context);
 int RunProps(CliContext& context);
+int RunRename(CliContext& context);
+int RunEdit(CliContext& context);
 int RunDelete(CliContext& context);
 // Search (CliSearchCommands.cpp).
 int RunSearch(CliContext& context);

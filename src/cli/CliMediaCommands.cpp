@@ -1,5 +1,5 @@
 // dorv-cli commands over medias: list the volumes, add a media, list a folder
-// of a media, show a media's record, delete a media.
+// of a media, show a media's record, rename, edit and delete a media.
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaEdit.h"
 #include "kxEngine/kxMediaRemoval.h"
 #include "kxEngine/kxScanner.h"
 
@@ -112,6 +113,15 @@ std::string MediaFolderPath(const std::string& text) {
   return path.substr(first, last - first + 1);
 }
 
+// The value of --type: one digit naming an offered media type.
+uint8_t MediaTypeOption(const std::string& text) {
+  if (text.size() != 1 || text[0] < '0' || text[0] >= '0' + kOfferedMediaTypeCount) {
+    throw ECliUsage("--type takes a number from 0 to " +
+                    std::to_string(kOfferedMediaTypeCount - 1));
+  }
+  return uint8_t(text[0] - '0');
+}
+
 }  // namespace
 
 int RunVolumes(CliContext& context) {
@@ -140,12 +150,7 @@ int RunAdd(CliContext& context) {
   if (mediaBase.NameExists(request.Name)) {
     throw EkxError("The catalog already holds a media named " + request.Name);
   }
-  const std::string type = options.Value("type", "0");
-  if (type.empty() || type.size() > 1 || type[0] < '0' || type[0] >= '0' + kOfferedMediaTypeCount) {
-    throw ECliUsage("--type takes a number from 0 to " +
-                    std::to_string(kOfferedMediaTypeCount - 1));
-  }
-  request.MediaType = uint8_t(type[0] - '0');
+  request.MediaType = MediaTypeOption(options.Value("type", "0"));
   request.MediaTypeText = options.Value("type-text", ComposeMediaTypeText(request.MediaType, ""));
   request.Comments = options.Value("comments");
   request.DirectoriesOnly = options.Switch("dirs-only");
@@ -237,6 +242,39 @@ int RunProps(CliContext& context) {
   field("Bytes in archives:", BytesText(r.BytesInArchives));
   field("Contents range:", std::to_string(r.CatStart) + "-" + std::to_string(r.CatEnd));
   field("Tree range:", std::to_string(r.TreStart) + "-" + std::to_string(r.TreEnd));
+  return 0;
+}
+
+int RunRename(CliContext& context) {
+  TkxProgram& program = context.Program();
+  TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
+  TkxMediaBase& mediaBase = program.MediaBase();
+  mediaBase.SetBaseName(catalog.GetNativePath());
+  const int32_t index = FindMedia(mediaBase, context.Arg(1));
+  const MediaRecord r =
+      RenameMedia(program.CatalogBase(), mediaBase, catalog, index, context.Arg(2));
+  std::fprintf(context.Out(), "Renamed media %s to %s in %s\n", OneLine(context.Arg(1)).c_str(),
+               OneLine(r.Name).c_str(), catalog.GetPathName().c_str());
+  return 0;
+}
+
+int RunEdit(CliContext& context) {
+  const CliOptions& options = context.Options();
+  TkxMediaChanges changes;
+  if (options.values.count("type")) changes.MediaType = MediaTypeOption(options.Value("type"));
+  if (options.values.count("type-text")) changes.MediaTypeText = options.Value("type-text");
+  if (options.values.count("comments")) changes.Comments = options.Value("comments");
+  if (!changes.MediaType && !changes.MediaTypeText && !changes.Comments) {
+    throw ECliUsage("edit needs --type, --type-text or --comments");
+  }
+  TkxProgram& program = context.Program();
+  TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
+  TkxMediaBase& mediaBase = program.MediaBase();
+  mediaBase.SetBaseName(catalog.GetNativePath());
+  const int32_t index = FindMedia(mediaBase, context.Arg(1));
+  const MediaRecord r = EditMedia(program.CatalogBase(), mediaBase, catalog, index, changes);
+  std::fprintf(context.Out(), "Edited media %s in %s\n", OneLine(r.Name).c_str(),
+               catalog.GetPathName().c_str());
   return 0;
 }
 

@@ -7,15 +7,22 @@ namespace dorv::cli {
 
 namespace {
 
-// The options of single commands, one line each: name, takes a value, command.
+// The options of single commands, one line each: name, takes a value, the
+// commands it applies to (separated by blanks).
 struct CommandOption {
   const char* name;
   bool hasValue;
-  const char* command;
+  const char* commands;
+  bool AppliesTo(const std::string& command) const {
+    for (const std::string& c : SplitWords(commands)) {
+      if (c == command) return true;
+    }
+    return false;
+  }
 };
 const CommandOption kCommandOptions[] = {
-    {"name", true, "add"},     {"type", true, "add"},       {"type-text", true, "add"},
-    {"comments", true, "add"}, {"dirs-only", false, "add"}, {"no-archives", false, "add"},
+    {"name", true, "add"},          {"type", true, "add edit"},  {"type-text", true, "add edit"},
+    {"comments", true, "add edit"}, {"dirs-only", false, "add"}, {"no-archives", false, "add"},
 };
 
 const CommandOption* FindCommandOption(const std::string& name) {
@@ -30,7 +37,7 @@ const CommandOption* FindCommandOption(const std::string& name) {
 void CheckCommandOptions(const CliOptions& options) {
   auto check = [&](const std::string& name) {
     const CommandOption* o = FindCommandOption(name);
-    if (o == nullptr || options.command != o->command) {
+    if (o == nullptr || !o->AppliesTo(options.command)) {
       throw ECliUsage("option --" + name + " does not apply to " + options.command);
     }
   };

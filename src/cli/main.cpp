@@ -33,8 +33,12 @@ const CliCommand kCommands[] = {
      RunLs},
     {"props", "CATALOG MEDIA", "show a media's record: label, serial, type, counters", 2, 2,
      RunProps},
+    {"rename", "CATALOG MEDIA NEWNAME", "give a media another name (unique in its catalog)", 3, 3,
+     RunRename},
+    {"edit", "CATALOG MEDIA [OPTS]", "change a media's type, type text or comments", 2, 2, RunEdit},
     {"delete", "CATALOG MEDIA", "delete a media from its catalog", 2, 2, RunDelete},
-    {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0, size_t(-1), RunSearch},
+    {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0,
+     size_t(-1), RunSearch},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -55,6 +59,10 @@ void PrintUsage(std::FILE* out) {
                "  --comments TEXT        comments\n"
                "  --dirs-only            below the root record folders only\n"
                "  --no-archives          do not list the contents of archives\n"
+               "\nedit options (at least one; the fields not given keep their values):\n"
+               "  --type N               media type 0-7\n"
+               "  --type-text TEXT       type text (at most 50 bytes)\n"
+               "  --comments TEXT        comments (at most 255 bytes)\n"
                "\nPATH and CATALOG are catalog paths such as 'Catalogs\\Music\\Rock'; the\n"
                "leading 'Catalogs' may be left out and '/' may stand for '\\' "
                "('Music/Rock').\n");

@@ -1,4 +1,5 @@
-// dorv-cli add / ls / props / delete end to end over a real temporary tree.
+// dorv-cli add / ls / props / rename / edit / delete end to end over a real
+// temporary tree.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <map>
 
 #include "CatalogChecks.h"
+#include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
 #include "archives/kxPlugins.h"
@@ -26,6 +28,8 @@ using dorv::test::CliRun;
 using dorv::test::ReadFile;
 using dorv::test::RunCli;
 using dorv::test::TempDir;
+using dorv::test::TestMedia;
+using dorv::test::WriteCatalog;
 using dorv::test::WriteFile;
 namespace fs = std::filesystem;
 
@@ -246,6 +250,172 @@ TEST_F(DorvCliMedia, AddsNamesSkipsAndDeletes) {
   EXPECT_EQ(Cli({"medias", "C"}).out.find("Two"), std::string::npos);
   EXPECT_EQ(Cli({"props", "C", "Two"}).status, 1);
   EXPECT_EQ(Cli({"ls", "C", "2"}).status, 0);
+}
+
+// The three files of a catalog, to tell whether a refused command wrote.
+std::string CatalogBytes(const std::string& base) {
+  return ReadFile(base + ".dat") + '|' + ReadFile(base + ".cat") + '|' + ReadFile(base + ".tre");
+}
+
+// The media names of a catalog, each checked against its header line in the
+// contents file and in the tree file: the two must always agree.
+TStringList NamesWithHeaders(const std::string& base) {
+  const std::string cat = ReadFile(base + ".cat"), tre = ReadFile(base + ".tre");
+  TkxMediaBase mediaBase;
+  mediaBase.SetBaseName(base);
+  TStringList names;
+  for (int32_t i = 0; i < mediaBase.RecordCount(); ++i) {
+    const MediaRecord r = mediaBase.ReadRecord(i);
+    const std::string catHeader =
+        cat.substr(size_t(r.CatStart), cat.find("\r\n", r.CatStart) - r.CatStart);
+    const std::string treHeader =
+        tre.substr(size_t(r.TreStart), tre.find("\r\n", r.TreStart) - r.TreStart);
+    EXPECT_EQ(catHeader[0], '\x1e') << r.Name;
+    EXPECT_EQ(TrimSpaces(catHeader.substr(1)), r.Name);
+    EXPECT_EQ(treHeader, catHeader);
+    names.push_back(r.Name);
+  }
+  return names;
+}
+
+TEST_F(DorvCliMedia, RenamesAndEditsOrRefusesWithoutWriting) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string says;   // the start of stdout (status 0) or a part of stderr
+    TStringList names;  // afterwards; empty: the three files are unchanged
+  };
+  const std::string longName = "A name longer than its header";
+  const std::vector<Case> cases = {
+      {"rename in place",
+       {"rename", "C", "Disc 1", "Holidays"},
+       0,
+       "Renamed media Disc 1 to Holidays in Catalogs\\C\n",
+       {"Holidays", "Disc 2"}},
+      {"rename past the header's room",
+       {"rename", "C", "Disc 1", longName},
+       0,
+       "Renamed media Disc 1 to " + longName,
+       {longName, "Disc 2"}},
+      {"only the case changes",
+       {"rename", "C", "Disc 1", "DISC 1"},
+       0,
+       "Renamed",
+       {"DISC 1", "Disc 2"}},
+      {"catalog path with '/'",
+       {"rename", "Catalogs/C", "Disc 2", "Two"},
+       0,
+       "Renamed",
+       {"Disc 1", "Two"}},
+      {"name of another media, other case",
+       {"rename", "C", "Disc 1", "disc 2"},
+       1,
+       "The catalog Catalogs\\C already has a media named \"Disc 2\".\r\n"
+       "Choose another name; the media keeps the name \"Disc 1\".",
+       {}},
+      {"empty name",
+       {"rename", "C", "Disc 1", ""},
+       1,
+       "A media needs a name. The media keeps the name \"Disc 1\".",
+       {}},
+      {"blank name", {"rename", "C", "Disc 1", "   "}, 1, "A media needs a name.", {}},
+      {"control byte", {"rename", "C", "Disc 1", "a\nb"}, 1, "control characters", {}},
+      {"name over 32 bytes",
+       {"rename", "C", "Disc 1", std::string(33, 'x')},
+       1,
+       "at most 32 bytes",
+       {}},
+      {"unknown media", {"rename", "C", "Disc 9", "X"}, 1, "Media not found: Disc 9", {}},
+      {"unknown catalog",
+       {"rename", "Nope", "Disc 1", "X"},
+       1,
+       "Catalog not found: Catalogs\\Nope",
+       {}},
+      {"rename takes no --comments",
+       {"rename", "C", "Disc 1", "X", "--comments", "c"},
+       2,
+       "--comments does not apply to rename",
+       {}},
+      {"edit",
+       {"edit", "C", "Disc 2", "--type", "5", "--comments", "x; y"},
+       0,
+       "Edited media Disc 2 in Catalogs\\C\n",
+       {"Disc 1", "Disc 2"}},
+      {"edit needs a field", {"edit", "C", "Disc 2"}, 2, "edit needs --type", {}},
+      {"edit with a type out of range",
+       {"edit", "C", "Disc 2", "--type", "8"},
+       2,
+       "--type takes",
+       {}},
+      {"comments over 255 bytes",
+       {"edit", "C", "Disc 2", "--comments", std::string(256, 'c')},
+       1,
+       "at most 255 bytes",
+       {}},
+      {"edit of an unknown media",
+       {"edit", "C", "Disc 9", "--type", "1"},
+       1,
+       "Media not found",
+       {}},
+      {"edit takes no --name",
+       {"edit", "C", "Disc 2", "--name", "X"},
+       2,
+       "--name does not apply to edit",
+       {}},
+  };
+  const std::string base = data / "Catalogs/C";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestMedia one("Disc 1"), two("Disc 2");
+    one.root = {dorv::test::FileLine("a.txt", 5)};
+    two.root = {dorv::test::FolderLine("Docs")};
+    two.blocks = {{"Docs", {dorv::test::FileLine("b.txt", 7)}}};
+    WriteCatalog(base, {one, two});
+    const std::string before = CatalogBytes(base);
+    CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 0) {
+      EXPECT_EQ(run.out.rfind(c.says, 0), 0u) << run.out;
+      EXPECT_EQ(NamesWithHeaders(base), c.names);
+      // Both medias still list their contents.
+      EXPECT_NE(Cli({"ls", "C", c.names[0]}).out.find("a.txt"), std::string::npos);
+      EXPECT_NE(Cli({"ls", "C", c.names[1], "Docs"}).out.find("b.txt"), std::string::npos);
+    } else {
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+      EXPECT_EQ(CatalogBytes(base), before);
+    }
+  }
+  const std::string help = Cli({"--help"}).out;
+  EXPECT_NE(help.find("rename CATALOG MEDIA NEWNAME"), std::string::npos) << help;
+  EXPECT_NE(help.find("edit CATALOG MEDIA [OPTS]"), std::string::npos) << help;
+  EXPECT_NE(help.find("edit options"), std::string::npos) << help;
+  // The edited fields, and only those.
+  WriteCatalog(base, {TestMedia("Disc 1")});
+  ASSERT_EQ(Cli({"edit", "C", "Disc 1", "--type-text", "DVD-R", "--comments", "x; y"}).status, 0);
+  TkxMediaBase mediaBase;
+  mediaBase.SetBaseName(base);
+  const MediaRecord r = mediaBase.ReadRecord(0);
+  EXPECT_EQ(r.Comments, "x; y");
+  EXPECT_EQ(r.MediaTypeText, "DVD-R");
+  EXPECT_EQ(r.MediaType, 0);
+  ASSERT_EQ(Cli({"edit", "C", "Disc 1", "--type", "7"}).status, 0);
+  mediaBase.SetBaseName(base);
+  EXPECT_EQ(mediaBase.ReadRecord(0).MediaType, 7);
+  EXPECT_EQ(mediaBase.ReadRecord(0).Comments, "x; y");
+}
+
+TEST_F(DorvCliMedia, RenameOfADamagedCatalogWritesNothing) {
+  // Without its contents file the header cannot follow the record: the
+  // record must not change either.
+  const std::string base = data / "Catalogs/C";
+  WriteCatalog(base, {TestMedia("Disc 1")});
+  fs::remove(base + ".cat");
+  const std::string table = ReadFile(base + ".dat");
+  CliRun run = Cli({"rename", "C", "Disc 1", "Other"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Cat file not found"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(base + ".dat"), table);
 }
 
 }  // namespace

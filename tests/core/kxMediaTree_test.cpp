@@ -17,7 +17,6 @@ using test::FolderLine;
 constexpr int kFolderImage = 7;
 constexpr int kZipImage = 9;
 
-
 class MediaTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,9 +34,7 @@ class MediaTreeTest : public ::testing::Test {
     return images;
   }
 
-  TkxFolderNode* Node(const std::string& path) {
-    return tree.RevealPath("CD1\\" + path, nullptr);
-  }
+  TkxFolderNode* Node(const std::string& path) { return tree.RevealPath("CD1\\" + path, nullptr); }
   std::vector<std::string> Listing(const std::string& path) {
     return catalog.ListFolder(tree.FolderOffset(path), tree.CatEnd());
   }
@@ -50,7 +47,10 @@ class MediaTreeTest : public ::testing::Test {
 };
 
 TEST(MediaTreeHelpers, FastUpperCaseAndStatsText) {
-  EXPECT_EQ(FastUpperCase("abz\xE0\xF7\xFF" "AZ@["), "ABZ\xC0\xD7\xDF" "AZ@[");
+  EXPECT_EQ(FastUpperCase("abz\xE0\xF7\xFF"
+                          "AZ@["),
+            "ABZ\xC0\xD7\xDF"
+            "AZ@[");
   ContentStats s;
   s.Files = 3;
   s.Folders = 1;
@@ -59,6 +59,42 @@ TEST(MediaTreeHelpers, FastUpperCaseAndStatsText) {
   s.ArchiveBytes = 1048576;
   EXPECT_EQ(ContentStatsText(s), "3;1;2048;0;0;0;1;1048576");
   EXPECT_EQ(ContentStatsFromText("3;1;2048;0;0;0;1;1048576"), s);
+}
+
+TEST(MediaTreeHelpers, ListingTotalsStopAtTheFirstDamagedSize) {
+  const int64_t max = INT64_MAX;
+  struct Case {
+    const char* what;
+    TStringList listing;
+    TkxListingTotals totals;
+  };
+  const std::vector<Case> cases = {
+      {"empty folder", {}, {0, 0, 0, false}},
+      {"files and folders",
+       {FolderLine("A"), FileLine("b", 5), FileLine("c", int64_t(3) << 32), FolderLine("D")},
+       {2, 2, 5 + (int64_t(3) << 32), false}},
+      {"name holding ';'", {FileLine("x;y", 7)}, {1, 0, 7, false}},
+      {"the largest size", {FileLine("big", max)}, {1, 0, max, false}},
+      {"line cut short", {FileLine("a", 1), "", FolderLine("C")}, {1, 0, 1, true}},
+      {"size past 64 bits",
+       {FileLine("a", 2), "b;t;" + PackDigits("9223372036854775808")},
+       {1, 0, 2, true}},
+      {"sum past 64 bits",
+       {FileLine("a", max), FileLine("b", 1), FileLine("c", 1)},
+       {1, 0, max, true}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ListingTotals(c.listing), c.totals) << c.what;
+  }
+}
+
+TEST_F(MediaTreeTest, ListingTotalsOfACataloguedFolder) {
+  // CD1's Data folder: Photos and backup.zip's listing are not counted in.
+  const TkxListingTotals totals = ListingTotals(Listing("Data"));
+  EXPECT_FALSE(totals.Damaged);
+  EXPECT_EQ(totals.Folders, 1);
+  EXPECT_EQ(totals.Files, 2);
+  EXPECT_EQ(totals.Bytes, 1048576 + 524288);
 }
 
 TEST_F(MediaTreeTest, BuildsRootAndTwoLevelsAndNodePaths) {
@@ -146,7 +182,7 @@ TEST_F(MediaTreeTest, ChildNodeForItemMatchesByName) {
   TkxFolderNode* data = Node("Data");
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(tree.ChildNodeForItem(0, "backup.zip", data), data->Child(0));
-  EXPECT_EQ(tree.ChildNodeForItem(0, "PHOTOS", data), data->Child(1));   // a sorted listing
+  EXPECT_EQ(tree.ChildNodeForItem(0, "PHOTOS", data), data->Child(1));  // a sorted listing
   EXPECT_EQ(tree.ChildNodeForItem(5, "Photos", data), data->Child(1));
   EXPECT_EQ(tree.ChildNodeForItem(2, "a.bin", data), nullptr);
   tree.ExpandFolderNode(*data);

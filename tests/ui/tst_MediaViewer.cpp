@@ -7,26 +7,26 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
 
 #include "CatalogWriter.h"
-#include "ScriptedDialogs.h"
 #include "Screenshots.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "common/kxImagesQt.h"
 #include "archives/kxPlugins.h"
+#include "common/FormImages.h"
+#include "common/kxImagesQt.h"
 #include "controls/ImageEdit.h"
 #include "explorer/FolderListModelQt.h"
 #include "explorer/frmMediaViewer.h"
-#include "common/FormImages.h"
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
 #include "kxEngine/kxCatalogs.h"
@@ -41,15 +41,22 @@ using test::FolderLine;
 
 namespace {
 
-
 // A media whose second folder holds a size field too long for 64 bits.
 test::TestMedia Damaged() {
   test::TestMedia m{"Old"};
   m.root = {FolderLine("Bad"), FileLine("fine.txt", 7)};
-  m.blocks = {{"Bad",
-               {FileLine("first.txt", 3),
-                "broken.txt;1;" + PackDigits("123456789012345678901234567890")}}};
+  m.blocks = {
+      {"Bad",
+       {FileLine("first.txt", 3), "broken.txt;1;" + PackDigits("123456789012345678901234567890")}}};
   m.sortLines = false;
+  return m;
+}
+
+// A media whose names were recorded with ',' for ';' and '_' for '\\'.
+test::TestMedia RecordedNames() {
+  test::TestMedia m{"Names"};
+  m.root = {FolderLine("a,b")};
+  m.blocks = {{"a,b", {FileLine("x_y.txt", 1)}}};
   return m;
 }
 
@@ -92,8 +99,8 @@ class TestMediaViewer : public QObject {
   TFormMediaViewer& Open(int media = 0, const std::string& startPath = {}) {
     dialogs_ = TScriptedDialogs();
     locator_ = TFakeLocator();
-    TMediaExplorerContext context{*program_, *images_, *formImages_, settings_, dialogs_,
-                                  &program_->Plugins(), &locator_};
+    TMediaExplorerContext context{
+        *program_, *images_, *formImages_, settings_, dialogs_, &program_->Plugins(), &locator_};
     viewer_ = std::make_unique<TFormMediaViewer>(context);
     viewer_->PrepareMedia(Media(media), startPath);
     viewer_->show();
@@ -123,7 +130,8 @@ class TestMediaViewer : public QObject {
     dir_ = std::make_unique<test::TempDir>();
     program_ = std::make_unique<TkxProgram>(dir_->Path(), nullptr, test::PluginsDir());
     QVERIFY(program_->Plugins().IsArchiveFile("x.zip"));
-    test::WriteCatalog(program_->CatalogsDir() + "/Test", {test::SampleMediaCd1(), Damaged()});
+    test::WriteCatalog(program_->CatalogsDir() + "/Test",
+                       {test::SampleMediaCd1(), Damaged(), RecordedNames()});
     program_->CatalogsRoot().LoadCatalogFromDisk();
     images_ = std::make_unique<TkxImages>();
     formImages_ = std::make_unique<TFormImages>();
@@ -190,14 +198,22 @@ class TestMediaViewer : public QObject {
   void goToPath_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("path");
-    QTest::newRow("with colon") << "CD1:\\Data\\Photos" << "Data\\Photos";
-    QTest::newRow("media name") << "CD1\\Data\\Photos" << "Data\\Photos";
-    QTest::newRow("leading backslash") << "\\Data\\Photos" << "Data\\Photos";
-    QTest::newRow("relative") << "Data\\Photos" << "Data\\Photos";
-    QTest::newRow("other case") << "data\\PHOTOS" << "Data\\Photos";
-    QTest::newRow("inside the archive") << "CD1:\\Data\\backup.zip\\docs" << "Data\\backup.zip\\docs";
-    QTest::newRow("empty: the root") << "" << "";
-    QTest::newRow("media only: the root") << "CD1:" << "";
+    QTest::newRow("with colon") << "CD1:\\Data\\Photos"
+                                << "Data\\Photos";
+    QTest::newRow("media name") << "CD1\\Data\\Photos"
+                                << "Data\\Photos";
+    QTest::newRow("leading backslash") << "\\Data\\Photos"
+                                       << "Data\\Photos";
+    QTest::newRow("relative") << "Data\\Photos"
+                              << "Data\\Photos";
+    QTest::newRow("other case") << "data\\PHOTOS"
+                                << "Data\\Photos";
+    QTest::newRow("inside the archive") << "CD1:\\Data\\backup.zip\\docs"
+                                        << "Data\\backup.zip\\docs";
+    QTest::newRow("empty: the root") << ""
+                                     << "";
+    QTest::newRow("media only: the root") << "CD1:"
+                                          << "";
   }
 
   void goToPath() {
@@ -232,7 +248,8 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.CurrentPath(), std::string("Data\\backup.zip"));
     QCOMPARE(Rows(), (QStringList{"Docs", "docs", "z.txt"}));
     QCOMPARE(v.PathBox->Text(), QStringLiteral("CD1:\\Data\\backup.zip"));
-    QCOMPARE(v.PathBox->ImageIndex(), program_->Plugins().PluginForPath("Data\\backup.zip")->ImageIndex);
+    QCOMPARE(v.PathBox->ImageIndex(),
+             program_->Plugins().PluginForPath("Data\\backup.zip")->ImageIndex);
     QVERIFY(v.PathBox->ImageIndex() > 0);
     QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 10 Bytes  (0 MB)"));
     // The archive's node shows its inner folders.
@@ -377,8 +394,7 @@ class TestMediaViewer : public QObject {
     locator_.Root = volume.Path();
     Enter("readme.txt");
     QCOMPARE(dialogs_.OpenedUrls.size(), size_t(1));
-    QCOMPARE(dialogs_.OpenedUrls[0].toLocalFile(),
-             QString::fromStdString(volume / "readme.txt"));
+    QCOMPARE(dialogs_.OpenedUrls[0].toLocalFile(), QString::fromStdString(volume / "readme.txt"));
 
     // A file inside an archive is not on the media as a file.
     v.GoToPath(QStringLiteral("Data\\backup.zip"));
@@ -400,6 +416,25 @@ class TestMediaViewer : public QObject {
     v.acOpenInShell->trigger();  // not on the volume
     QCOMPARE(dialogs_.Messages.size(), size_t(2));
     QVERIFY(dialogs_.Messages[1].Text.endsWith(QStringLiteral("/Data")));
+  }
+
+  void opensTheRealFilesOfRecordedNames() {
+    TFormMediaViewer& v = Open(2);
+    test::TempDir volume;
+    std::filesystem::create_directories(volume / "a;b");
+    test::WriteFile(volume / "a;b/x\\y.txt", "x");
+    locator_.Root = volume.Path();
+    auto press = [&](const QString& name) {
+      const QRect row = v.lvDetails->visualRect(v.ListModel().index(RowOf(name), 0));
+      QTest::mouseClick(v.lvDetails->viewport(), Qt::LeftButton, {}, row.center());
+      QTest::keyClick(v.lvDetails, Qt::Key_Return);
+    };
+    press(QStringLiteral("a,b"));
+    QCOMPARE(v.CurrentPath(), std::string("a,b"));
+    press(QStringLiteral("x_y.txt"));
+    QVERIFY(dialogs_.Messages.empty());
+    QCOMPARE(dialogs_.OpenedUrls.size(), size_t(1));
+    QCOMPARE(dialogs_.OpenedUrls[0].toLocalFile(), QString::fromStdString(volume / "a;b/x\\y.txt"));
   }
 
   void damagedListing() {

@@ -146,6 +146,7 @@ class TestSearchWindow : public QObject {
   void writeToTextAfterSortAndExport();
   void copiesSelectedNames();
   void exploreAndOpenHits();
+  void opensTheRealFileOfARecordedName();
 };
 
 void TestSearchWindow::automaticFirstSearchShowsTheHits() {
@@ -463,6 +464,25 @@ void TestSearchWindow::exploreAndOpenHits() {
                QString::fromStdString(world.mnt + "/b.zip/x.txt"));
   QVERIFY(world.dialogs.Messages[before + 1].Text.endsWith(QStringLiteral("/Report.TXT")));
   QCOMPARE(world.dialogs.OpenedUrls.size(), size_t(2));
+}
+
+void TestSearchWindow::opensTheRealFileOfARecordedName() {
+  // The catalog holds "Rock, Roll.txt": the file on the volume is the one
+  // whose ';' was recorded as ','.
+  TWorld world;
+  dorv::test::WriteFile(world.mnt + "/Rock; Roll.txt", "r");
+  TFormMatches w(world.Context());
+  w.SetSearch(world.Node("Catalogs\\Music"), QStringLiteral("roll"));
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QTRY_COMPARE_WITH_TIMEOUT(w.Model().rowCount(), 1, 10000);
+  QVERIFY(WaitIdle(w));
+  const QRect row = w.lvMatches->visualRect(w.Model().index(0, 0));
+  QTest::mouseClick(w.lvMatches->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::keyClick(w.lvMatches, Qt::Key_Return);
+  QCOMPARE(world.dialogs.OpenedUrls, std::vector<QUrl>({QUrl::fromLocalFile(
+                                         QString::fromStdString(world.mnt + "/Rock; Roll.txt"))}));
+  QVERIFY(world.dialogs.Messages.empty());
 }
 
 QTEST_MAIN(TestSearchWindow)

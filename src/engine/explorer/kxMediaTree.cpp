@@ -28,15 +28,65 @@ std::string ExtensionOf(std::string_view name) {
   return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
 }
 
+// The decimal value of a size field as a signed 64-bit number; false when
+// the field is empty or does not fit.
+bool SizeValue(std::string_view packed, int64_t& value) {
+  const std::string digits = UnpackDigits(packed);
+  if (digits.empty()) return false;
+  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return ec == std::errc() && ptr == digits.data() + digits.size();
+}
+
 }  // namespace
+
+// ---- Listing totals -------------------------------------------------------------
+
+const char* const kDamagedListingMessage =
+    "Essa mídia foi catalogada com erro devido à um bug \r\n"
+    "em uma das versões anteriores do Dorv\r\n"
+    "\r\n"
+    "A mídia seguinte no banco de dados quando foi catalogada, \r\n"
+    "sobrescreveu parte do conteúdo dessa mídia, causando problemas\r\n"
+    "\r\n"
+    "Para resolver esse problema: \r\n"
+    "(Faça um backup da base antes das alterações !)\r\n"
+    "Primeiro: Exclua a mídia seguinte a essa no banco de dados\r\n"
+    "Segundo: Exclua essa mídia do banco de dados\r\n"
+    "Terceiro: Recatalogue essas duas midias denovo\r\n"
+    "Quarto: Organize a ordem das mídias com o organizer do Dorv no menu \"Catalog\"\r\n"
+    "\r\n"
+    "Se continuar dando o mesmo problema, favor enviar um e-mail para o autor informando este "
+    "bug\r\n"
+    "Obrigado.";
+
+TkxListingTotals ListingTotals(const TStringList& listing) {
+  TkxListingTotals totals;
+  for (const std::string& line : listing) {
+    const std::string size = LastField(line, ';');
+    if (size == "D") {
+      ++totals.Folders;
+      continue;
+    }
+    int64_t value = 0, sum = 0;
+    // A sum past 64 bits comes from the same overwritten bytes as a size
+    // that does not convert.
+    if (!SizeValue(size, value) || __builtin_add_overflow(totals.Bytes, value, &sum)) {
+      totals.Damaged = true;
+      break;
+    }
+    totals.Bytes = sum;
+    ++totals.Files;
+  }
+  return totals;
+}
 
 // ---- ContentStats -------------------------------------------------------------
 
 std::string ContentStatsText(const ContentStats& s) {
   std::string text;
-  for (int64_t v : {int64_t(s.Files), int64_t(s.Folders), s.Bytes, int64_t(s.FilesInArchives),
-                    int64_t(s.FoldersInArchives), s.BytesInArchives, int64_t(s.Archives),
-                    s.ArchiveBytes}) {
+  for (int64_t v :
+       {int64_t(s.Files), int64_t(s.Folders), s.Bytes, int64_t(s.FilesInArchives),
+        int64_t(s.FoldersInArchives), s.BytesInArchives, int64_t(s.Archives), s.ArchiveBytes}) {
     if (!text.empty()) text += ';';
     text += std::to_string(v);
   }
@@ -118,8 +168,8 @@ std::string NodePath(const TkxFolderNode* node) {
 
 // ---- TkxMediaTree -----------------------------------------------------------------
 
-TkxMediaTree::TkxMediaTree(const TkxCatalogBase& catalogBase,
-                           const IkxArchiveClassifier& archives, TkxTreeImages images)
+TkxMediaTree::TkxMediaTree(const TkxCatalogBase& catalogBase, const IkxArchiveClassifier& archives,
+                           TkxTreeImages images)
     : catalogBase_(catalogBase), archives_(archives), images_(std::move(images)) {}
 
 void TkxMediaTree::Clear() {
@@ -148,8 +198,8 @@ int TkxMediaTree::ImageFor(std::string_view text) const {
 
 TkxFolderNode* TkxMediaTree::AddNode(TkxFolderNode& parent, std::string text, int order) {
   int image = ImageFor(text);
-  parent.children_.push_back(std::make_unique<TkxFolderNode>(std::move(text), image, &parent,
-                                                             parent.ChildCount(), order));
+  parent.children_.push_back(
+      std::make_unique<TkxFolderNode>(std::move(text), image, &parent, parent.ChildCount(), order));
   ++nodeCount_;
   return parent.children_.back().get();
 }
@@ -172,8 +222,7 @@ void TkxMediaTree::BuildMediaTree(const std::string& mediaName) {
   if (observer_) observer_->EndResetTree();
 }
 
-std::optional<std::pair<int32_t, int32_t>> TkxMediaTree::SubtreeRange(
-    std::string_view path) const {
+std::optional<std::pair<int32_t, int32_t>> TkxMediaTree::SubtreeRange(std::string_view path) const {
   if (path.empty()) {
     if (index_.FolderOffsets.empty()) return std::nullopt;
     return std::make_pair(index_.FolderOffset(""), catEnd_);
@@ -211,8 +260,7 @@ void TkxMediaTree::ExpandFolderNode(TkxFolderNode& node) {
   };
   std::vector<Batch> batches;
   TkxFolderNode* child = nullptr;
-  for (size_t i = size_t(node.Order()) + 1; i < paths.size() && StartsWith(paths[i], prefix);
-       ++i) {
+  for (size_t i = size_t(node.Order()) + 1; i < paths.size() && StartsWith(paths[i], prefix); ++i) {
     int c = CountChar(paths[i], '\\');
     if (c == level) {
       child = child ? child->NextSibling() : (node.ChildCount() ? node.Child(0) : nullptr);

@@ -46,6 +46,29 @@ ContentStats ContentStatsFromText(std::string_view text);
 // platform), every other byte is kept.
 std::string FastUpperCase(std::string_view text);
 
+// ---- Listing totals -------------------------------------------------------------
+
+// What the status bar of a folder's listing shows: its files, folders and the
+// bytes of its files.
+struct TkxListingTotals {
+  int32_t Files = 0;
+  int32_t Folders = 0;
+  int64_t Bytes = 0;
+  // A size field that is neither "D" nor a packed number fitting a signed
+  // 64-bit value: the listing is damaged, and the counts stop before that
+  // line.
+  bool Damaged = false;
+  bool operator==(const TkxListingTotals&) const = default;
+};
+
+// Counts the entry lines of one folder listing (as ListFolder gives them).
+TkxListingTotals ListingTotals(const TStringList& listing);
+
+// What the user is told about a damaged listing. It names the cause seen in
+// such catalogs: a media catalogued by an older version was partly
+// overwritten by the next one.
+extern const char* const kDamagedListingMessage;
+
 // ---- MediaTreeIndex -----------------------------------------------------------
 
 // Four parallel string lists, as ReadTree fills them.

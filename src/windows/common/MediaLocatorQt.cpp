@@ -1,18 +1,48 @@
 #include "common/MediaLocatorQt.h"
 
+#include <QFile>
+
+#include "common/DialogsQt.h"
 #include "forms/frmInsertMedia.h"
 #include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxMediaBase.h"
 
 namespace dorv {
 
 bool TInsertMediaLocator::IsMounted(TkxMediaBase& mediaBase, const TkxMedia& media,
                                     std::string& rootPath) {
-  return FindMediaDrive(mediaBase, media.Index, rootPath, root_);
+  const TkxEntryLocation at =
+      LocateEntry(mediaBase.ReadRecord(media.Index), {}, TkxEntryKind::Folder, root_);
+  rootPath = at.MountPoint;
+  return at.State != TkxEntryState::NotMounted;
 }
 
 bool TInsertMediaLocator::AskForMedia(QWidget* parent, const TkxMedia& media) {
   TFormInsertMedia form(dialogs_, images_, mediaBase_, parent);
   return form.AskForMedia(media.Index);
+}
+
+bool LocateEntryAsking(IMediaLocator& locator, QWidget* parent, TkxMediaBase& mediaBase,
+                       const TkxMedia& media, std::string_view entryPath, TkxEntryKind kind,
+                       TkxEntryLocation& location) {
+  std::string root;
+  while (!locator.IsMounted(mediaBase, media, root)) {
+    if (!locator.AskForMedia(parent, media)) return false;
+  }
+  location = LocateEntryOnVolume(root, entryPath, kind);
+  return true;
+}
+
+QString LocalPathText(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+void ShowMediaChanged(IDialogs& dialogs, QWidget* parent, const QString& title,
+                      const std::string& path) {
+  dialogs.Error(parent, title,
+                QStringLiteral("The media has changed since last catalog. \n"
+                               "Cannot find path: \n") +
+                    LocalPathText(path));
 }
 
 }  // namespace dorv

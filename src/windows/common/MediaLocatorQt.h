@@ -1,13 +1,16 @@
-// Finding the real media of a catalogued one, and asking for it while it is
-// absent. The media explorer and the search window run the same loop:
-//
-//   while (!locator.IsMounted(mediaBase, media, root))
-//     if (!locator.AskForMedia(parent, media)) return;  // the user gave up
+// Finding the real media of a catalogued one, asking for it while it is
+// absent. The media explorer and the search window open entries through
+// LocateEntryAsking; where an entry lies on a mounted volume is decided by
+// the engine's locator (acquisition/kxMediaLocator.h), so both windows find
+// the same file for the same entry.
 #pragma once
 
+#include <QString>
 #include <string>
+#include <string_view>
 
 #include "acquisition/kxDrives.h"
+#include "acquisition/kxMediaLocator.h"
 
 class QWidget;
 
@@ -46,5 +49,21 @@ class TInsertMediaLocator final : public IMediaLocator {
   TkxMediaBase& mediaBase_;
   TkxVolumeRoot root_;
 };
+
+// Asks for the media until the locator finds it mounted; false when the user
+// gave up. Then location tells where the entry (a catalog path, see
+// kxMediaLocator.h) is on the volume: Found or Changed.
+bool LocateEntryAsking(IMediaLocator& locator, QWidget* parent, TkxMediaBase& mediaBase,
+                       const TkxMedia& media, std::string_view entryPath, TkxEntryKind kind,
+                       TkxEntryLocation& location);
+
+// A real path as a window text and for QUrl::fromLocalFile: the file
+// system's bytes through the local file-name encoding, so the text names the
+// same file again.
+QString LocalPathText(const std::string& path);
+
+// The error box for an entry that is no longer where it was catalogued.
+void ShowMediaChanged(IDialogs& dialogs, QWidget* parent, const QString& title,
+                      const std::string& path);
 
 }  // namespace dorv

@@ -23,15 +23,15 @@
 #include <charconv>
 
 #include "acquisition/kxDrives.h"
-#include "common/kxImagesQt.h"
 #include "archives/kxPlugins.h"
+#include "common/DialogsQt.h"
+#include "common/FormImages.h"
+#include "common/TextQt.h"
+#include "common/kxImagesQt.h"
 #include "controls/ImageEdit.h"
 #include "explorer/FolderListModelQt.h"
 #include "explorer/MediaTreeModelQt.h"
-#include "common/DialogsQt.h"
 #include "forms/DorvInfo.h"
-#include "common/FormImages.h"
-#include "common/TextQt.h"
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
 #include "kxEngine/kxCatalogs.h"
@@ -40,24 +40,6 @@
 #include "settings/kxSettings.h"
 
 namespace dorv {
-
-const char* const kDamagedListingMessage =
-    "Essa mídia foi catalogada com erro devido à um bug \r\n"
-    "em uma das versões anteriores do Dorv\r\n"
-    "\r\n"
-    "A mídia seguinte no banco de dados quando foi catalogada, \r\n"
-    "sobrescreveu parte do conteúdo dessa mídia, causando problemas\r\n"
-    "\r\n"
-    "Para resolver esse problema: \r\n"
-    "(Faça um backup da base antes das alterações !)\r\n"
-    "Primeiro: Exclua a mídia seguinte a essa no banco de dados\r\n"
-    "Segundo: Exclua essa mídia do banco de dados\r\n"
-    "Terceiro: Recatalogue essas duas midias denovo\r\n"
-    "Quarto: Organize a ordem das mídias com o organizer do Dorv no menu \"Catalog\"\r\n"
-    "\r\n"
-    "Se continuar dando o mesmo problema, favor enviar um e-mail para o autor informando este "
-    "bug\r\n"
-    "Obrigado.";
 
 namespace {
 
@@ -79,15 +61,6 @@ class TFlagScope {
 std::string LastComponent(const std::string& path) {
   size_t slash = path.rfind('\\');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The decimal value of a size field as a signed 64-bit number; false when
-// the field is empty or does not fit.
-bool SizeValue(std::string_view packed, int64_t& value) {
-  std::string digits = UnpackDigits(packed);
-  if (digits.empty()) return false;
-  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return ec == std::errc() && ptr == digits.data() + digits.size();
 }
 
 QWidget* HeaderStrip(QWidget* parent, const QPixmap& picture, QLabel*& caption,
@@ -336,8 +309,8 @@ void TFormMediaViewer::BuildPanels() {
   lvIcons->setLayoutMode(QListView::Batched);
   lvIcons->setBatchSize(10000);
   listSelection_ = lvDetails->selectionModel();
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvDetails),
-                                  static_cast<QAbstractItemView*>(lvIcons)}) {
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(lvDetails), static_cast<QAbstractItemView*>(lvIcons)}) {
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -345,9 +318,8 @@ void TFormMediaViewer::BuildPanels() {
     view->installEventFilter(this);
     connect(view, &QAbstractItemView::doubleClicked, this,
             [this] { Guard([this] { OpenSelected(); }, true); });
-    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& p) {
-      PopupMenu1->popup(view->viewport()->mapToGlobal(p));
-    });
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& p) { PopupMenu1->popup(view->viewport()->mapToGlobal(p)); });
   }
   lvView->addWidget(lvDetails);
   lvView->addWidget(lvIcons);
@@ -413,8 +385,8 @@ void TFormMediaViewer::BuildMenus() {
 void TFormMediaViewer::RetranslateUi() {
   setWindowTitle(QStringLiteral("Media Explorer"));
   const std::pair<QToolButton*, const char*> buttons[] = {
-      {ToolButton2, "Back"},       {ToolButton4, "Forward"},         {ToolButton8, "Up"},
-      {ToolButton10, "Folders"},   {ToolButton3, "Properties"},      {ToolButton6, "View Style"}};
+      {ToolButton2, "Back"},     {ToolButton4, "Forward"},    {ToolButton8, "Up"},
+      {ToolButton10, "Folders"}, {ToolButton3, "Properties"}, {ToolButton6, "View Style"}};
   for (auto [button, text] : buttons) {
     button->setText(QString::fromLatin1(text));
     button->setToolTip(QString::fromLatin1(text));
@@ -433,8 +405,8 @@ void TFormMediaViewer::RetranslateUi() {
   acNormal->setText(QStringLiteral("Normal"));
   acSmall->setText(QStringLiteral("Small"));
   acLarge->setText(QStringLiteral("Large"));
-  listModel_->Titles = {QStringLiteral("Name"), QStringLiteral("File Size"),
-                        QStringLiteral("Type"), QStringLiteral("Modified")};
+  listModel_->Titles = {QStringLiteral("Name"), QStringLiteral("File Size"), QStringLiteral("Type"),
+                        QStringLiteral("Modified")};
 }
 
 // ---- Images ---------------------------------------------------------------------
@@ -553,27 +525,10 @@ void TFormMediaViewer::TreeSelectionChanged(const QModelIndex& current) {
 void TFormMediaViewer::ShowFolder(int32_t offset) {
   listSelection_->clearSelection();
   TStringList listing = context_.Program.CatalogBase().ListFolder(offset, media_->CatEnd);
-  int32_t files = 0;
-  int32_t folders = 0;
-  int64_t bytes = 0;
-  bool damaged = false;
-  for (const std::string& line : listing) {
-    std::string size = LastField(line, ';');
-    if (size == "D") {
-      ++folders;
-      continue;
-    }
-    int64_t value = 0;
-    if (!SizeValue(size, value)) {
-      damaged = true;
-      break;
-    }
-    bytes += value;
-    ++files;
-  }
+  const TkxListingTotals totals = ListingTotals(listing);
   // A damaged listing is not attached: the list keeps the rows it showed,
   // and no row of the new listing is ever read.
-  if (!damaged) {
+  if (!totals.Damaged) {
     listModel_->Reload([&] {
       listing_ = std::move(listing);
       table_.SetLines(&listing_);
@@ -585,14 +540,14 @@ void TFormMediaViewer::ShowFolder(int32_t offset) {
   PathBox->SetText(FromCatalogText(location));
   SyncTreeImages();
   PathBox->SetImageIndex(PathBoxImage());
-  StatusPanels[0]->setText(QStringLiteral("Dir: ") +
-                           FromCatalogText(LastComponent(currentPath_)) + QLatin1Char('\\'));
-  StatusPanels[1]->setText(QStringLiteral("Files : ") + GroupedText(files));
-  StatusPanels[2]->setText(QStringLiteral("Dirs: ") + GroupedText(folders));
-  StatusPanels[3]->setText(QStringLiteral("Total File Size: ") + GroupedText(bytes) +
-                           QStringLiteral(" Bytes  (") + QString::number(bytes / 1048576) +
+  StatusPanels[0]->setText(QStringLiteral("Dir: ") + FromCatalogText(LastComponent(currentPath_)) +
+                           QLatin1Char('\\'));
+  StatusPanels[1]->setText(QStringLiteral("Files : ") + GroupedText(totals.Files));
+  StatusPanels[2]->setText(QStringLiteral("Dirs: ") + GroupedText(totals.Folders));
+  StatusPanels[3]->setText(QStringLiteral("Total File Size: ") + GroupedText(totals.Bytes) +
+                           QStringLiteral(" Bytes  (") + QString::number(totals.Bytes / 1048576) +
                            QStringLiteral(" MB)"));
-  if (damaged) throw EkxError(kDamagedListingMessage);
+  if (totals.Damaged) throw EkxError(kDamagedListingMessage);
 }
 
 QAbstractItemView* TFormMediaViewer::ListView() const {
@@ -610,8 +565,8 @@ std::vector<int> TFormMediaViewer::SelectedRows() const {
 void TFormMediaViewer::SelectRow(int row) {
   const QModelIndex index = listModel_->index(row, 0);
   if (!index.isValid()) return;
-  listSelection_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                             QItemSelectionModel::Rows);
+  listSelection_->setCurrentIndex(index,
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TFormMediaViewer::SelectAllRows() { ListView()->selectAll(); }
@@ -659,13 +614,12 @@ void TFormMediaViewer::OpenSelected() {
       trvFolders->expand(treeModel_->IndexOf(node));
       ListView()->setFocus();
     } else {
-      std::string root;
-      if (LocateMedia(root)) {
-        const std::string full = FullPathOf(root, caption);
-        if (FileExists(full)) {
-          context_.Dialogs.OpenUrl(QUrl::fromLocalFile(FromCatalogText(full)));
+      TkxEntryLocation at;
+      if (LocateEntry(EntryPathOf(caption), TkxEntryKind::File, at)) {
+        if (at.State == TkxEntryState::Found) {
+          context_.Dialogs.OpenUrl(QUrl::fromLocalFile(LocalPathText(at.RealPath)));
         } else {
-          ShowMediaChanged(full);
+          ShowMediaChanged(at.RealPath);
         }
       }
     }
@@ -719,46 +673,41 @@ void TFormMediaViewer::GoToPath(const QString& text) {
 
 // ---- The real media --------------------------------------------------------------------
 
-bool TFormMediaViewer::LocateMedia(std::string& rootPath) {
-  while (!context_.Locator->IsMounted(context_.Program.MediaBase(), *media_, rootPath)) {
-    if (!context_.Locator->AskForMedia(this, *media_)) return false;
-  }
-  return true;
+bool TFormMediaViewer::LocateEntry(const std::string& entryPath, TkxEntryKind kind,
+                                   TkxEntryLocation& location) {
+  return LocateEntryAsking(*context_.Locator, this, context_.Program.MediaBase(), *media_,
+                           entryPath, kind, location);
 }
 
-std::string TFormMediaViewer::FullPathOf(const std::string& rootPath,
-                                         const std::string& caption) const {
-  std::string full = rootPath;
-  if (full.empty() || full.back() != '/') full += '/';
-  for (char c : currentPath_) full += c == '\\' ? '/' : c;
-  if (!currentPath_.empty()) full += '/';
-  return full + caption;
+std::string TFormMediaViewer::EntryPathOf(const std::string& caption) const {
+  return currentPath_.empty() ? caption : currentPath_ + '\\' + caption;
 }
 
 void TFormMediaViewer::ShowMediaChanged(const std::string& fullPath) {
-  context_.Dialogs.Error(this, QString::fromUtf8(DorvInfo.ProgramName),
-                         QStringLiteral("The media has changed since last catalog. \n"
-                                        "Cannot find path: \n") +
-                             FromCatalogText(fullPath));
+  dorv::ShowMediaChanged(context_.Dialogs, this, QString::fromUtf8(DorvInfo.ProgramName), fullPath);
 }
 
 void TFormMediaViewer::OpenInShell() {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;  // nothing to show: the media is not even asked for
-  std::string root;
-  if (!LocateMedia(root)) return;
   const int row = rows.front();
-  const std::string full = FullPathOf(root, listModel_->Caption(row));
-  std::string folder = full;
-  if (!listModel_->IsFolder(row)) {
-    folder = full.substr(0, full.rfind('/'));
-    if (folder.empty()) folder = "/";
+  const std::string caption = listModel_->Caption(row);
+  TkxEntryLocation at;
+  if (listModel_->IsFolder(row)) {
+    if (!LocateEntry(EntryPathOf(caption), TkxEntryKind::Folder, at)) return;
+    if (at.State != TkxEntryState::Found) {
+      ShowMediaChanged(at.RealPath);
+      return;
+    }
+  } else {
+    // A file shows the folder holding it; the message names the file.
+    if (!LocateEntry(currentPath_, TkxEntryKind::Folder, at)) return;
+    if (at.State != TkxEntryState::Found) {
+      ShowMediaChanged(at.RealPath + (at.RealPath.ends_with('/') ? "" : "/") + caption);
+      return;
+    }
   }
-  if (!DirectoryExists(folder)) {
-    ShowMediaChanged(full);
-    return;
-  }
-  context_.Dialogs.OpenUrl(QUrl::fromLocalFile(FromCatalogText(folder)));
+  context_.Dialogs.OpenUrl(QUrl::fromLocalFile(LocalPathText(at.RealPath)));
 }
 
 // ---- Properties, clipboard, view ----------------------------------------------------------
@@ -766,8 +715,8 @@ void TFormMediaViewer::OpenInShell() {
 TFormProperties& TFormMediaViewer::Properties() {
   if (context_.Properties) return *context_.Properties;
   if (!ownProperties_) {
-    ownProperties_ = std::make_unique<TFormProperties>(
-        context_.Program.MediaBase(), context_.Dialogs, context_.FormImages, this);
+    ownProperties_ = std::make_unique<TFormProperties>(context_.Program.MediaBase(),
+                                                       context_.Dialogs, context_.FormImages, this);
   }
   return *ownProperties_;
 }
@@ -867,8 +816,9 @@ void TFormMediaViewer::ColumnClick(int column) {
   listModel_->Resorted();
   QHeaderView* header = lvDetails->header();
   header->setSortIndicatorShown(true);
-  header->setSortIndicator(
-      table_.SortField(), table_.IndexOrder() == ioAscend ? Qt::AscendingOrder : Qt::DescendingOrder);
+  header->setSortIndicator(table_.SortField(), table_.IndexOrder() == ioAscend
+                                                   ? Qt::AscendingOrder
+                                                   : Qt::DescendingOrder);
   ListView()->viewport()->update();
 }
 

@@ -10,14 +10,13 @@
 // style are kept in the settings object.
 #pragma once
 
-#include "common/MediaLocatorQt.h"
-
 #include <QDialog>
 #include <QIcon>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/MediaLocatorQt.h"
 #include "controls/ImageList.h"
 #include "explorer/kxMediaTree.h"
 #include "search/MoxTable.h"
@@ -69,9 +68,6 @@ struct TMediaExplorerContext {
   TFormProperties* Properties = nullptr;
   TFormMediaProperties* MediaProperties = nullptr;
 };
-
-// The message of a damaged listing (a size field that does not convert).
-extern const char* const kDamagedListingMessage;
 
 class TFormMediaViewer : public QDialog {
   Q_OBJECT
@@ -174,8 +170,11 @@ class TFormMediaViewer : public QDialog {
   void SelectNode(TkxFolderNode* node, bool follow);
   void SetNoItemsVisible(bool visible);
   void PlaceNoItems();
-  bool LocateMedia(std::string& rootPath);
-  std::string FullPathOf(const std::string& rootPath, const std::string& caption) const;
+  // Asks for the media until it is mounted (false: the user gave up), then
+  // finds the entry (a catalog path) on it.
+  bool LocateEntry(const std::string& entryPath, TkxEntryKind kind, TkxEntryLocation& location);
+  // The catalog path of a row of the folder shown.
+  std::string EntryPathOf(const std::string& caption) const;
   void ShowMediaChanged(const std::string& fullPath);
   int PathBoxImage() const;
   void SyncTreeImages();

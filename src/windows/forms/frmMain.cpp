@@ -20,12 +20,12 @@
 #include <algorithm>
 
 #include "acquisition/kxMediaTypes.h"
-#include "forms/CatalogTreeQt.h"
 #include "common/DialogsQt.h"
-#include "forms/DorvInfo.h"
 #include "common/FormImages.h"
-#include "forms/MediaListModelQt.h"
 #include "common/TextQt.h"
+#include "forms/CatalogTreeQt.h"
+#include "forms/DorvInfo.h"
+#include "forms/MediaListModelQt.h"
 #include "forms/frmAbout.h"
 #include "forms/frmCatFolder.h"
 #include "forms/frmEditMedia.h"
@@ -35,6 +35,7 @@
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaEdit.h"
 #include "kxEngine/kxMediaRemoval.h"
 #include "program/kxProgram.h"
 #include "settings/LanguageQt.h"
@@ -688,44 +689,24 @@ void TFormMain::acDeleteMediaExecute() {
 void TFormMain::acEditMediaExecute() {
   TkxMedia* media = SelectedMedia(true);
   const int row = lvMedias->selectionModel()->selectedRows().first().row();
-  TkxMediaBase& mediaBase = program_.MediaBase();
-  const int32_t index = media->Index;
-  const MediaRecord old = mediaBase.ReadRecord(index);
-  MediaRecord record = old;
-  if (!FormEditMedia->Edit(record)) return;
-  const bool renamed = record.Name != old.Name;
-  if (renamed) {
-    // Medias of a catalog are told apart by name when it is compacted, so
-    // two medias of one catalog never share a name.
-    if (record.Name.empty()) {
-      dialogs_.Warning(this, QStringLiteral("Dorv"),
-                       QStringLiteral("A media needs a name. The media keeps the name \"%1\".")
-                           .arg(FromCatalogText(old.Name)));
-      return;
-    }
-    const int32_t other = mediaBase.IndexOfName(record.Name);
-    if (other != -1 && other != index) {
-      dialogs_.Warning(
-          this, QStringLiteral("Dorv"),
-          QStringLiteral("The catalog %1 already has a media named \"%2\".\r\n"
-                         "Choose another name; the media keeps the name \"%3\".")
-              .arg(FromCatalogText(media->Catalog->GetPathName()),
-                   FromCatalogText(mediaBase.ReadRecord(other).Name), FromCatalogText(old.Name)));
-      return;
-    }
-  }
   TkxCatCatalog* catalog = media->Catalog;
-  mediaBase.WriteRecord(index, record);
-  if (renamed) {
-    try {
-      program_.CatalogBase().WriteMediaName(record.Name, record.CatStart, mediaBase);
-    } catch (...) {
-      // The header keeps the old name: so must the record.
-      mediaBase.WriteRecord(index, old);
-      catalog->ClearMedias();
-      RefreshMediaList();
-      throw;
-    }
+  const int32_t index = media->Index;
+  MediaRecord record = program_.MediaBase().ReadRecord(index);
+  if (!FormEditMedia->Edit(record)) return;
+  TkxMediaChanges changes;
+  changes.Name = record.Name;
+  changes.MediaType = record.MediaType;
+  changes.MediaTypeText = record.MediaTypeText;
+  changes.Comments = record.Comments;
+  try {
+    EditMedia(program_.CatalogBase(), program_.MediaBase(), *catalog, index, changes);
+  } catch (const EkxMediaEditRefused& refused) {
+    dialogs_.Warning(this, QStringLiteral("Dorv"), FromCatalogText(refused.what()));
+    return;
+  } catch (...) {
+    catalog->ClearMedias();
+    RefreshMediaList();
+    throw;
   }
   catalog->ClearMedias();
   RefreshMediaList();

@@ -31,16 +31,16 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "common/kxImagesQt.h"
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
 #include "common/TextQt.h"
+#include "common/kxImagesQt.h"
+#include "explorer/frmMediaViewer.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxMediaBase.h"
 #include "program/kxProgram.h"
-#include "explorer/frmMediaViewer.h"
 #include "search/SearchResultsModelQt.h"
 #include "search/kxCatalogSearch.h"
 #include "search/kxSearchCommand.h"
@@ -101,10 +101,6 @@ class TDrawnStatusPanel : public QWidget {
                QFontMetrics(bold).elidedText(Text, Qt::ElideRight, value.width()));
   }
 };
-
-QString NativeText(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 QToolButton* SmallButton(QWidget* parent, const char* name, const QPixmap& picture) {
   auto* b = new QToolButton(parent);
@@ -956,28 +952,17 @@ void TFormMatches::OpenSelected() {
     TkxProgram& program = context_.Program;
     program.MediaBase().SetBaseName(catalog->GetNativePath());
     program.CatalogBase().SetBaseName(catalog->GetNativePath());
-    std::string root;
-    while (!locator_->IsMounted(program.MediaBase(), *media, root)) {
-      if (!locator_->AskForMedia(this, *media)) return;
-    }
-    // The volume's mount point, '/', and the row's path with '/' for '\'.
-    std::string full = root;
-    if (full.empty() || full.back() != '/') full += '/';
-    std::string relative = model_->PathAt(row) + model_->NameAt(row);
-    for (char& c : relative) {
-      if (c == '\\') c = '/';
-    }
-    full += relative;
-    const QString local = NativeText(full);
-    QFileInfo info(local);
     const bool folder = model_->IsFolderAt(row);
-    if (folder ? info.isDir() : (info.exists() && !info.isDir())) {
-      context_.Dialogs.OpenUrl(QUrl::fromLocalFile(local));
+    TkxEntryLocation at;
+    if (!LocateEntryAsking(*locator_, this, program.MediaBase(), *media,
+                           model_->PathAt(row) + model_->NameAt(row),
+                           folder ? TkxEntryKind::Folder : TkxEntryKind::File, at)) {
+      return;
+    }
+    if (at.State == TkxEntryState::Found) {
+      context_.Dialogs.OpenUrl(QUrl::fromLocalFile(LocalPathText(at.RealPath)));
     } else {
-      context_.Dialogs.Error(this, windowTitle(),
-                             QStringLiteral("The media has changed since last catalog. \n"
-                                            "Cannot find path: \n") +
-                                 local);
+      ShowMediaChanged(context_.Dialogs, this, windowTitle(), at.RealPath);
     }
   } catch (const std::exception& e) {
     context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));

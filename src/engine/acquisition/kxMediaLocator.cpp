@@ -1,0 +1,124 @@
+#include "acquisition/kxMediaLocator.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "archives/kxArchiveEntries.h"
+
+namespace dorv {
+
+namespace {
+
+enum class Found { None, Folder, Other };
+
+Found KindAt(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Found::None;
+  return S_ISDIR(st.st_mode) ? Found::Folder : Found::Other;
+}
+
+bool Fits(Found found, TkxEntryKind kind) {
+  switch (kind) {
+    case TkxEntryKind::File:
+      return found == Found::Other;
+    case TkxEntryKind::Folder:
+      return found == Found::Folder;
+    case TkxEntryKind::Either:
+      return found != Found::None;
+  }
+  return false;
+}
+
+// A component a catalog may name: anything else would climb or jump out of
+// the folder it is looked up in.
+bool UsableComponent(std::string_view c) {
+  return !c.empty() && c != "." && c != ".." && c.find('/') == std::string_view::npos &&
+         c.find('\0') == std::string_view::npos;
+}
+
+std::vector<std::string> Components(std::string_view entryPath) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= entryPath.size() && !entryPath.empty()) {
+    size_t end = entryPath.find('\\', start);
+    if (end == std::string_view::npos) end = entryPath.size();
+    parts.emplace_back(entryPath.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() != '/' ? folder + '/' + name : folder + name;
+}
+
+// The names in folder whose recorded form is `recorded` (other than the
+// name itself), in byte order.
+std::vector<std::string> NamesRecordedAs(const std::string& folder, const std::string& recorded) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || name == recorded) continue;
+    if (SafeCatalogName(name) == recorded) names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The real path of one component below folder that is of the wanted kind;
+// empty when there is none.
+std::string FindComponent(const std::string& folder, const std::string& recorded,
+                          TkxEntryKind kind) {
+  if (!UsableComponent(recorded)) return {};
+  const std::string exact = Join(folder, recorded);
+  if (Fits(KindAt(exact), kind)) return exact;
+  for (const std::string& name : NamesRecordedAs(folder, recorded)) {
+    const std::string path = Join(folder, name);
+    if (Fits(KindAt(path), kind)) return path;
+  }
+  return {};
+}
+
+}  // namespace
+
+TkxEntryLocation LocateEntryOnVolume(const std::string& mountPoint, std::string_view entryPath,
+                                     TkxEntryKind kind) {
+  TkxEntryLocation location;
+  location.MountPoint = mountPoint;
+  const std::vector<std::string> parts = Components(entryPath);
+  std::string path = mountPoint;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    std::string next = FindComponent(path, parts[i], last ? kind : TkxEntryKind::Folder);
+    if (next.empty()) {
+      // Told as it was catalogued, separators and all.
+      if (path.ends_with('/')) path.pop_back();
+      for (size_t j = i; j < parts.size(); ++j) path += '/' + parts[j];
+      location.State = TkxEntryState::Changed;
+      location.RealPath = path;
+      return location;
+    }
+    path = std::move(next);
+  }
+  // The root itself: the mount point is a folder by definition, but it may
+  // have gone since the volume was listed.
+  const bool ok = !parts.empty() || Fits(KindAt(path), kind);
+  location.State = ok ? TkxEntryState::Found : TkxEntryState::Changed;
+  location.RealPath = path;
+  return location;
+}
+
+TkxEntryLocation LocateEntry(const MediaRecord& record, std::string_view entryPath,
+                             TkxEntryKind kind, const TkxVolumeRoot& volumes) {
+  std::string mountPoint;
+  if (!FindVolumeBySerial(record.SerialNumber, mountPoint, volumes)) return {};
+  return LocateEntryOnVolume(mountPoint, entryPath, kind);
+}
+
+}  // namespace dorv

@@ -1,0 +1,56 @@
+// Where a catalogued entry lies on the real media: the volume holding the
+// media (found by the serial number of its record, kxDrives.h) and the real
+// path of the entry below the volume's mount point.
+//
+// Entry paths are in the catalog's form: components relative to the media
+// root joined by '\', no leading or trailing '\' ("" is the root). A name was
+// recorded with SafeCatalogName (';' as ',', '\' and control bytes as '_'),
+// which cannot be undone; so each component is looked up on the volume by
+// its own name first and, when no such entry exists, among the folder's
+// entries whose recorded form equals it (the first in byte order when
+// several do). A component that is empty, ".", ".." or holds '/' or a NUL
+// byte names nothing: a damaged or hostile catalog never leads outside the
+// mounted volume by its names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "acquisition/kxDrives.h"
+#include "kxEngine/kxMediaRecord.h"
+
+namespace dorv {
+
+// What the caller is about to open.
+enum class TkxEntryKind {
+  File,    // anything but a folder
+  Folder,  // a folder (a link to one serves)
+  Either,
+};
+
+enum class TkxEntryState {
+  Found,       // RealPath is the entry on the mounted volume
+  NotMounted,  // no mounted volume has the media's serial number
+  Changed,     // the volume is there but the entry is not (or is of the other kind)
+};
+
+struct TkxEntryLocation {
+  TkxEntryState State = TkxEntryState::NotMounted;
+  // The volume's mount point; empty when not mounted.
+  std::string MountPoint;
+  // Found: the entry's real path. Changed: the path to tell the user, the
+  // components found on the volume followed by the others as catalogued,
+  // joined by '/'. Empty when not mounted.
+  std::string RealPath;
+};
+
+// Finds the volume of record (by SerialNumber, over the volumes under
+// `volumes`) and the entry on it.
+TkxEntryLocation LocateEntry(const MediaRecord& record, std::string_view entryPath,
+                             TkxEntryKind kind, const TkxVolumeRoot& volumes = {});
+
+// The entry below a mount point already found; State is Found or Changed.
+TkxEntryLocation LocateEntryOnVolume(const std::string& mountPoint, std::string_view entryPath,
+                                     TkxEntryKind kind);
+
+}  // namespace dorv

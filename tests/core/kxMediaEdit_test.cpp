@@ -1,0 +1,101 @@
+// The rename transaction when the catalog's files cannot be written: the
+// record and the header keep the old name, byte for byte.
+#include "kxEngine/kxMediaEdit.h"
+
+#include <gtest/gtest.h>
+
+#include "CatalogWriter.h"
+#include "FaultyFileSystem.h"
+#include "TestSupport.h"
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxFileOperations.h"
+#include "kxEngine/kxMediaBase.h"
+
+namespace dorv {
+namespace {
+
+using test::ReadFile;
+using test::TestMedia;
+
+// Every staged file is written, but none may take the catalog's place.
+class TNoRenames final : public test::TPassThroughFileSystem {
+ public:
+  int Rename(const std::string&, const std::string&) override {
+    errno = EACCES;
+    return -1;
+  }
+};
+
+struct MediaEditTest : ::testing::Test {
+  test::TempDir dir;
+  TkxMediaBase mediaBase;
+  TkxPlainFileOperations fileOps;
+  TkxCatalogContext context{dir.Path(), &mediaBase, &fileOps};
+  TkxCatFolder root{kCatalogsRootName, "", context};
+  TkxExtensionClassifier archives{{"ZIP"}};
+  std::string base = dir / "Catalogs/C";
+
+  TkxCatCatalog& Catalog() {
+    root.LoadCatalogFromDisk();
+    return dynamic_cast<TkxCatCatalog&>(*root.FindByPathName("Catalogs\\C"));
+  }
+  std::string Files() const {
+    return ReadFile(base + ".dat") + '|' + ReadFile(base + ".cat") + '|' + ReadFile(base + ".tre");
+  }
+};
+
+TEST_F(MediaEditTest, AFailedRenameLeavesTheOldNameEverywhere) {
+  TestMedia one("Disc 1"), two("Disc 2");
+  one.root = {test::FileLine("a.txt", 5)};
+  two.root = {test::FolderLine("Docs")};
+  two.blocks = {{"Docs", {test::FileLine("b.txt", 7)}}};
+  test::TFullDisk fullDisk;
+  TNoRenames noRenames;
+  struct Case {
+    const char* what;
+    IkxFileSystem& fs;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"in place, disk full", fullDisk, "Short"},
+      {"past the header, disk full", fullDisk, "A name longer than its header"},
+      {"past the header, no renames", noRenames, "A name longer than its header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteCatalog(base, {one, two});
+    const std::string before = Files();
+    TkxCatalogBase catalogBase(archives, c.fs);
+    EXPECT_THROW(RenameMedia(catalogBase, mediaBase, Catalog(), 0, c.name), EInOutError);
+    EXPECT_EQ(Files(), before);
+    // And the catalog takes the rename once the files can be written.
+    TkxCatalogBase working(archives);
+    EXPECT_EQ(RenameMedia(working, mediaBase, Catalog(), 0, c.name).Name, c.name);
+    mediaBase.SetBaseName(base);
+    EXPECT_EQ(mediaBase.ReadRecord(1).Name, "Disc 2");
+  }
+}
+
+TEST_F(MediaEditTest, EditsWithoutANameChangeNeedOnlyTheTable) {
+  test::WriteCatalog(base, {TestMedia("Disc 1")});
+  const std::string contents = ReadFile(base + ".cat");
+  TkxCatalogBase catalogBase(archives);
+  TkxMediaChanges changes;
+  changes.Name = "Disc 1";  // as it is: no rename
+  changes.Comments = "new";
+  const MediaRecord r = EditMedia(catalogBase, mediaBase, Catalog(), 0, changes);
+  EXPECT_EQ(r.Comments, "new");
+  EXPECT_EQ(ReadFile(base + ".cat"), contents);
+  // An unchanged type outside the offered ones stays; a new one is refused.
+  MediaRecord odd = r;
+  odd.MediaType = 12;
+  mediaBase.WriteRecord(0, odd);
+  changes.Comments = "again";
+  EXPECT_EQ(EditMedia(catalogBase, mediaBase, Catalog(), 0, changes).MediaType, 12);
+  changes.MediaType = 13;
+  EXPECT_THROW(EditMedia(catalogBase, mediaBase, Catalog(), 0, changes), EkxMediaEditRefused);
+}
+
+}  // namespace
+}  // namespace dorv

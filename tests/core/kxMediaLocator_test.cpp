@@ -1,0 +1,110 @@
+// The engine's locator over a fake system tree whose one volume is a real
+// temporary folder: names recorded with ',' and '_' find their real files,
+// hostile components never leave the volume, and kinds are told apart.
+#include "acquisition/kxMediaLocator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestSupport.h"
+
+namespace dorv {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+namespace fs = std::filesystem;
+
+class MediaLocatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = fs::canonical(dir.Path()).string();
+    mnt = base + "/mnt";
+    volumes.Root = base + "/sys-root";
+    fs::create_directories(volumes.Root + "/proc/self");
+    WriteFile(volumes.Root + "/proc/self/mountinfo",
+              "33 27 0:50 / " + mnt + " rw - nfs4 server:/export rw\n");
+    record.SerialNumber = SerialTextFromHash("server:/export");
+
+    WriteFile(base + "/secret.txt", "beside the volume");
+    fs::create_directories(mnt + "/Docs");
+    WriteFile(mnt + "/readme.txt", "r");
+    WriteFile(mnt + "/Docs/c.txt", "c");
+    fs::create_directories(mnt + "/a;b");
+    WriteFile(mnt + "/a;b/inside.txt", "i");
+    WriteFile(mnt + "/back\\slash.txt", "b");
+    WriteFile(mnt + "/tab\tname", "t");
+    WriteFile(mnt + "/p,q", "exact");
+    WriteFile(mnt + "/p;q", "recorded alike");
+    fs::create_directories(mnt + "/same,x");
+    WriteFile(mnt + "/same;x", "the file");
+    WriteFile(mnt + "/data.zip", "zip");
+  }
+
+  TempDir dir;
+  std::string base, mnt;
+  TkxVolumeRoot volumes;
+  MediaRecord record;
+};
+
+TEST_F(MediaLocatorTest, FindsTheRealPathOrTellsWhatChanged) {
+  using K = TkxEntryKind;
+  using S = TkxEntryState;
+  struct Case {
+    const char* entry;
+    TkxEntryKind kind;
+    TkxEntryState state;
+    std::string path;  // below the mount point
+  };
+  const std::vector<Case> cases = {
+      {"readme.txt", K::File, S::Found, "/readme.txt"},
+      {"Docs\\c.txt", K::File, S::Found, "/Docs/c.txt"},
+      {"Docs", K::Folder, S::Found, "/Docs"},
+      {"Docs", K::Either, S::Found, "/Docs"},
+      {"", K::Folder, S::Found, ""},
+      // Names as the catalog records them.
+      {"a,b\\inside.txt", K::File, S::Found, "/a;b/inside.txt"},
+      {"back_slash.txt", K::File, S::Found, "/back\\slash.txt"},
+      {"tab_name", K::File, S::Found, "/tab\tname"},
+      {"p,q", K::File, S::Found, "/p,q"},        // its own name first
+      {"same,x", K::File, S::Found, "/same;x"},  // the one of the kind asked for
+      {"same,x", K::Folder, S::Found, "/same,x"},
+      // Gone, or of the other kind: the path to tell the user.
+      {"Docs", K::File, S::Changed, "/Docs"},
+      {"readme.txt", K::Folder, S::Changed, "/readme.txt"},
+      {"", K::File, S::Changed, ""},
+      {"Gone\\x.txt", K::File, S::Changed, "/Gone/x.txt"},
+      {"a,b\\gone.txt", K::File, S::Changed, "/a;b/gone.txt"},
+      {"data.zip\\inner.txt", K::File, S::Changed, "/data.zip/inner.txt"},
+      {"readme.TXT", K::File, S::Changed, "/readme.TXT"},
+      // Components that would leave the folder they name.
+      {"..\\secret.txt", K::File, S::Changed, "/../secret.txt"},
+      {"Docs\\..\\readme.txt", K::File, S::Changed, "/Docs/../readme.txt"},
+      {".\\readme.txt", K::File, S::Changed, "/./readme.txt"},
+      {"Docs\\\\c.txt", K::File, S::Changed, "/Docs//c.txt"},
+      {"Docs/c.txt", K::File, S::Changed, "/Docs/c.txt"},
+      {"Docs\\", K::Folder, S::Changed, "/Docs/"},
+  };
+  for (const Case& c : cases) {
+    const TkxEntryLocation at = LocateEntry(record, c.entry, c.kind, volumes);
+    EXPECT_EQ(at.State, c.state) << c.entry;
+    EXPECT_EQ(at.MountPoint, mnt) << c.entry;
+    EXPECT_EQ(at.RealPath, mnt + c.path) << c.entry;
+  }
+}
+
+TEST_F(MediaLocatorTest, AMediaNoVolumeHoldsIsNotMounted) {
+  record.SerialNumber = "9999-9999";
+  const TkxEntryLocation at = LocateEntry(record, "readme.txt", TkxEntryKind::File, volumes);
+  EXPECT_EQ(at.State, TkxEntryState::NotMounted);
+  EXPECT_EQ(at.MountPoint, "");
+  EXPECT_EQ(at.RealPath, "");
+  // The volume listed but its folder gone since: the media has changed.
+  record.SerialNumber = SerialTextFromHash("server:/export");
+  fs::remove_all(mnt);
+  EXPECT_EQ(LocateEntry(record, "", TkxEntryKind::Folder, volumes).State, TkxEntryState::Changed);
+}
+
+}  // namespace
+}  // namespace dorv
