@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(QString::fromUtf8(dorv::DorvInfo.ProgramName));
   QApplication::setApplicationVersion(QString::fromUtf8(dorv::DorvInfo.VersionText));
   QApplication::setWindowIcon(dorv::TFormImages::AppIcon());
-  QApplication::setDesktopFileName(QStringLiteral("dorv"));
+  QApplication::setDesktopFileName(QStringLiteral(DORV_APP_ID));
 
   dorv::TQtDialogs dialogs;
   std::unique_ptr<dorv::TkxPaths> paths;

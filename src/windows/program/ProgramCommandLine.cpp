@@ -39,7 +39,7 @@ std::string ProgramUsage() {
          "  -v, --version          show the version and exit\n"
          "  -platform NAME         the Qt platform to show the windows on (xcb, wayland, ...)\n"
          "\n"
-         "Qt's other options (-style NAME, -reverse, ...) are passed on to Qt.\n"
+         "Qt's other options, such as the widget style, are passed on to Qt.\n"
          "The command-line front end over the same catalogs is dorv-cli.\n";
 }
 
