@@ -102,7 +102,9 @@ TEST(ManPages, EveryCommandAndOptionOfTheCommandLineHasAnEntry) {
     EXPECT_TRUE(HasTagWith(cliTags, option)) << "dorv-cli(1) has no entry for " << option;
   }
 
-  if (::access((BinDir() + "/dorv").c_str(), X_OK) != 0) GTEST_SKIP() << "no dorv built";
+#ifndef DORV_BUILDS_PROGRAM
+  GTEST_SKIP() << "a build without the windows";
+#endif
   CliRun program = Help(scratch, "dorv");
   ASSERT_EQ(program.status, 0);
   const auto programTags = Tags(Page("dorv"));

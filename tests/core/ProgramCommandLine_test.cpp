@@ -53,6 +53,9 @@ TEST(ProgramCommandLine, BeforeAnyWindow) {
   };
   TempDir scratch, home;
   for (const Case& c : cases) {
+#ifndef DORV_BUILDS_PROGRAM
+    if (std::string(c.program) == "dorv") continue;  // a build without the windows
+#endif
     const std::string exe = BinDir() + "/" + c.program;
     if (::access(exe.c_str(), X_OK) != 0) {
       ADD_FAILURE() << exe << " was not built";
