@@ -35,8 +35,7 @@ const CliCommand kCommands[] = {
     {"props", "CATALOG MEDIA", "show a media's record: label, serial, type, counters", 2, 2,
      RunProps},
     {"delete", "CATALOG MEDIA", "delete a media from its catalog", 2, 2, RunDelete},
-    {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0,
-     size_t(-1), RunSearch},
+    {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0, size_t(-1), RunSearch},
 };
 
 // The --help text; the manual page and the shell completion follow it.
