@@ -86,7 +86,7 @@ CliRun Help(const TempDir& scratch, const std::string& program) {
   return RunProgram(scratch, BinDir() + "/" + program, {"--help"}, {});
 }
 
-TEST(ManPages, EveryCommandAndOptionOfTheCommandLineHasAnEntry) {
+TEST(ManPages, EveryCommandAndOptionOfTheCliHasAnEntry) {
   TempDir scratch;
   CliRun cli = Help(scratch, "dorv-cli");
   ASSERT_EQ(cli.status, 0);
@@ -101,10 +101,13 @@ TEST(ManPages, EveryCommandAndOptionOfTheCommandLineHasAnEntry) {
   for (const std::string& option : cliOptions) {
     EXPECT_TRUE(HasTagWith(cliTags, option)) << "dorv-cli(1) has no entry for " << option;
   }
+}
 
+TEST(ManPages, EveryOptionOfTheProgramHasAnEntry) {
 #ifndef DORV_BUILDS_PROGRAM
   GTEST_SKIP() << "a build without the windows";
 #endif
+  TempDir scratch;
   CliRun program = Help(scratch, "dorv");
   ASSERT_EQ(program.status, 0);
   const auto programTags = Tags(Page("dorv"));
