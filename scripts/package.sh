@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package dorv_<version>_<arch>.deb in the build folder and checks it
-# with lintian.
+# Builds the Debian package dorv_<version>_<arch>.deb and checks it with lintian.
 #   scripts/package.sh
-# Uses the build folder of scripts/setup.sh (DORV_BUILD_DIR, default build/); installs the
-# packaging tools when they are missing.
+# A release build of the programs alone, in build-deb/ (DORV_DEB_BUILD_DIR), with Debian's
+# hardening flags from dpkg-buildflags; installs the packaging tools when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,8 +18,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-BUILD=${DORV_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# CMake reads CFLAGS, CXXFLAGS and LDFLAGS, not CPPFLAGS (which holds _FORTIFY_SOURCE).
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+
+BUILD=${DORV_DEB_BUILD_DIR:-build-deb}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORV_BUILD_TESTS=OFF
 cmake --build "$BUILD" -j "$(nproc)"
 (cd "$BUILD" && cpack -G DEB)
 deb=$(ls -t "$BUILD"/dorv_*.deb | head -n 1)
