@@ -19,5 +19,7 @@ function(dorv_add_plugin name)
   if(NOT DORV_SANITIZE AND NOT DORV_FUZZ)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)
   endif()
-  install(TARGETS ${name} LIBRARY DESTINATION ${DORV_INSTALL_PLUGINDIR})
+  # Loaded with dlopen, never run: no execute bit, as for any shared library.
+  install(TARGETS ${name} LIBRARY DESTINATION ${DORV_INSTALL_PLUGINDIR}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endfunction()

@@ -1,7 +1,10 @@
 // The dorv program: the engine objects, the shared pictures, the main window.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "acquisition/frmAddMedia.h"
 #include "common/kxImagesQt.h"
@@ -15,6 +18,7 @@
 #include "common/TrashFileOperationsQt.h"
 #include "forms/frmMain.h"
 #include "forms/frmProperties.h"
+#include "program/ProgramCommandLine.h"
 #include "program/kxProgram.h"
 #include "search/frmMatches.h"
 #include "settings/LanguageQt.h"
@@ -22,13 +26,46 @@
 #include "settings/kxPaths.h"
 #include "settings/kxSettings.h"
 
+namespace {
+
+// While the application object connects to the display, a failure Qt treats as fatal (a
+// display that cannot be opened, a platform plug-in that is missing) ends the program with
+// its message and status 1 instead of an abort and a core dump.
+void ExitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  std::fprintf(stderr, "dorv: %s\n", message.toLocal8Bit().constData());
+  if (type == QtFatalMsg) std::_Exit(1);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  // The command line first: --help and --version need no display.
+  std::vector<std::string> args(argv + 1, argv + argc);
+  switch (dorv::StartActionFor(args, [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  })) {
+    case dorv::TStartAction::PrintHelp:
+      std::fputs(dorv::ProgramUsage().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case dorv::TStartAction::PrintVersion:
+      std::fputs(dorv::ProgramVersionLine().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case dorv::TStartAction::NoDisplay:
+      std::fputs(dorv::NoDisplayMessage().c_str(), stderr);
+      return 1;
+    case dorv::TStartAction::Run:
+      break;
+  }
+
+  QtMessageHandler previousHandler = qInstallMessageHandler(ExitOnFatal);
   QApplication app(argc, argv);
+  qInstallMessageHandler(previousHandler);
   QApplication::setApplicationName(QString::fromUtf8(dorv::DorvInfo.ProgramName));
   QApplication::setApplicationDisplayName(QString::fromUtf8(dorv::DorvInfo.ProgramName));
   QApplication::setApplicationVersion(QString::fromUtf8(dorv::DorvInfo.VersionText));
   QApplication::setWindowIcon(dorv::TFormImages::AppIcon());
-  QApplication::setDesktopFileName(QStringLiteral("dorv"));
+  QApplication::setDesktopFileName(QStringLiteral(DORV_APP_ID));
 
   dorv::TQtDialogs dialogs;
   std::unique_ptr<dorv::TkxPaths> paths;

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "cli/CliOptions.h"
 #include "program/kxProgram.h"
@@ -52,6 +54,20 @@ int RunProps(CliContext& context);
 int RunRename(CliContext& context);
 int RunEdit(CliContext& context);
 int RunDelete(CliContext& context);
+// The hidden command the shell completion calls (CliComplete.cpp), never in the usage text:
+//   dorv-cli complete INDEX WORD...
+// WORD... is the command line being typed, from the program's name on, and INDEX the position
+// of the word being completed (one past the last word for a new word). It prints the
+// candidates for that word, one a line, and exits 0; or exits kCompleteFileName when the word
+// is a path of the file system, which the shell completes itself. Commands, their options and
+// which options take a value come from the usage text; a command's arguments are completed by
+// their names in it: CATALOG and NODE as catalogs and catalog folders, PATH as catalog
+// folders, MEDIA as the medias of the CATALOG before it, ROOT as a file name.
+inline constexpr const char* kCompleteCommand = "complete";
+inline constexpr int kCompleteFileName = 3;
+int RunComplete(const std::vector<std::string>& args, std::span<const CliCommand> commands,
+                const std::string& usage);
+
 // Search (CliSearchCommands.cpp).
 int RunSearch(CliContext& context);
 extern const char* const kSearchSummary;

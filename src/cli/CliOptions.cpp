@@ -63,6 +63,8 @@ CliOptions ParseCommandLine(int argc, char** argv) {
         optionsEnded = true;
       } else if (arg == "--help" || arg == "-h") {
         options.help = true;
+      } else if (arg == "--version") {
+        options.version = true;
       } else if (arg == "--data") {
         if (i + 1 >= argc) throw ECliUsage("--data needs a directory");
         options.dataDir = argv[++i];

@@ -16,8 +16,9 @@ class ECliUsage : public std::runtime_error {
 };
 
 struct CliOptions {
-  std::string dataDir;  // --data DIR; empty when not given
-  bool help = false;    // --help / -h
+  std::string dataDir;   // --data DIR; empty when not given
+  bool help = false;     // --help / -h
+  bool version = false;  // --version
   std::string command;
   std::vector<std::string> args;  // the command's own arguments
   // Options of one command (kCommandOptions in CliOptions.cpp), by name

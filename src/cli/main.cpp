@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cli/CliCommands.h"
 #include "kxEngine/kxErrors.h"
@@ -41,32 +42,38 @@ const CliCommand kCommands[] = {
      size_t(-1), RunSearch},
 };
 
-void PrintUsage(std::FILE* out) {
-  std::fprintf(out, "usage: dorv-cli [--data DIR] COMMAND [ARGS...]\n\ncommands:\n");
+// The --help text; the manual page and the shell completion follow it.
+std::string UsageText() {
+  std::string text = "usage: dorv-cli [--data DIR] COMMAND [ARGS...]\n\ncommands:\n";
   for (const CliCommand& c : kCommands) {
     std::string head = std::string(c.name) + (*c.arguments ? " " : "") + c.arguments;
-    std::fprintf(out, "  %-22s %s\n", head.c_str(), c.summary);
+    if (head.size() < 22) head.resize(22, ' ');
+    text += "  " + head + " " + c.summary + "\n";
   }
-  std::fprintf(out,
-               "\noptions:\n"
-               "  --data DIR             the data directory holding the Catalogs folder\n"
-               "                         (default: the program's data folder)\n"
-               "  -h, --help             show this text\n"
-               "\nadd options:\n"
-               "  --name NAME            the media's name (default: the next free number)\n"
-               "  --type N               media type 0-7 (default 0)\n"
-               "  --type-text TEXT       type text (default: the type's name)\n"
-               "  --comments TEXT        comments\n"
-               "  --dirs-only            below the root record folders only\n"
-               "  --no-archives          do not list the contents of archives\n"
-               "\nedit options (at least one; the fields not given keep their values):\n"
-               "  --type N               media type 0-7\n"
-               "  --type-text TEXT       type text (at most 50 bytes)\n"
-               "  --comments TEXT        comments (at most 255 bytes)\n"
-               "\nPATH and CATALOG are catalog paths such as 'Catalogs\\Music\\Rock'; the\n"
-               "leading 'Catalogs' may be left out and '/' may stand for '\\' "
-               "('Music/Rock').\n");
+  text +=
+      "\noptions:\n"
+      "  --data DIR             the data directory holding the Catalogs folder\n"
+      "                         (default: the program's data folder)\n"
+      "  -h, --help             show this text\n"
+      "  --version              show the version\n"
+      "\nadd options:\n"
+      "  --name NAME            the media's name (default: the next free number)\n"
+      "  --type N               media type 0-7 (default 0)\n"
+      "  --type-text TEXT       type text (default: the type's name)\n"
+      "  --comments TEXT        comments\n"
+      "  --dirs-only            below the root record folders only\n"
+      "  --no-archives          do not list the contents of archives\n"
+      "\nedit options (at least one; the fields not given keep their values):\n"
+      "  --type N               media type 0-7\n"
+      "  --type-text TEXT       type text (at most 50 bytes)\n"
+      "  --comments TEXT        comments (at most 255 bytes)\n"
+      "\nPATH and CATALOG are catalog paths such as 'Catalogs\\Music\\Rock'; the\n"
+      "leading 'Catalogs' may be left out and '/' may stand for '\\' "
+      "('Music/Rock').\n";
+  return text;
 }
+
+void PrintUsage(std::FILE* out) { std::fputs(UsageText().c_str(), out); }
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "dorv-cli: %s\n\n", message.c_str());
@@ -91,6 +98,10 @@ TkxProgram& CliContext::Program() {
 }
 
 int Main(int argc, char** argv) {
+  // The shell completion's helper reads the words being typed, not options of its own.
+  if (argc >= 2 && std::strcmp(argv[1], kCompleteCommand) == 0) {
+    return RunComplete(std::vector<std::string>(argv + 2, argv + argc), kCommands, UsageText());
+  }
   CliOptions options;
   try {
     options = ParseCommandLine(argc, argv);
@@ -100,6 +111,10 @@ int Main(int argc, char** argv) {
   if (options.help || options.command == "help") {
     PrintUsage(stdout);
     return 0;
+  }
+  if (options.version) {
+    std::printf("dorv-cli %s\n", DORV_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (options.command.empty()) return UsageError("no command given");
   const CliCommand* command = nullptr;

@@ -1,6 +1,7 @@
 #include "settings/kxPaths.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,14 +14,15 @@ using dorv::test::TempDir;
 using dorv::test::WriteFile;
 
 namespace {
+// An executable in <dir>/prefix/bin with the install folders of a GNU layout.
 TkxPathInputs Inputs(const TempDir& dir) {
   TkxPathInputs in;
-  in.ExeDir = dir / "bin";
-  in.InstallPluginsDir = dir / "prefix/lib/dorv/plugins";
-  in.InstallLanguagesDir = dir / "prefix/share/dorv/Languages";
+  in.ExeDir = dir / "prefix/bin";
+  in.PluginsFromExe = "../lib/dorv/plugins";
+  in.LanguagesFromExe = "../share/dorv/Languages";
   in.XdgDataHome = "";
   in.Home = dir / "home";
-  ::mkdir(in.ExeDir.c_str(), 0755);
+  ForceDirectories(in.ExeDir);
   return in;
 }
 }  // namespace
@@ -30,23 +32,59 @@ TEST(kxPaths, PortableAndInstalledCopies) {
   TkxPathInputs in = Inputs(dir);
   // Nothing installed: a portable copy, whatever its folder holds.
   EXPECT_FALSE(IsInstalledCopy(in));
-  EXPECT_EQ(PluginsDirFor(in), dir / "bin/plugins");
-  EXPECT_EQ(LanguagesDirFor(in), dir / "bin/Languages");
-  EXPECT_EQ(DataDirFor(in, true), dir / "bin");
+  EXPECT_EQ(PluginsDirFor(in), dir / "prefix/bin/plugins");
+  EXPECT_EQ(LanguagesDirFor(in), dir / "prefix/bin/Languages");
+  EXPECT_EQ(DataDirFor(in, true), dir / "prefix/bin");
   EXPECT_EQ(DataDirFor(in, false), dir / "home/.local/share/dorv");
 
   // Installed plug-ins and no plugins/ beside the executable: an installed copy, which
   // keeps its data in the user's folder even when it could write beside itself.
-  ForceDirectories(in.InstallPluginsDir);
+  ForceDirectories(dir / "prefix/lib/dorv/plugins");
   EXPECT_TRUE(IsInstalledCopy(in));
-  EXPECT_EQ(PluginsDirFor(in), in.InstallPluginsDir);
-  EXPECT_EQ(LanguagesDirFor(in), in.InstallLanguagesDir);
+  EXPECT_EQ(PluginsDirFor(in), dir / "prefix/lib/dorv/plugins");
+  EXPECT_EQ(LanguagesDirFor(in), dir / "prefix/share/dorv/Languages");
   EXPECT_EQ(DataDirFor(in, true), dir / "home/.local/share/dorv");
 
   // A plugins/ folder beside the executable wins: a build tree or an unpacked copy.
-  ForceDirectories(dir / "bin/plugins");
+  ForceDirectories(dir / "prefix/bin/plugins");
   EXPECT_FALSE(IsInstalledCopy(in));
-  EXPECT_EQ(PluginsDirFor(in), dir / "bin/plugins");
+  EXPECT_EQ(PluginsDirFor(in), dir / "prefix/bin/plugins");
+}
+
+TEST(kxPaths, AnInstallIsFoundWhereverItsPrefixLies) {
+  TempDir dir;
+  TkxPathInputs in = Inputs(dir);
+  // Languages alone make an install too (plug-ins left out).
+  ForceDirectories(dir / "prefix/share/dorv/Languages");
+  EXPECT_TRUE(IsInstalledCopy(in));
+
+  // The whole prefix moved: the same relative folders, found from the new place.
+  ASSERT_EQ(::rename((dir / "prefix").c_str(), (dir / "moved").c_str()), 0);
+  in.ExeDir = dir / "moved/bin";
+  EXPECT_TRUE(IsInstalledCopy(in));
+  EXPECT_EQ(LanguagesDirFor(in), dir / "moved/share/dorv/Languages");
+  EXPECT_EQ(PluginsDirFor(in), dir / "moved/lib/dorv/plugins");
+
+  // A multiarch library folder, as a /usr install on Debian has.
+  in.PluginsFromExe = "../lib/x86_64-linux-gnu/dorv/plugins";
+  EXPECT_EQ(PluginsDirFor(in), dir / "moved/lib/x86_64-linux-gnu/dorv/plugins");
+}
+
+TEST(kxPaths, ResolvePathByName) {
+  struct Case {
+    const char *folder, *relative, *expected;
+  };
+  const Case cases[] = {
+      {"/usr/bin", "../lib/dorv/plugins", "/usr/lib/dorv/plugins"},
+      {"/opt/dorv/bin/", "./../share//dorv/Languages/", "/opt/dorv/share/dorv/Languages"},
+      {"/bin", "../../../lib", "/lib"},  // never above the root
+      {"/usr/bin", "/etc/dorv", "/etc/dorv"},
+      {"/usr/bin", "", "/usr/bin"},
+      {"/", "..", "/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolvePath(c.folder, c.relative), c.expected) << c.folder << " + " << c.relative;
+  }
 }
 
 TEST(kxPaths, UserDataDirFollowsXdgRules) {
@@ -61,12 +99,12 @@ TEST(kxPaths, ResolveCreatesTheDataFolderAndNamesTheFiles) {
   TempDir dir;
   TkxPathInputs in = Inputs(dir);
   TkxPaths portable = TkxPaths::Resolve(in);
-  EXPECT_EQ(portable.DataDir(), dir / "bin");
-  EXPECT_EQ(portable.SettingsFile(), dir / "bin/Dorv.Ini");
-  EXPECT_EQ(portable.SubTypesFile(), dir / "bin/Dorv.mdt");
-  EXPECT_EQ(portable.CatalogsDir(), dir / "bin/Catalogs");
-  EXPECT_EQ(portable.PluginsDir(), dir / "bin/plugins");
-  EXPECT_EQ(portable.LanguagesDir(), dir / "bin/Languages");
+  EXPECT_EQ(portable.DataDir(), dir / "prefix/bin");
+  EXPECT_EQ(portable.SettingsFile(), dir / "prefix/bin/Dorv.Ini");
+  EXPECT_EQ(portable.SubTypesFile(), dir / "prefix/bin/Dorv.mdt");
+  EXPECT_EQ(portable.CatalogsDir(), dir / "prefix/bin/Catalogs");
+  EXPECT_EQ(portable.PluginsDir(), dir / "prefix/bin/plugins");
+  EXPECT_EQ(portable.LanguagesDir(), dir / "prefix/bin/Languages");
 
   in.XdgDataHome = dir / "xdg";
   TkxPaths chosen = TkxPaths::WithDataDir(in, dir / "data/deep/");
@@ -91,6 +129,10 @@ TEST(kxPaths, TheRunningProcess) {
   const std::string tail = "/tests/bin";  // where the build puts the test programs
   ASSERT_GT(in.ExeDir.size(), tail.size());
   EXPECT_EQ(in.ExeDir.substr(in.ExeDir.size() - tail.size()), tail);
-  EXPECT_EQ(in.InstallPluginsDir, DORV_INSTALL_PLUGINDIR);
+  // The build's install folders, relative so that any prefix works.
+  EXPECT_EQ(in.PluginsFromExe, DORV_PLUGINDIR_FROM_BIN);
+  EXPECT_EQ(in.LanguagesFromExe, DORV_LANGDIR_FROM_BIN);
+  EXPECT_EQ(in.PluginsFromExe.rfind("../", 0), 0u);
+  EXPECT_EQ(in.LanguagesFromExe.rfind("../", 0), 0u);
   EXPECT_FALSE(in.Home.empty());
 }

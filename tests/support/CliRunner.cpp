@@ -9,8 +9,10 @@ extern char** environ;
 
 namespace dorv::test {
 
-CliRun RunCli(const TempDir& scratch, std::vector<std::string> args) {
-  std::string exe = BinDir() + "/dorv-cli";
+namespace {
+
+CliRun Run(const TempDir& scratch, const std::string& exe, std::vector<std::string> args,
+           char* const* envp) {
   std::string outPath = scratch / "stdout", errPath = scratch / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -24,7 +26,7 @@ CliRun RunCli(const TempDir& scratch, std::vector<std::string> args) {
   argv.push_back(nullptr);
   pid_t pid = 0;
   CliRun run;
-  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << exe;
@@ -36,6 +38,21 @@ CliRun RunCli(const TempDir& scratch, std::vector<std::string> args) {
   run.out = ReadFile(outPath);
   run.err = ReadFile(errPath);
   return run;
+}
+
+}  // namespace
+
+CliRun RunCli(const TempDir& scratch, std::vector<std::string> args) {
+  return Run(scratch, BinDir() + "/dorv-cli", std::move(args), environ);
+}
+
+CliRun RunProgram(const TempDir& scratch, const std::string& exe, std::vector<std::string> args,
+                  const std::vector<std::string>& env) {
+  std::vector<std::string> entries = env;
+  std::vector<char*> envp;
+  for (std::string& e : entries) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  return Run(scratch, exe, std::move(args), envp.data());
 }
 
 }  // namespace dorv::test

@@ -16,4 +16,8 @@ struct CliRun {
 // Runs BinDir()/dorv-cli with args; its output goes through files in scratch.
 CliRun RunCli(const TempDir& scratch, std::vector<std::string> args);
 
+// Runs the program exe with args and exactly the environment env ("NAME=value" each).
+CliRun RunProgram(const TempDir& scratch, const std::string& exe, std::vector<std::string> args,
+                  const std::vector<std::string>& env);
+
 }  // namespace dorv::test

@@ -12,11 +12,11 @@
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 
-#ifndef DORV_INSTALL_PLUGINDIR
-#define DORV_INSTALL_PLUGINDIR "/usr/local/lib/dorv/plugins"
+#ifndef DORV_PLUGINDIR_FROM_BIN
+#define DORV_PLUGINDIR_FROM_BIN "../lib/dorv/plugins"
 #endif
-#ifndef DORV_INSTALL_LANGDIR
-#define DORV_INSTALL_LANGDIR "/usr/local/share/dorv/Languages"
+#ifndef DORV_LANGDIR_FROM_BIN
+#define DORV_LANGDIR_FROM_BIN "../share/dorv/Languages"
 #endif
 
 namespace dorv {
@@ -57,8 +57,8 @@ std::string ExecutableDir() {
 TkxPathInputs CurrentPathInputs() {
   TkxPathInputs in;
   in.ExeDir = ExecutableDir();
-  in.InstallPluginsDir = DORV_INSTALL_PLUGINDIR;
-  in.InstallLanguagesDir = DORV_INSTALL_LANGDIR;
+  in.PluginsFromExe = DORV_PLUGINDIR_FROM_BIN;
+  in.LanguagesFromExe = DORV_LANGDIR_FROM_BIN;
   in.XdgDataHome = Getenv("XDG_DATA_HOME");
   in.Home = Getenv("HOME");
   if (in.Home.empty())
@@ -66,19 +66,48 @@ TkxPathInputs CurrentPathInputs() {
   return in;
 }
 
+std::string ResolvePath(const std::string& folder, const std::string& relative) {
+  const std::string whole =
+      !relative.empty() && relative[0] == '/' ? relative : folder + "/" + relative;
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= whole.size()) {
+    size_t slash = whole.find('/', start);
+    if (slash == std::string::npos) slash = whole.size();
+    std::string name = whole.substr(start, slash - start);
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();  // "/.." is "/"
+    } else if (!name.empty() && name != ".") {
+      names.push_back(std::move(name));
+    }
+    start = slash + 1;
+  }
+  std::string path;
+  for (const std::string& name : names) path += "/" + name;
+  return path.empty() ? "/" : path;
+}
+
+std::string InstallPluginsDirFor(const TkxPathInputs& in) {
+  return ResolvePath(in.ExeDir, in.PluginsFromExe);
+}
+
+std::string InstallLanguagesDirFor(const TkxPathInputs& in) {
+  return ResolvePath(in.ExeDir, in.LanguagesFromExe);
+}
+
 bool IsInstalledCopy(const TkxPathInputs& in) {
-  return !DirectoryExists(Join(in.ExeDir, "plugins")) && !in.InstallPluginsDir.empty() &&
-         DirectoryExists(in.InstallPluginsDir);
+  if (DirectoryExists(Join(in.ExeDir, "plugins"))) return false;
+  // Either folder will do: an install may leave out the plug-ins or the languages.
+  return (!in.PluginsFromExe.empty() && DirectoryExists(InstallPluginsDirFor(in))) ||
+         (!in.LanguagesFromExe.empty() && DirectoryExists(InstallLanguagesDirFor(in)));
 }
 
 std::string PluginsDirFor(const TkxPathInputs& in) {
-  return IsInstalledCopy(in) ? StripTrailingSlashes(in.InstallPluginsDir)
-                             : Join(in.ExeDir, "plugins");
+  return IsInstalledCopy(in) ? InstallPluginsDirFor(in) : Join(in.ExeDir, "plugins");
 }
 
 std::string LanguagesDirFor(const TkxPathInputs& in) {
-  return IsInstalledCopy(in) ? StripTrailingSlashes(in.InstallLanguagesDir)
-                             : Join(in.ExeDir, "Languages");
+  return IsInstalledCopy(in) ? InstallLanguagesDirFor(in) : Join(in.ExeDir, "Languages");
 }
 
 std::string UserDataDirFor(const std::string& xdgDataHome, const std::string& home) {

@@ -3,9 +3,12 @@
 // Two folders:
 // - the install folders, read-only at run time: "plugins" (the archive plug-ins) and
 //   "Languages" (the *.lng files). They lie in the folder of the running executable; an
-//   installed copy (the executable's folder has no "plugins" folder, and the plug-in folder
-//   the build was configured to install to exists) uses the configured install folders
-//   DORV_INSTALL_PLUGINDIR and DORV_INSTALL_LANGDIR instead.
+//   installed copy (the executable's folder has no "plugins" folder, and the plug-in or the
+//   language folder of an install exists relative to it) uses those instead. The install
+//   folders are relative to the executable's folder ("../lib/dorv/plugins",
+//   "../share/dorv/Languages", fixed by the build as DORV_PLUGINDIR_FROM_BIN and
+//   DORV_LANGDIR_FROM_BIN), so an install works at any prefix and keeps working when the
+//   whole prefix is moved.
 // - the data folder, written: "Catalogs", "Dorv.Ini", "Dorv.mdt" and every temporary file.
 //   It is the executable's folder when that is writable and not an installed copy (portable
 //   use, a build tree), otherwise the user's data folder: $XDG_DATA_HOME/dorv when that
@@ -20,18 +23,25 @@
 namespace dorv {
 
 struct TkxPathInputs {
-  std::string ExeDir;               // folder of the running executable
-  std::string InstallPluginsDir;    // plug-in folder of an installed copy
-  std::string InstallLanguagesDir;  // language folder of an installed copy
-  std::string XdgDataHome;          // $XDG_DATA_HOME, may be empty
-  std::string Home;                 // $HOME, else the home folder of the user database
+  std::string ExeDir;            // folder of the running executable, absolute
+  std::string PluginsFromExe;    // plug-in folder of an installed copy, relative to ExeDir
+  std::string LanguagesFromExe;  // language folder of an installed copy, relative to ExeDir
+  std::string XdgDataHome;       // $XDG_DATA_HOME, may be empty
+  std::string Home;              // $HOME, else the home folder of the user database
 };
 
 // The folder of /proc/self/exe; raises EInOutError when it cannot be read.
 std::string ExecutableDir();
-// The inputs of the running process (the install folders from the build configuration).
+// The inputs of the running process (the relative install folders from the build).
 TkxPathInputs CurrentPathInputs();
 
+// "folder" joined with "relative", with "." and ".." resolved by name (no look at the disk,
+// which is right for a folder taken from /proc/self/exe: it holds no symbolic links). An
+// absolute "relative" is returned as it is.
+std::string ResolvePath(const std::string& folder, const std::string& relative);
+// The plug-in and language folders of an installed copy of this executable.
+std::string InstallPluginsDirFor(const TkxPathInputs& in);
+std::string InstallLanguagesDirFor(const TkxPathInputs& in);
 // True when the executable runs from an installed copy (see above).
 bool IsInstalledCopy(const TkxPathInputs& in);
 std::string PluginsDirFor(const TkxPathInputs& in);

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the Debian package dorv_<version>_<arch>.deb and checks it with lintian.
+#   scripts/package.sh
+# A release build of the programs alone, in build-deb/ (DORV_DEB_BUILD_DIR), with Debian's
+# hardening flags from dpkg-buildflags; installs the packaging tools when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(dpkg-dev file fakeroot lintian)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# CMake reads CFLAGS, CXXFLAGS and LDFLAGS, not CPPFLAGS (which holds _FORTIFY_SOURCE).
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+
+BUILD=${DORV_DEB_BUILD_DIR:-build-deb}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORV_BUILD_TESTS=OFF
+cmake --build "$BUILD" -j "$(nproc)"
+(cd "$BUILD" && cpack -G DEB)
+deb=$(ls -t "$BUILD"/dorv_*.deb | head -n 1)
+echo "package: $deb"
+lintian --info "$deb"
