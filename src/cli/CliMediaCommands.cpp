@@ -12,6 +12,7 @@
 #include "acquisition/kxDrives.h"
 #include "acquisition/kxMediaTypes.h"
 #include "cli/CliCommands.h"
+#include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -193,13 +194,12 @@ int RunLs(CliContext& context) {
   }
   const int32_t start = int32_t(std::stoll(FirstField(offsets[size_t(it - sorted.begin())], ';')));
   for (const std::string& line : catalogBase.ListFolder(start, r.CatEnd)) {
-    const std::string name = FirstField(line, ';');
-    const std::string size = LastField(line, ';');
-    const std::string time = UnpackDigits(NthField(2, line, ';'));
+    const TkxEntryLine entry = ReadEntryLine(line);
+    const std::string time = UnpackDigits(entry.Time);
     const std::string sizeText =
-        size == "D" ? "<DIR>" : GroupThousands(std::to_string(UnpackNumber(size)));
+        entry.IsFolder() ? "<DIR>" : GroupThousands(std::to_string(UnpackNumber(entry.Size)));
     std::fprintf(context.Out(), "%s  %15s  %s\n", FileDateText("yyyy-mm-dd hh:nn", time).c_str(),
-                 sizeText.c_str(), name.c_str());
+                 sizeText.c_str(), entry.Name.c_str());
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 
@@ -19,9 +20,6 @@ namespace dorv {
 
 namespace {
 
-constexpr unsigned char kMediaHeader = 0x1E;
-constexpr unsigned char kDeletedHeader = 0x1F;
-constexpr unsigned char kBlockLine = 0xAF;
 constexpr size_t kReadBlock = 1 << 20;
 constexpr int kLinesPerTick = 1000;
 // Upper case of the ASCII letters, copied and folded in one pass into a
@@ -207,7 +205,7 @@ class TStateLines {
   }
   // The start of the first such line at or after p; end when there is none.
   const char* From(const char* p) {
-    static constexpr unsigned char kMarkers[3] = {kMediaHeader, kDeletedHeader, kBlockLine};
+    static constexpr char kMarkers[3] = {kMediaHeaderMark, kDeletedHeaderMark, kBlockMark};
     const char* best = end_;
     for (int i = 0; i < 3; ++i) {
       if (next_[i] == nullptr || next_[i] < p) next_[i] = Scan(kMarkers[i], p);
@@ -217,7 +215,7 @@ class TStateLines {
   }
 
  private:
-  const char* Scan(unsigned char marker, const char* q) const {
+  const char* Scan(char marker, const char* q) const {
     while (q < end_) {
       const char* m = static_cast<const char*>(std::memchr(q, marker, end_ - q));
       if (!m) break;
@@ -274,9 +272,9 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
       return;
     }
     if (line.empty()) return;
-    const unsigned char kind = static_cast<unsigned char>(line[0]);
-    if (kind == kMediaHeader) {
-      media = TrimSpaces(line.substr(1));
+    const TkxLineKind kind = LineKindOf(line);
+    if (kind == TkxLineKind::Header) {
+      media = HeaderName(line);
       UpperInto(media, mediaUpper);
       folder.clear();
       pathUpper = mediaUpper + ":\\";
@@ -284,15 +282,15 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
       deleted = false;
       return;
     }
-    if (kind == kDeletedHeader) {
+    if (kind == TkxLineKind::DeletedHeader) {
       // A media marked for removal: its entries are no longer the catalog's.
       skipLines = 2;
       deleted = true;
       return;
     }
     if (deleted) return;
-    if (kind == kBlockLine) {
-      folder.assign(line.substr(1));
+    if (kind == TkxLineKind::Block) {
+      folder.assign(BlockPath(line));
       if (!folder.empty()) folder.push_back('\\');
       UpperInto(folder, nameUpper);
       pathUpper = mediaUpper + ":\\" + nameUpper;
@@ -300,12 +298,10 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
     }
     // An entry line has three fields; anything else is damage and is skipped
     // rather than shown with its fields shifted.
-    const size_t semi = line.find(';');
-    if (semi == std::string_view::npos || line.find(';', semi + 1) == std::string_view::npos) {
-      return;
-    }
-    const bool isFolder = line.back() == 'D';
-    if (needName) UpperInto(line.substr(0, semi), nameUpper);
+    TkxEntryFields entry;
+    if (!SplitEntryLine(line, entry)) return;
+    const bool isFolder = entry.IsFolder();
+    if (needName) UpperInto(entry.Name, nameUpper);
     for (const auto& list : lists) {
       bool holds = !list.empty();
       for (const auto& c : list) {
@@ -318,14 +314,7 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
         }
       }
       if (holds) {
-        results.Append(line);
-        results.Append(';');
-        results.Append(folder);
-        results.Append(';');
-        results.Append(media);
-        results.Append(';');
-        results.Append(catalog.Name);
-        results.EndLine();
+        AppendResultLine(results, line, folder, media, catalog.Name);
         return;  // one result line per entry, whatever the other lists say
       }
     }

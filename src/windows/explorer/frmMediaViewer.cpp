@@ -23,17 +23,18 @@
 #include <charconv>
 
 #include "acquisition/kxDrives.h"
-#include "common/kxImagesQt.h"
 #include "archives/kxPlugins.h"
+#include "common/DialogsQt.h"
+#include "common/FormImages.h"
+#include "common/TextQt.h"
+#include "common/kxImagesQt.h"
 #include "controls/ImageEdit.h"
 #include "explorer/FolderListModelQt.h"
 #include "explorer/MediaTreeModelQt.h"
-#include "common/DialogsQt.h"
 #include "forms/DorvInfo.h"
-#include "common/FormImages.h"
-#include "common/TextQt.h"
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
+#include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "program/kxProgram.h"
@@ -336,8 +337,8 @@ void TFormMediaViewer::BuildPanels() {
   lvIcons->setLayoutMode(QListView::Batched);
   lvIcons->setBatchSize(10000);
   listSelection_ = lvDetails->selectionModel();
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvDetails),
-                                  static_cast<QAbstractItemView*>(lvIcons)}) {
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(lvDetails), static_cast<QAbstractItemView*>(lvIcons)}) {
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -345,9 +346,8 @@ void TFormMediaViewer::BuildPanels() {
     view->installEventFilter(this);
     connect(view, &QAbstractItemView::doubleClicked, this,
             [this] { Guard([this] { OpenSelected(); }, true); });
-    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& p) {
-      PopupMenu1->popup(view->viewport()->mapToGlobal(p));
-    });
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& p) { PopupMenu1->popup(view->viewport()->mapToGlobal(p)); });
   }
   lvView->addWidget(lvDetails);
   lvView->addWidget(lvIcons);
@@ -413,8 +413,8 @@ void TFormMediaViewer::BuildMenus() {
 void TFormMediaViewer::RetranslateUi() {
   setWindowTitle(QStringLiteral("Media Explorer"));
   const std::pair<QToolButton*, const char*> buttons[] = {
-      {ToolButton2, "Back"},       {ToolButton4, "Forward"},         {ToolButton8, "Up"},
-      {ToolButton10, "Folders"},   {ToolButton3, "Properties"},      {ToolButton6, "View Style"}};
+      {ToolButton2, "Back"},     {ToolButton4, "Forward"},    {ToolButton8, "Up"},
+      {ToolButton10, "Folders"}, {ToolButton3, "Properties"}, {ToolButton6, "View Style"}};
   for (auto [button, text] : buttons) {
     button->setText(QString::fromLatin1(text));
     button->setToolTip(QString::fromLatin1(text));
@@ -433,8 +433,8 @@ void TFormMediaViewer::RetranslateUi() {
   acNormal->setText(QStringLiteral("Normal"));
   acSmall->setText(QStringLiteral("Small"));
   acLarge->setText(QStringLiteral("Large"));
-  listModel_->Titles = {QStringLiteral("Name"), QStringLiteral("File Size"),
-                        QStringLiteral("Type"), QStringLiteral("Modified")};
+  listModel_->Titles = {QStringLiteral("Name"), QStringLiteral("File Size"), QStringLiteral("Type"),
+                        QStringLiteral("Modified")};
 }
 
 // ---- Images ---------------------------------------------------------------------
@@ -558,8 +558,8 @@ void TFormMediaViewer::ShowFolder(int32_t offset) {
   int64_t bytes = 0;
   bool damaged = false;
   for (const std::string& line : listing) {
-    std::string size = LastField(line, ';');
-    if (size == "D") {
+    const std::string size = ReadEntryLine(line).Size;
+    if (size == kFolderSize) {
       ++folders;
       continue;
     }
@@ -585,8 +585,8 @@ void TFormMediaViewer::ShowFolder(int32_t offset) {
   PathBox->SetText(FromCatalogText(location));
   SyncTreeImages();
   PathBox->SetImageIndex(PathBoxImage());
-  StatusPanels[0]->setText(QStringLiteral("Dir: ") +
-                           FromCatalogText(LastComponent(currentPath_)) + QLatin1Char('\\'));
+  StatusPanels[0]->setText(QStringLiteral("Dir: ") + FromCatalogText(LastComponent(currentPath_)) +
+                           QLatin1Char('\\'));
   StatusPanels[1]->setText(QStringLiteral("Files : ") + GroupedText(files));
   StatusPanels[2]->setText(QStringLiteral("Dirs: ") + GroupedText(folders));
   StatusPanels[3]->setText(QStringLiteral("Total File Size: ") + GroupedText(bytes) +
@@ -610,8 +610,8 @@ std::vector<int> TFormMediaViewer::SelectedRows() const {
 void TFormMediaViewer::SelectRow(int row) {
   const QModelIndex index = listModel_->index(row, 0);
   if (!index.isValid()) return;
-  listSelection_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                             QItemSelectionModel::Rows);
+  listSelection_->setCurrentIndex(index,
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TFormMediaViewer::SelectAllRows() { ListView()->selectAll(); }
@@ -766,8 +766,8 @@ void TFormMediaViewer::OpenInShell() {
 TFormProperties& TFormMediaViewer::Properties() {
   if (context_.Properties) return *context_.Properties;
   if (!ownProperties_) {
-    ownProperties_ = std::make_unique<TFormProperties>(
-        context_.Program.MediaBase(), context_.Dialogs, context_.FormImages, this);
+    ownProperties_ = std::make_unique<TFormProperties>(context_.Program.MediaBase(),
+                                                       context_.Dialogs, context_.FormImages, this);
   }
   return *ownProperties_;
 }
@@ -867,8 +867,9 @@ void TFormMediaViewer::ColumnClick(int column) {
   listModel_->Resorted();
   QHeaderView* header = lvDetails->header();
   header->setSortIndicatorShown(true);
-  header->setSortIndicator(
-      table_.SortField(), table_.IndexOrder() == ioAscend ? Qt::AscendingOrder : Qt::DescendingOrder);
+  header->setSortIndicator(table_.SortField(), table_.IndexOrder() == ioAscend
+                                                   ? Qt::AscendingOrder
+                                                   : Qt::DescendingOrder);
   ListView()->viewport()->update();
 }
 
