@@ -184,6 +184,8 @@ int RunLs(CliContext& context) {
   const std::string folder =
       context.Options().args.size() > 2 ? MediaFolderPath(context.Arg(2)) : std::string();
 
+  // A damaged boundary would list another media's lines, or none at all.
+  catalogBase.VerifySections();
   TStringList offsets, sorted, inOrder, flags;
   catalogBase.ReadTree(r.TreStart, r.TreEnd, offsets, sorted, inOrder, flags);
   auto it = std::lower_bound(
@@ -193,6 +195,10 @@ int RunLs(CliContext& context) {
     throw EkxError("Folder not found on media " + r.Name + ": " + folder);
   }
   const int32_t start = int32_t(std::stoll(FirstField(offsets[size_t(it - sorted.begin())], ';')));
+  if (start <= r.CatStart || start > r.CatEnd + 1) {
+    throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + folder +
+                                                       "\" outside media \"" + r.Name + "\"");
+  }
   for (const std::string& line : catalogBase.ListFolder(start, r.CatEnd)) {
     const TkxEntryLine entry = ReadEntryLine(line);
     const std::string time = UnpackDigits(entry.Time);

@@ -90,6 +90,12 @@ void TkxCatalogBase::VerifyFiles() const {
   }
 }
 
+TkxCatalogExtent TkxCatalogBase::VerifySections() const {
+  VerifyFiles();
+  const std::string dat = ExistingFileIgnoringCase(baseName_ + ".dat");
+  return CheckCatalogSections(catFileName_, treFileName_, ReadMediaTable(dat));
+}
+
 int64_t TkxCatalogBase::CatFileSize() const { return FileSize64(catFileName_); }
 int64_t TkxCatalogBase::TreFileSize() const { return FileSize64(treFileName_); }
 

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxFileOperations.h"
 #include "kxEngine/kxFileSystem.h"
@@ -71,6 +72,11 @@ class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
 
   // Raises EkxError when a name is unset or a file is missing.
   void VerifyFiles() const;
+  // Checks every media's section boundaries in both files against the media
+  // table (base + ".dat") before a listing relies on them, and returns how
+  // far the recorded sections reach (kxCatalogSections.h). Raises the damage
+  // error (CatalogDamage) or EInOutError.
+  TkxCatalogExtent VerifySections() const;
   // 0 when the file does not exist.
   int64_t CatFileSize() const;
   int64_t TreFileSize() const;

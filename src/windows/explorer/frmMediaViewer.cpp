@@ -486,6 +486,7 @@ void TFormMediaViewer::LoadMediaTree() {
   const std::string base = media_->Catalog->GetNativePath();
   context_.Program.MediaBase().SetBaseName(base);
   context_.Program.CatalogBase().SetBaseName(base);
+  context_.Program.CatalogBase().VerifySections();
   tree_.LoadIndex(media_->TreStart, media_->TreEnd, media_->CatEnd);
   tree_.BuildMediaTree(media_->Name);
   trvFolders->expand(treeModel_->IndexOf(tree_.Root()));
