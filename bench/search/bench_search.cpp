@@ -1,5 +1,6 @@
-// Builds a contents file of 1,000,000 entry lines (a word in 1% of the names)
-// and measures, in one run:
+// Builds a catalog of 1,000,000 entry lines (a word in 1% of the names), with
+// its tree file and media table, so the search checks every media's section
+// against the table as it does on real catalogs, and measures, in one run:
 //   SearchNameContains  the catalog search for that word in the names
 //   GrepCount           LC_ALL=C grep -c -F -i WORD on the same file
 //   SortByName/BySize   the result table sorting 1,000,000 result lines
@@ -15,7 +16,9 @@
 #include <fstream>
 #include <string>
 
+#include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaRecord.h"
 #include "search/MoxTable.h"
 #include "search/kxCatalogSearch.h"
 #include "search/kxSearchCommand.h"
@@ -33,7 +36,8 @@ struct Fixture {
     char pattern[] = "/tmp/dorv-bench-XXXXXX";
     dir = ::mkdtemp(pattern);
     base = dir + "/Bench";
-    std::ofstream cat(base + ".cat", std::ios::binary), tre(base + ".tre", std::ios::binary);
+    std::ofstream cat(base + ".cat", std::ios::binary), tre(base + ".tre", std::ios::binary),
+        dat(base + ".dat", std::ios::binary);
     static const char* const kExt[] = {".txt", ".jpg", ".mp3", ".doc", ".zip", ".pdf"};
     static const char* const kStem[] = {"report", "holiday", "Track", "invoice", "backup",
                                         "Scan",   "notes",   "IMG",   "song",    "draft"};
@@ -41,16 +45,22 @@ struct Fixture {
     auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
     int written = 0, media = 0;
     while (written < kEntries) {
-      char header[32];
-      std::snprintf(header, sizeof header,
-                    "\x1E"
-                    "DISK%03d",
-                    media++);
-      cat << header << "    \r\nLABEL\r\n1a2b-3c4d\r\n";
+      char mediaName[32];
+      std::snprintf(mediaName, sizeof mediaName, "DISK%03d", media++);
+      MediaRecord record;
+      record.Name = mediaName;
+      record.CatStart = int32_t(cat.tellp());
+      record.TreStart = int32_t(tre.tellp());
+      const std::string header = MediaHeaderLine(mediaName);
+      cat << header << "\r\nLABEL\r\n1a2b-3c4d\r\n";
+      tre << header << "\r\n" << TreeLine("", cat.tellp()) << "\r\n";
       for (int folder = 0; folder < 2000 && written < kEntries; ++folder) {
-        if (folder > 0)
-          cat << "\xAF"
-              << "Data\\Folder" << folder << "\\Sub" << rnd() % 100 << "\r\n";
+        if (folder > 0) {
+          const std::string path =
+              "Data\\Folder" + std::to_string(folder) + "\\Sub" + std::to_string(rnd() % 100);
+          cat << BlockLine(path) << "\r\n";
+          tre << TreeLine(path, cat.tellp()) << "\r\n";
+        }
         for (int k = 0; k < 50 && written < kEntries; ++k, ++written) {
           std::string name = kStem[rnd() % 10];
           name += "_" + std::to_string(rnd() % 100000);
@@ -64,6 +74,10 @@ struct Fixture {
           }
         }
       }
+      record.CatEnd = int32_t(cat.tellp()) - 1;
+      record.TreEnd = int32_t(tre.tellp()) - 1;
+      const MediaRecordBytes bytes = EncodeMediaRecord(record);
+      dat.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
   }
   ~Fixture() {

@@ -7,6 +7,7 @@
 #include "CatalogWriter.h"
 #include "TestSupport.h"
 #include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxErrors.h"
 
 namespace dorv {
 namespace {
@@ -16,7 +17,6 @@ using test::FolderLine;
 
 constexpr int kFolderImage = 7;
 constexpr int kZipImage = 9;
-
 
 class MediaTreeTest : public ::testing::Test {
  protected:
@@ -35,9 +35,7 @@ class MediaTreeTest : public ::testing::Test {
     return images;
   }
 
-  TkxFolderNode* Node(const std::string& path) {
-    return tree.RevealPath("CD1\\" + path, nullptr);
-  }
+  TkxFolderNode* Node(const std::string& path) { return tree.RevealPath("CD1\\" + path, nullptr); }
   std::vector<std::string> Listing(const std::string& path) {
     return catalog.ListFolder(tree.FolderOffset(path), tree.CatEnd());
   }
@@ -50,7 +48,10 @@ class MediaTreeTest : public ::testing::Test {
 };
 
 TEST(MediaTreeHelpers, FastUpperCaseAndStatsText) {
-  EXPECT_EQ(FastUpperCase("abz\xE0\xF7\xFF" "AZ@["), "ABZ\xC0\xD7\xDF" "AZ@[");
+  EXPECT_EQ(FastUpperCase("abz\xE0\xF7\xFF"
+                          "AZ@["),
+            "ABZ\xC0\xD7\xDF"
+            "AZ@[");
   ContentStats s;
   s.Files = 3;
   s.Folders = 1;
@@ -146,7 +147,7 @@ TEST_F(MediaTreeTest, ChildNodeForItemMatchesByName) {
   TkxFolderNode* data = Node("Data");
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(tree.ChildNodeForItem(0, "backup.zip", data), data->Child(0));
-  EXPECT_EQ(tree.ChildNodeForItem(0, "PHOTOS", data), data->Child(1));   // a sorted listing
+  EXPECT_EQ(tree.ChildNodeForItem(0, "PHOTOS", data), data->Child(1));  // a sorted listing
   EXPECT_EQ(tree.ChildNodeForItem(5, "Photos", data), data->Child(1));
   EXPECT_EQ(tree.ChildNodeForItem(2, "a.bin", data), nullptr);
   tree.ExpandFolderNode(*data);
@@ -201,6 +202,26 @@ TEST_F(MediaTreeTest, NodeStatsOfFoldersAndSelections) {
   EXPECT_EQ(all.Files, records[0].Files);
   EXPECT_EQ(all.Folders, records[0].Folders);
   EXPECT_EQ(all.Bytes, records[0].Size);
+}
+
+// A record whose end lies before some of its folders (a damaged CatEnd) must
+// not show them as empty folders: the index is refused and left empty.
+TEST_F(MediaTreeTest, FoldersPastTheMediaEndAreReportedAsDamage) {
+  // "Empty" is the last block and lists nothing: it points just past the end.
+  const int32_t last = tree.FolderOffset("Empty");
+  ASSERT_EQ(last, records[0].CatEnd + 1);
+  for (int32_t catEnd : {records[0].CatEnd - 1, records[0].CatStart}) {
+    try {
+      tree.LoadIndex(records[0].TreStart, records[0].TreEnd, catEnd);
+      ADD_FAILURE() << catEnd;
+    } catch (const EkxError& e) {
+      EXPECT_NE(std::string(e.what()).find("The catalog is damaged"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(tree.Index().FolderOffsets.size(), 0u);
+  }
+  tree.LoadIndex(records[0].TreStart, records[0].TreEnd, records[0].CatEnd);
+  EXPECT_EQ(tree.FolderOffset("Empty"), last);
 }
 
 }  // namespace

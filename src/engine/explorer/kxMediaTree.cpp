@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "kxEngine/kxCatalogSections.h"
+
 namespace dorv {
 
 namespace {
@@ -34,9 +36,9 @@ std::string ExtensionOf(std::string_view name) {
 
 std::string ContentStatsText(const ContentStats& s) {
   std::string text;
-  for (int64_t v : {int64_t(s.Files), int64_t(s.Folders), s.Bytes, int64_t(s.FilesInArchives),
-                    int64_t(s.FoldersInArchives), s.BytesInArchives, int64_t(s.Archives),
-                    s.ArchiveBytes}) {
+  for (int64_t v :
+       {int64_t(s.Files), int64_t(s.Folders), s.Bytes, int64_t(s.FilesInArchives),
+        int64_t(s.FoldersInArchives), s.BytesInArchives, int64_t(s.Archives), s.ArchiveBytes}) {
     if (!text.empty()) text += ';';
     text += std::to_string(v);
   }
@@ -118,8 +120,8 @@ std::string NodePath(const TkxFolderNode* node) {
 
 // ---- TkxMediaTree -----------------------------------------------------------------
 
-TkxMediaTree::TkxMediaTree(const TkxCatalogBase& catalogBase,
-                           const IkxArchiveClassifier& archives, TkxTreeImages images)
+TkxMediaTree::TkxMediaTree(const TkxCatalogBase& catalogBase, const IkxArchiveClassifier& archives,
+                           TkxTreeImages images)
     : catalogBase_(catalogBase), archives_(archives), images_(std::move(images)) {}
 
 void TkxMediaTree::Clear() {
@@ -135,6 +137,15 @@ void TkxMediaTree::LoadIndex(int32_t treStart, int32_t treEnd, int32_t catEnd) {
   Clear();
   catalogBase_.ReadTree(treStart, treEnd, index_.FolderOffsets, index_.SortedPaths,
                         index_.PathsInOrder, index_.LoadedFlags);
+  // A folder placed past the media's end would read as empty: say so instead.
+  for (size_t k = 0; k < index_.FolderOffsets.size(); ++k) {
+    if (ToInt64(FirstField(index_.FolderOffsets[k], ';')) > int64_t(catEnd) + 1) {
+      const std::string path = index_.SortedPaths[k];
+      Clear();
+      throw CatalogDamage(catalogBase_.TreFileName(),
+                          "the tree file places folder \"" + path + "\" past the end of its media");
+    }
+  }
   catEnd_ = catEnd;
 }
 
@@ -148,8 +159,8 @@ int TkxMediaTree::ImageFor(std::string_view text) const {
 
 TkxFolderNode* TkxMediaTree::AddNode(TkxFolderNode& parent, std::string text, int order) {
   int image = ImageFor(text);
-  parent.children_.push_back(std::make_unique<TkxFolderNode>(std::move(text), image, &parent,
-                                                             parent.ChildCount(), order));
+  parent.children_.push_back(
+      std::make_unique<TkxFolderNode>(std::move(text), image, &parent, parent.ChildCount(), order));
   ++nodeCount_;
   return parent.children_.back().get();
 }
@@ -172,8 +183,7 @@ void TkxMediaTree::BuildMediaTree(const std::string& mediaName) {
   if (observer_) observer_->EndResetTree();
 }
 
-std::optional<std::pair<int32_t, int32_t>> TkxMediaTree::SubtreeRange(
-    std::string_view path) const {
+std::optional<std::pair<int32_t, int32_t>> TkxMediaTree::SubtreeRange(std::string_view path) const {
   if (path.empty()) {
     if (index_.FolderOffsets.empty()) return std::nullopt;
     return std::make_pair(index_.FolderOffset(""), catEnd_);
@@ -211,8 +221,7 @@ void TkxMediaTree::ExpandFolderNode(TkxFolderNode& node) {
   };
   std::vector<Batch> batches;
   TkxFolderNode* child = nullptr;
-  for (size_t i = size_t(node.Order()) + 1; i < paths.size() && StartsWith(paths[i], prefix);
-       ++i) {
+  for (size_t i = size_t(node.Order()) + 1; i < paths.size() && StartsWith(paths[i], prefix); ++i) {
     int c = CountChar(paths[i], '\\');
     if (c == level) {
       child = child ? child->NextSibling() : (node.ChildCount() ? node.Child(0) : nullptr);
