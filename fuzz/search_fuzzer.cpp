@@ -1,6 +1,7 @@
 // SearchCatalog over arbitrary contents files: no crash, no hang, no leak;
 // damaged lines are searched as they stand.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +36,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     all.Dirs = all.Files = true;
     all.Position = poContains;
   }
+  // Half the inputs bring a media table (arbitrary records) and a tree file,
+  // so the check of the sections against the table is fuzzed too.
+  const bool withTable = in.ConsumeBool();
+  std::string dat, tre;
+  if (withTable) {
+    dat = in.ConsumeRandomLengthString(4 * 451);
+    tre = in.ConsumeRandomLengthString(1024);
+  }
   std::string cat = in.ConsumeRemainingBytesAsString();
 
   const std::string base = fuzz::ScratchDir() + "/search";
   fuzz::WriteBytes(base + ".cat", cat);
-  fuzz::WriteBytes(base + ".tre", "");
+  fuzz::WriteBytes(base + ".tre", tre);
+  if (withTable) {
+    fuzz::WriteBytes(base + ".dat", dat);
+  } else {
+    ::unlink((base + ".dat").c_str());
+  }
   TMoxLines results;
   try {
     SearchCatalog(lists, TCatalogRef{"Fuzz", base}, results);

@@ -12,6 +12,7 @@
 #include "acquisition/kxDrives.h"
 #include "acquisition/kxMediaTypes.h"
 #include "cli/CliCommands.h"
+#include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -188,6 +189,8 @@ int RunLs(CliContext& context) {
   const std::string folder =
       context.Options().args.size() > 2 ? MediaFolderPath(context.Arg(2)) : std::string();
 
+  // A damaged boundary would list another media's lines, or none at all.
+  catalogBase.VerifySections();
   TStringList offsets, sorted, inOrder, flags;
   catalogBase.ReadTree(r.TreStart, r.TreEnd, offsets, sorted, inOrder, flags);
   auto it = std::lower_bound(
@@ -197,14 +200,17 @@ int RunLs(CliContext& context) {
     throw EkxError("Folder not found on media " + r.Name + ": " + folder);
   }
   const int32_t start = int32_t(std::stoll(FirstField(offsets[size_t(it - sorted.begin())], ';')));
+  if (start <= r.CatStart || start > r.CatEnd + 1) {
+    throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + folder +
+                                                       "\" outside media \"" + r.Name + "\"");
+  }
   for (const std::string& line : catalogBase.ListFolder(start, r.CatEnd)) {
-    const std::string name = FirstField(line, ';');
-    const std::string size = LastField(line, ';');
-    const std::string time = UnpackDigits(NthField(2, line, ';'));
+    const TkxEntryLine entry = ReadEntryLine(line);
+    const std::string time = UnpackDigits(entry.Time);
     const std::string sizeText =
-        size == "D" ? "<DIR>" : GroupThousands(std::to_string(UnpackNumber(size)));
+        entry.IsFolder() ? "<DIR>" : GroupThousands(std::to_string(UnpackNumber(entry.Size)));
     std::fprintf(context.Out(), "%s  %15s  %s\n", FileDateText("yyyy-mm-dd hh:nn", time).c_str(),
-                 sizeText.c_str(), name.c_str());
+                 sizeText.c_str(), entry.Name.c_str());
   }
   return 0;
 }

@@ -6,18 +6,20 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaRecord.h"
 
 extern char** environ;
 
 using namespace dorv;
+using dorv::test::CliRun;
 using dorv::test::FileLine;
 using dorv::test::FolderLine;
-using dorv::test::CliRun;
 using dorv::test::ReadFile;
 using dorv::test::RunCli;
 using dorv::test::TempDir;
@@ -210,6 +212,60 @@ TEST_F(DorvCliSearch, NothingFoundAndUsageErrors) {
     EXPECT_NE(run.err.find(c.err), std::string::npos) << what << run.err;
     if (c.status == 1) {
       EXPECT_EQ(run.out, "") << what;
+    }
+  }
+}
+
+// A damaged boundary is reported by search and ls (exit 1, the damage
+// message), and no hit is ever filed under another media.
+TEST(DorvCliDamage, SearchAndLsReportDamageInsteadOfMisfiling) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string& dat, std::string& cat, const std::vector<MediaRecord>&)> damage;
+  };
+  auto setCatEnd = [](std::string& dat, int n, int32_t value) {
+    const size_t at = size_t(n) * kMediaRecordSize;
+    MediaRecord r = DecodeMediaRecord(reinterpret_cast<const unsigned char*>(dat.data() + at));
+    r.CatEnd = value;
+    const MediaRecordBytes bytes = EncodeMediaRecord(r);
+    dat.replace(at, bytes.size(), reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  };
+  const std::vector<Case> cases = {
+      {"header byte", [](std::string&, std::string& cat,
+                         const std::vector<MediaRecord>& r) { cat[size_t(r[1].CatStart)] = 'x'; }},
+      {"CatEnd bit",
+       [&](std::string& dat, std::string&, const std::vector<MediaRecord>& r) {
+         setCatEnd(dat, 0, r[0].CatEnd ^ 4);
+       }},
+      {"truncated", [](std::string&, std::string& cat,
+                       const std::vector<MediaRecord>&) { cat.resize(cat.size() - 7); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir data, scratch;
+    std::vector<TestMedia> medias;
+    for (const char* name : {"One", "Two"}) {
+      TestMedia m{name};
+      m.root = {FolderLine("Dir"), FileLine("hit.txt", 1)};
+      m.blocks = {{"Dir", {FileLine("hit.txt", 2)}}};
+      medias.push_back(m);
+    }
+    const std::string base = data / "Catalogs/C";
+    const std::vector<MediaRecord> records = dorv::test::WriteCatalog(base, medias);
+    std::string dat = ReadFile(base + ".dat"), cat = ReadFile(base + ".cat");
+    c.damage(dat, cat, records);
+    dorv::test::WriteFile(base + ".dat", dat);
+    dorv::test::WriteFile(base + ".cat", cat);
+
+    CliRun search = RunCli(scratch, {"--data", data.Path(), "search", "--tsv", "C", "hit"});
+    EXPECT_EQ(search.status, 1) << search.out;
+    EXPECT_NE(search.err.find("The catalog is damaged"), std::string::npos) << search.err;
+    EXPECT_EQ(search.out, "");
+    for (const char* media : {"One", "Two"}) {
+      CliRun ls = RunCli(scratch, {"--data", data.Path(), "ls", "C", media});
+      EXPECT_EQ(ls.status, 1) << media << ls.out;
+      EXPECT_NE(ls.err.find("The catalog is damaged"), std::string::npos) << media << ls.err;
+      EXPECT_EQ(ls.out, "") << media;
     }
   }
 }

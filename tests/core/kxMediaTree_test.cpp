@@ -7,6 +7,7 @@
 #include "CatalogWriter.h"
 #include "TestSupport.h"
 #include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxErrors.h"
 
 namespace dorv {
 namespace {
@@ -237,6 +238,26 @@ TEST_F(MediaTreeTest, NodeStatsOfFoldersAndSelections) {
   EXPECT_EQ(all.Files, records[0].Files);
   EXPECT_EQ(all.Folders, records[0].Folders);
   EXPECT_EQ(all.Bytes, records[0].Size);
+}
+
+// A record whose end lies before some of its folders (a damaged CatEnd) must
+// not show them as empty folders: the index is refused and left empty.
+TEST_F(MediaTreeTest, FoldersPastTheMediaEndAreReportedAsDamage) {
+  // "Empty" is the last block and lists nothing: it points just past the end.
+  const int32_t last = tree.FolderOffset("Empty");
+  ASSERT_EQ(last, records[0].CatEnd + 1);
+  for (int32_t catEnd : {records[0].CatEnd - 1, records[0].CatStart}) {
+    try {
+      tree.LoadIndex(records[0].TreStart, records[0].TreEnd, catEnd);
+      ADD_FAILURE() << catEnd;
+    } catch (const EkxError& e) {
+      EXPECT_NE(std::string(e.what()).find("The catalog is damaged"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(tree.Index().FolderOffsets.size(), 0u);
+  }
+  tree.LoadIndex(records[0].TreStart, records[0].TreEnd, records[0].CatEnd);
+  EXPECT_EQ(tree.FolderOffset("Empty"), last);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "archives/kxArchiveEntries.h"
+include "kxEngine/kxCatalogLines.h"
 
 namespace dorv {
 

@@ -12,13 +12,12 @@ namespace dorv {
 
 namespace {
 
-constexpr unsigned char kBlockMarker = 0xAF;
 constexpr const char* kSuppliedFolderTime = "01011987000000";
 
 struct Entry {
-  std::string Name;    // clean path inside the archive, components joined by '\'
-  std::string Time;    // timestamp field as listed
-  std::string Size;    // size field as listed ("D" for a folder)
+  std::string Name;  // clean path inside the archive, components joined by '\'
+  std::string Time;  // timestamp field as listed
+  std::string Size;  // size field as listed ("D" for a folder)
   bool IsFolder() const { return Size == "D"; }
 };
 
@@ -111,20 +110,6 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-std::string SafeCatalogName(std::string_view component) {
-  std::string out(component);
-  for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == ';') {
-      c = ',';
-    } else if (u < 0x20 || u == 0x7F || c == '\\') {
-      c = '_';
-    }
-  }
-  if (!out.empty() && static_cast<unsigned char>(out[0]) == kBlockMarker) out[0] = '_';
-  return out;
-}
-
 std::string ArchivePrefix(const std::string& archivePath, const std::string& mediaRoot) {
   namespace fs = std::filesystem;
   std::string root = mediaRoot;
@@ -169,7 +154,7 @@ std::string ConvertArchiveTimestamp(std::string_view field) {
 }
 
 std::string ConvertArchiveSize(std::string_view field) {
-  if (field == "D") return "D";
+  if (field == kFolderSize) return std::string(kFolderSize);
   if (AllDigits(field)) return PackDigits(field);
   return PackNumber(0);
 }
@@ -220,11 +205,10 @@ TStringList ConvertArchiveListing(std::string_view listing, const std::string& p
     const std::string_view folder = stack.back();
     stack.pop_back();
     if (!folder.empty()) {
-      std::string block(1, static_cast<char>(kBlockMarker));
-      block += prefix;
-      block += '\\';
-      block += folder;
-      out.push_back(std::move(block));
+      std::string path = prefix;
+      path += '\\';
+      path += folder;
+      out.push_back(BlockLine(path));
     }
     auto it = children.find(folder);
     if (it == children.end()) continue;
@@ -232,12 +216,9 @@ TStringList ConvertArchiveListing(std::string_view listing, const std::string& p
     kids.reserve(it->second.size());
     for (size_t i : it->second) {
       const Entry& e = entries[i];
-      std::string line(LeafOf(e.Name));
-      line += ';';
-      line += ConvertArchiveTimestamp(e.Time);
-      line += ';';
-      line += ConvertArchiveSize(e.Size);
-      kids.push_back(Child{std::move(line), i});
+      kids.push_back(Child{
+          EntryLine(LeafOf(e.Name), ConvertArchiveTimestamp(e.Time), ConvertArchiveSize(e.Size)),
+          i});
     }
     std::sort(kids.begin(), kids.end(),
               [](const Child& a, const Child& b) { return CompareText(a.Line, b.Line) < 0; });

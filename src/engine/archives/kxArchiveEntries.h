@@ -39,16 +39,12 @@
 #include <string>
 #include <string_view>
 
+#include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxFields.h"
 
 namespace dorv {
 
 class TkxPlugin;
-
-// One name component made safe for a catalog line (see above). The scanner
-// applies the same replacements to names found on disk, so the block paths of
-// both agree.
-std::string SafeCatalogName(std::string_view component);
 
 // The archive's path inside its media, as its block line names it: the
 // archive path relative to the media root, components made safe and joined by

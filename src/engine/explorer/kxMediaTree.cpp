@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "kxEngine/kxCatalogLines.h"
+#include "kxEngine/kxCatalogSections.h"
+
 namespace dorv {
 
 namespace {
@@ -62,8 +65,8 @@ const char* const kDamagedListingMessage =
 TkxListingTotals ListingTotals(const TStringList& listing) {
   TkxListingTotals totals;
   for (const std::string& line : listing) {
-    const std::string size = LastField(line, ';');
-    if (size == "D") {
+    const std::string size = ReadEntryLine(line).Size;
+    if (size == kFolderSize) {
       ++totals.Folders;
       continue;
     }
@@ -185,6 +188,15 @@ void TkxMediaTree::LoadIndex(int32_t treStart, int32_t treEnd, int32_t catEnd) {
   Clear();
   catalogBase_.ReadTree(treStart, treEnd, index_.FolderOffsets, index_.SortedPaths,
                         index_.PathsInOrder, index_.LoadedFlags);
+  // A folder placed past the media's end would read as empty: say so instead.
+  for (size_t k = 0; k < index_.FolderOffsets.size(); ++k) {
+    if (ToInt64(FirstField(index_.FolderOffsets[k], ';')) > int64_t(catEnd) + 1) {
+      const std::string path = index_.SortedPaths[k];
+      Clear();
+      throw CatalogDamage(catalogBase_.TreFileName(),
+                          "the tree file places folder \"" + path + "\" past the end of its media");
+    }
+  }
   catEnd_ = catEnd;
 }
 

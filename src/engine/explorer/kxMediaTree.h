@@ -169,7 +169,8 @@ class TkxMediaTree {
 
   // Reads the media's tree section (treStart..treEnd) into the index; catEnd
   // is the last byte of the media's contents section. Clears the tree first.
-  // Raises the errors of ReadTree.
+  // Raises the errors of ReadTree, and the damage error (CatalogDamage) when
+  // a folder lies past catEnd + 1, leaving the index empty.
   void LoadIndex(int32_t treStart, int32_t treEnd, int32_t catEnd);
   // Builds the root (text mediaName) and the first two folder levels.
   void BuildMediaTree(const std::string& mediaName);

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "kxEngine/MoxLongText.h"
+#include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
@@ -21,18 +22,6 @@
 namespace dorv {
 
 namespace {
-
-constexpr unsigned char kHeader = 0x1E;
-constexpr unsigned char kDeletedHeader = 0x1F;
-constexpr unsigned char kBlock = 0xAF;
-
-unsigned char FirstByte(const std::string& line) {
-  return line.empty() ? 0 : static_cast<unsigned char>(line[0]);
-}
-bool IsHeader(const std::string& line) {
-  unsigned char b = FirstByte(line);
-  return b == kHeader || b == kDeletedHeader;
-}
 
 // Sizes of a damaged file may be absurd: byte sums saturate instead of
 // overflowing.
@@ -101,6 +90,12 @@ void TkxCatalogBase::VerifyFiles() const {
   }
 }
 
+TkxCatalogExtent TkxCatalogBase::VerifySections() const {
+  VerifyFiles();
+  const std::string dat = ExistingFileIgnoringCase(baseName_ + ".dat");
+  return CheckCatalogSections(catFileName_, treFileName_, ReadMediaTable(dat));
+}
+
 int64_t TkxCatalogBase::CatFileSize() const { return FileSize64(catFileName_); }
 int64_t TkxCatalogBase::TreFileSize() const { return FileSize64(treFileName_); }
 
@@ -114,9 +109,9 @@ TStringList TkxCatalogBase::ListFolder(int32_t start, int32_t end) const {
   size_t foldersAndArchives = 0;
   std::string line;
   while (reader.ReadLine(line)) {
-    unsigned char first = FirstByte(line);
-    if (first == kBlock || first == kHeader || first == kDeletedHeader) break;
-    if (LastField(line, ';') == "D" || archives_.IsArchiveFile(FirstField(line, ';'))) {
+    if (IsBlockLine(line) || IsHeaderLine(line)) break;
+    const TkxEntryLine entry = ReadEntryLine(line);
+    if (entry.IsFolder() || archives_.IsArchiveFile(entry.Name)) {
       result.insert(result.begin() + std::ptrdiff_t(foldersAndArchives++), line);
     } else {
       result.push_back(line);
@@ -133,9 +128,10 @@ void TkxCatalogBase::AddEntrySize(int32_t start, int32_t end, const std::string&
   reader.SetRange(start, end);
   std::string line;
   while (reader.ReadLine(line)) {
-    if (FirstByte(line) == kBlock || IsHeader(line)) continue;
-    if (SameTextAscii(FirstField(line, ';'), name)) {
-      AddBytes(total, UnpackNumber(LastField(line, ';')));
+    if (IsBlockLine(line) || IsHeaderLine(line)) continue;
+    const TkxEntryLine entry = ReadEntryLine(line);
+    if (SameTextAscii(entry.Name, name)) {
+      AddBytes(total, UnpackNumber(entry.Size));
       return;
     }
   }
@@ -149,18 +145,18 @@ void TkxCatalogBase::RangeTotals(int32_t start, int32_t end, bool inArchive,
   reader.SetRange(start, end);
   std::string line;
   while (reader.ReadLine(line)) {
-    if (FirstByte(line) == kBlock) {
-      inArchive = archives_.IsInArchive(std::string_view(line).substr(1));
+    if (IsBlockLine(line)) {
+      inArchive = archives_.IsInArchive(BlockPath(line));
       continue;
     }
-    if (IsHeader(line)) continue;
-    std::string size = LastField(line, ';');
-    if (size == "D") {
+    if (IsHeaderLine(line)) continue;
+    const TkxEntryLine entry = ReadEntryLine(line);
+    if (entry.IsFolder()) {
       ++(inArchive ? totals.FoldersInArchives : totals.Folders);
       continue;
     }
-    int64_t bytes = UnpackNumber(size);
-    if (!inArchive && archives_.IsArchiveFile(FirstField(line, ';'))) {
+    int64_t bytes = UnpackNumber(entry.Size);
+    if (!inArchive && archives_.IsArchiveFile(entry.Name)) {
       ++totals.Archives;
       AddBytes(totals.ArchiveBytes, bytes);
     }
@@ -190,17 +186,17 @@ void TkxCatalogBase::ReadTree(int32_t treStart, int32_t treEnd, TStringList& off
   std::vector<Entry> read;
   const int32_t firstIndex = int32_t(pathsInOrder.size());
   while (reader.ReadLine(line)) {
-    size_t semicolon = line.rfind(';');
-    if (semicolon == std::string::npos) {
+    TkxTreeLine treeLine;
+    if (!ReadTreeLine(line, treeLine)) {
       throw EkxError("Damaged tree file, line without ';' before offset " +
                      std::to_string(reader.Position()) + ": " + treFileName_);
     }
-    int64_t offset = UnpackNumber(LastField(line, ';'));
+    const int64_t offset = treeLine.Offset;
     if (offset > catSize) {
       throw EkxError("Damaged tree file, offset past the end of the contents file before offset " +
                      std::to_string(reader.Position()) + ": " + treFileName_);
     }
-    std::string path = FirstField(line, ';');
+    std::string path = std::move(treeLine.Path);
     int32_t n = int32_t(pathsInOrder.size()) - firstIndex;
     pathsInOrder.push_back(path);
     flags.push_back("0");
@@ -232,10 +228,10 @@ void TkxCatalogBase::ReadTree(int32_t treStart, int32_t treEnd, TStringList& off
 void TkxCatalogBase::MarkMediaDeleted(int32_t catStart) {
   VerifyFiles();
   int b = ByteOfFile(catFileName_, catStart);
-  if (b != kHeader && b != kDeletedHeader) {
+  if (b < 0 || !IsHeaderByte(static_cast<unsigned char>(b))) {
     throw EkxError("No media header at offset " + std::to_string(catStart) + ": " + catFileName_);
   }
-  WriteInPlace(fs_, catFileName_, catStart, std::string(1, char(kDeletedHeader)));
+  WriteInPlace(fs_, catFileName_, catStart, std::string(1, kDeletedHeaderMark));
 }
 
 void TkxCatalogBase::WriteMediaName(const std::string& name, int32_t catStart,
@@ -253,7 +249,7 @@ void TkxCatalogBase::WriteMediaName(const std::string& name, int32_t catStart,
     TMoxLongText reader;
     OpenReader(reader, catFileName_);
     if (catStart < 0 || int64_t(catStart) >= reader.FileSize() ||
-        (reader.ByteAt(catStart) != kHeader && reader.ByteAt(catStart) != kDeletedHeader)) {
+        !IsHeaderByte(reader.ByteAt(catStart))) {
       throw EkxError("No media header at offset " + std::to_string(catStart) + ": " + catFileName_);
     }
     reader.SetRange(catStart, INT32_MAX);
@@ -280,7 +276,7 @@ void TkxCatalogBase::WriteMediaName(const std::string& name, int32_t catStart,
     TMoxLongText reader;
     OpenReader(reader, treFileName_);
     if (r.TreStart < 0 || int64_t(r.TreStart) >= reader.FileSize() ||
-        reader.ByteAt(r.TreStart) != kHeader) {
+        reader.ByteAt(r.TreStart) != static_cast<unsigned char>(kMediaHeaderMark)) {
       break;
     }
     reader.SetRange(r.TreStart, INT32_MAX);

@@ -5,29 +5,19 @@
 // contents file). Every operation opens, works and closes: no file stays open
 // between calls.
 //
-// Contents file (text lines, each ending with CR LF, none empty: "-" stands
-// for an empty text). The first byte of a line tells its kind:
-//   0x1E  media header: 0x1E, the media name, blanks up to 11 characters of
-//         name part (longer names get none); readers trim the blanks
-//   0x1F  the same header of a media marked deleted (until the compaction)
-//   0xAF  block line: 0xAF + block path ("Data\Photos", "Data\b.zip\docs"),
-//         opening the listing of one folder or archive
-//   else  entry line "name;time;size" (packed numbers; size "D" for a folder),
-//         or the label / serial line that follow a header.
-// One media section: header, volume label, serial "1a2b-3c4d", the root's
-// entry lines, then the blocks depth-first. CatStart is the offset of the
-// header's first byte, CatEnd that of the section's last LF.
-//
-// Tree file, one section per media in the same order: the header line as in
-// the contents file, ";" + packed offset of the root's first entry line, then
-// per block line "path;" + packed offset of the block's first entry line.
-// TreStart/TreEnd delimit a section like CatStart/CatEnd. Tree offsets are
-// absolute offsets into the contents file.
+// The lines of both files (headers, entry lines, block lines, tree lines)
+// are read and written through kxCatalogLines.h; docs/file-formats.md gives
+// the files byte by byte. One media section: header, volume label, serial,
+// the root's entry lines, then the blocks depth-first. CatStart is the offset
+// of the header's first byte, CatEnd that of the section's last LF; the tree
+// file holds per media its header and "path;offset" lines pointing at each
+// folder's first entry line.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxFileOperations.h"
 #include "kxEngine/kxFileSystem.h"
@@ -71,6 +61,11 @@ class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
 
   // Raises EkxError when a name is unset or a file is missing.
   void VerifyFiles() const;
+  // Checks every media's section boundaries in both files against the media
+  // table (base + ".dat") before a listing relies on them, and returns how
+  // far the recorded sections reach (kxCatalogSections.h). Raises the damage
+  // error (CatalogDamage) or EInOutError.
+  TkxCatalogExtent VerifySections() const;
   // 0 when the file does not exist.
   int64_t CatFileSize() const;
   int64_t TreFileSize() const;

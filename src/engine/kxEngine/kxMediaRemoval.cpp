@@ -12,6 +12,7 @@
 
 #include "kxEngine/MoxLongText.h"
 #include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
@@ -42,9 +43,6 @@ namespace dorv {
 
 namespace {
 
-constexpr unsigned char kHeader = 0x1E;
-constexpr unsigned char kDeletedHeader = 0x1F;
-constexpr unsigned char kBlock = 0xAF;
 constexpr size_t kIoBlock = 1 << 20;
 
 struct StagedNames {
@@ -55,7 +53,6 @@ struct StagedNames {
         datPart(f.Dat + ".part"),
         datNew(f.Dat + ".new") {}
 };
-
 
 void RenameOver(IkxFileSystem& fs, const std::string& from, const std::string& to) {
   if (fs.Rename(from, to) != 0) RaiseLastOSError(to);
@@ -193,17 +190,6 @@ class LineScanner {
   throw EkxError("The catalog is damaged and was left unchanged: " + what + "\r\n" + file);
 }
 
-std::string HeaderLine(const std::string& name) {
-  std::string h(1, char(kHeader));
-  h += name;
-  if (name.size() < 11) h.append(11 - name.size(), ' ');
-  return h;
-}
-
-bool SameMediaName(const std::string& recordName, const std::string& headerName) {
-  return SameTextAscii(TrimSpaces(recordName), TrimSpaces(CutText(headerName, 32)));
-}
-
 // Checks every record's tree range and every line of the tree file.
 void CheckTreeFile(const TkxCatalogFiles& files, const std::vector<MediaRecord>& records,
                    int64_t catSize) {
@@ -211,8 +197,7 @@ void CheckTreeFile(const TkxCatalogFiles& files, const std::vector<MediaRecord>&
   const int64_t size = int64_t(tree.size());
   for (const auto& r : records) {
     if (r.TreStart < 0 || r.TreEnd < r.TreStart || r.TreEnd >= size ||
-        static_cast<unsigned char>(tree[size_t(r.TreStart)]) != kHeader ||
-        tree[size_t(r.TreEnd)] != '\n') {
+        tree[size_t(r.TreStart)] != kMediaHeaderMark || tree[size_t(r.TreEnd)] != '\n') {
       Damaged(files.Tre, "the tree range of media \"" + r.Name + "\" does not fit the tree file");
     }
   }
@@ -224,11 +209,12 @@ void CheckTreeFile(const TkxCatalogFiles& files, const std::vector<MediaRecord>&
     size_t lineStart = pos;
     pos = nl + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty() && static_cast<unsigned char>(line[0]) == kHeader) continue;
-    if (line.find(';') == std::string_view::npos) {
+    if (LineKindOf(line) == TkxLineKind::Header) continue;
+    TkxTreeLine treeLine;
+    if (!ReadTreeLine(line, treeLine)) {
       Damaged(files.Tre, "tree line without ';' at offset " + std::to_string(lineStart));
     }
-    if (UnpackNumber(LastField(line, ';')) > catSize) {
+    if (treeLine.Offset > catSize) {
       Damaged(files.Tre, "tree offset past the end of the contents file at offset " +
                              std::to_string(lineStart));
     }
@@ -341,8 +327,8 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
     if (end == LineScanner::kLfOnly) {
       Damaged(files.Cat, "a line without CR LF at offset " + std::to_string(lineStart));
     }
-    const unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
-    if (first == kHeader || first == kDeletedHeader) {
+    const TkxLineKind kind = LineKindOf(line);
+    if (IsHeaderLine(line)) {
       closeSection(lineStart - 1);
       ++section;
       if (size_t(section) >= records.size()) {
@@ -350,7 +336,7 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
                                " has no record in the media table");
       }
       const MediaRecord& r = records[size_t(section)];
-      std::string name = TrimSpaces(line.substr(1));
+      std::string name = HeaderName(line);
       if (name.empty()) {
         Damaged(files.Cat, "media header without a name at offset " + std::to_string(lineStart));
       }
@@ -362,13 +348,13 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
       }
       // A media counts as deleted when either mark is set, so a deletion
       // interrupted between its two marks still completes consistently.
-      keep = first == kHeader && !r.Deleted;
+      keep = kind == TkxLineKind::Header && !r.Deleted;
       kept[size_t(section)] = keep;
       if (renamed) renamedRecord = section;
       linesInSection = 1;
       if (keep) {
         ++result.MediasKept;
-        std::string header = renamed ? HeaderLine(options.NewName) : std::string(line);
+        std::string header = renamed ? MediaHeaderLine(options.NewName) : std::string(line);
         range.catStart = Checked32(cat.Size(), files.Cat);
         range.treStart = Checked32(tre.Size(), files.Tre);
         cat.WriteLine(header);
@@ -382,18 +368,15 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
     ++linesInSection;
     if (!keep) continue;
     if (line.empty()) {
-      line = "-";
+      line = kEmptyText;
       ++result.EmptyLinesReplaced;
     }
     cat.WriteLine(line);
     if (linesInSection == 3) {
       // After the serial line: where the root's entries begin.
-      tre.WriteLine(";" + PackNumber(cat.Size()));
-    } else if (linesInSection > 3 && first == kBlock) {
-      std::string treeLine(line.substr(1));
-      treeLine += ';';
-      treeLine += PackNumber(cat.Size());
-      tre.WriteLine(treeLine);
+      tre.WriteLine(TreeLine("", cat.Size()));
+    } else if (linesInSection > 3 && kind == TkxLineKind::Block) {
+      tre.WriteLine(TreeLine(BlockPath(line), cat.Size()));
     }
   }
   closeSection(oldPos - 1);
@@ -450,7 +433,7 @@ void DeleteMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase, const std
       oldHeaderByte = reader.ByteAt(record.CatStart);
     }
   }
-  if (oldHeaderByte != kHeader && oldHeaderByte != kDeletedHeader) {
+  if (oldHeaderByte < 0 || !IsHeaderByte(static_cast<unsigned char>(oldHeaderByte))) {
     Damaged(catFile, "no media header at the start of media \"" + record.Name + "\"");
   }
   const bool wasDeleted = record.Deleted;

@@ -31,8 +31,6 @@ const char* const kCancelAddQuestion =
 
 namespace {
 
-constexpr char kHeader = 0x1E;
-constexpr char kBlock = static_cast<char>(0xAF);
 constexpr std::chrono::milliseconds kProgressInterval(100);
 // Folders deeper than this are read and closed before their sub-folders are
 // walked, except every kMaxOpenDepth-th level, which stays open as the anchor
@@ -52,7 +50,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
   return folder + "/" + name;
 }
-
 
 // Opens a sub-folder found by the walk, refusing anything that is no longer
 // the folder the walk saw (replaced by a link or another folder meanwhile).
@@ -118,13 +115,6 @@ void CheckMediaName(const std::string& name) {
 
 }  // namespace
 
-std::string MediaHeaderLine(const std::string& name) {
-  std::string h(1, kHeader);
-  h += name;
-  if (name.size() < 11) h.append(11 - name.size(), ' ');
-  return h;
-}
-
 // ---- The walk ---------------------------------------------------------------
 
 struct TkxScanner::Walk {
@@ -164,21 +154,16 @@ struct TkxScanner::Walk {
 
 std::string TkxScanner::MakeEntryLine(std::string_view name, const struct stat& st, bool isArchive,
                                       TkxRangeTotals& counters) {
-  std::string line = SafeCatalogName(name);
-  line += ';';
-  line += PackNumber(DosDateTimeFromUnix(st.st_mtime));
-  line += ';';
+  const uint32_t time = DosDateTimeFromUnix(st.st_mtime);
   if (S_ISDIR(st.st_mode)) {
-    line += 'D';
     ++counters.Folders;
-  } else {
-    const int64_t size = st.st_size > 0 ? int64_t(st.st_size) : 0;
-    counters.Bytes += size;
-    if (isArchive) counters.ArchiveBytes += size;
-    line += PackNumber(size);
-    ++counters.Files;
+    return FolderEntryLine(name, time);
   }
-  return line;
+  const int64_t size = st.st_size > 0 ? int64_t(st.st_size) : 0;
+  counters.Bytes += size;
+  if (isArchive) counters.ArchiveBytes += size;
+  ++counters.Files;
+  return FileEntryLine(name, time, size);
 }
 
 namespace {
@@ -199,10 +184,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
                             bool isRoot, int depth, Walk& walk) {
   std::string& result = walk.out->Text;
   TkxRangeTotals& c = *walk.counters;
-  if (!isRoot) {
-    result += kBlock;
-    AppendLine(result, blockPath);
-  }
+  if (!isRoot) AppendLine(result, BlockLine(blockPath));
   walk.currentFolder = &realPath;
 
   std::vector<Entry> entries;
@@ -278,7 +260,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
 
   for (Entry& e : entries) {
     if (!e.enter && !(e.regular && walk.usePlugins)) continue;
-    const std::string recorded = FirstField(e.line, ';');
+    const std::string recorded = ReadEntryLine(e.line).Name;
     const std::string childBlock = isRoot ? recorded : blockPath + '\\' + recorded;
     const std::string childPath = JoinPath(realPath, e.real);
     if (e.enter) {
@@ -317,8 +299,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       continue;
     }
     if (lines.empty()) continue;
-    result += kBlock;
-    AppendLine(result, childBlock);
+    AppendLine(result, BlockLine(childBlock));
     for (const std::string& l : lines) AppendLine(result, l);
   }
   if (dir != nullptr) ::closedir(dir);
@@ -399,8 +380,8 @@ TkxMediaSection TkxScanner::CatalogDrive(IkxScanProgress* progress, bool directo
   std::string serial = LastField(info, ';');
   TkxMediaSection section;
   AppendLine(section.Text, MediaHeaderLine(name));
-  AppendLine(section.Text, label.empty() ? "-" : label);
-  AppendLine(section.Text, serial.empty() ? "-" : serial);
+  AppendLine(section.Text, label.empty() ? kEmptyText : label);
+  AppendLine(section.Text, serial.empty() ? kEmptyText : serial);
   ScanDrive(progress, directoriesOnly, usePlugins, counters, rootPath, section);
   return section;
 }
@@ -419,12 +400,9 @@ std::string TkxScanner::BuildTreeSection(const std::string& name, int32_t catSta
     pos = nl + 1;
     ++lineNo;
     if (lineNo == 3) {
-      tree += ';';
-      AppendLine(tree, PackNumber(int64_t(catStart) + int64_t(pos)));
-    } else if (lineNo > 3 && !line.empty() && line[0] == kBlock) {
-      tree.append(line.substr(1));
-      tree += ';';
-      AppendLine(tree, PackNumber(int64_t(catStart) + int64_t(pos)));
+      AppendLine(tree, TreeLine("", int64_t(catStart) + int64_t(pos)));
+    } else if (lineNo > 3 && IsBlockLine(line)) {
+      AppendLine(tree, TreeLine(BlockPath(line), int64_t(catStart) + int64_t(pos)));
     }
   }
   return tree;
@@ -600,8 +578,8 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   const std::string journal = JournalOf(dat);
   WriteFileAtomically(journal,
                       "cat=" + std::to_string(catStart) + "\ntre=" + std::to_string(treStart) +
-                          "\ndat=" + std::to_string(datSize) + "\npid=" +
-                          std::to_string(::getpid()) + "\n",
+                          "\ndat=" + std::to_string(datSize) +
+                          "\npid=" + std::to_string(::getpid()) + "\n",
                       fs_);
   TkxAddMediaResult result;
   try {

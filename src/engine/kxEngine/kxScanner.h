@@ -40,6 +40,7 @@
 
 #include "acquisition/kxDrives.h"
 #include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxFileSystem.h"
@@ -151,9 +152,6 @@ class TkxScanner {
   const TkxPlugins& plugins_;
   IkxFileSystem& fs_;
 };
-
-// The media header line: 0x1E, the name, blanks up to 11 characters.
-std::string MediaHeaderLine(const std::string& name);
 
 // Takes back an add that was interrupted (a crash between the first append
 // and the end of the sequence): truncates the three files to the sizes noted

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxCatalogLines.h"
+#include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 
@@ -19,9 +21,6 @@ namespace dorv {
 
 namespace {
 
-constexpr unsigned char kMediaHeader = 0x1E;
-constexpr unsigned char kDeletedHeader = 0x1F;
-constexpr unsigned char kBlockLine = 0xAF;
 constexpr size_t kReadBlock = 1 << 20;
 constexpr int kLinesPerTick = 1000;
 // Upper case of the ASCII letters, copied and folded in one pass into a
@@ -35,10 +34,12 @@ void UpperInto(std::string_view text, std::string& out) {
   }
 }
 
-// Reads a file in large blocks and hands out runs of whole lines.
+// Reads a file in large blocks, up to limit bytes (all of it when limit is
+// negative), and hands out runs of whole lines.
 class TChunkReader {
  public:
-  explicit TChunkReader(const std::string& path) : path_(path), buffer_(kReadBlock) {
+  TChunkReader(const std::string& path, int64_t limit)
+      : path_(path), limit_(limit), buffer_(kReadBlock) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) RaiseLastOSError(path);
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -50,6 +51,9 @@ class TChunkReader {
   }
   TChunkReader(const TChunkReader&) = delete;
   TChunkReader& operator=(const TChunkReader&) = delete;
+
+  // The file offset of a byte of the run Next handed out last.
+  int64_t OffsetOf(const char* p) const { return base_ + (p - buffer_.data()); }
 
   // The next run of lines, each ending with LF except perhaps the file's last
   // one; false at the end of the file. Valid until the next call.
@@ -77,24 +81,50 @@ class TChunkReader {
     if (pos_ > 0) {
       std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
       end_ -= pos_;
+      base_ += int64_t(pos_);
       pos_ = 0;
     }
     if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    ssize_t n;
-    do {
-      n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-    } while (n < 0 && errno == EINTR);
+    size_t room = buffer_.size() - end_;
+    if (limit_ >= 0)
+      room = size_t(std::min<int64_t>(int64_t(room), limit_ - base_ - int64_t(end_)));
+    ssize_t n = 0;
+    while (room > 0 && (n = ::read(fd_, buffer_.data() + end_, room)) < 0 && errno == EINTR) {
+    }
     if (n < 0) RaiseLastOSError(path_);
     if (n == 0) eof_ = true;
     end_ += static_cast<size_t>(n);
   }
 
   std::string path_;
+  int64_t limit_;
   int fd_ = -1;
   std::vector<char> buffer_;
+  int64_t base_ = 0;  // file offset of buffer_[0]
   size_t pos_ = 0, end_ = 0;
   bool eof_ = false;
 };
+
+// What the media table says about a catalog, when it has one: where each
+// section starts (in file order) and how far the recorded sections reach.
+struct TSectionPlan {
+  bool Checked = false;
+  std::vector<int64_t> Starts;
+  int64_t End = -1;  // negative: read the whole file
+};
+
+TSectionPlan PlanSections(const std::string& basePath, const TCatalogFiles& files) {
+  TSectionPlan plan;
+  const std::string dat = ExistingFileIgnoringCase(basePath + ".dat");
+  // Without a media table there is nothing to check against: the contents
+  // file is read as it stands.
+  if (!FileExists(dat)) return plan;
+  const std::vector<MediaRecord> records = ReadMediaTable(dat);
+  plan.End = CheckCatalogSections(files.CatFile, files.TreFile, records).CatEnd;
+  plan.Checked = true;
+  for (const MediaRecord& r : records) plan.Starts.push_back(r.CatStart);
+  return plan;
+}
 
 // A text every result line must hold: when each list has a criterion that
 // needs its non-empty value in the name, and all lists share that value
@@ -207,7 +237,7 @@ class TStateLines {
   }
   // The start of the first such line at or after p; end when there is none.
   const char* From(const char* p) {
-    static constexpr unsigned char kMarkers[3] = {kMediaHeader, kDeletedHeader, kBlockLine};
+    static constexpr char kMarkers[3] = {kMediaHeaderMark, kDeletedHeaderMark, kBlockMark};
     const char* best = end_;
     for (int i = 0; i < 3; ++i) {
       if (next_[i] == nullptr || next_[i] < p) next_[i] = Scan(kMarkers[i], p);
@@ -217,7 +247,7 @@ class TStateLines {
   }
 
  private:
-  const char* Scan(unsigned char marker, const char* q) const {
+  const char* Scan(char marker, const char* q) const {
     while (q < end_) {
       const char* m = static_cast<const char*>(std::memchr(q, marker, end_ - q));
       if (!m) break;
@@ -245,7 +275,8 @@ TCatalogFiles VerifyCatalogFiles(const std::string& basePath) {
 bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catalog,
                    TMoxLines& results, const TSearchControl& control) {
   const TCatalogFiles files = VerifyCatalogFiles(catalog.BasePath);
-  const int64_t size = FileSize64(files.CatFile);
+  const TSectionPlan plan = PlanSections(catalog.BasePath, files);
+  const int64_t size = plan.Checked ? plan.End : FileSize64(files.CatFile);
   const int64_t bytesPerPercent = std::max<int64_t>(1, size / 100);
   auto stopRequested = [&] { return control.StopRequested && control.StopRequested(); };
   auto progress = [&](int64_t bytes) {
@@ -266,17 +297,32 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
   std::string media, mediaUpper, folder, pathUpper = ":\\", nameUpper;
   int skipLines = 0;
   bool deleted = false;
+  size_t nextSection = 0;
+  // A header where the media table has no section start is a damaged line:
+  // reading on would file the entries after it under a media of its making.
+  auto checkHeaderAt = [&](int64_t offset, std::string_view line) {
+    if (!plan.Checked) return;
+    if (nextSection >= plan.Starts.size() || plan.Starts[nextSection] != offset) {
+      throw CatalogDamage(files.CatFile, "a media header \"" + HeaderName(line) + "\" at offset " +
+                                             std::to_string(offset) +
+                                             " that the media table does not know");
+    }
+    ++nextSection;
+  };
 
-  // One line without its line end.
-  auto processLine = [&](std::string_view line) {
+  // One line without its line end, and the offset of its first byte.
+  auto processLine = [&](std::string_view line, int64_t offset) {
     if (skipLines > 0) {  // the label and serial lines after a header
       --skipLines;
       return;
     }
     if (line.empty()) return;
-    const unsigned char kind = static_cast<unsigned char>(line[0]);
-    if (kind == kMediaHeader) {
-      media = TrimSpaces(line.substr(1));
+    const TkxLineKind kind = LineKindOf(line);
+    if (kind == TkxLineKind::Header || kind == TkxLineKind::DeletedHeader) {
+      checkHeaderAt(offset, line);
+    }
+    if (kind == TkxLineKind::Header) {
+      media = HeaderName(line);
       UpperInto(media, mediaUpper);
       folder.clear();
       pathUpper = mediaUpper + ":\\";
@@ -284,15 +330,15 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
       deleted = false;
       return;
     }
-    if (kind == kDeletedHeader) {
+    if (kind == TkxLineKind::DeletedHeader) {
       // A media marked for removal: its entries are no longer the catalog's.
       skipLines = 2;
       deleted = true;
       return;
     }
     if (deleted) return;
-    if (kind == kBlockLine) {
-      folder.assign(line.substr(1));
+    if (kind == TkxLineKind::Block) {
+      folder.assign(BlockPath(line));
       if (!folder.empty()) folder.push_back('\\');
       UpperInto(folder, nameUpper);
       pathUpper = mediaUpper + ":\\" + nameUpper;
@@ -300,12 +346,10 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
     }
     // An entry line has three fields; anything else is damage and is skipped
     // rather than shown with its fields shifted.
-    const size_t semi = line.find(';');
-    if (semi == std::string_view::npos || line.find(';', semi + 1) == std::string_view::npos) {
-      return;
-    }
-    const bool isFolder = line.back() == 'D';
-    if (needName) UpperInto(line.substr(0, semi), nameUpper);
+    TkxEntryFields entry;
+    if (!SplitEntryLine(line, entry)) return;
+    const bool isFolder = entry.IsFolder();
+    if (needName) UpperInto(entry.Name, nameUpper);
     for (const auto& list : lists) {
       bool holds = !list.empty();
       for (const auto& c : list) {
@@ -318,29 +362,21 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
         }
       }
       if (holds) {
-        results.Append(line);
-        results.Append(';');
-        results.Append(folder);
-        results.Append(';');
-        results.Append(media);
-        results.Append(';');
-        results.Append(catalog.Name);
-        results.EndLine();
+        AppendResultLine(results, line, folder, media, catalog.Name);
         return;  // one result line per entry, whatever the other lists say
       }
     }
   };
   // The line that starts at p; returns the start of the next one.
+  TChunkReader reader(files.CatFile, plan.End);
   auto processLineAt = [&](const char* p, const char* end) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
     const char* stop = lf ? lf : end;
     size_t len = static_cast<size_t>(stop - p);
     if (len > 0 && p[len - 1] == '\r') --len;
-    processLine(std::string_view(p, len));
+    processLine(std::string_view(p, len), reader.OffsetOf(p));
     return lf ? lf + 1 : end;
   };
-
-  TChunkReader reader(files.CatFile);
   const char* chunk;
   const char* end;
   int64_t bytes = 0;
@@ -386,6 +422,9 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
     if (bytes < size) progress(bytes);  // the end gives its own 100
     if (stopRequested()) return false;
   }
+  if (plan.Checked && nextSection != plan.Starts.size()) {
+    throw CatalogDamage(files.CatFile, "the media table holds medias the contents file lacks");
+  }
   if (control.Progress) control.Progress(100, catalog.Name);
   return true;
 }
@@ -395,7 +434,7 @@ TSearchOutcome SearchCatalogs(const TSearchParametersLists& lists,
                               const TSearchControl& control, unsigned maxThreads) {
   // Check every catalog first, in tree order, so that the error reported is
   // the first catalog's that cannot be searched, whatever the threads do.
-  for (const auto& c : catalogs) VerifyCatalogFiles(c.BasePath);
+  for (const auto& c : catalogs) PlanSections(c.BasePath, VerifyCatalogFiles(c.BasePath));
 
   TSearchOutcome outcome;
   const size_t n = catalogs.size();

@@ -53,6 +53,12 @@ TCatalogFiles VerifyCatalogFiles(const std::string& basePath);
 // results. Returns false when stopped (the lines found so far stay appended).
 // Raises as VerifyCatalogFiles does, or EInOutError when the file cannot be
 // read.
+// When the catalog has its media table (base + ".dat"), the sections are
+// checked against it first (CheckCatalogSections, kxCatalogSections.h), only
+// the recorded sections are read, and every header line met must stand at
+// the next record's CatStart; otherwise the damage error is raised, so no
+// entry is ever filed under a media it does not belong to. Without a media
+// table the contents file is searched as it stands.
 bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catalog,
                    TMoxLines& results, const TSearchControl& control = {});
 
@@ -63,9 +69,10 @@ struct TSearchOutcome {
 
 // Searches the catalogs in the order given (the tree order), several at a
 // time on up to maxThreads threads (0: one per core), and returns the result
-// lines in that order. Every catalog's files are checked before any is read:
-// a catalog with a missing file raises its error and nothing is returned, so
-// a caller's previous results stay as they were.
+// lines in that order. Every catalog's files (and section boundaries) are
+// checked before any is read: a catalog with a missing file or a damaged
+// boundary raises its error and nothing is returned, so a caller's previous
+// results stay as they were.
 TSearchOutcome SearchCatalogs(const TSearchParametersLists& lists,
                               const std::vector<TCatalogRef>& catalogs,
                               const TSearchControl& control = {}, unsigned maxThreads = 0);

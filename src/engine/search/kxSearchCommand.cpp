@@ -1,11 +1,11 @@
 #include "search/kxSearchCommand.h"
 
-#include "kxEngine/kxCatalogs.h"
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 
+#include "kxEngine/kxCatalogLines.h"
+#include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxFields.h"
 
 namespace dorv {
@@ -88,17 +88,11 @@ int64_t TotalResultSize(const TMoxLines& lines) {
   int64_t total = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
-    // The size is the third field.
-    size_t a = line.find(';');
-    if (a == std::string_view::npos) continue;
-    size_t b = line.find(';', a + 1);
-    if (b == std::string_view::npos) continue;
-    size_t c = line.find(';', b + 1);
-    std::string_view size = line.substr(b + 1, c == std::string_view::npos ? c : c - b - 1);
-    if (size == "D") continue;
+    TkxResultFields fields;
+    if (SplitResultLine(line, fields) < 3 || fields.IsFolder()) continue;
     // A damaged catalog may claim any size: stop at the largest total rather
     // than overflow.
-    const int64_t bytes = UnpackNumber(size);
+    const int64_t bytes = UnpackNumber(fields.Size);
     total = bytes > 0 && total > INT64_MAX - bytes ? INT64_MAX : total + bytes;
   }
   return total;

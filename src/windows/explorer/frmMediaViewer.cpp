@@ -34,6 +34,7 @@
 #include "forms/DorvInfo.h"
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
+#include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "program/kxProgram.h"
@@ -458,6 +459,7 @@ void TFormMediaViewer::LoadMediaTree() {
   const std::string base = media_->Catalog->GetNativePath();
   context_.Program.MediaBase().SetBaseName(base);
   context_.Program.CatalogBase().SetBaseName(base);
+  context_.Program.CatalogBase().VerifySections();
   tree_.LoadIndex(media_->TreStart, media_->TreEnd, media_->CatEnd);
   tree_.BuildMediaTree(media_->Name);
   trvFolders->expand(treeModel_->IndexOf(tree_.Root()));

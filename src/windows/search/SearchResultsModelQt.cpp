@@ -3,8 +3,9 @@
 #include <QIcon>
 #include <unordered_set>
 
-#include "common/kxImagesQt.h"
 #include "common/TextQt.h"
+#include "common/kxImagesQt.h"
+#include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxFields.h"
 #include "search/kxSearchCommand.h"
 
@@ -50,7 +51,7 @@ std::unique_ptr<TMoxTable> TSearchResultsModel::MakeTable(
   // window's thread filled (CacheAllTypeNames), so this may run anywhere.
   SetupResultTable(*table, [typeNames](TMoxField&, int row, TMoxTable& t, std::string& text) {
     size_t line = t.LineOfRow(row);
-    bool folder = t.FieldOfLine(line, 3) == "D";
+    bool folder = t.FieldOfLine(line, 3) == kFolderSize;
     auto it = typeNames->constFind(TypeKey(t.FieldOfLine(line, 1), folder));
     if (it != typeNames->constEnd()) text = *it;
   });
@@ -96,14 +97,14 @@ std::vector<std::string> TSearchResultsModel::TypeKeysOf(const TMoxLines& lines)
   std::unordered_set<std::string_view> keys;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
-    size_t a = line.find(';');
-    if (a == std::string_view::npos) continue;
-    size_t b = line.find(';', a + 1);
-    if (b != std::string_view::npos && line.substr(b + 1, 2) == "D;") {
+    TkxResultFields fields;
+    const int count = SplitResultLine(line, fields);
+    if (count < 2) continue;
+    if (count >= 4 && fields.IsFolder()) {
       keys.insert("/");
       continue;
     }
-    std::string_view name = line.substr(0, a);
+    std::string_view name = fields.Name;
     size_t dot = name.find_last_of(".\\/");
     keys.insert(dot == std::string_view::npos || name[dot] != '.' ? std::string_view()
                                                                   : name.substr(dot));

@@ -1,0 +1,51 @@
+// The section boundaries readers rely on, checked against the media table.
+//
+// Search and listing read a media's entries by the ranges its record holds
+// (CatStart..CatEnd in the contents file, TreStart..TreEnd in the tree file)
+// and by the header lines that open each section. When a byte of either is
+// damaged, entries would be filed under the wrong media or a folder would
+// read as empty. So before reading, every record's ranges are checked once
+// (a few bytes per media, never per line):
+//  - 0 <= CatStart <= CatEnd < size of the contents file, likewise for the
+//    tree ranges against the tree file;
+//  - a header line (0x1E, or 0x1F for a media marked deleted) at CatStart
+//    whose name is the record's name, and a header byte 0x1E at TreStart;
+//  - an LF at CatEnd and at TreEnd;
+//  - the sections follow each other in table order without gap or overlap,
+//    the first at offset 0 (each start is the previous end + 1).
+// Bytes after the last recorded section belong to no media yet (an add that
+// has not written its record); they must start with a header byte and are
+// not read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxMediaRecord.h"
+
+namespace dorv {
+
+// The error every reader and writer gives for a catalog that does not hold
+// together: what is wrong, then the file.
+EkxError CatalogDamage(const std::string& file, const std::string& what);
+
+// Every whole record of the media table at datFile, read without opening the
+// file for writing. Raises EInOutError when it cannot be read.
+std::vector<MediaRecord> ReadMediaTable(const std::string& datFile);
+
+struct TkxCatalogExtent {
+  // One past the last recorded byte of the contents and tree files: what
+  // readers read up to.
+  int64_t CatEnd = 0;
+  int64_t TreEnd = 0;
+};
+
+// Checks the records against the two files (see above) and returns the
+// recorded extent. Raises CatalogDamage naming the first fault found, or
+// EInOutError when a file cannot be read.
+TkxCatalogExtent CheckCatalogSections(const std::string& catFile, const std::string& treFile,
+                                      const std::vector<MediaRecord>& records);
+
+}  // namespace dorv
