@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-include "kxEngine/kxCatalogLines.h"
+#include "kxEngine/kxCatalogLines.h"
 
 namespace dorv {
 
