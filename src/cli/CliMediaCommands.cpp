@@ -137,6 +137,9 @@ int RunAdd(CliContext& context) {
   TkxAddMediaRequest request;
   request.RootPath = root;
   request.Name = options.Value("name", std::to_string(mediaBase.NextMediaNumber()));
+  // Without --name the number is taken again under the writer lock, so two
+  // adds at once never both take it.
+  request.NumberTheName = options.values.count("name") == 0;
   if (mediaBase.NameExists(request.Name)) {
     throw EkxError("The catalog already holds a media named " + request.Name);
   }
@@ -246,8 +249,8 @@ int RunDelete(CliContext& context) {
   const std::string base = catalog.GetNativePath();
   TkxMediaBase& mediaBase = program.MediaBase();
   mediaBase.SetBaseName(base);
-  const int32_t index = FindMedia(mediaBase, context.Arg(1));
-  DeleteMedia(program.CatalogBase(), mediaBase, base, index);
+  FindMedia(mediaBase, context.Arg(1));
+  DeleteMediaNamed(program.CatalogBase(), mediaBase, base, context.Arg(1));
   std::fprintf(context.Out(), "Deleted media %s from %s\n", context.Arg(1).c_str(),
                catalog.GetPathName().c_str());
   return 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "settings/kxPaths.h"
@@ -34,7 +35,8 @@ const CliCommand kCommands[] = {
     {"props", "CATALOG MEDIA", "show a media's record: label, serial, type, counters", 2, 2,
      RunProps},
     {"delete", "CATALOG MEDIA", "delete a media from its catalog", 2, 2, RunDelete},
-    {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0, size_t(-1), RunSearch},
+    {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0,
+     size_t(-1), RunSearch},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -107,6 +109,13 @@ int Main(int argc, char** argv) {
   } catch (const ECliUsage& e) {
     return UsageError(e.what());
   }
+  // A second writer of a catalog waits for the first and says so, once.
+  TkxLockWaiting waiting = CatalogLockWaiting();
+  waiting.OnWait = [](const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+  };
+  SetCatalogLockWaiting(waiting);
   try {
     CliContext context(std::move(options));
     int status = command->run(context);

@@ -251,7 +251,7 @@ TEST_F(RemovalTest, AFailureLeavesEveryFileCompleteOldOrNew) {
     EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
   }
   // After it (the commit rename done, the next ones failing, as after a
-  // crash): the next time the catalog is set, the replacement completes.
+  // crash): the next writer completes the replacement.
   for (int allowed : {1, 2, 3}) {
     SCOPED_TRACE(allowed);
     test::WriteCatalog(base, ThreeDiscs());
@@ -259,7 +259,7 @@ TEST_F(RemovalTest, AFailureLeavesEveryFileCompleteOldOrNew) {
     fs.renamesAllowed = allowed;
     TkxCatalogBase faulty{archives, fs};
     EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EInOutError);
-    cat.SetBaseName(base);
+    RecoverCatalogFiles(TkxCatalogFiles::Of(base));
     EXPECT_EQ(Read(base), Expected({Disc("Disc 1", 1), Disc("Third", 3)}));
     EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
   }
@@ -270,7 +270,7 @@ TEST_F(RemovalTest, AFailureLeavesEveryFileCompleteOldOrNew) {
   fs.renamesAllowed = 0;
   TkxCatalogBase faulty{archives, fs};
   EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EInOutError);
-  cat.SetBaseName(base);
+  RecoverCatalogFiles(TkxCatalogFiles::Of(base));
   EXPECT_EQ(Read(base), before);
 }
 

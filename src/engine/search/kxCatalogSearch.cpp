@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 
@@ -38,7 +39,9 @@ void UpperInto(std::string_view text, std::string& out) {
 // Reads a file in large blocks and hands out runs of whole lines.
 class TChunkReader {
  public:
-  explicit TChunkReader(const std::string& path) : path_(path), buffer_(kReadBlock) {
+  // limit: how many bytes of the file to read (-1: all).
+  TChunkReader(const std::string& path, int64_t limit)
+      : path_(path), buffer_(kReadBlock), left_(limit) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) RaiseLastOSError(path);
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -80,10 +83,15 @@ class TChunkReader {
       pos_ = 0;
     }
     if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    ssize_t n;
-    do {
-      n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-    } while (n < 0 && errno == EINTR);
+    size_t want = buffer_.size() - end_;
+    if (left_ >= 0 && int64_t(want) > left_) want = size_t(left_);
+    ssize_t n = 0;
+    if (want > 0) {
+      do {
+        n = ::read(fd_, buffer_.data() + end_, want);
+      } while (n < 0 && errno == EINTR);
+    }
+    if (n > 0 && left_ >= 0) left_ -= n;
     if (n < 0) RaiseLastOSError(path_);
     if (n == 0) eof_ = true;
     end_ += static_cast<size_t>(n);
@@ -94,6 +102,7 @@ class TChunkReader {
   std::vector<char> buffer_;
   size_t pos_ = 0, end_ = 0;
   bool eof_ = false;
+  int64_t left_ = -1;
 };
 
 // A text every result line must hold: when each list has a criterion that
@@ -239,13 +248,17 @@ TCatalogFiles VerifyCatalogFiles(const std::string& basePath) {
   TkxCatalogBase base(noArchives);
   base.SetBaseName(basePath);
   base.VerifyFiles();
-  return TCatalogFiles{base.CatFileName(), base.TreFileName()};
+  // An add under way (or cut short by a crash) has appended bytes past what
+  // the last committed change left: they are not read.
+  const TkxCatalogView view = ReadableView(TkxCatalogFiles::Of(basePath));
+  return TCatalogFiles{base.CatFileName(), base.TreFileName(), view.CatLimit};
 }
 
 bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catalog,
                    TMoxLines& results, const TSearchControl& control) {
   const TCatalogFiles files = VerifyCatalogFiles(catalog.BasePath);
-  const int64_t size = FileSize64(files.CatFile);
+  int64_t size = FileSize64(files.CatFile);
+  if (files.CatLimit >= 0 && files.CatLimit < size) size = files.CatLimit;
   const int64_t bytesPerPercent = std::max<int64_t>(1, size / 100);
   auto stopRequested = [&] { return control.StopRequested && control.StopRequested(); };
   auto progress = [&](int64_t bytes) {
@@ -340,7 +353,7 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
     return lf ? lf + 1 : end;
   };
 
-  TChunkReader reader(files.CatFile);
+  TChunkReader reader(files.CatFile, files.CatLimit);
   const char* chunk;
   const char* end;
   int64_t bytes = 0;

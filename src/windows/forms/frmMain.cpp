@@ -20,12 +20,12 @@
 #include <algorithm>
 
 #include "acquisition/kxMediaTypes.h"
-#include "forms/CatalogTreeQt.h"
 #include "common/DialogsQt.h"
-#include "forms/DorvInfo.h"
 #include "common/FormImages.h"
-#include "forms/MediaListModelQt.h"
 #include "common/TextQt.h"
+#include "forms/CatalogTreeQt.h"
+#include "forms/DorvInfo.h"
+#include "forms/MediaListModelQt.h"
 #include "forms/frmAbout.h"
 #include "forms/frmCatFolder.h"
 #include "forms/frmEditMedia.h"
@@ -715,18 +715,25 @@ void TFormMain::acEditMediaExecute() {
     }
   }
   TkxCatCatalog* catalog = media->Catalog;
-  mediaBase.WriteRecord(index, record);
   if (renamed) {
+    // The header rewrite renames the record in the same commit, so the record
+    // and its headers never disagree, even after a crash.
     try {
       program_.CatalogBase().WriteMediaName(record.Name, record.CatStart, mediaBase);
     } catch (...) {
-      // The header keeps the old name: so must the record.
-      mediaBase.WriteRecord(index, old);
       catalog->ClearMedias();
       RefreshMediaList();
       throw;
     }
+    // The rewrite may have moved this media's ranges: keep them.
+    const MediaRecord moved = mediaBase.ReadRecord(index);
+    record.Name = moved.Name;
+    record.CatStart = moved.CatStart;
+    record.CatEnd = moved.CatEnd;
+    record.TreStart = moved.TreStart;
+    record.TreEnd = moved.TreEnd;
   }
+  mediaBase.WriteRecord(index, record);
   catalog->ClearMedias();
   RefreshMediaList();
   if (row < MediaList->rowCount()) lvMedias->selectRow(row);
