@@ -77,11 +77,15 @@ TkxCatCatalog& FindCatalog(CliContext& context, const std::string& text) {
 }
 
 // The record number of the media named name (its live record); raises when
-// the catalog has none of that name.
-int32_t FindMedia(TkxMediaBase& mediaBase, const std::string& name) {
-  for (int32_t i = 0, n = mediaBase.RecordCount(); i < n; ++i) {
-    MediaRecord r = mediaBase.ReadRecord(i);
-    if (!r.Deleted && r.Name == name) return i;
+// the catalog has none of that name. The record comes from the same read of
+// the table, which another program may replace meanwhile.
+int32_t FindMedia(TkxMediaBase& mediaBase, const std::string& name, MediaRecord* record = nullptr) {
+  const std::vector<MediaRecord> records = mediaBase.ReadAllRecords();
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (!records[i].Deleted && records[i].Name == name) {
+      if (record != nullptr) *record = records[i];
+      return int32_t(i);
+    }
   }
   throw EkxError("Media not found: " + name);
 }
@@ -182,7 +186,8 @@ int RunLs(CliContext& context) {
   TkxCatalogBase& catalogBase = program.CatalogBase();
   mediaBase.SetBaseName(base);
   catalogBase.SetBaseName(base);
-  const MediaRecord r = mediaBase.ReadRecord(FindMedia(mediaBase, context.Arg(1)));
+  MediaRecord r;
+  FindMedia(mediaBase, context.Arg(1), &r);
   const std::string folder =
       context.Options().args.size() > 2 ? MediaFolderPath(context.Arg(2)) : std::string();
 
@@ -212,8 +217,8 @@ int RunProps(CliContext& context) {
   TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
   TkxMediaBase& mediaBase = program.MediaBase();
   mediaBase.SetBaseName(catalog.GetNativePath());
-  const int32_t index = FindMedia(mediaBase, context.Arg(1));
-  const MediaRecord r = mediaBase.ReadRecord(index);
+  MediaRecord r;
+  const int32_t index = FindMedia(mediaBase, context.Arg(1), &r);
   std::FILE* out = context.Out();
   auto field = [&](const char* label, const std::string& value) {
     std::fprintf(out, "%-20s %s\n", label, value.c_str());

@@ -186,6 +186,15 @@ int32_t TkxMediaBase::AppendRecord(const MediaRecord& record) {
   return index;
 }
 
+std::vector<MediaRecord> TkxMediaBase::ReadAllRecords() const {
+  std::vector<MediaRecord> records;
+  ForEachRecord([&](int32_t, const MediaRecord& r) {
+    records.push_back(r);
+    return true;
+  });
+  return records;
+}
+
 int32_t TkxMediaBase::IndexOfName(const std::string& name) const {
   int32_t found = -1;
   ForEachRecord([&](int32_t i, const MediaRecord& r) {

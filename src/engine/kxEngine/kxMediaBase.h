@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxFileSystem.h"
@@ -50,6 +51,9 @@ class TkxMediaBase : public TkxObject, public IkxCatalogClient {
   // Replaces the whole table with record n changed (never in place), under
   // the writer lock.
   void WriteRecord(int32_t index, const MediaRecord& record);
+  // Every record, from one read of the table (a consistent snapshot while
+  // another program changes the catalog).
+  std::vector<MediaRecord> ReadAllRecords() const;
   // Appends in place under the writer lock (the add's journal covers it).
   // Returns the new record's number (the former RecordCount).
   int32_t AppendRecord(const MediaRecord& record);
