@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "acquisition/kxMediaTypes.h"
+#include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxFileSystem.h"
@@ -421,6 +423,8 @@ void TkxCatCatalog::DeleteFromDisk() {
   for (const std::string& path : ExistingFiles(kDeleteOrder, 3)) {
     if (!FileOps(Context()).DeleteFiles(path, true)) throw EkxError("Unable to delete " + path);
   }
+  // The hidden writer-lock file goes with its catalog (empty: nothing to keep).
+  ::unlink(TkxCatalogFiles::Of(GetNativePath()).Lock.c_str());
 }
 
 void TkxCatCatalog::MoveToFolder(TkxCatFolder& folder) {
