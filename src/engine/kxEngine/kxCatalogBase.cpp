@@ -242,6 +242,8 @@ void TkxCatalogBase::ReadTree(int32_t treStart, int32_t treEnd, TStringList& off
 
 void TkxCatalogBase::MarkMediaDeleted(int32_t catStart) {
   VerifyFiles();
+  // Kept for tools that mark by hand; the deletion itself never marks.
+  TkxCatalogLock lock(TkxCatalogFiles::Of(baseName_), fs_);
   int b = ByteOfFile(catFileName_, catStart);
   if (b != kHeader && b != kDeletedHeader) {
     throw EkxError("No media header at offset " + std::to_string(catStart) + ": " + catFileName_);

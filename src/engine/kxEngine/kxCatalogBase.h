@@ -101,7 +101,8 @@ class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
   void ReadTree(int32_t treStart, int32_t treEnd, TStringList& offsetsBySortedPath,
                 TStringList& sortedPaths, TStringList& pathsInOrder, TStringList& flags) const;
   // Writes 0x1F over the header's first byte at catStart (which must hold a
-  // header byte 0x1E or 0x1F, else EkxError).
+  // header byte 0x1E or 0x1F, else EkxError), in place, under the writer
+  // lock. DeleteMedia does not use it: it drops the media in one rewrite.
   void MarkMediaDeleted(int32_t catStart);
   // Writes a media's new name (cut to the 32 bytes of a media record) into
   // its header line at catStart, into the same header of the tree file and
