@@ -79,11 +79,15 @@ TkxCatCatalog& FindCatalog(CliContext& context, const std::string& text) {
 }
 
 // The record number of the media named name (its live record); raises when
-// the catalog has none of that name.
-int32_t FindMedia(TkxMediaBase& mediaBase, const std::string& name) {
-  for (int32_t i = 0, n = mediaBase.RecordCount(); i < n; ++i) {
-    MediaRecord r = mediaBase.ReadRecord(i);
-    if (!r.Deleted && r.Name == name) return i;
+// the catalog has none of that name. The record comes from the same read of
+// the table, which another program may replace meanwhile.
+int32_t FindMedia(TkxMediaBase& mediaBase, const std::string& name, MediaRecord* record = nullptr) {
+  const std::vector<MediaRecord> records = mediaBase.ReadAllRecords();
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (!records[i].Deleted && records[i].Name == name) {
+      if (record != nullptr) *record = records[i];
+      return int32_t(i);
+    }
   }
   throw EkxError("Media not found: " + name);
 }
@@ -148,6 +152,9 @@ int RunAdd(CliContext& context) {
   TkxAddMediaRequest request;
   request.RootPath = root;
   request.Name = options.Value("name", std::to_string(mediaBase.NextMediaNumber()));
+  // Without --name the number is taken again under the writer lock, so two
+  // adds at once never both take it.
+  request.NumberTheName = options.values.count("name") == 0;
   if (mediaBase.NameExists(request.Name)) {
     throw EkxError("The catalog already holds a media named " + request.Name);
   }
@@ -185,7 +192,8 @@ int RunLs(CliContext& context) {
   TkxCatalogBase& catalogBase = program.CatalogBase();
   mediaBase.SetBaseName(base);
   catalogBase.SetBaseName(base);
-  const MediaRecord r = mediaBase.ReadRecord(FindMedia(mediaBase, context.Arg(1)));
+  MediaRecord r;
+  FindMedia(mediaBase, context.Arg(1), &r);
   const std::string folder =
       context.Options().args.size() > 2 ? MediaFolderPath(context.Arg(2)) : std::string();
 
@@ -220,8 +228,8 @@ int RunProps(CliContext& context) {
   TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
   TkxMediaBase& mediaBase = program.MediaBase();
   mediaBase.SetBaseName(catalog.GetNativePath());
-  const int32_t index = FindMedia(mediaBase, context.Arg(1));
-  const MediaRecord r = mediaBase.ReadRecord(index);
+  MediaRecord r;
+  const int32_t index = FindMedia(mediaBase, context.Arg(1), &r);
   std::FILE* out = context.Out();
   auto field = [&](const char* label, const std::string& value) {
     std::fprintf(out, "%-20s %s\n", label, value.c_str());
@@ -290,8 +298,8 @@ int RunDelete(CliContext& context) {
   const std::string base = catalog.GetNativePath();
   TkxMediaBase& mediaBase = program.MediaBase();
   mediaBase.SetBaseName(base);
-  const int32_t index = FindMedia(mediaBase, context.Arg(1));
-  DeleteMedia(program.CatalogBase(), mediaBase, base, index);
+  FindMedia(mediaBase, context.Arg(1));
+  DeleteMediaNamed(program.CatalogBase(), mediaBase, base, context.Arg(1));
   std::fprintf(context.Out(), "Deleted media %s from %s\n", context.Arg(1).c_str(),
                catalog.GetPathName().c_str());
   return 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "settings/kxPaths.h"
@@ -130,6 +131,13 @@ int Main(int argc, char** argv) {
   } catch (const ECliUsage& e) {
     return UsageError(e.what());
   }
+  // A second writer of a catalog waits for the first and says so, once.
+  TkxLockWaiting waiting = CatalogLockWaiting();
+  waiting.OnWait = [](const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+  };
+  SetCatalogLockWaiting(waiting);
   try {
     CliContext context(std::move(options));
     int status = command->run(context);

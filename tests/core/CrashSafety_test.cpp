@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxMediaRemoval.h"
 #include "kxEngine/kxScanner.h"
+#include "search/kxCatalogSearch.h"
 #include "settings/kxSettings.h"
 
 namespace dorv {
@@ -130,15 +132,47 @@ using CatalogBytes = test::CatalogFiles;
 
 constexpr int kVictim = 1;
 
+// The medias as the engine's readers see them ("A|B|"), or what fails: every
+// listed media's sections must open (its folders list) and a search must name
+// only listed medias.
+std::string MediaNamesSeen(const std::string& base) {
+  try {
+    TkxExtensionClassifier archives({"ZIP", "RAR"});
+    TkxCatalogBase cat(archives);
+    TkxMediaBase media;
+    cat.SetBaseName(base);
+    media.SetBaseName(base);
+    std::string names;
+    std::vector<std::string> listed;
+    for (int32_t i = 0, n = media.RecordCount(); i < n; ++i) {
+      MediaRecord r = media.ReadRecord(i);
+      TStringList offsets, sorted, inOrder, flags;
+      cat.ReadTree(r.TreStart, r.TreEnd, offsets, sorted, inOrder, flags);
+      cat.ListFolder(int32_t(std::stoll(FirstField(offsets[0], ';'))), r.CatEnd);
+      names += r.Name + "|";
+      listed.push_back(r.Name);
+    }
+    const TCatalogFiles files = VerifyCatalogFiles(base);
+    std::string text = ReadFile(files.CatFile);
+    if (files.CatLimit >= 0) text.resize(size_t(files.CatLimit));
+    for (size_t at = 0; (at = text.find('\x1E', at)) != std::string::npos; ++at) {
+      if (at != 0 && text[at - 1] != '\n') continue;
+      std::string header = TrimSpaces(text.substr(at + 1, text.find('\r', at) - at - 1));
+      if (std::find(listed.begin(), listed.end(), header) == listed.end())
+        return "a search names the unlisted media " + header;
+    }
+    return names;
+  } catch (const std::exception& e) {
+    return std::string("the catalog does not read: ") + e.what();
+  }
+}
+
 Scenario DeleteMediaScenario() {
   static CatalogBytes before, after;
-  static int32_t victimCatStart = 0;
   {
     TempDir d;
-    auto records = test::WriteCatalog(
-        d / "C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2), NumberedDisc("Third", 3)});
+    test::WriteCatalog(d / "C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2), NumberedDisc("Third", 3)});
     before = test::ReadCatalogFiles(d / "C");
-    victimCatStart = records[kVictim].CatStart;
     test::WriteCatalog(d / "N", {NumberedDisc("Disc 1", 1), NumberedDisc("Third", 3)});
     after = test::ReadCatalogFiles(d / "N");
   }
@@ -156,30 +190,26 @@ Scenario DeleteMediaScenario() {
   };
   s.check = [](const std::string& dir) -> std::string {
     const std::string base = dir + "/Catalogs/C";
-    // Opening the catalog completes a replacement past its commit point.
+    // Readers first: they see the old or the new medias, and write nothing.
+    CatalogBytes onDisk = test::ReadCatalogFiles(base);
+    std::string view = MediaNamesSeen(base);
+    if (view != "Disc 1|Disc 2|Third|" && view != "Disc 1|Third|")
+      return "readers see the medias " + view;
+    if (test::ReadCatalogFiles(base) != onDisk) return "a reader changed the files";
+    // The next writer completes a replacement past its commit point.
+    try {
+      RecoverCatalogFiles(TkxCatalogFiles::Of(base));
+    } catch (const std::exception& e) {
+      return std::string("the next writer cannot recover: ") + e.what();
+    }
     TkxExtensionClassifier archives({"ZIP", "RAR"});
     TkxCatalogBase cat(archives);
     TkxMediaBase media;
-    try {
-      cat.SetBaseName(base);
-      media.SetBaseName(base);
-      cat.VerifyFiles();
-      media.VerifyDatFile();
-    } catch (const std::exception& e) {
-      return std::string("the catalog does not open: ") + e.what();
-    }
     CatalogBytes now = test::ReadCatalogFiles(base);
-    if (now == after) return "new";
-    // The old catalog, possibly with the victim's marks (record and header):
-    // it still shows the old medias but the victim, and the next compaction
-    // drops it.
-    CatalogBytes unmarked = now;
-    size_t deletedByte = size_t(kVictim) * kMediaRecordSize + 449;
-    if (unmarked.dat.size() > deletedByte) unmarked.dat[deletedByte] = 0;
-    if (unmarked.cat.size() > size_t(victimCatStart) && unmarked.cat[victimCatStart] == '\x1F')
-      unmarked.cat[victimCatStart] = '\x1E';
-    if (unmarked != before) return "neither the old nor the new catalog";
-    // A catalog in that state works: deleting the media again gives the new one.
+    if (now == after) return view == "Disc 1|Third|" ? "new" : "readers saw the old medias";
+    // Nothing is marked in place: an interrupted deletion leaves the old bytes.
+    if (now != before) return "neither the old nor the new catalog";
+    if (view != "Disc 1|Disc 2|Third|") return "readers saw the new medias";
     try {
       DeleteMedia(cat, media, base, kVictim);
     } catch (const std::exception& e) {
@@ -187,6 +217,69 @@ Scenario DeleteMediaScenario() {
     }
     if (test::ReadCatalogFiles(base) != after)
       return "the deletion run again gives another catalog";
+    return "old";
+  };
+  return s;
+}
+
+// ---- Renaming a media (header and record), then editing its record ----
+
+void RenameAndEdit(const std::string& dir, IkxFileSystem& fs) {
+  const std::string base = dir + "/Catalogs/C";
+  TkxExtensionClassifier archives({"ZIP", "RAR"});
+  TkxCatalogBase cat(archives, fs);
+  TkxMediaBase media(fs);
+  cat.SetBaseName(base);
+  media.SetBaseName(base);
+  cat.WriteMediaName("Renamed disc", media.ReadRecord(kVictim).CatStart, media);
+  MediaRecord r = media.ReadRecord(kVictim);
+  r.Comments = "edited";
+  media.WriteRecord(kVictim, r);
+}
+
+Scenario RenameMediaScenario() {
+  static CatalogBytes before, renamed, after;
+  {
+    TempDir d;
+    test::WriteCatalog(d / "Catalogs/C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2), NumberedDisc("Third", 3)});
+    before = test::ReadCatalogFiles(d / "Catalogs/C");
+    TkxExtensionClassifier archives({"ZIP", "RAR"});
+    TkxCatalogBase cat(archives);
+    TkxMediaBase media;
+    cat.SetBaseName(d / "Catalogs/C");
+    media.SetBaseName(d / "Catalogs/C");
+    cat.WriteMediaName("Renamed disc", media.ReadRecord(kVictim).CatStart, media);
+    renamed = test::ReadCatalogFiles(d / "Catalogs/C");
+    RenameAndEdit(d.Path(), RealFileSystem());
+    after = test::ReadCatalogFiles(d / "Catalogs/C");
+  }
+  Scenario s;
+  s.name = "RenameAndEditMedia";
+  s.setup = [](const std::string& dir) {
+    test::WriteCatalog(dir + "/Catalogs/C",
+                       {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2), NumberedDisc("Third", 3)});
+  };
+  s.run = RenameAndEdit;
+  s.check = [](const std::string& dir) -> std::string {
+    const std::string base = dir + "/Catalogs/C";
+    const std::string view = MediaNamesSeen(base);
+    if (view != "Disc 1|Disc 2|Third|" && view != "Disc 1|Renamed disc|Third|")
+      return "readers see the medias " + view;
+    try {
+      RecoverCatalogFiles(TkxCatalogFiles::Of(base));
+    } catch (const std::exception& e) {
+      return std::string("the next writer cannot recover: ") + e.what();
+    }
+    CatalogBytes now = test::ReadCatalogFiles(base);
+    if (now == after) return "new";
+    if (now != before && now != renamed) return "neither the old, the renamed nor the new catalog";
+    if ((now == before) != (view == "Disc 1|Disc 2|Third|")) return "readers saw another state";
+    try {
+      RenameAndEdit(dir, RealFileSystem());
+    } catch (const std::exception& e) {
+      return std::string("the catalog no longer takes the rename: ") + e.what();
+    }
+    if (test::ReadCatalogFiles(base) != after) return "the rename run again gives another catalog";
     return "old";
   };
   return s;
@@ -288,17 +381,18 @@ Scenario AddMediaScenario() {
   s.run = AddMedia;
   s.check = [](const std::string& dir) -> std::string {
     const std::string base = dir + "/Catalogs/C";
-    TkxExtensionClassifier archives({"ZIP", "RAR"});
-    TkxCatalogBase cat(archives);
+    const std::string view = MediaNamesSeen(base);
+    if (view != "Disc 1|Disc 2|" && view != "Disc 1|Disc 2|Added|")
+      return "readers see the medias " + view;
     try {
-      cat.SetBaseName(base);  // takes back an interrupted add
-      cat.VerifyFiles();
+      RecoverCatalogFiles(TkxCatalogFiles::Of(base));  // the next writer
     } catch (const std::exception& e) {
-      return std::string("the catalog does not open: ") + e.what();
+      return std::string("the next writer cannot recover: ") + e.what();
     }
     CatalogBytes now = WithoutFreeBytes(test::ReadCatalogFiles(base));
-    if (now == after) return "new";
+    if (now == after) return view == "Disc 1|Disc 2|Added|" ? "new" : "readers missed the add";
     if (now != before) return "neither the old nor the new catalog";
+    if (view != "Disc 1|Disc 2|") return "readers saw an add that was taken back";
     // The old catalog takes the same add again.
     try {
       AddMedia(dir, RealFileSystem());
@@ -350,7 +444,7 @@ Scenario SaveSettingsScenario() {
 }
 
 std::vector<Scenario> Scenarios() {
-  return {DeleteMediaScenario(), AppendRecordScenario(), AddMediaScenario(),
+  return {DeleteMediaScenario(), AppendRecordScenario(), AddMediaScenario(), RenameMediaScenario(),
           SaveSettingsScenario()};
 }
 

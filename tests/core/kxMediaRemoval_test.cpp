@@ -233,7 +233,7 @@ TEST_F(RemovalTest, AFailureLeavesEveryFileCompleteOldOrNew) {
     EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
   }
   // After it (the commit rename done, the next ones failing, as after a
-  // crash): the next time the catalog is set, the replacement completes.
+  // crash): the next writer completes the replacement.
   for (int allowed : {1, 2, 3}) {
     SCOPED_TRACE(allowed);
     test::WriteCatalog(base, ThreeDiscs());
@@ -241,7 +241,7 @@ TEST_F(RemovalTest, AFailureLeavesEveryFileCompleteOldOrNew) {
     fs.renamesAllowed = allowed;
     TkxCatalogBase faulty{archives, fs};
     EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EInOutError);
-    cat.SetBaseName(base);
+    RecoverCatalogFiles(TkxCatalogFiles::Of(base));
     EXPECT_EQ(ReadCatalogFiles(base),
               Expected({NumberedDisc("Disc 1", 1), NumberedDisc("Third", 3)}));
     EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
@@ -253,7 +253,7 @@ TEST_F(RemovalTest, AFailureLeavesEveryFileCompleteOldOrNew) {
   fs.renamesAllowed = 0;
   TkxCatalogBase faulty{archives, fs};
   EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EInOutError);
-  cat.SetBaseName(base);
+  RecoverCatalogFiles(TkxCatalogFiles::Of(base));
   EXPECT_EQ(ReadCatalogFiles(base), before);
 }
 

@@ -324,7 +324,7 @@ TEST_F(ScannerTest, AFailedWriteLeavesTheCatalogAsItWas) {
   }
 }
 
-TEST_F(ScannerTest, ACrashBetweenTheAppendsIsTakenBackWhenTheTableIsOpened) {
+TEST_F(ScannerTest, ACrashBetweenTheAppendsIsHiddenFromReadersAndTakenBackByTheNextWriter) {
   std::string base = NewCatalog("Crash");
   Add(base, media.Path(), "Old");
   const Catalog before = Files(base);
@@ -333,23 +333,31 @@ TEST_F(ScannerTest, ACrashBetweenTheAppendsIsTakenBackWhenTheTableIsOpened) {
                                    "\ntre=" + std::to_string(before.tre.size()) +
                                    "\ndat=" + std::to_string(before.dat.size()) + "\n");
   WriteFile(base + ".cat", before.cat + "\x1eHalf       \r\n-\r\n");
+  WriteFile(base + ".dat", before.dat + std::string(kMediaRecordSize, 'r'));
   TkxMediaBase fresh;
   fresh.SetBaseName(base);
+  EXPECT_EQ(fresh.RecordCount(), 1);           // the reader stops at the journal's sizes
+  EXPECT_TRUE(fs::exists(base + ".dat.add"));  // and writes nothing
+  EXPECT_TRUE(RecoverCatalogFiles(TkxCatalogFiles::Of(base)));  // the next writer
   EXPECT_EQ(Files(base), before);
   EXPECT_FALSE(fs::exists(base + ".dat.add"));
 }
 
-TEST_F(ScannerTest, MediaBaseCompletesAnInterruptedRewrite) {
+TEST_F(ScannerTest, ReadersSeeAnInterruptedRewriteAsDoneAndTheNextWriterCompletesIt) {
   std::string base = NewCatalog("Rewrite");
   Add(base, media.Path(), "Old");
   // Past the commit point of a rewrite only the renames were left to do.
   WriteFile(base + ".dat.new", "");
   WriteFile(base + ".cat.new", "");
   WriteFile(base + ".tre.new", "");
+  const Catalog old = Files(base);
   TkxMediaBase fresh;
   fresh.SetBaseName(base);
   EXPECT_EQ(fresh.RecordCount(), 0);
+  EXPECT_EQ(Files(base), old);
+  EXPECT_TRUE(RecoverCatalogFiles(TkxCatalogFiles::Of(base)));
   EXPECT_EQ(Files(base), (Catalog{"", "", ""}));
+  EXPECT_FALSE(fs::exists(base + ".dat.new"));
 }
 
 TEST_F(ScannerTest, MissingFilesAndOversizedMediasAreRefusedBeforeAnyWrite) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -11,9 +12,10 @@ namespace dorv::test {
 
 namespace {
 
-CliRun Run(const TempDir& scratch, const std::string& exe, std::vector<std::string> args,
-           char* const* envp) {
-  std::string outPath = scratch / "stdout", errPath = scratch / "stderr";
+// Starts exe with args, standard output and error going to the two files;
+// -1 when it cannot be started.
+pid_t Spawn(const std::string& exe, std::vector<std::string> args, char* const* envp,
+            const std::string& outPath, const std::string& errPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -25,13 +27,18 @@ CliRun Run(const TempDir& scratch, const std::string& exe, std::vector<std::stri
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  CliRun run;
   int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << exe;
-    return run;
+    return -1;
   }
+  return pid;
+}
+
+CliRun Reap(pid_t pid, const std::string& outPath, const std::string& errPath) {
+  CliRun run;
+  if (pid <= 0) return run;
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
@@ -40,7 +47,35 @@ CliRun Run(const TempDir& scratch, const std::string& exe, std::vector<std::stri
   return run;
 }
 
+CliRun Run(const TempDir& scratch, const std::string& exe, std::vector<std::string> args,
+           char* const* envp) {
+  std::string outPath = scratch / "stdout", errPath = scratch / "stderr";
+  return Reap(Spawn(exe, std::move(args), envp, outPath, errPath), outPath, errPath);
+}
+
 }  // namespace
+
+TCliProcess::TCliProcess(const TempDir& scratch, const std::string& prefix,
+                         std::vector<std::string> args)
+    : outPath_(scratch / (prefix + ".out")), errPath_(scratch / (prefix + ".err")) {
+  pid_ = Spawn(BinDir() + "/dorv-cli", std::move(args), environ, outPath_, errPath_);
+}
+
+TCliProcess::~TCliProcess() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+void TCliProcess::Kill() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+CliRun TCliProcess::Wait() {
+  CliRun run = Reap(pid_, outPath_, errPath_);
+  pid_ = -1;
+  return run;
+}
 
 CliRun RunCli(const TempDir& scratch, std::vector<std::string> args) {
   return Run(scratch, BinDir() + "/dorv-cli", std::move(args), environ);

@@ -20,4 +20,22 @@ CliRun RunCli(const TempDir& scratch, std::vector<std::string> args);
 CliRun RunProgram(const TempDir& scratch, const std::string& exe, std::vector<std::string> args,
                   const std::vector<std::string>& env);
 
+// One dorv-cli running beside the test (races, kills): started by the
+// constructor, its output in files named after `prefix` in scratch.
+class TCliProcess {
+ public:
+  TCliProcess(const TempDir& scratch, const std::string& prefix, std::vector<std::string> args);
+  ~TCliProcess();  // kills and reaps a process still running
+  TCliProcess(const TCliProcess&) = delete;
+  TCliProcess& operator=(const TCliProcess&) = delete;
+  // Waits for the end; status -1 when it was killed.
+  CliRun Wait();
+  void Kill();  // SIGKILL
+  bool Started() const { return pid_ > 0; }
+
+ private:
+  int pid_ = -1;
+  std::string outPath_, errPath_;
+};
+
 }  // namespace dorv::test

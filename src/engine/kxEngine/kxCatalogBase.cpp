@@ -12,12 +12,13 @@
 #include <system_error>
 
 #include "kxEngine/MoxLongText.h"
+#include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogLines.h"
+#include "kxEngine/kxCatalogRewrite.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxMediaRecord.h"
-#include "kxEngine/kxMediaRemoval.h"
 
 namespace dorv {
 
@@ -73,13 +74,23 @@ void TkxCatalogBase::SetBaseName(const std::string& basePath) {
     treFileName_.clear();
     return;
   }
-  catFileName_ = ExistingFileIgnoringCase(basePath + ".Cat");
-  treFileName_ = ExistingFileIgnoringCase(basePath + ".tre");
-  RecoverCatalogFiles(TkxCatalogFiles::Of(basePath), fs_);
+  ResolveFiles();
+}
+
+void TkxCatalogBase::ResolveFiles() const {
+  // The files as the last committed change left them; nothing is written
+  // (the next writer completes or takes back a crashed change).
+  const TkxCatalogView view = ReadableView(TkxCatalogFiles::Of(baseName_));
+  catFileName_ = view.Cat;
+  treFileName_ = view.Tre;
 }
 
 void TkxCatalogBase::VerifyFiles() const {
   const std::string cls = ClassName();
+  // A staged file read after a crash may have been renamed into place since.
+  if (!baseName_.empty() && (!FileExists(catFileName_) || !FileExists(treFileName_))) {
+    ResolveFiles();
+  }
   if (catFileName_.empty()) throw EkxError("CatFileName missing: " + cls + ".VerifyCatFile");
   if (!FileExists(catFileName_)) {
     throw EkxError("Cat file not found: " + catFileName_ + "\r\n" + cls + ".VerifyCatFile");
@@ -227,6 +238,8 @@ void TkxCatalogBase::ReadTree(int32_t treStart, int32_t treEnd, TStringList& off
 
 void TkxCatalogBase::MarkMediaDeleted(int32_t catStart) {
   VerifyFiles();
+  // Kept for tools that mark by hand; the deletion itself never marks.
+  TkxCatalogLock lock(TkxCatalogFiles::Of(baseName_), fs_);
   int b = ByteOfFile(catFileName_, catStart);
   if (b < 0 || !IsHeaderByte(static_cast<unsigned char>(b))) {
     throw EkxError("No media header at offset " + std::to_string(catStart) + ": " + catFileName_);
@@ -244,7 +257,9 @@ void TkxCatalogBase::WriteMediaName(const std::string& name, int32_t catStart,
   for (unsigned char c : newName) {
     if (c < 32) throw EkxError("A media name cannot contain control characters: " + newName);
   }
-  std::string header;
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(baseName_);
+  TkxCatalogLock lock(files, fs_);
+  SetBaseName(baseName_);
   {
     TMoxLongText reader;
     OpenReader(reader, catFileName_);
@@ -252,42 +267,16 @@ void TkxCatalogBase::WriteMediaName(const std::string& name, int32_t catStart,
         !IsHeaderByte(reader.ByteAt(catStart))) {
       throw EkxError("No media header at offset " + std::to_string(catStart) + ": " + catFileName_);
     }
-    reader.SetRange(catStart, INT32_MAX);
-    reader.ReadLine(header);
   }
-  const size_t namePart = header.size() - 1;
-  if (newName.size() > namePart) {
-    mediaBase.SetBaseName(baseName_);
-    TkxRewriteOptions options;
-    options.RenameAt = catStart;
-    options.NewName = newName;
-    RewriteCatalog(TkxCatalogFiles::Of(baseName_), mediaBase, options, fs_);
-    mediaBase.SetBaseName(baseName_);
-    return;
-  }
-  std::string padded = newName + std::string(namePart - newName.size(), ' ');
-  WriteInPlace(fs_, catFileName_, catStart + 1, padded);
-  // The tree file's header repeats the contents header: keep it in step when
-  // the media's record points at a header of the same length.
+  // Written through a replacement of the three files, never in place, so a
+  // crash leaves the old name or the new one in all of them.
   mediaBase.SetBaseName(baseName_);
-  for (int32_t i = 0, n = mediaBase.RecordCount(); i < n; ++i) {
-    MediaRecord r = mediaBase.ReadRecord(i);
-    if (r.CatStart != catStart) continue;
-    TMoxLongText reader;
-    OpenReader(reader, treFileName_);
-    if (r.TreStart < 0 || int64_t(r.TreStart) >= reader.FileSize() ||
-        reader.ByteAt(r.TreStart) != static_cast<unsigned char>(kMediaHeaderMark)) {
-      break;
-    }
-    reader.SetRange(r.TreStart, INT32_MAX);
-    std::string treHeader;
-    reader.ReadLine(treHeader);
-    reader.Done();
-    if (treHeader.size() == header.size()) {
-      WriteInPlace(fs_, treFileName_, r.TreStart + 1, padded);
-    }
-    break;
-  }
+  TkxRewriteOptions options;
+  options.RenameAt = catStart;
+  options.NewName = newName;
+  RewriteCatalog(files, mediaBase, options, fs_);
+  mediaBase.SetBaseName(baseName_);
+  SetBaseName(baseName_);
 }
 
 void TkxCatalogBase::CompactCatalog(TkxMediaBase& mediaBase) {

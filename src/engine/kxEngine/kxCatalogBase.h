@@ -52,12 +52,14 @@ class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
   const char* ClassName() const override { return "TkxCatalogBase"; }
 
   // basePath: native path without extension; empty clears both names.
-  // Completes a compaction that a crash interrupted after its commit point
-  // (see kxMediaRemoval.h), so readers never see a half-replaced catalog.
+  // Reads go to the files as the last committed change left them
+  // (ReadableView, kxCatalogFiles.h), so a reader never sees a half-replaced
+  // catalog and never writes; every change takes the writer lock.
   void SetBaseName(const std::string& basePath) override;
   const std::string& BaseName() const { return baseName_; }
   const std::string& CatFileName() const { return catFileName_; }
   const std::string& TreFileName() const { return treFileName_; }
+  IkxFileSystem& FileSystem() const { return fs_; }
 
   // Raises EkxError when a name is unset or a file is missing.
   void VerifyFiles() const;
@@ -94,15 +96,16 @@ class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
   void ReadTree(int32_t treStart, int32_t treEnd, TStringList& offsetsBySortedPath,
                 TStringList& sortedPaths, TStringList& pathsInOrder, TStringList& flags) const;
   // Writes 0x1F over the header's first byte at catStart (which must hold a
-  // header byte 0x1E or 0x1F, else EkxError).
+  // header byte 0x1E or 0x1F, else EkxError), in place, under the writer
+  // lock. DeleteMedia does not use it: it drops the media in one rewrite.
   void MarkMediaDeleted(int32_t catStart);
   // Writes a media's new name (cut to the 32 bytes of a media record) into
-  // its header line at catStart, and into the same header of the tree file.
-  // A name that fits the header's name part is written in place, padded with
-  // blanks. A longer one rewrites the catalog with the longer header and moves
-  // every later offset of the media table and the tree file (an atomic
-  // replacement, as the compaction's). mediaBase must be set to this catalog;
-  // the record of the media may already carry the new name.
+  // its header line at catStart, into the same header of the tree file and
+  // into its record, in one replacement of the three files under the writer
+  // lock (as the compaction's). A name that fits the header's name part keeps
+  // the header's length, padded with blanks; a longer one moves every later
+  // offset. mediaBase must be set to this catalog; the record of the media
+  // may already carry the new name.
   // An empty name or one with control bytes is refused (EkxError).
   void WriteMediaName(const std::string& name, int32_t catStart, TkxMediaBase& mediaBase);
   // Drops every media marked deleted from the three files and recomputes the
@@ -125,8 +128,11 @@ class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
   const IkxArchiveClassifier& archives_;
   IkxFileSystem& fs_;
   std::string baseName_;
-  std::string catFileName_;
-  std::string treFileName_;
+  mutable std::string catFileName_;
+  mutable std::string treFileName_;
+
+ private:
+  void ResolveFiles() const;
 };
 
 }  // namespace dorv

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kxEngine/kxCatalogLines.h"
+#include "kxEngine/kxFields.h"
 #include "kxEngine/kxFileSystem.h"
 
 namespace dorv {
@@ -141,6 +142,32 @@ TkxCatalogExtent CheckCatalogSections(const std::string& catFile, const std::str
     }
   }
   return extent;
+}
+
+void CheckCatalogBeforeWrite(const TkxCatalogFiles& files) {
+  for (const std::string* f : {&files.Dat, &files.Cat, &files.Tre}) {
+    if (!FileExists(*f)) throw EkxError("Catalog file not found: " + *f);
+  }
+  if (FileSize64(files.Dat) % kMediaRecordSize != 0) {
+    throw CatalogDamage(files.Dat, "the media table ends in the middle of a record");
+  }
+  const std::vector<MediaRecord> records = ReadMediaTable(files.Dat);
+  const TkxCatalogExtent extent = CheckCatalogSections(files.Cat, files.Tre, records);
+  // What is appended next starts right after the last media: nothing may
+  // stand between, and its last line must be whole.
+  const TRandomReader cat(files.Cat);
+  const TRandomReader tre(files.Tre);
+  if (extent.CatEnd != cat.Size()) {
+    throw CatalogDamage(files.Cat, "the contents file does not end where its last media ends");
+  }
+  if (extent.TreEnd != tre.Size()) {
+    throw CatalogDamage(files.Tre, "the tree file does not end where its last media ends");
+  }
+  for (const MediaRecord& r : records) {
+    if (cat.Read(r.CatEnd - 1, 2) != "\r\n" || tre.Read(r.TreEnd - 1, 2) != "\r\n") {
+      throw CatalogDamage(files.Cat, "media " + Quoted(r) + " does not end with CR LF");
+    }
+  }
 }
 
 }  // namespace dorv

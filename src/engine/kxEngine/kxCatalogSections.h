@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxMediaRecord.h"
 
@@ -47,5 +48,13 @@ struct TkxCatalogExtent {
 // EInOutError when a file cannot be read.
 TkxCatalogExtent CheckCatalogSections(const std::string& catFile, const std::string& treFile,
                                       const std::vector<MediaRecord>& records);
+
+// The check every writer runs under the writer lock before it changes
+// anything: CheckCatalogSections, plus a media table of whole records, files
+// that end where their last media ends, and CR LF at every media's end. A
+// writer that built on a damaged catalog could make it worse (an add glued
+// to a cut-off last line), so it refuses instead: raises CatalogDamage, or
+// EkxError "Catalog file not found: ..." for a missing file.
+void CheckCatalogBeforeWrite(const TkxCatalogFiles& files);
 
 }  // namespace dorv

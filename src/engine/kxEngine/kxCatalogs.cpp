@@ -2,18 +2,20 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "acquisition/kxMediaTypes.h"
+#include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxMediaRecord.h"
-#include "acquisition/kxMediaTypes.h"
 
 namespace dorv {
 
@@ -377,8 +379,14 @@ int TkxCatCatalog::GetMediaCount() {
   if (medias_.Count() == 0) {
     TkxMediaBase& mediaBase = MediaBaseOf(Context());
     mediaBase.SetBaseName(GetNativePath());
-    int count = mediaBase.RecordCount();
-    for (int i = 0; i < count; ++i) medias_.Add(nullptr);
+    // One read of the whole table: another program may replace it between
+    // two reads, and the medias shown must all come from one table.
+    const std::vector<MediaRecord> records = mediaBase.ReadAllRecords();
+    for (size_t i = 0; i < records.size(); ++i) {
+      auto media = std::make_unique<TkxMedia>(this, int(i));
+      media->AssignFromRecord(records[i]);
+      medias_.Add(std::move(media));
+    }
   }
   return medias_.Count();
 }
@@ -415,6 +423,8 @@ void TkxCatCatalog::DeleteFromDisk() {
   for (const std::string& path : ExistingFiles(kDeleteOrder, 3)) {
     if (!FileOps(Context()).DeleteFiles(path, true)) throw EkxError("Unable to delete " + path);
   }
+  // The hidden writer-lock file goes with its catalog (empty: nothing to keep).
+  ::unlink(TkxCatalogFiles::Of(GetNativePath()).Lock.c_str());
 }
 
 void TkxCatCatalog::MoveToFolder(TkxCatFolder& folder) {

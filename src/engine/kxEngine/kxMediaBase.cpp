@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <vector>
 
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaRemoval.h"
 
 namespace dorv {
 
@@ -31,9 +31,7 @@ class FileCloser {
 }  // namespace
 
 void TkxMediaBase::SetBaseName(const std::string& basePath) {
-  // The table may be read before CatalogBase is pointed at the catalog: the
-  // recovery after a crash must already have run then.
-  if (!basePath.empty()) RecoverCatalogFiles(TkxCatalogFiles::Of(basePath), fs_);
+  baseName_ = basePath;
   datFileName_ = basePath.empty() ? std::string() : ExistingFileIgnoringCase(basePath + ".dat");
   cachedIndex_ = -1;
 }
@@ -43,30 +41,44 @@ void TkxMediaBase::VerifyDatFile() const {
     throw EkxError(std::string("DatFileName missing: ") + ClassName() + ".VerifyDatFile");
   }
   if (!FileExists(datFileName_)) {
-    throw EkxError("Dat file not found: " + datFileName_ + "\r\n" + ClassName() +
-                   ".VerifyDatFile");
+    throw EkxError("Dat file not found: " + datFileName_ + "\r\n" + ClassName() + ".VerifyDatFile");
   }
 }
 
-int TkxMediaBase::OpenTable() const {
+int TkxMediaBase::OpenTable(int64_t* limit) const {
   VerifyDatFile();
-  // Opened for reading and writing by every operation, reads included.
+  // Opened for reading only, so that a catalog on a read-only disk lists.
+  for (int attempt = 0;; ++attempt) {
+    const TkxCatalogView view = ReadableView(TkxCatalogFiles::Of(baseName_));
+    int fd = ::open(view.Dat.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      if (limit != nullptr) *limit = view.DatLimit;
+      return fd;
+    }
+    // A staged table renamed into place meanwhile: look again.
+    if (errno != ENOENT || view.Dat == datFileName_ || attempt > 0) RaiseLastOSError(view.Dat);
+  }
+}
+
+int TkxMediaBase::OpenTableForWriting() const {
   int fd = fs_.Open(datFileName_, O_RDWR, 0);
   if (fd < 0) RaiseLastOSError(datFileName_);
   return fd;
 }
 
-int32_t TkxMediaBase::CountOf(int fd) const {
+int32_t TkxMediaBase::CountOf(int fd, int64_t limit) const {
   struct stat st {};
   if (::fstat(fd, &st) != 0) RaiseLastOSError(datFileName_);
-  return static_cast<int32_t>(st.st_size / kMediaRecordSize);
+  int64_t size = int64_t(st.st_size);
+  if (limit >= 0 && limit < size) size = limit;
+  return static_cast<int32_t>(size / kMediaRecordSize);
 }
 
-void TkxMediaBase::ReadAt(int fd, int32_t index, MediaRecord& record) const {
-  if (index < 0 || index >= CountOf(fd)) {
-    throw EInOutError(EIO, datFileName_,
-                      "Read beyond end of file: record " + std::to_string(index) + " of " +
-                          datFileName_);
+void TkxMediaBase::ReadAt(int fd, int32_t index, MediaRecord& record, int64_t limit) const {
+  if (index < 0 || index >= CountOf(fd, limit)) {
+    throw EInOutError(
+        EIO, datFileName_,
+        "Read beyond end of file: record " + std::to_string(index) + " of " + datFileName_);
   }
   unsigned char bytes[kMediaRecordSize];
   ssize_t n = ::pread(fd, bytes, sizeof bytes, off_t(index) * kMediaRecordSize);
@@ -92,9 +104,10 @@ void TkxMediaBase::WriteAt(int fd, int32_t index, const MediaRecord& record) {
 
 template <typename Fn>
 void TkxMediaBase::ForEachRecord(Fn&& fn) const {
-  int fd = OpenTable();
+  int64_t limit = -1;
+  int fd = OpenTable(&limit);
   FileCloser closer(fd);
-  int32_t count = CountOf(fd);
+  int32_t count = CountOf(fd, limit);
   // The table is small (451 bytes a media): read it whole.
   std::vector<unsigned char> data(size_t(count) * kMediaRecordSize);
   size_t got = 0;
@@ -110,9 +123,10 @@ void TkxMediaBase::ForEachRecord(Fn&& fn) const {
 }
 
 int32_t TkxMediaBase::RecordCount() const {
-  int fd = OpenTable();
+  int64_t limit = -1;
+  int fd = OpenTable(&limit);
   FileCloser closer(fd);
-  return CountOf(fd);
+  return CountOf(fd, limit);
 }
 
 void TkxMediaBase::ReadRecord(int32_t index, MediaRecord& record) {
@@ -121,28 +135,41 @@ void TkxMediaBase::ReadRecord(int32_t index, MediaRecord& record) {
     record = cache_;
     return;
   }
-  int fd = OpenTable();
+  int64_t limit = -1;
+  int fd = OpenTable(&limit);
   FileCloser closer(fd);
-  ReadAt(fd, index, record);
+  ReadAt(fd, index, record, limit);
   cache_ = record;
   cachedIndex_ = index;
 }
 
+void TkxMediaBase::ReplaceTable(const std::string& bytes) {
+  cachedIndex_ = -1;
+  WriteFileAtomically(datFileName_, bytes, fs_);
+}
+
 void TkxMediaBase::WriteRecord(int32_t index, const MediaRecord& record) {
-  int fd = OpenTable();
-  FileCloser closer(fd);
-  if (index > CountOf(fd)) {
+  VerifyDatFile();
+  TkxCatalogLock lock(TkxCatalogFiles::Of(baseName_), fs_);
+  std::string table = ReadWholeFile(datFileName_);
+  if (index < 0) throw EInOutError(EINVAL, datFileName_);
+  if (index > int32_t(table.size() / kMediaRecordSize)) {
     throw EInOutError(EIO, datFileName_, "Seek beyond end of file: " + datFileName_);
   }
-  cachedIndex_ = -1;
-  WriteAt(fd, index, record);
+  const MediaRecordBytes bytes = EncodeMediaRecord(record);
+  const size_t at = size_t(index) * kMediaRecordSize;
+  table.replace(at, std::min<size_t>(kMediaRecordSize, table.size() - at),
+                reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  ReplaceTable(table);
   // Keep what the table now holds (texts cut to their fields).
-  cache_ = DecodeMediaRecord(EncodeMediaRecord(record).data());
+  cache_ = DecodeMediaRecord(bytes.data());
   cachedIndex_ = index;
 }
 
 int32_t TkxMediaBase::AppendRecord(const MediaRecord& record) {
-  int fd = OpenTable();
+  VerifyDatFile();
+  TkxCatalogLock lock(TkxCatalogFiles::Of(baseName_), fs_);
+  int fd = OpenTableForWriting();
   FileCloser closer(fd);
   int32_t index = CountOf(fd);
   cachedIndex_ = -1;
@@ -157,6 +184,15 @@ int32_t TkxMediaBase::AppendRecord(const MediaRecord& record) {
   cache_ = DecodeMediaRecord(EncodeMediaRecord(record).data());
   cachedIndex_ = index;
   return index;
+}
+
+std::vector<MediaRecord> TkxMediaBase::ReadAllRecords() const {
+  std::vector<MediaRecord> records;
+  ForEachRecord([&](int32_t, const MediaRecord& r) {
+    records.push_back(r);
+    return true;
+  });
+  return records;
 }
 
 int32_t TkxMediaBase::IndexOfName(const std::string& name) const {
@@ -186,16 +222,19 @@ int32_t TkxMediaBase::NextMediaNumber() const {
 }
 
 void TkxMediaBase::MarkDeleted(int32_t index) {
-  int fd = OpenTable();
-  FileCloser closer(fd);
+  VerifyDatFile();
+  TkxCatalogLock lock(TkxCatalogFiles::Of(baseName_), fs_);
+  cachedIndex_ = -1;
   MediaRecord r;
-  ReadAt(fd, index, r);
+  ReadRecord(index, r);
   r.Deleted = true;
-  if (index == cachedIndex_) cachedIndex_ = -1;
-  WriteAt(fd, index, r);
+  WriteRecord(index, r);
+  cachedIndex_ = -1;
 }
 
 void TkxMediaBase::Compact() {
+  VerifyDatFile();
+  TkxCatalogLock lock(TkxCatalogFiles::Of(baseName_), fs_);
   std::string kept;
   ForEachRecord([&](int32_t, const MediaRecord& r) {
     if (!r.Deleted) {
@@ -204,8 +243,7 @@ void TkxMediaBase::Compact() {
     }
     return true;
   });
-  cachedIndex_ = -1;
-  WriteFileAtomically(datFileName_, kept, fs_);
+  ReplaceTable(kept);
 }
 
 void TkxMediaBase::SetRange(const std::string& name, int32_t start, int32_t end, bool contents) {

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxInterfaces.h"
 #include "kxEngine/kxMediaRecord.h"
@@ -27,8 +29,11 @@ class TkxMediaBase : public TkxObject, public IkxCatalogClient {
 
   // basePath is a native path without extension; its ".dat" file is matched
   // without regard to case ("X.DAT" serves too). Empty clears the catalog.
-  // Runs RecoverCatalogFiles first (kxMediaRemoval.h), so a table read right
-  // after a crash never belongs to a half-replaced or half-added catalog.
+  // Reads go to the table as the last committed change left it
+  // (ReadableView, kxCatalogFiles.h): a crash or a change under way in
+  // another program never shows a half-replaced or half-added catalog, and
+  // nothing is written to read. Every write takes the writer lock; the table
+  // is opened for writing only then.
   void SetBaseName(const std::string& basePath) override;
   const std::string& DatFileName() const { return datFileName_; }
   int32_t CachedIndex() const { return cachedIndex_; }
@@ -43,7 +48,13 @@ class TkxMediaBase : public TkxObject, public IkxCatalogClient {
     ReadRecord(index, r);
     return r;
   }
+  // Replaces the whole table with record n changed (never in place), under
+  // the writer lock.
   void WriteRecord(int32_t index, const MediaRecord& record);
+  // Every record, from one read of the table (a consistent snapshot while
+  // another program changes the catalog).
+  std::vector<MediaRecord> ReadAllRecords() const;
+  // Appends in place under the writer lock (the add's journal covers it).
   // Returns the new record's number (the former RecordCount).
   int32_t AppendRecord(const MediaRecord& record);
   // First record whose Name equals name ignoring the case of a-z (records
@@ -64,15 +75,21 @@ class TkxMediaBase : public TkxObject, public IkxCatalogClient {
  private:
   // The contents-file range (contents) or the tree-file range of a media.
   void SetRange(const std::string& name, int32_t start, int32_t end, bool contents);
-  int OpenTable() const;
-  void ReadAt(int fd, int32_t index, MediaRecord& record) const;
+  // For reading: the table of the readable view and how many of its bytes
+  // count. For writing: the table itself, under the lock.
+  int OpenTable(int64_t* limit = nullptr) const;
+  int OpenTableForWriting() const;
+  // Replaces the table with `bytes`, keeping the cache consistent.
+  void ReplaceTable(const std::string& bytes);
+  void ReadAt(int fd, int32_t index, MediaRecord& record, int64_t limit = -1) const;
   void WriteAt(int fd, int32_t index, const MediaRecord& record);
-  int32_t CountOf(int fd) const;
+  int32_t CountOf(int fd, int64_t limit = -1) const;
   template <typename Fn>
   void ForEachRecord(Fn&& fn) const;
 
   IkxFileSystem& fs_;
   std::string datFileName_;
+  std::string baseName_;
   MediaRecord cache_;
   int32_t cachedIndex_ = -1;
 };

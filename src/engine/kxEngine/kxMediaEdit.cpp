@@ -2,6 +2,7 @@
 
 #include "acquisition/kxMediaTypes.h"
 #include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
@@ -47,33 +48,15 @@ void CheckNewName(TkxMediaBase& mediaBase, const TkxCatCatalog& catalog, int32_t
   }
 }
 
-// After a failed rename: gives the media its old name again in the record
-// and the header, whichever of them the failure left with the new one. A
-// replacement past its commit point is completed first (SetBaseName), so the
-// files are old or new as a whole; the old name always fits the header in
-// place, since the header only ever grows. Best effort: a second failure
-// leaves what the first left, and the caller reports the first.
-void PutNameBack(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase, const std::string& base,
-                 const std::string& oldName, const std::string& newName) noexcept {
-  try {
-    mediaBase.SetBaseName(base);
-    catalogBase.SetBaseName(base);
-    const int32_t at = mediaBase.IndexOfName(newName);
-    if (at < 0) return;
-    MediaRecord now = mediaBase.ReadRecord(at);
-    now.Name = oldName;
-    mediaBase.WriteRecord(at, now);
-    catalogBase.WriteMediaName(oldName, now.CatStart, mediaBase);
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 MediaRecord EditMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,
                       const TkxCatCatalog& catalog, int32_t recordNumber,
                       const TkxMediaChanges& changes) {
   const std::string base = catalog.GetNativePath();
+  // One writer at a time from the name check to the last write, so no other
+  // program can take the name or move the record in between.
+  TkxCatalogLock lock(TkxCatalogFiles::Of(base));
   mediaBase.SetBaseName(base);
   catalogBase.SetBaseName(base);
   const MediaRecord old = mediaBase.ReadRecord(recordNumber);
@@ -92,23 +75,28 @@ MediaRecord EditMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,
   CheckFits(record.MediaTypeText, kTypeTextBytes, "The media type text");
   CheckFits(record.Comments, kCommentsBytes, "The comments");
   if (record == old) return old;
-  // A rename needs the contents and tree files: make sure of them before the
-  // record changes.
-  if (renamed) catalogBase.VerifyFiles();
 
-  mediaBase.WriteRecord(recordNumber, record);
-  if (!renamed) return record;
-  try {
-    catalogBase.WriteMediaName(record.Name, record.CatStart, mediaBase);
-  } catch (...) {
-    PutNameBack(catalogBase, mediaBase, base, old.Name, record.Name);
-    throw;
+  int32_t at = recordNumber;
+  if (renamed) {
+    // The name lives in the record and in both headers: it is changed by one
+    // replacement of the three files, so a failure or a crash leaves the old
+    // name everywhere or the new one everywhere. The replacement may move
+    // this media's ranges: read its record back by the new name.
+    catalogBase.VerifyFiles();
+    catalogBase.WriteMediaName(record.Name, old.CatStart, mediaBase);
+    mediaBase.SetBaseName(base);
+    catalogBase.SetBaseName(base);
+    at = mediaBase.IndexOfName(record.Name);
+    const MediaRecord moved = mediaBase.ReadRecord(at);
+    record.CatStart = moved.CatStart;
+    record.CatEnd = moved.CatEnd;
+    record.TreStart = moved.TreStart;
+    record.TreEnd = moved.TreEnd;
+    record.Name = moved.Name;
+    if (record == moved) return record;
   }
-  // A name longer than the header rewrote the catalog (and dropped any
-  // media marked deleted): read the record back by its name.
-  mediaBase.SetBaseName(base);
-  catalogBase.SetBaseName(base);
-  return mediaBase.ReadRecord(mediaBase.IndexOfName(record.Name));
+  mediaBase.WriteRecord(at, record);
+  return record;
 }
 
 MediaRecord RenameMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,

@@ -19,9 +19,10 @@
 #include "archives/kxArchiveEntries.h"
 #include "archives/kxPlugins.h"
 #include "kxEngine/MoxLongText.h"
+#include "kxEngine/kxCatalogSections.h"
+#include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRemoval.h"
 
 namespace dorv {
 
@@ -74,35 +75,6 @@ int OpenSubFolder(int fromFd, const std::vector<std::string>& via, size_t from,
     return -1;
   }
   return fd;
-}
-
-// The add journal: "<table>.add" holds the sizes of the three files before an
-// add began. See AddMediaToCatalog.
-std::string JournalOf(const std::string& datFile) { return datFile + ".add"; }
-
-void TruncateTo(IkxFileSystem& fs, const std::string& path, int64_t size) {
-  if (!PathExists(path) || FileSize64(path) <= size) return;
-  int fd = fs.Open(path, O_WRONLY | O_CLOEXEC, 0);
-  if (fd < 0) RaiseLastOSError(path);
-  if (fs.Truncate(fd, off_t(size)) != 0 || fs.Fsync(fd) != 0) {
-    int e = errno;
-    fs.Close(fd);
-    throw EInOutError(e, path);
-  }
-  if (fs.Close(fd) != 0) RaiseLastOSError(path);
-}
-
-void AppendToFile(IkxFileSystem& fs, const std::string& path, std::string_view data) {
-  int fd = fs.Open(path, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
-  if (fd < 0) RaiseLastOSError(path);
-  try {
-    WriteAll(fs, fd, data.data(), data.size(), path);
-    if (fs.Fsync(fd) != 0) RaiseLastOSError(path);
-  } catch (...) {
-    fs.Close(fd);
-    throw;
-  }
-  if (fs.Close(fd) != 0) RaiseLastOSError(path);
 }
 
 void CheckMediaName(const std::string& name) {
@@ -429,7 +401,9 @@ void TkxScanner::AppendTreeSection(const std::string& name, int32_t catStart, in
     }
     ::close(fd);
   }
-  AppendToFile(fs_, catalogBase_.TreFileName(), BuildTreeSection(name, catStart, section));
+  TkxCatalogLock lock(TkxCatalogFiles::Of(catalogBase_.BaseName()), fs_);
+  AppendToFile(fs_, TkxCatalogFiles::Of(catalogBase_.BaseName()).Tre,
+               BuildTreeSection(name, catStart, section));
 }
 
 TStringList TkxScanner::ListNamesIn(const std::string& path) {
@@ -448,72 +422,24 @@ TStringList TkxScanner::ListNamesIn(const std::string& path) {
 
 // ---- Adding a media to a catalog ------------------------------------------
 //
-// Nothing is written until the walk has ended. Then the sequence appends the
-// media section to the contents file, the tree section to the tree file and
-// the record to the media table, in that order. To keep the catalog whole
-// when this is interrupted, the sizes of the three files are first written to
-// a journal "<table>.add" (atomically, synced):
+// Nothing is written until the walk has ended, and the walk runs without the
+// writer lock (a walk may take minutes; the catalog is not read meanwhile).
+// Then, under the lock, the catalog is checked (CheckCatalogBeforeWrite), the
+// name is checked or numbered, and the sequence appends the media section to
+// the contents file, the tree section to the tree file and the record to the
+// media table, in that order, under the add journal (kxCatalogFiles.h):
 //  - a write that fails (no space left, ...) truncates the three files back
-//    to those sizes and removes the journal, then reports the error;
-//  - a crash leaves the journal behind; RollBackInterruptedAdd, run by
-//    RecoverCatalogFiles whenever MediaBase or CatalogBase is pointed at the
-//    catalog and before every rewrite, truncates the files back, so no reader
-//    ever sees a contents section that no record points to, nor a record
-//    whose sections are incomplete.
+//    to the journal's sizes and removes it, then reports the error;
+//  - a crash leaves the journal behind: readers read up to its sizes, and the
+//    next writer truncates the files back.
 // The journal is removed only after all three files are synced; its removal
-// is the commit point. A crash just before it takes the add back whole.
-// The files are only ever truncated to sizes they had before this add began,
-// so nothing written by anyone else is lost.
-
-bool RollBackInterruptedAdd(const TkxCatalogFiles& files, IkxFileSystem& fs, bool ownAdd) {
-  const std::string journal = JournalOf(files.Dat);
-  if (!PathExists(journal)) return false;
-  std::string text = ReadWholeFile(journal);
-  int64_t sizes[3] = {-1, -1, -1};
-  const char* keys[3] = {"cat=", "tre=", "dat="};
-  long pid = 0;
-  for (const std::string& line : [&] {
-         TStringList lines;
-         size_t pos = 0;
-         while (pos < text.size()) {
-           size_t nl = text.find('\n', pos);
-           if (nl == std::string::npos) nl = text.size();
-           lines.push_back(text.substr(pos, nl - pos));
-           pos = nl + 1;
-         }
-         return lines;
-       }()) {
-    if (line.rfind("pid=", 0) == 0) pid = std::strtol(line.c_str() + 4, nullptr, 10);
-    for (int i = 0; i < 3; ++i) {
-      if (line.rfind(keys[i], 0) == 0) {
-        std::string digits = line.substr(4);
-        if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) {
-          sizes[i] = std::stoll(digits);
-        }
-      }
-    }
-  }
-  // An add still running (its process alive, ours included: a worker
-  // thread) is not interrupted: leave it alone.
-  if (!ownAdd && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)) return false;
-  // A journal that does not read whole was never acted on (it is written
-  // atomically): there is nothing to take back.
-  if (sizes[0] >= 0 && sizes[1] >= 0 && sizes[2] >= 0) {
-    TruncateTo(fs, files.Cat, sizes[0]);
-    TruncateTo(fs, files.Tre, sizes[1]);
-    TruncateTo(fs, files.Dat, sizes[2]);
-  }
-  if (fs.Unlink(journal) != 0 && errno != ENOENT) RaiseLastOSError(journal);
-  SyncFolderOf(files.Dat);
-  return true;
-}
+// is the commit point.
 
 TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
                                                 const TkxAddMediaRequest& request,
                                                 IkxScanProgress* progress, TkxCatCatalog* node) {
   CheckMediaName(request.Name);
-  // Pointing both objects at the catalog completes or takes back whatever a
-  // crash interrupted; then all three files must be there before the walk.
+  // All three files must be there before the walk.
   mediaBase_.SetBaseName(basePath);
   catalogBase_.SetBaseName(basePath);
   catalogBase_.VerifyFiles();
@@ -523,28 +449,46 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   TkxMediaSection section = CatalogDrive(progress, request.DirectoriesOnly, request.UsePlugins,
                                          counters, request.Name, request.RootPath, request.Volumes);
 
-  const std::string cat = catalogBase_.CatFileName();
-  const std::string tre = catalogBase_.TreFileName();
-  const std::string dat = mediaBase_.DatFileName();
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
+  TkxCatalogLock lock(files, fs_);
+  mediaBase_.SetBaseName(basePath);
+  catalogBase_.SetBaseName(basePath);
+  std::string name = request.Name;
+  if (request.NumberTheName) {
+    name = std::to_string(mediaBase_.NextMediaNumber());
+  } else if (mediaBase_.NameExists(name)) {
+    throw EkxError("The catalog already holds a media named " + name);
+  }
+  if (name != request.Name) {
+    // The header line was written with the name asked for.
+    const size_t firstEnd = section.Text.find("\r\n");
+    section.Text.replace(0, firstEnd, MediaHeaderLine(name));
+  }
+
+  const std::string cat = files.Cat;
+  const std::string tre = files.Tre;
+  const std::string dat = files.Dat;
   const int64_t catStart = FileSize64(cat);
   const int64_t treStart = FileSize64(tre);
-  const int64_t datSize = FileSize64(dat);
   if (catStart + int64_t(section.Text.size()) - 1 > INT32_MAX) {
     throw EkxError("The media is too large for this catalog: its contents file would grow to " +
                    GroupThousands(std::to_string(catStart + int64_t(section.Text.size()))) +
                    " bytes, more than the 2.147.483.647 bytes a catalog can hold. "
                    "Media Not catalogued.");
   }
-  std::string tree = BuildTreeSection(request.Name, int32_t(catStart), section.Text);
+  std::string tree = BuildTreeSection(name, int32_t(catStart), section.Text);
   if (treStart + int64_t(tree.size()) - 1 > INT32_MAX) {
     throw EkxError(
         "The media is too large for this catalog: its tree file would grow past "
         "2.147.483.647 bytes. Media Not catalogued.");
   }
+  // What the add builds on must be whole: appending to a cut-off file would
+  // glue the new media onto a broken line.
+  CheckCatalogBeforeWrite(files);
 
   MediaRecord r;
   r.DriveLetter = '/';
-  r.Name = request.Name;
+  r.Name = name;
   const std::string info = DriveLabelAndSerial(request.RootPath, request.Volumes);
   r.VolumeLabel = FirstField(info, ';');
   r.SerialNumber = LastField(info, ';');
@@ -575,12 +519,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   r.ArchiveBytes = counters.ArchiveBytes;
   r.Deleted = false;
 
-  const std::string journal = JournalOf(dat);
-  WriteFileAtomically(journal,
-                      "cat=" + std::to_string(catStart) + "\ntre=" + std::to_string(treStart) +
-                          "\ndat=" + std::to_string(datSize) +
-                          "\npid=" + std::to_string(::getpid()) + "\n",
-                      fs_);
+  BeginAdd(files, fs_);
   TkxAddMediaResult result;
   try {
     AppendToFile(fs_, cat, section.Text);
@@ -588,16 +527,14 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
     result.RecordNumber = mediaBase_.AppendRecord(r);
   } catch (...) {
     try {
-      RollBackInterruptedAdd(TkxCatalogFiles{cat, tre, dat}, fs_, /*ownAdd=*/true);
+      RollBackAdd(files, fs_);
     } catch (...) {
-      // The journal stays; the next time the catalog is opened takes the add back.
+      // The journal stays; the next writer takes the add back.
     }
     mediaBase_.SetBaseName(basePath);
     throw;
   }
-  // The commit point.
-  if (fs_.Unlink(journal) != 0) RaiseLastOSError(journal);
-  SyncFolderOf(dat);
+  CommitAdd(files, fs_);
   section.Text = std::string();
 
   result.Record = r;

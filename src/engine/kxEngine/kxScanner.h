@@ -52,7 +52,6 @@ namespace dorv {
 class TkxPlugins;
 class TkxMediaBase;
 class TkxCatCatalog;
-struct TkxCatalogFiles;
 
 // The user cancelled the walk and confirmed: nothing was written.
 class ECancelAdd : public EkxError {
@@ -81,6 +80,9 @@ struct TkxMediaSection {
 struct TkxAddMediaRequest {
   std::string RootPath;  // the media's root folder
   std::string Name;      // 1..32 bytes, no control bytes
+  // Name the media with the next free media number (NextMediaNumber), taken
+  // under the writer lock, instead of Name (which must still be valid).
+  bool NumberTheName = false;
   uint8_t MediaType = 0;
   std::string MediaTypeText;
   std::string Comments;  // ';' is stored as ','
@@ -107,10 +109,13 @@ class TkxScanner {
   // The whole sequence: points both engine objects at basePath, checks the
   // three files, walks (CatalogDrive), then appends the contents section, the
   // tree section and the record, and adds the media to node (when given; it
-  // must be the catalog of basePath). Raises ECancelAdd when the user
-  // cancelled and confirmed, EkxError for a media the 2 GiB contents file
-  // cannot take and for missing files, EInOutError when a write fails; in
-  // every such case the three files are as they were.
+  // must be the catalog of basePath). The walk runs without the writer lock;
+  // the lock is held from the check of the catalog (CheckCatalogBeforeWrite)
+  // and of the name (a taken name is refused) to the commit. Raises
+  // ECancelAdd when the user cancelled and confirmed, EkxError for a media
+  // the 2 GiB contents file cannot take, a damaged catalog, a taken name and
+  // for missing files, EInOutError when a write fails; in every such case the
+  // three files are as they were.
   TkxAddMediaResult AddMediaToCatalog(const std::string& basePath,
                                       const TkxAddMediaRequest& request, IkxScanProgress* progress,
                                       TkxCatCatalog* node = nullptr);
@@ -153,14 +158,5 @@ class TkxScanner {
   IkxFileSystem& fs_;
 };
 
-// Takes back an add that was interrupted (a crash between the first append
-// and the end of the sequence): truncates the three files to the sizes noted
-// before it began. Does nothing (one stat) when no add was interrupted, and
-// nothing while the process that started the add is still running (another
-// window, a worker thread or dorv-cli may be adding to the same catalog right
-// now), unless ownAdd says the caller is that add taking itself back.
-// Returns true when it took one back. Run by RecoverCatalogFiles.
-bool RollBackInterruptedAdd(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem(),
-                            bool ownAdd = false);
 
 }  // namespace dorv

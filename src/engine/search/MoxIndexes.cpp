@@ -286,14 +286,6 @@ int64_t TCompactedDateStringListIndex::MakeKey(std::string_view fieldText) const
   return DateKey(v.substr(4, 2), v.substr(2, 2), v.substr(0, 2));
 }
 
-std::string DosDateTimeText(int64_t dos) {
-  if (dos >= 0 && dos <= 0xFFFFFFFFll) {
-    TDateParts parts = PartsFromDosDateTime(static_cast<uint32_t>(dos));
-    if (IsValidDate(parts)) return FormatDateTime("dd/mm/yyyy hh:mm", parts);
-  }
-  return "01/01/1987 00:00";
-}
-
 bool TFileDateTimeStringListIndex::FindKey(std::string_view text, int64_t& key) const {
   TDateParts parts;
   if (!ParseDateTime(text, parts)) return false;
@@ -314,6 +306,37 @@ bool TCompactedFileDateTimeStringListIndex::FindKey(std::string_view text, int64
 
 std::string TCompactedFileDateTimeStringListIndex::KeyToText(int64_t key) const {
   return DosDateTimeText(key);
+}
+
+// The table makes its indexes here, where the kinds are known.
+std::unique_ptr<TStringListIndex> TMoxTable::CreateIndex(TMoxField& field) {
+  const int p = field.TableFieldIndex;
+  switch (field.FieldType) {
+    case fText:
+      return std::make_unique<TStrStringListIndex>(*this, p);
+    case fInteger:
+      return std::make_unique<TIntegerStringListIndex>(*this, p);
+    case fCompactedInteger:
+      return std::make_unique<TCompactedIntegerStringListIndex>(*this, p);
+    case fDorvSize:
+      return std::make_unique<TDorvSizeIndex>(*this, p);
+    case fDate:
+      return std::make_unique<TDateStringListIndex>(*this, p);
+    case fCompactedDate:
+      return std::make_unique<TCompactedDateStringListIndex>(*this, p);
+    case FFileDateTime:
+      return std::make_unique<TFileDateTimeStringListIndex>(*this, p);
+    case FCompactedFileDateTime:
+      return std::make_unique<TCompactedFileDateTimeStringListIndex>(*this, p);
+    case fCalculated:
+      return std::make_unique<TCalcFieldIndex>(*this, field);
+    case fFloat:
+    case fDorvMedia:
+    default:
+      // No typed key for these: they sort as text, which keeps a click on
+      // such a column harmless.
+      return std::make_unique<TStrStringListIndex>(*this, p);
+  }
 }
 
 }  // namespace dorv

@@ -17,43 +17,6 @@
 
 namespace dorv {
 
-class TStringListIndex {
- public:
-  // fieldPosition: the TableFieldIndex the index keys on (from 1).
-  TStringListIndex(TMoxTable& table, int fieldPosition)
-      : table_(table), fieldPosition_(fieldPosition) {}
-  virtual ~TStringListIndex() = default;
-
-  // Makes every key and sorts (ascending). A field position below 1 gives
-  // entries without keys, left in line order.
-  virtual void Build() = 0;
-  virtual int Count() const = 0;
-  // Line number of the entry at a display position.
-  virtual size_t RowAt(int displayPosition) const = 0;
-  // Negative, zero or positive: the order of the entries at two (entry, not
-  // display) positions.
-  virtual int Compare(int entryA, int entryB) const = 0;
-  // Display position of a key given as text, or -1.
-  virtual int Find(std::string_view text) const = 0;
-  // Display text of the key at a display position.
-  virtual std::string KeyText(int displayPosition) const = 0;
-
-  TIndexOrders Order() const { return order_; }
-  void SetOrder(TIndexOrders order) { order_ = order; }
-  int FieldPosition() const { return fieldPosition_; }
-
- protected:
-  int EntryOf(int displayPosition) const {
-    return order_ == ioAscend ? displayPosition : Count() - 1 - displayPosition;
-  }
-  // The result of a bisection that ended at lo, by the order.
-  int DisplayOf(int entry) const { return order_ == ioAscend ? entry : Count() - entry - 1; }
-
-  TMoxTable& table_;
-  int fieldPosition_;
-  TIndexOrders order_ = ioAscend;
-};
-
 // fText: keys are the texts, ordered by CompareText.
 class TStrStringListIndex : public TStringListIndex {
  public:
@@ -181,8 +144,5 @@ class TCompactedFileDateTimeStringListIndex : public TCompactedIntegerStringList
 // The date key of a two-digit year, month and day ("05","03","04" gives
 // 2004 * 1024 + 3 * 32 + 5); 0 when they are not numbers.
 int64_t DateKey(std::string_view yy, std::string_view mm, std::string_view dd);
-// "dd/mm/yyyy hh:mm" of a DOS date-time; "01/01/1987 00:00" when it is not a
-// valid date.
-std::string DosDateTimeText(int64_t dos);
 
 }  // namespace dorv

@@ -38,6 +38,12 @@ class TMoxLines {
   void AddLines(const TMoxLines& other);
   void Reserve(size_t lines, size_t bytes);
   void Clear();
+  // Drops every line from the lines-th on.
+  void Truncate(size_t lines) {
+    if (lines >= size()) return;
+    starts_.resize(lines + 1);
+    bytes_.resize(starts_.back());
+  }
   void Swap(TMoxLines& other) noexcept {
     bytes_.swap(other.bytes_);
     starts_.swap(other.starts_);

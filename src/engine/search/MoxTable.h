@@ -41,9 +41,49 @@ enum TFieldFormatTypes : uint8_t { fFormated = 0, fUnformated = 1, fCustomFormat
 enum TFieldCases : uint8_t { fUpper = 0, fNormal = 1, fLower = 2 };
 enum TIndexOrders : uint8_t { ioAscend = 0, ioDescend = 1 };
 
+// "dd/mm/yyyy hh:mm" of a DOS date-time; "01/01/1987 00:00" when it is not a
+// valid date.
+std::string DosDateTimeText(int64_t dos);
+
 class TMoxField;
 class TMoxTable;
-class TStringListIndex;
+// The interface of a typed index (the kinds are in MoxIndexes.h).
+class TStringListIndex {
+ public:
+  // fieldPosition: the TableFieldIndex the index keys on (from 1).
+  TStringListIndex(TMoxTable& table, int fieldPosition)
+      : table_(table), fieldPosition_(fieldPosition) {}
+  virtual ~TStringListIndex() = default;
+
+  // Makes every key and sorts (ascending). A field position below 1 gives
+  // entries without keys, left in line order.
+  virtual void Build() = 0;
+  virtual int Count() const = 0;
+  // Line number of the entry at a display position.
+  virtual size_t RowAt(int displayPosition) const = 0;
+  // Negative, zero or positive: the order of the entries at two (entry, not
+  // display) positions.
+  virtual int Compare(int entryA, int entryB) const = 0;
+  // Display position of a key given as text, or -1.
+  virtual int Find(std::string_view text) const = 0;
+  // Display text of the key at a display position.
+  virtual std::string KeyText(int displayPosition) const = 0;
+
+  TIndexOrders Order() const { return order_; }
+  void SetOrder(TIndexOrders order) { order_ = order; }
+  int FieldPosition() const { return fieldPosition_; }
+
+ protected:
+  int EntryOf(int displayPosition) const {
+    return order_ == ioAscend ? displayPosition : Count() - 1 - displayPosition;
+  }
+  // The result of a bisection that ended at lo, by the order.
+  int DisplayOf(int entry) const { return order_ == ioAscend ? entry : Count() - entry - 1; }
+
+  TMoxTable& table_;
+  int fieldPosition_;
+  TIndexOrders order_ = ioAscend;
+};
 
 // May rewrite a cell text (FormatType fCustomFormated).
 using TCustomFormatFieldEvent = std::function<void(TMoxField& sender, std::string& text)>;

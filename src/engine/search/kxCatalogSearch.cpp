@@ -1,6 +1,7 @@
 #include "search/kxCatalogSearch.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,10 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxErrors.h"
@@ -113,13 +116,16 @@ struct TSectionPlan {
   int64_t End = -1;  // negative: read the whole file
 };
 
-TSectionPlan PlanSections(const std::string& basePath, const TCatalogFiles& files) {
+TSectionPlan PlanSections(const TCatalogFiles& files) {
   TSectionPlan plan;
-  const std::string dat = ExistingFileIgnoringCase(basePath + ".dat");
   // Without a media table there is nothing to check against: the contents
   // file is read as it stands.
-  if (!FileExists(dat)) return plan;
-  const std::vector<MediaRecord> records = ReadMediaTable(dat);
+  if (files.DatFile.empty() || !FileExists(files.DatFile)) return plan;
+  std::vector<MediaRecord> records = ReadMediaTable(files.DatFile);
+  // The record of an add under way is not committed yet, nor are its sections.
+  if (files.DatLimit >= 0 && records.size() > size_t(files.DatLimit / kMediaRecordSize)) {
+    records.resize(size_t(files.DatLimit / kMediaRecordSize));
+  }
   plan.End = CheckCatalogSections(files.CatFile, files.TreFile, records).CatEnd;
   plan.Checked = true;
   for (const MediaRecord& r : records) plan.Starts.push_back(r.CatStart);
@@ -269,14 +275,58 @@ TCatalogFiles VerifyCatalogFiles(const std::string& basePath) {
   TkxCatalogBase base(noArchives);
   base.SetBaseName(basePath);
   base.VerifyFiles();
-  return TCatalogFiles{base.CatFileName(), base.TreFileName()};
+  // An add under way (or cut short by a crash) has appended bytes past what
+  // the last committed change left: they are not read.
+  const TkxCatalogView view = ReadableView(TkxCatalogFiles::Of(basePath));
+  return TCatalogFiles{base.CatFileName(), base.TreFileName(), view.CatLimit, view.Dat,
+                       view.DatLimit};
 }
 
-bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catalog,
-                   TMoxLines& results, const TSearchControl& control) {
+namespace {
+
+// What a reader can see change under it: a writer replacing the files
+// (renames give new inodes) or appending to them, or a change under way.
+std::string CatalogState(const std::string& basePath) {
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
+  std::string state;
+  for (const std::string& f : {files.Dat, files.Cat, files.Tre, files.Journal(), files.StagedDat()}) {
+    struct stat st {};
+    if (::stat(f.c_str(), &st) != 0) {
+      state += "-;";
+      continue;
+    }
+    state += std::to_string(st.st_ino) + ',' + std::to_string(st.st_size) + ',' +
+             std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + ';';
+  }
+  return state;
+}
+
+// Readers take no lock: the files are opened one after the other, so a
+// writer that replaces them meanwhile can hand a reader a table of one
+// catalog and contents of the next. Such a mismatch is read again on the
+// files as they now are (after `undo` takes back what the attempt produced);
+// a mismatch on files that did not change is damage.
+template <class Read>
+auto ReadingAgainOnChange(const std::string& basePath, const std::function<void()>& undo,
+                          Read read) {
+  constexpr int kAttempts = 5;
+  for (int attempt = 1;; ++attempt) {
+    const std::string before = CatalogState(basePath);
+    try {
+      return read();
+    } catch (const EkxError&) {
+      if (attempt == kAttempts || CatalogState(basePath) == before) throw;
+      undo();
+    }
+  }
+}
+
+bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& catalog,
+                       TMoxLines& results, const TSearchControl& control) {
   const TCatalogFiles files = VerifyCatalogFiles(catalog.BasePath);
-  const TSectionPlan plan = PlanSections(catalog.BasePath, files);
-  const int64_t size = plan.Checked ? plan.End : FileSize64(files.CatFile);
+  const TSectionPlan plan = PlanSections(files);
+  int64_t size = plan.Checked ? plan.End : FileSize64(files.CatFile);
+  if (files.CatLimit >= 0 && files.CatLimit < size) size = files.CatLimit;
   const int64_t bytesPerPercent = std::max<int64_t>(1, size / 100);
   auto stopRequested = [&] { return control.StopRequested && control.StopRequested(); };
   auto progress = [&](int64_t bytes) {
@@ -368,7 +418,7 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
     }
   };
   // The line that starts at p; returns the start of the next one.
-  TChunkReader reader(files.CatFile, plan.End);
+  TChunkReader reader(files.CatFile, size);
   auto processLineAt = [&](const char* p, const char* end) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
     const char* stop = lf ? lf : end;
@@ -429,12 +479,24 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
   return true;
 }
 
+}  // namespace
+
+bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catalog,
+                   TMoxLines& results, const TSearchControl& control) {
+  const size_t mark = results.size();
+  return ReadingAgainOnChange(catalog.BasePath, [&] { results.Truncate(mark); }, [&] {
+    return SearchCatalogOnce(lists, catalog, results, control);
+  });
+}
+
 TSearchOutcome SearchCatalogs(const TSearchParametersLists& lists,
                               const std::vector<TCatalogRef>& catalogs,
                               const TSearchControl& control, unsigned maxThreads) {
   // Check every catalog first, in tree order, so that the error reported is
   // the first catalog's that cannot be searched, whatever the threads do.
-  for (const auto& c : catalogs) PlanSections(c.BasePath, VerifyCatalogFiles(c.BasePath));
+  for (const auto& c : catalogs) {
+    ReadingAgainOnChange(c.BasePath, [] {}, [&] { return PlanSections(VerifyCatalogFiles(c.BasePath)); });
+  }
 
   TSearchOutcome outcome;
   const size_t n = catalogs.size();

@@ -40,12 +40,16 @@ struct TSearchControl {
 };
 
 // The contents and tree files of a catalog (base + ".Cat", base + ".tre";
-// the extension's case is not significant). Raises EkxError with the
+// the extension's case is not significant), as the last committed change
+// left them (ReadableView, kxCatalogFiles.h). Raises EkxError with the
 // catalog engine's messages ("Cat file not found: ..." and so on) when a name
 // is empty or a file is missing.
 struct TCatalogFiles {
   std::string CatFile;
   std::string TreFile;
+  int64_t CatLimit = -1;  // bytes of CatFile that count (-1: all)
+  std::string DatFile;    // the media table the sections are checked against
+  int64_t DatLimit = -1;  // bytes of DatFile that count (-1: all)
 };
 TCatalogFiles VerifyCatalogFiles(const std::string& basePath);
 

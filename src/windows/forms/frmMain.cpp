@@ -671,10 +671,12 @@ void TFormMain::acDeleteMediaExecute() {
                            QStringLiteral(" ?");
   if (!dialogs_.QuestionYesNo(this, QStringLiteral("Dorv"), question)) return;
   TkxCatCatalog* catalog = media->Catalog;
-  const int32_t index = media->Index;
+  const std::string name = media->Name;
   MediaList->SetNode(nullptr, 0);
   try {
-    DeleteMedia(program_.CatalogBase(), program_.MediaBase(), catalog->GetNativePath(), index);
+    // By name, looked up under the writer lock: another program may have
+    // changed the catalog since the list was read.
+    DeleteMediaNamed(program_.CatalogBase(), program_.MediaBase(), catalog->GetNativePath(), name);
   } catch (...) {
     catalog->ClearMedias();
     RefreshMediaList();

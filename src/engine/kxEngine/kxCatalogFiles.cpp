@@ -1,0 +1,362 @@
+#include "kxEngine/kxCatalogFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+
+namespace dorv {
+
+const char* const kCatalogBusyMessage =
+    "Waiting for another program that is changing this catalog\xE2\x80\xA6";
+
+namespace {
+
+constexpr size_t kIoBlock = 1 << 20;
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void RenameOver(IkxFileSystem& fs, const std::string& from, const std::string& to) {
+  if (fs.Rename(from, to) != 0) RaiseLastOSError(to);
+}
+
+void RemoveIfThere(IkxFileSystem& fs, const std::string& path) {
+  if (PathExists(path) && fs.Unlink(path) != 0 && errno != ENOENT) RaiseLastOSError(path);
+}
+
+void TruncateTo(IkxFileSystem& fs, const std::string& path, int64_t size) {
+  if (!PathExists(path) || FileSize64(path) <= size) return;
+  int fd = fs.Open(path, O_WRONLY | O_CLOEXEC, 0);
+  if (fd < 0) RaiseLastOSError(path);
+  if (fs.Truncate(fd, off_t(size)) != 0 || fs.Fsync(fd) != 0) {
+    int e = errno;
+    fs.Close(fd);
+    throw EInOutError(e, path);
+  }
+  if (fs.Close(fd) != 0) RaiseLastOSError(path);
+}
+
+// "<name>.tmp<digits>": the temporary file of a whole-file replacement.
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = name + ".tmp";
+  if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  return entry.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+TkxLockWaiting& Waiting() {
+  static TkxLockWaiting waiting;
+  return waiting;
+}
+
+struct HeldLock {
+  int fd = -1;
+  int depth = 0;
+};
+
+// Per thread: a second thread of this process waits on its own descriptor
+// like another process does, since flock() conflicts between descriptions.
+thread_local std::map<std::string, HeldLock> heldLocks;
+
+}  // namespace
+
+TkxCatalogFiles TkxCatalogFiles::Of(const std::string& basePath) {
+  TkxCatalogFiles f;
+  f.Cat = ExistingFileIgnoringCase(basePath + ".Cat");
+  f.Tre = ExistingFileIgnoringCase(basePath + ".tre");
+  f.Dat = ExistingFileIgnoringCase(basePath + ".dat");
+  // Hidden: the lock is no catalog of its own to the folder's listings.
+  const size_t slash = basePath.rfind('/');
+  f.Lock = slash == std::string::npos
+               ? "." + basePath + ".lock"
+               : basePath.substr(0, slash + 1) + "." + basePath.substr(slash + 1) + ".lock";
+  return f;
+}
+
+bool ReadAddJournal(const std::string& journal, TkxJournalSizes& sizes) {
+  std::string text;
+  try {
+    text = ReadWholeFile(journal);
+  } catch (const EInOutError&) {
+    return false;
+  }
+  int64_t* fields[3] = {&sizes.Cat, &sizes.Tre, &sizes.Dat};
+  const char* keys[3] = {"cat=", "tre=", "dat="};
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    const std::string line = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    for (int i = 0; i < 3; ++i) {
+      if (line.rfind(keys[i], 0) != 0) continue;
+      const std::string digits = line.substr(4);
+      if (!digits.empty() && digits.size() < 19 &&
+          digits.find_first_not_of("0123456789") == std::string::npos) {
+        *fields[i] = std::stoll(digits);
+      }
+    }
+  }
+  return sizes.Cat >= 0 && sizes.Tre >= 0 && sizes.Dat >= 0;
+}
+
+TkxCatalogView ReadableView(const TkxCatalogFiles& files) {
+  TkxCatalogView view{files.Cat, files.Tre, files.Dat};
+  if (PathExists(files.StagedDat())) {
+    // Past the commit point of a replacement: the staged files are the catalog.
+    if (PathExists(files.StagedCat())) view.Cat = files.StagedCat();
+    if (PathExists(files.StagedTre())) view.Tre = files.StagedTre();
+    view.Dat = files.StagedDat();
+    return view;
+  }
+  TkxJournalSizes sizes;
+  if (PathExists(files.Journal()) && ReadAddJournal(files.Journal(), sizes)) {
+    view.CatLimit = sizes.Cat;
+    view.TreLimit = sizes.Tre;
+    view.DatLimit = sizes.Dat;
+  }
+  return view;
+}
+
+// ---- The writer lock --------------------------------------------------------
+
+void SetCatalogLockWaiting(const TkxLockWaiting& waiting) { Waiting() = waiting; }
+const TkxLockWaiting& CatalogLockWaiting() { return Waiting(); }
+
+bool HoldsCatalogLock(const TkxCatalogFiles& files) { return heldLocks.count(files.Lock) != 0; }
+
+TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
+    : path_(files.Lock) {
+  auto it = heldLocks.find(path_);
+  if (it != heldLocks.end()) {
+    ++it->second.depth;
+    return;
+  }
+  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == EROFS || e == EACCES || e == EPERM) {
+      throw EkxError("The catalog is read-only and cannot be changed: " + FolderOf(path_));
+    }
+    throw EInOutError(e, path_);
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const TkxLockWaiting& waiting = Waiting();
+    if (waiting.OnWait) waiting.OnWait(kCatalogBusyMessage);
+    const auto giveUp =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(waiting.TimeoutMs);
+    bool taken = false;
+    while (!taken) {
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      if (std::chrono::steady_clock::now() >= giveUp) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    if (waiting.OnWaitEnd) waiting.OnWaitEnd();
+    if (!taken) {
+      ::close(fd);
+      throw EkxError("Another program is still changing this catalog after " +
+                     std::to_string((waiting.TimeoutMs + 999) / 1000) +
+                     " seconds; nothing was changed. Try again later: " + path_);
+    }
+  }
+  heldLocks[path_] = HeldLock{fd, 1};
+  try {
+    recovered_ = RecoverUnderLock(files, fs);
+  } catch (...) {
+    heldLocks.erase(path_);
+    ::close(fd);
+    throw;
+  }
+}
+
+TkxCatalogLock::~TkxCatalogLock() {
+  auto it = heldLocks.find(path_);
+  if (it == heldLocks.end() || --it->second.depth > 0) return;
+  ::close(it->second.fd);
+  heldLocks.erase(it);
+}
+
+bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs) {
+  bool changed = RollBackAdd(files, fs);
+  if (PathExists(files.StagedDat())) {
+    // Past the commit point: finish the renames that are still due.
+    if (PathExists(files.StagedCat())) RenameOver(fs, files.StagedCat(), files.Cat);
+    if (PathExists(files.StagedTre())) RenameOver(fs, files.StagedTre(), files.Tre);
+    RenameOver(fs, files.StagedDat(), files.Dat);
+    SyncFolderOf(files.Dat);
+    changed = true;
+  }
+  for (const std::string& f : {files.StagedCat(), files.StagedTre(), files.StagedDatPart()}) {
+    if (PathExists(f)) {
+      RemoveIfThere(fs, f);
+      changed = true;
+    }
+  }
+  // Temporary files of whole-file replacements a crash interrupted.
+  const std::string folder = FolderOf(files.Dat);
+  std::vector<std::string> names;
+  for (const std::string* f : {&files.Cat, &files.Tre, &files.Dat}) {
+    names.push_back(ExtractFileName(*f));
+  }
+  names.push_back(ExtractFileName(files.Journal()));
+  std::vector<std::string> stale;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (struct dirent* de = ::readdir(dir)) {
+      for (const std::string& n : names) {
+        if (IsTemporaryOf(de->d_name, n)) stale.push_back(folder + "/" + de->d_name);
+      }
+    }
+    ::closedir(dir);
+  }
+  for (const std::string& f : stale) RemoveIfThere(fs, f);
+  if (!stale.empty()) changed = true;
+  return changed;
+}
+
+// ---- Appending: the add journal ------------------------------------------
+
+void BeginAdd(const TkxCatalogFiles& files, IkxFileSystem& fs) {
+  WriteFileAtomically(files.Journal(),
+                      "cat=" + std::to_string(FileSize64(files.Cat)) +
+                          "\ntre=" + std::to_string(FileSize64(files.Tre)) +
+                          "\ndat=" + std::to_string(FileSize64(files.Dat)) +
+                          "\npid=" + std::to_string(::getpid()) + "\n",
+                      fs);
+}
+
+void CommitAdd(const TkxCatalogFiles& files, IkxFileSystem& fs) {
+  if (fs.Unlink(files.Journal()) != 0) RaiseLastOSError(files.Journal());
+  SyncFolderOf(files.Dat);
+}
+
+bool RollBackAdd(const TkxCatalogFiles& files, IkxFileSystem& fs) {
+  const std::string journal = files.Journal();
+  if (!PathExists(journal)) return false;
+  // A journal that does not read whole was never acted on (it is written
+  // atomically): there is nothing to take back. The files are only ever
+  // truncated to sizes they had before the add began.
+  TkxJournalSizes sizes;
+  if (ReadAddJournal(journal, sizes)) {
+    TruncateTo(fs, files.Cat, sizes.Cat);
+    TruncateTo(fs, files.Tre, sizes.Tre);
+    TruncateTo(fs, files.Dat, sizes.Dat);
+  }
+  if (fs.Unlink(journal) != 0 && errno != ENOENT) RaiseLastOSError(journal);
+  SyncFolderOf(files.Dat);
+  return true;
+}
+
+void AppendToFile(IkxFileSystem& fs, const std::string& path, std::string_view data) {
+  int fd = fs.Open(path, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+  if (fd < 0) RaiseLastOSError(path);
+  try {
+    WriteAll(fs, fd, data.data(), data.size(), path);
+    if (fs.Fsync(fd) != 0) RaiseLastOSError(path);
+  } catch (...) {
+    fs.Close(fd);
+    throw;
+  }
+  if (fs.Close(fd) != 0) RaiseLastOSError(path);
+}
+
+// ---- Replacing the three files together -----------------------------------
+
+TkxStagedFile::TkxStagedFile(const std::string& path, IkxFileSystem& fs) : fs_(fs), path_(path) {
+  fd_ = fs_.Open(path_, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd_ < 0) RaiseLastOSError(path_);
+  buffer_.reserve(kIoBlock);
+}
+
+TkxStagedFile::~TkxStagedFile() {
+  if (fd_ >= 0) fs_.Close(fd_);
+  if (!kept_) fs_.Unlink(path_);
+}
+
+void TkxStagedFile::Write(std::string_view data) {
+  size_ += int64_t(data.size());
+  if (buffer_.size() + data.size() > kIoBlock) Flush();
+  if (data.size() >= kIoBlock) {
+    WriteAll(fs_, fd_, data.data(), data.size(), path_);
+  } else {
+    buffer_.append(data);
+  }
+}
+
+void TkxStagedFile::WriteLine(std::string_view line) {
+  if (buffer_.size() + line.size() + 2 > kIoBlock) Flush();
+  if (line.size() + 2 >= kIoBlock) {
+    Write(line);
+    Write("\r\n");
+    return;
+  }
+  buffer_.append(line);
+  buffer_.append("\r\n", 2);
+  size_ += int64_t(line.size()) + 2;
+}
+
+void TkxStagedFile::Finish() {
+  Flush();
+  if (fs_.Fsync(fd_) != 0) RaiseLastOSError(path_);
+  int fd = fd_;
+  fd_ = -1;
+  if (fs_.Close(fd) != 0) RaiseLastOSError(path_);
+}
+
+void TkxStagedFile::Flush() {
+  if (buffer_.empty()) return;
+  WriteAll(fs_, fd_, buffer_.data(), buffer_.size(), path_);
+  buffer_.clear();
+}
+
+void RemoveStaleStagedFiles(const TkxCatalogFiles& files, IkxFileSystem& fs) {
+  if (PathExists(files.StagedDat())) return;  // past a commit point: not stale
+  for (const std::string& f : {files.StagedCat(), files.StagedTre(), files.StagedDatPart()}) {
+    if (PathExists(f)) fs.Unlink(f);
+  }
+}
+
+void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStagedFile& tre,
+                       TkxStagedFile& dat, IkxFileSystem& fs) {
+  cat.Finish();
+  tre.Finish();
+  dat.Finish();
+  // The commit point (see the top of the header).
+  RenameOver(fs, files.StagedDatPart(), files.StagedDat());
+  cat.Keep();
+  tre.Keep();
+  dat.Keep();
+  SyncFolderOf(files.Dat);
+  RenameOver(fs, files.StagedCat(), files.Cat);
+  RenameOver(fs, files.StagedTre(), files.Tre);
+  RenameOver(fs, files.StagedDat(), files.Dat);
+  SyncFolderOf(files.Dat);
+}
+
+void CheckRoomFor(const TkxCatalogFiles& files, int64_t needed) {
+  const std::string folder = FolderOf(files.Dat);
+  struct statvfs st {};
+  if (::statvfs(folder.c_str(), &st) != 0) return;  // no figure: let the writes tell
+  const int64_t available = int64_t(st.f_bavail) * int64_t(st.f_frsize);
+  if (available >= needed) return;
+  throw EkxError("There is not enough room on the disk to rewrite the catalog: it needs " +
+                 GroupThousands(std::to_string(needed)) + " bytes free, and " +
+                 GroupThousands(std::to_string(available)) +
+                 " are free. Nothing was changed: " + folder);
+}
+
+}  // namespace dorv

@@ -1,0 +1,196 @@
+// TkxCatalogFiles: one catalog's file set on disk and the protocol that keeps
+// it whole: the writer lock, the add journal, the staged replacement of all
+// three files, and what a reader may read while a change is under way or after
+// a crash.
+//
+// Files beside a catalog "<base>" (the three catalog files are matched without
+// regard to case; the others are named after the media table's path <dat> or
+// the other file concerned):
+//
+//   .<name>.lock      The writer lock (<name>: the last component of <base>,
+//                     in the same folder; hidden, so that folder listings do
+//                     not show it). Every writer opens it (creating it when
+//                     missing, mode 0644, never removed) and holds an
+//                     exclusive flock() on it from its first check to its last
+//                     rename. Its contents are unused (empty). A writer that
+//                     finds the lock taken waits (polling) up to a timeout.
+//                     Whoever holds the lock is the only writer: any journal
+//                     or staged file found by a lock holder belongs to a
+//                     crashed writer, whatever process it names.
+//
+//   <dat>.add         The add journal, written (atomically, synced) before an
+//                     add appends to the three files. ASCII lines "key=value"
+//                     ending with LF:
+//                         cat=<size of the contents file before the add>
+//                         tre=<size of the tree file before the add>
+//                         dat=<size of the media table before the add>
+//                         pid=<process id of the writer, informative only>
+//                     Sizes are decimal byte counts. Its removal (after all
+//                     three files are synced) is the add's commit point. The
+//                     next writer truncates the three files back to these
+//                     sizes and removes it; a journal without all three sizes
+//                     was never acted on and is just removed. Readers read
+//                     each file only up to the journal's size.
+//
+//   <cat>.new         A staged replacement of all three files (a deletion, a
+//   <tre>.new         compaction, a rename): the new contents file, tree file
+//   <dat>.part        and media table, each written whole and synced. Renaming
+//   <dat>.new         <dat>.part to <dat>.new (then syncing the folder) is the
+//                     commit point. Then <cat>.new, <tre>.new and <dat>.new are
+//                     renamed over the catalog's files in that order. Before
+//                     the commit point the old files are untouched and the
+//                     staged files are leftovers; after it, the next writer
+//                     completes the renames still due, and readers read
+//                     <cat>.new / <tre>.new / <dat>.new in place of each file
+//                     whose staged name still exists.
+//
+//   <file>.tmp<pid>   A whole-file replacement (the media table alone, the add
+//                     journal) being written by process <pid>; renamed over
+//                     <file> once synced. A leftover of a crash is removed by
+//                     the next writer.
+//
+// Nothing of the three catalog files is changed in place: an add only appends
+// (under its journal), every other change is a staged replacement, and a
+// change of the media table alone replaces the table whole.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kxEngine/kxFileSystem.h"
+
+namespace dorv {
+
+// The native paths of one catalog's three files and of the files the
+// protocol above adds beside them.
+struct TkxCatalogFiles {
+  std::string Cat, Tre, Dat, Lock;
+  // The files of basePath, the three catalog files matched without regard to
+  // case.
+  static TkxCatalogFiles Of(const std::string& basePath);
+
+  std::string Journal() const { return Dat + ".add"; }
+  std::string StagedCat() const { return Cat + ".new"; }
+  std::string StagedTre() const { return Tre + ".new"; }
+  std::string StagedDatPart() const { return Dat + ".part"; }
+  std::string StagedDat() const { return Dat + ".new"; }
+};
+
+// What a reader reads: the path of each file and how many of its bytes belong
+// to committed changes (-1: all of them).
+struct TkxCatalogView {
+  std::string Cat, Tre, Dat;
+  int64_t CatLimit = -1, TreLimit = -1, DatLimit = -1;
+};
+
+// The files as the last committed change left them, derived without writing
+// anything: the staged files of a replacement past its commit point, and the
+// sizes of an add journal. Costs two stats when nothing is under way.
+TkxCatalogView ReadableView(const TkxCatalogFiles& files);
+
+// The sizes an add journal holds; false when it holds no complete set.
+struct TkxJournalSizes {
+  int64_t Cat = -1, Tre = -1, Dat = -1;
+};
+bool ReadAddJournal(const std::string& journal, TkxJournalSizes& sizes);
+
+// ---- The writer lock --------------------------------------------------------
+
+// The text a waiting writer shows once.
+extern const char* const kCatalogBusyMessage;
+
+// How writers wait for the lock, process-wide. OnWait is called once per
+// wait, before the first pause, with kCatalogBusyMessage; OnWaitEnd when
+// the wait ends (taken or given up).
+struct TkxLockWaiting {
+  std::function<void(const std::string& message)> OnWait;
+  std::function<void()> OnWaitEnd;
+  int TimeoutMs = 60000;
+};
+void SetCatalogLockWaiting(const TkxLockWaiting& waiting);
+const TkxLockWaiting& CatalogLockWaiting();
+
+// Holds the writer lock of a catalog for its lifetime. Taking it the first
+// time in a thread also finishes or takes back whatever a crashed writer left
+// (RecoverUnderLock). A thread that already holds the lock of the catalog
+// takes it again without waiting (the sequences nest); another thread or
+// process waits as a second writer does.
+// Raises EkxError when the catalog's folder is read-only ("... is read-only")
+// or when the lock stays taken past the timeout.
+class TkxCatalogLock {
+ public:
+  explicit TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
+  ~TkxCatalogLock();
+  TkxCatalogLock(const TkxCatalogLock&) = delete;
+  TkxCatalogLock& operator=(const TkxCatalogLock&) = delete;
+  // True when taking the lock finished or took back a crashed change.
+  bool Recovered() const { return recovered_; }
+
+ private:
+  std::string path_;
+  bool recovered_ = false;
+};
+
+// True when this thread holds the lock of files.
+bool HoldsCatalogLock(const TkxCatalogFiles& files);
+
+// Run under the lock only: takes back a crashed add, completes a replacement
+// past its commit point, and removes the leftovers of crashed writers (staged
+// files before the commit point, "*.tmp<pid>" files of the catalog's files).
+// Returns true when it changed anything.
+bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
+
+// ---- Appending: the add journal ------------------------------------------
+
+// Notes the three files' current sizes in the journal (synced).
+void BeginAdd(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
+// The commit point of an add: removes the journal and syncs the folder.
+void CommitAdd(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
+// Truncates the three files back to the journal's sizes and removes it; does
+// nothing without a journal. Returns true when there was one.
+bool RollBackAdd(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
+// Appends data to path and syncs it.
+void AppendToFile(IkxFileSystem& fs, const std::string& path, std::string_view data);
+
+// ---- Replacing the three files together -----------------------------------
+
+// A new file written through a 1 MiB buffer; removed unless Keep() was called.
+class TkxStagedFile {
+ public:
+  TkxStagedFile(const std::string& path, IkxFileSystem& fs);
+  ~TkxStagedFile();
+  TkxStagedFile(const TkxStagedFile&) = delete;
+  TkxStagedFile& operator=(const TkxStagedFile&) = delete;
+
+  void Write(std::string_view data);
+  void WriteLine(std::string_view line);  // line + CR LF
+  // Flushes, syncs and closes.
+  void Finish();
+  void Keep() { kept_ = true; }
+  int64_t Size() const { return size_; }
+
+ private:
+  void Flush();
+
+  IkxFileSystem& fs_;
+  std::string path_;
+  int fd_ = -1;
+  bool kept_ = false;
+  std::string buffer_;
+  int64_t size_ = 0;
+};
+
+// Removes staged files of a replacement that never reached its commit point.
+void RemoveStaleStagedFiles(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
+// The commit sequence of a replacement whose three staged files (StagedCat,
+// StagedTre, StagedDatPart) are finished: they are kept from now on.
+void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStagedFile& tre,
+                       TkxStagedFile& dat, IkxFileSystem& fs = RealFileSystem());
+
+// Raises EkxError naming the bytes needed when the folder of files has less
+// than `needed` bytes free (a disk that cannot take the rewritten catalog).
+void CheckRoomFor(const TkxCatalogFiles& files, int64_t needed);
+
+}  // namespace dorv

@@ -1,0 +1,279 @@
+// The catalog's file set: the writer lock (waiting, giving up, liveness),
+// the recovery the next writer runs, read-only catalogs, the check before
+// writing and the room a deletion needs.
+#include "kxEngine/kxCatalogFiles.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "CatalogWriter.h"
+#include "CliRunner.h"
+#include "TestSupport.h"
+#include "archives/kxPlugins.h"
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxMediaRemoval.h"
+#include "kxEngine/kxScanner.h"
+
+namespace dorv {
+namespace {
+
+using test::CliRun;
+using test::FileLine;
+using test::FolderLine;
+using test::ReadFile;
+using test::TempDir;
+using test::TestMedia;
+using test::WriteFile;
+
+TestMedia Disc(const std::string& name, int variant) {
+  TestMedia m{name};
+  m.label = "L" + std::to_string(variant);
+  m.root = {FolderLine("Docs"), FileLine("a" + std::to_string(variant) + ".txt", 10 * variant)};
+  m.blocks = {{"Docs", {FileLine("c.txt", 5)}}};
+  return m;
+}
+
+// Every entry of a folder, hidden ones included, sorted.
+TStringList ListAll(const std::string& folder) {
+  TStringList names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Bytes(const std::string& base) {
+  return ReadFile(base + ".dat") + "|" + ReadFile(base + ".cat") + "|" + ReadFile(base + ".tre");
+}
+
+// Another program holding the writer lock: its own open file description.
+class OtherWriter {
+ public:
+  explicit OtherWriter(const std::string& base) {
+    fd_ = ::open(TkxCatalogFiles::Of(base).Lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+  }
+  ~OtherWriter() { Release(); }
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+class WaitingPolicy {
+ public:
+  explicit WaitingPolicy(int timeoutMs) : old_(CatalogLockWaiting()) {
+    TkxLockWaiting w;
+    w.TimeoutMs = timeoutMs;
+    w.OnWait = [this](const std::string& message) {
+      ++waits;
+      said = message;
+    };
+    SetCatalogLockWaiting(w);
+  }
+  ~WaitingPolicy() { SetCatalogLockWaiting(old_); }
+  int waits = 0;
+  std::string said;
+
+ private:
+  TkxLockWaiting old_;
+};
+
+struct CatalogFilesTest : ::testing::Test {
+  TempDir dir;
+  std::string base = dir / "Catalogs/C";
+  void SetUp() override { test::WriteCatalog(base, {Disc("Disc 1", 1), Disc("Disc 2", 2)}); }
+};
+
+TEST_F(CatalogFilesTest, ASecondWriterWaitsSaysSoOnceAndGivesUpWithoutChangingAnything) {
+  const std::string before = Bytes(base);
+  OtherWriter other(base);
+  WaitingPolicy policy(300);
+  TkxExtensionClassifier archives;
+  TkxCatalogBase cat(archives);
+  TkxMediaBase media;
+  try {
+    DeleteMedia(cat, media, base, 0);
+    FAIL() << "the deletion did not wait for the lock";
+  } catch (const EkxError& e) {
+    EXPECT_NE(std::string(e.what()).find("Another program is still changing this catalog"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(policy.waits, 1);
+  EXPECT_EQ(policy.said, kCatalogBusyMessage);
+  EXPECT_EQ(Bytes(base), before);
+
+  // Once the other writer is done, the waiting one goes ahead.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    other.Release();
+  });
+  WaitingPolicy patient(10000);
+  DeleteMedia(cat, media, base, 0);
+  release.join();
+  EXPECT_EQ(patient.waits, 1);
+  media.SetBaseName(base);
+  EXPECT_EQ(media.RecordCount(), 1);
+}
+
+TEST_F(CatalogFilesTest, TheCommandLineSaysOnceThatItWaits) {
+  TempDir scratch;
+  OtherWriter other(base);
+  test::TCliProcess cli(scratch, "delete", {"--data", dir.Path(), "delete", "C", "Disc 1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  other.Release();
+  CliRun run = cli.Wait();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "Waiting for another program that is changing this catalog\xE2\x80\xA6\n");
+  EXPECT_EQ(run.out, "Deleted media Disc 1 from Catalogs\\C\n");
+}
+
+TEST_F(CatalogFilesTest, TheNextWriterTakesBackACrashedAddWhateverProcessItNames) {
+  const std::string before = Bytes(base);
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(base);
+  // A journal naming a live process (this one) and appended tails: the lock
+  // is free, so the add crashed.
+  WriteFile(files.Journal(), "cat=" + std::to_string(ReadFile(base + ".cat").size()) +
+                                 "\ntre=" + std::to_string(ReadFile(base + ".tre").size()) +
+                                 "\ndat=" + std::to_string(ReadFile(base + ".dat").size()) +
+                                 "\npid=" + std::to_string(::getpid()) + "\n");
+  WriteFile(base + ".cat", ReadFile(base + ".cat") +
+                               "\x1E"
+                               "Half\r\n");
+  // Leftovers of crashed whole-file and staged writes.
+  for (const std::string& f :
+       {files.Dat + ".tmp123", files.Cat + ".tmp9", files.Journal() + ".tmp77", files.StagedCat(),
+        files.StagedDatPart()}) {
+    WriteFile(f, "x");
+  }
+  WriteFile(dir / "Catalogs/C.datafile.tmp1", "not ours");
+  EXPECT_TRUE(RecoverCatalogFiles(files));
+  EXPECT_EQ(Bytes(base), before);
+  EXPECT_EQ(ListAll(dir / "Catalogs"), (TStringList{".C.lock", ExtractFileName(files.Cat), "C.dat",
+                                                    "C.datafile.tmp1", "C.tre"}));
+  EXPECT_FALSE(RecoverCatalogFiles(files));
+}
+
+TEST_F(CatalogFilesTest, AnAddOnACutOffCatalogIsRefusedWithTheDamageMessage) {
+  WriteFile(base + ".cat", ReadFile(base + ".cat").substr(0, ReadFile(base + ".cat").size() - 3));
+  const std::string before = Bytes(base);
+  TempDir media;
+  WriteFile(media / "f.txt", "f");
+  TkxPlugins plugins;
+  TkxCatalogBase cat(plugins);
+  TkxMediaBase mediaBase;
+  TkxScanner scanner(cat, mediaBase, plugins);
+  TkxAddMediaRequest request;
+  request.RootPath = media.Path();
+  request.Name = "New";
+  try {
+    scanner.AddMediaToCatalog(base, request, nullptr);
+    FAIL() << "the add went ahead";
+  } catch (const EkxError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("The catalog is damaged and was left unchanged", 0), 0u)
+        << e.what();
+  }
+  EXPECT_EQ(Bytes(base), before);
+}
+
+// A tmpfs mounted on a folder of the test (root only).
+class Mount {
+ public:
+  Mount(const std::string& path, const char* options) : path_(path) {
+    if (::geteuid() == 0) ok_ = ::mount("tmpfs", path.c_str(), "tmpfs", 0, options) == 0;
+  }
+  ~Mount() {
+    if (ok_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool Ok() const { return ok_; }
+  bool MakeReadOnly() {
+    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  std::string path_;
+  bool ok_ = false;
+};
+
+TEST(CatalogFilesReadOnly, ACatalogOnAReadOnlyDiskListsExploresAndSearchesAndRefusesWrites) {
+  TempDir data, scratch, media;
+  Mount disk(data.Path(), "size=4m");
+  if (!disk.Ok()) GTEST_SKIP() << "needs root and a tmpfs mount";
+  WriteFile(media / "song.txt", "la");
+  auto cli = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data", data.Path()});
+    return test::RunCli(scratch, args);
+  };
+  ASSERT_EQ(cli({"new-catalog", "C"}).status, 0);
+  ASSERT_EQ(cli({"add", "C", media.Path(), "--name", "Disc"}).status, 0);
+  const std::string before = Bytes(data / "Catalogs/C");
+  ASSERT_TRUE(disk.MakeReadOnly());
+
+  const std::vector<std::vector<std::string>> reads = {{"catalogs"},
+                                                       {"medias", "C"},
+                                                       {"props", "C", "Disc"},
+                                                       {"ls", "C", "Disc"},
+                                                       {"search", "C", "song"}};
+  for (const auto& args : reads) {
+    CliRun run = cli(args);
+    EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
+  }
+  EXPECT_NE(cli({"search", "C", "song"}).out.find("song.txt"), std::string::npos);
+  const std::vector<std::vector<std::string>> writes = {{"add", "C", media.Path(), "--name", "Two"},
+                                                        {"delete", "C", "Disc"}};
+  for (const auto& args : writes) {
+    CliRun run = cli(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_NE(run.err.find("read-only"), std::string::npos) << args[0] << ": " << run.err;
+  }
+  EXPECT_EQ(Bytes(data / "Catalogs/C"), before);
+}
+
+TEST(CatalogFilesRoom, ADeletionOnAFullDiskSaysHowMuchRoomItNeeds) {
+  TempDir folder;
+  Mount disk(folder.Path(), "size=256k");
+  if (!disk.Ok()) GTEST_SKIP() << "needs root and a tmpfs mount";
+  const std::string base = folder / "C";
+  TestMedia big = Disc("Big", 3);
+  for (int i = 0; i < 1500; ++i) big.root.push_back(FileLine("file" + std::to_string(i), i));
+  test::WriteCatalog(base, {big, Disc("Small", 4)});
+  const std::string before = Bytes(base);
+  // Fill the disk up to a few pages.
+  {
+    int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) == ssize_t(block.size())) {
+    }
+    ASSERT_EQ(::ftruncate(fd, ::lseek(fd, 0, SEEK_END) - 4 * 4096), 0);
+    ::close(fd);
+  }
+  TkxExtensionClassifier archives;
+  TkxCatalogBase cat(archives);
+  TkxMediaBase media;
+  try {
+    DeleteMedia(cat, media, base, 1);
+    FAIL() << "the deletion did not see the full disk";
+  } catch (const EkxError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("it needs "), std::string::npos) << what;
+    EXPECT_NE(what.find(" bytes free"), std::string::npos) << what;
+  }
+  EXPECT_EQ(Bytes(base), before);
+}
+
+}  // namespace
+}  // namespace dorv

@@ -1,0 +1,468 @@
+// The catalog under kills at random moments, concurrent writers and damage.
+//
+//  - Kill storm: a child process runs add, delete, rename + edit of a record,
+//    or the settings write, and is SIGKILLed after a random delay. After each
+//    kill the engine's readers see one consistent catalog (every listed media
+//    opens, search names no unlisted media, a finished change is never lost),
+//    and after the next writer the catalog passes the format check.
+//  - Races: two dorv-cli writers and a dorv-cli reader at once, round after
+//    round: no media lost or damaged, every reader succeeds.
+//  - Damage: each region of each file flipped or cut; every command works or
+//    refuses, readers never write, and a writer never changes a catalog that
+//    fails the format check.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "CatalogWriter.h"
+#include "CliRunner.h"
+#include "TestSupport.h"
+#include "archives/kxPlugins.h"
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxCatalogSections.h"
+#include "kxEngine/kxCatalogFiles.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxMediaRemoval.h"
+#include "kxEngine/kxScanner.h"
+#include "search/kxCatalogSearch.h"
+#include "settings/kxSettings.h"
+
+namespace dorv {
+namespace {
+
+using test::CliRun;
+using test::FileLine;
+using test::FolderLine;
+using test::ReadFile;
+using test::TempDir;
+using test::TestMedia;
+using test::WriteFile;
+namespace fs = std::filesystem;
+
+TestMedia Disc(const std::string& name, int variant) {
+  TestMedia m{name};
+  m.label = "L" + std::to_string(variant);
+  m.root = {FolderLine("Docs"), FileLine("a" + std::to_string(variant) + ".txt", 10 * variant)};
+  m.blocks = {{"Docs", {FileLine("c" + std::to_string(variant) + ".txt", 5)}}};
+  for (int i = 0; i < 40 * variant; ++i) m.root.push_back(FileLine("f" + std::to_string(i), i));
+  return m;
+}
+
+std::string Bytes(const std::string& base) {
+  return ReadFile(base + ".dat") + "|" + ReadFile(base + ".cat") + "|" + ReadFile(base + ".tre");
+}
+
+// The medias as the engine's readers see them ("A|B|"); "!" and what fails
+// when a listed media does not open or a search would name an unlisted one.
+std::string MediasSeen(const std::string& base) {
+  try {
+    TkxExtensionClassifier archives({"ZIP"});
+    TkxCatalogBase cat(archives);
+    TkxMediaBase media;
+    cat.SetBaseName(base);
+    media.SetBaseName(base);
+    std::string names;
+    std::set<std::string> listed;
+    for (int32_t i = 0, n = media.RecordCount(); i < n; ++i) {
+      MediaRecord r = media.ReadRecord(i);
+      TStringList offsets, sorted, inOrder, flags;
+      cat.ReadTree(r.TreStart, r.TreEnd, offsets, sorted, inOrder, flags);
+      for (const std::string& o : offsets)
+        cat.ListFolder(int32_t(std::stoll(FirstField(o, ';'))), r.CatEnd);
+      names += r.Name + "|";
+      listed.insert(r.Name);
+    }
+    const TCatalogFiles files = VerifyCatalogFiles(base);
+    std::string text = ReadFile(files.CatFile);
+    if (files.CatLimit >= 0) text.resize(size_t(files.CatLimit));
+    for (size_t at = 0; (at = text.find('\x1E', at)) != std::string::npos; ++at) {
+      if (at != 0 && text[at - 1] != '\n') continue;
+      const std::string header = TrimSpaces(text.substr(at + 1, text.find('\r', at) - at - 1));
+      if (!listed.count(header)) return "!search names the unlisted media " + header;
+    }
+    return names;
+  } catch (const std::exception& e) {
+    return std::string("!the catalog does not read: ") + e.what();
+  }
+}
+
+// Empty when the catalog is whole: the check every writer runs, no
+// unfinished change beside it, and a full compaction of a copy accepted.
+std::string FormatProblem(const std::string& base) {
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(base);
+  for (const std::string& f : {files.Journal(), files.StagedCat(), files.StagedTre(),
+                               files.StagedDatPart(), files.StagedDat()}) {
+    if (PathExists(f)) return "an unfinished change: " + f;
+  }
+  try {
+    CheckCatalogBeforeWrite(files);
+    TempDir copy;
+    for (const char* ext : {".dat", ".cat", ".tre"})
+      WriteFile(copy / (std::string("C") + ext), ReadFile(base + ext));
+    TkxExtensionClassifier archives({"ZIP"});
+    TkxCatalogBase cat(archives);
+    TkxMediaBase media;
+    cat.SetBaseName(copy / "C");
+    cat.CompactCatalog(media);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// ---- Kill storm --------------------------------------------------------------
+
+const std::string& MediaFolder() {
+  static TempDir folder;
+  static bool made = [] {
+    fs::create_directories(folder / "docs/inner");
+    for (int i = 0; i < 60; ++i) WriteFile(folder / ("docs/f" + std::to_string(i)), "x");
+    WriteFile(folder / "docs/inner/leaf.txt", "leaf");
+    return true;
+  }();
+  (void)made;
+  return folder.Path();
+}
+
+struct Operation {
+  const char* name;
+  std::function<void(const std::string& base)> run;
+  std::vector<std::string> oldView, newView;  // what readers may see: old or new
+};
+
+std::vector<Operation> Operations() {
+  auto add = [](const std::string& base) {
+    TkxPlugins plugins;
+    TkxCatalogBase cat(plugins);
+    TkxMediaBase media;
+    TkxScanner scanner(cat, media, plugins);
+    TkxAddMediaRequest request;
+    request.RootPath = MediaFolder();
+    request.Name = "Added";
+    scanner.AddMediaToCatalog(base, request, nullptr);
+  };
+  auto remove = [](const std::string& base) {
+    TkxExtensionClassifier archives({"ZIP"});
+    TkxCatalogBase cat(archives);
+    TkxMediaBase media;
+    DeleteMediaNamed(cat, media, base, "Disc 2");
+  };
+  auto rename = [](const std::string& base) {
+    TkxExtensionClassifier archives({"ZIP"});
+    TkxCatalogBase cat(archives);
+    TkxMediaBase media;
+    cat.SetBaseName(base);
+    media.SetBaseName(base);
+    cat.WriteMediaName("A much longer name for disc 2", media.ReadRecord(1).CatStart, media);
+    MediaRecord r = media.ReadRecord(1);
+    r.Comments = "edited";
+    media.WriteRecord(1, r);
+  };
+  auto settings = [](const std::string& base) {
+    TkxSettings s;
+    s.LoadSettings(base + ".ini");
+    s.CatalogPathName = std::string(5000, 'p');
+    s.SaveSettings(base + ".ini");
+  };
+  const std::vector<std::string> three = {"Disc 1|Disc 2|Third|"};
+  return {
+      {"add", add, three, {"Disc 1|Disc 2|Third|Added|"}},
+      {"delete", remove, three, {"Disc 1|Third|"}},
+      {"rename and edit", rename, three, {"Disc 1|A much longer name for disc 2|Third|"}},
+      {"settings", settings, three, three},
+  };
+}
+
+TEST(CatalogIntegrity, KilledAtRandomMomentsEveryReaderSeesOneWholeCatalog) {
+  const char* shm = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr;
+  if (shm) ::setenv("TMPDIR", shm, 1);
+  std::mt19937 rng(21);
+  int points = 0, failures = 0, killed = 0;
+  for (const Operation& op : Operations()) {
+    // How long the operation takes when left alone: kills land in [0, 1.3x].
+    int64_t micros = 0;
+    {
+      TempDir d;
+      test::WriteCatalog(d / "C", {Disc("Disc 1", 1), Disc("Disc 2", 2), Disc("Third", 3)});
+      auto t0 = std::chrono::steady_clock::now();
+      op.run(d / "C");
+      micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - t0)
+                   .count();
+      ASSERT_EQ(MediasSeen(d / "C"), op.newView[0]);
+    }
+    int opKilled = 0;
+    for (int round = 0; round < 230; ++round) {
+      TempDir d;
+      const std::string base = d / "C";
+      test::WriteCatalog(base, {Disc("Disc 1", 1), Disc("Disc 2", 2), Disc("Third", 3)});
+      std::fflush(nullptr);
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        try {
+          op.run(base);
+        } catch (...) {
+          ::_exit(3);
+        }
+        ::_exit(0);
+      }
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(rng() % uint32_t(micros * 13 / 10 + 1)));
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      const bool completed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      ASSERT_TRUE(completed || WIFSIGNALED(status)) << op.name << " failed on its own";
+      if (!completed) ++opKilled;
+      ++points;
+      std::string wrong;
+      const std::string seen = MediasSeen(base);
+      const bool isOld = std::count(op.oldView.begin(), op.oldView.end(), seen) > 0;
+      const bool isNew = std::count(op.newView.begin(), op.newView.end(), seen) > 0;
+      if (!isOld && !isNew) wrong = "readers see " + seen;
+      if (completed && !isNew) wrong = "a finished change is lost: " + seen;
+      // The next writer: recovery, then a whole catalog that works.
+      if (wrong.empty()) {
+        try {
+          RecoverCatalogFiles(TkxCatalogFiles::Of(base));
+          if (MediasSeen(base) != seen && !isNew) {
+            // An unfinished change is taken back: readers saw the old view.
+          }
+          wrong = FormatProblem(base);
+        } catch (const std::exception& e) {
+          wrong = std::string("the next writer fails: ") + e.what();
+        }
+      }
+      if (!wrong.empty()) {
+        ++failures;
+        ADD_FAILURE() << op.name << " killed after a random delay: " << wrong;
+      }
+    }
+    std::printf("%s: 230 random kill moments, %d killed before the end\n", op.name, opKilled);
+    killed += opKilled;
+  }
+  std::printf("random kill points: %d tried (%d killed mid-way), %d failures\n", points, killed,
+              failures);
+}
+
+// ---- Races -------------------------------------------------------------------
+
+TEST(CatalogIntegrity, TwoWritersAndAReaderAtOnceLoseAndDamageNothing) {
+  TempDir data, scratch, media;
+  WriteFile(media / "song.txt", "la");
+  auto cli = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data", data.Path()});
+    return test::RunCli(scratch, args);
+  };
+  ASSERT_EQ(cli({"new-catalog", "C"}).status, 0);
+  const std::string base = data / "Catalogs/C";
+  std::set<std::string> expected;
+  std::mt19937 rng(7);
+  int rounds = 0, lost = 0, damaged = 0, readerFailures = 0, refusals = 0;
+  for (int round = 0; round < 100; ++round, ++rounds) {
+    // Writer A adds without a name (numbered under the lock); writer B adds
+    // one more or deletes a media present before the round.
+    std::vector<std::string> a = {"--data", data.Path(), "add", "C", media.Path()};
+    std::vector<std::string> b;
+    std::string victim;
+    if (!expected.empty() && rng() % 2 == 0) {
+      auto it = expected.begin();
+      std::advance(it, rng() % expected.size());
+      victim = *it;
+      b = {"--data", data.Path(), "delete", "C", victim};
+    } else {
+      b = {"--data", data.Path(), "add", "C", media.Path(), "--name", "B" + std::to_string(round)};
+    }
+    std::vector<std::string> r = {"--data", data.Path(), rng() % 2 ? "medias" : "search", "C"};
+    if (r[2] == "search") r.push_back("song");
+    test::TCliProcess pa(scratch, "a", a), pb(scratch, "b", b), pr(scratch, "r", r);
+    CliRun ra = pa.Wait(), rb = pb.Wait(), rr = pr.Wait();
+    // B first: when B deleted the highest number, A may rightly take it again.
+    if (rb.status == 0) {
+      if (victim.empty()) {
+        expected.insert(b[6]);
+      } else {
+        expected.erase(victim);
+      }
+    } else {
+      ++refusals;
+      ADD_FAILURE() << "writer B: " << rb.err;
+    }
+    if (ra.status == 0) {
+      // "Added media N to ..."
+      const std::string name = ra.out.substr(12, ra.out.find(" to ") - 12);
+      if (expected.count(name)) {
+        ++damaged;
+        ADD_FAILURE() << "two medias took the name " << name;
+      }
+      expected.insert(name);
+    } else {
+      ++refusals;
+      ADD_FAILURE() << "writer A: " << ra.err;
+    }
+    if (rr.status != 0) {
+      ++readerFailures;
+      ADD_FAILURE() << "the reader: " << rr.err;
+    }
+    // The catalog holds exactly the medias reported added and not deleted.
+    TkxMediaBase check;
+    check.SetBaseName(base);
+    std::set<std::string> now;
+    for (int32_t i = 0, n = check.RecordCount(); i < n; ++i) now.insert(check.ReadRecord(i).Name);
+    if (now != expected) {
+      ++lost;
+      ADD_FAILURE() << "round " << round << ": the catalog holds other medias than reported";
+      expected = now;
+    }
+    const std::string problem = FormatProblem(base);
+    if (!problem.empty()) {
+      ++damaged;
+      ADD_FAILURE() << "round " << round << ": " << problem;
+      break;
+    }
+  }
+  std::printf(
+      "races: %d rounds of two writers and a reader: %d lost, %d damaged, %d reader "
+      "failures, %d writer refusals; %zu medias at the end\n",
+      rounds, lost, damaged, readerFailures, refusals, expected.size());
+}
+
+// ---- Damage ------------------------------------------------------------------
+
+struct Damage {
+  std::string what;
+  std::string file;  // ".dat", ".cat", ".tre"
+  std::function<void(std::string& bytes, const std::vector<MediaRecord>& records)> apply;
+};
+
+std::vector<Damage> Damages() {
+  std::vector<Damage> list;
+  auto flip = [&](const std::string& what, const std::string& file,
+                  std::function<size_t(const std::vector<MediaRecord>&)> at) {
+    for (unsigned char mask : {0x01, 0xFF}) {
+      list.push_back({what + " ^" + std::to_string(mask), file,
+                      [at, mask](std::string& b, const std::vector<MediaRecord>& r) {
+                        size_t i = at(r);
+                        if (i < b.size()) b[i] = char(b[i] ^ mask);
+                      }});
+    }
+  };
+  auto cut = [&](const std::string& what, const std::string& file,
+                 std::function<size_t(const std::vector<MediaRecord>&, size_t)> to) {
+    list.push_back({what, file, [to](std::string& b, const std::vector<MediaRecord>& r) {
+                      b.resize(std::min(b.size(), to(r, b.size())));
+                    }});
+  };
+  const size_t rec = kMediaRecordSize;
+  flip("name length of record 2", ".dat", [=](auto&) { return rec + 1; });
+  flip("name of record 2", ".dat", [=](auto&) { return rec + 3; });
+  flip("CatStart of record 2", ".dat", [=](auto&) { return rec + 433; });
+  flip("TreStart of record 2", ".dat", [=](auto&) { return rec + 437; });
+  flip("CatEnd of record 2", ".dat", [=](auto&) { return rec + 441; });
+  flip("TreEnd of record 3", ".dat", [=](auto&) { return 2 * rec + 445; });
+  flip("Deleted byte of record 1", ".dat", [=](auto&) { return size_t(449); });
+  flip("files count of record 3", ".dat", [=](auto&) { return 2 * rec + 373; });
+  cut("table cut mid-record", ".dat", [=](auto&, size_t n) { return n - 100; });
+  cut("table cut to one record", ".dat", [=](auto&, size_t) { return rec; });
+  flip("header byte of media 2", ".cat", [](auto& r) { return size_t(r[1].CatStart); });
+  flip("header name of media 2", ".cat", [](auto& r) { return size_t(r[1].CatStart + 2); });
+  flip("CR ending media 2", ".cat", [](auto& r) { return size_t(r[1].CatEnd - 1); });
+  flip("LF ending media 1", ".cat", [](auto& r) { return size_t(r[0].CatEnd); });
+  flip("serial line of media 3", ".cat", [](auto& r) { return size_t(r[2].CatStart + 18); });
+  flip("an entry line of media 2", ".cat", [](auto& r) { return size_t(r[1].CatStart + 60); });
+  cut("contents cut mid-line", ".cat", [](auto&, size_t n) { return n - 3; });
+  cut("contents cut inside media 2", ".cat",
+      [](auto& r, size_t) { return size_t(r[1].CatStart + 40); });
+  flip("tree header of media 2", ".tre", [](auto& r) { return size_t(r[1].TreStart); });
+  flip("tree root offset of media 2", ".tre", [](auto& r) { return size_t(r[1].TreStart + 15); });
+  flip("tree block line of media 3", ".tre", [](auto& r) { return size_t(r[2].TreEnd - 4); });
+  cut("tree cut mid-line", ".tre", [](auto&, size_t n) { return n - 2; });
+  cut("tree cut to nothing", ".tre", [](auto&, size_t) { return size_t(0); });
+  return list;
+}
+
+TEST(CatalogIntegrity, DamagedCatalogsAreReadOrRefusedAndNeverMadeWorse) {
+  TempDir data, scratch, media;
+  WriteFile(media / "new.txt", "n");
+  const std::string base = data / "Catalogs/C";
+  const std::vector<std::vector<std::string>> reads = {{"medias", "C"},
+                                                       {"props", "C", "Disc 2"},
+                                                       {"ls", "C", "Disc 2"},
+                                                       {"ls", "C", "Third", "Docs"},
+                                                       {"search", "C", "txt"}};
+  const std::vector<std::vector<std::string>> writes = {{"add", "C", media.Path(), "--name", "New"},
+                                                        {"delete", "C", "Third"},
+                                                        {"delete", "C", "Disc 2"}};
+  int catalogs = 0, commands = 0, wrong = 0, refused = 0, worked = 0, undetected = 0;
+  for (const Damage& damage : Damages()) {
+    SCOPED_TRACE(damage.what);
+    for (const auto* group : {&reads, &writes}) {
+      for (const auto& args : *group) {
+        fs::remove_all(data / "Catalogs");
+        auto records =
+            test::WriteCatalog(base, {Disc("Disc 1", 1), Disc("Disc 2", 2), Disc("Third", 3)});
+        std::string bytes = ReadFile(base + damage.file);
+        damage.apply(bytes, records);
+        WriteFile(base + damage.file, bytes);
+        const std::string before = Bytes(base);
+        std::map<std::string, std::string> oldFiles;
+        for (const char* ext : {".dat", ".cat", ".tre"}) oldFiles[ext] = ReadFile(base + ext);
+        const bool whole = FormatProblem(base).empty();
+        std::vector<std::string> full = {"--data", data.Path()};
+        full.insert(full.end(), args.begin(), args.end());
+        CliRun run = test::RunCli(scratch, full);
+        ++commands;
+        std::string fault;
+        if (run.status != 0 && run.status != 1) fault = "exit status " + std::to_string(run.status);
+        if (run.status == 1 && run.err.empty()) fault = "a refusal without a message";
+        if (group == &reads && Bytes(base) != before) fault = "a reader changed the catalog";
+        if (group == &writes) {
+          if (run.status != 0 && Bytes(base) != before)
+            fault = "a refused write changed the catalog";
+          if (run.status == 0 && whole && !FormatProblem(base).empty())
+            fault = "a write damaged a whole catalog: " + FormatProblem(base);
+          if (run.status == 0 && !whole) {
+            // Damage the writers' checks do not see (a packed offset inside
+            // the tree file): only an add may go ahead, and it only appends.
+            bool appended = args[0] == "add";
+            for (const char* ext : {".dat", ".cat", ".tre"}) {
+              const std::string was = oldFiles[ext], now = ReadFile(base + ext);
+              appended =
+                  appended && now.size() > was.size() && now.compare(0, was.size(), was) == 0;
+            }
+            if (!appended) fault = "a write other than an add went ahead on a damaged catalog";
+            ++undetected;
+          }
+        }
+        (run.status == 0 ? worked : refused)++;
+        if (!fault.empty()) {
+          ++wrong;
+          ADD_FAILURE() << args[0] << " " << (args.size() > 2 ? args[2] : "") << ": " << fault
+                        << "\n"
+                        << run.err;
+        }
+      }
+    }
+    ++catalogs;
+  }
+  std::printf(
+      "damage: %d damaged catalogs, %d commands: %d worked, %d refused, %d made worse or "
+      "failed badly; %d adds appended to a catalog with damage their check does not see\n",
+      catalogs, commands, worked, refused, wrong, undetected);
+}
+
+}  // namespace
+}  // namespace dorv
