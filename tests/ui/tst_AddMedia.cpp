@@ -16,15 +16,16 @@
 #include <filesystem>
 
 #include "CatalogWriter.h"
+#include "Clicks.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
 #include "acquisition/frmAddMedia.h"
 #include "acquisition/frmAddingMedia.h"
 #include "acquisition/frmSelectComments.h"
-#include "common/kxImagesQt.h"
 #include "archives/frmPlugins.h"
-#include "forms/MediaListModelQt.h"
 #include "common/TextQt.h"
+#include "common/kxImagesQt.h"
+#include "forms/MediaListModelQt.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxScanner.h"
@@ -80,7 +81,8 @@ struct TEnv {
   std::function<void(TFormAddMedia&)> script;  // run while the dialog is "shown"
   int result = -1;
 
-  explicit TEnv(const std::vector<std::string>& catalogs, const std::vector<TestMedia>& medias = {}) {
+  explicit TEnv(const std::vector<std::string>& catalogs,
+                const std::vector<TestMedia>& medias = {}) {
     f.WriteLanguageSetting(1033);
     for (const std::string& c : catalogs) WriteCatalog(f.Data("Catalogs/" + c), medias);
     f.Start();
@@ -94,7 +96,7 @@ struct TEnv {
     };
   }
   TFormAddMediaContext Context() {
-    return {*f.program_, f.settings_, f.messages_, *f.subTypes_, f.dialogs_,
+    return {*f.program_, f.settings_, f.messages_,        *f.subTypes_, f.dialogs_,
             f.images_,   &fileImages, f.languages_.get(), volumes.root};
   }
   // Selects the catalog and runs "Add Media..." with the script.
@@ -148,7 +150,7 @@ class TestAddMedia : public QObject {
       d.cboSubTypesChange();  // the type text again
       QCOMPARE(d.txtMediaType->text(), QStringLiteral("CD-ROM - CD-R"));
       // A volume of the list that has gone away since.
-      d.List1->setCurrentItem(d.List1->topLevelItem(0));
+      ClickItem(*d.List1, d.List1->topLevelItem(0));
       QCOMPARE(d.CurrentDrive(), env.volumes.disk);
       fs::remove(env.volumes.disk);
       add();
@@ -156,7 +158,7 @@ class TestAddMedia : public QObject {
       QCOMPARE(env.Last().Text, FromCatalogText("Drive " + env.volumes.disk + ": not ready."));
 
       // The name is compared ignoring case.
-      d.List1->setCurrentItem(d.List1->topLevelItem(1));
+      ClickItem(*d.List1, d.List1->topLevelItem(1));
       add();
       QCOMPARE(env.Last().Kind, TMessageKind::Warning);
       QCOMPARE(env.Last().Text, QStringLiteral("Media disk1 already exists. "));
@@ -227,7 +229,7 @@ class TestAddMedia : public QObject {
     TempDir noPlugins;
     TkxProgram program(env.f.DataDir(), nullptr, noPlugins.Path());
     TFormAddMediaContext context = env.Context();
-    TFormAddMediaContext bare{program,         context.Settings, context.Messages,
+    TFormAddMediaContext bare{program,          context.Settings, context.Messages,
                               context.SubTypes, context.Dialogs,  context.Images,
                               nullptr,          nullptr,          context.Volumes};
     auto* catalog = dynamic_cast<TkxCatCatalog*>(
@@ -273,7 +275,8 @@ class TestAddMedia : public QObject {
 
   void commentPicker() {
     TEnv env({"Home"});
-    for (const char* name : {"b.txt", "A.txt", "c.txt"}) WriteFile(env.volumes.stick + "/" + name, "x");
+    for (const char* name : {"b.txt", "A.txt", "c.txt"})
+      WriteFile(env.volumes.stick + "/" + name, "x");
     fs::create_directories(env.volumes.stick + "/sub/inner");
     WriteFile(env.volumes.stick + "/sub/z.doc", "x");
     env.AddMedia("Home", [&](TFormAddMedia& d) {
@@ -347,11 +350,11 @@ class TestAddMedia : public QObject {
     QVERIFY(media);
     QCOMPARE(media->Name, std::string("Stick"));
     const MediaRecord r = env.f.program_->MediaBase().ReadRecord(media->Index);
-    QCOMPARE(r.Files, 3);               // a.rar, docs/readme.txt, docs/pack.zip
-    QCOMPARE(r.Folders, 2);             // docs, docs/empty
+    QCOMPARE(r.Files, 3);    // a.rar, docs/readme.txt, docs/pack.zip
+    QCOMPARE(r.Folders, 2);  // docs, docs/empty
     QCOMPARE(r.Archives, 2);
-    QCOMPARE(r.FilesInArchives, 5);     // zip: file1, file2; rar: test.txt, testlink, testdir/test.txt
-    QCOMPARE(r.FoldersInArchives, 3);   // zip: dir; rar: testdir, testemptydir
+    QCOMPARE(r.FilesInArchives, 5);  // zip: file1, file2; rar: test.txt, testlink, testdir/test.txt
+    QCOMPARE(r.FoldersInArchives, 3);  // zip: dir; rar: testdir, testemptydir
     QCOMPARE(r.BytesInArchives, int64_t(76));
     QCOMPARE(r.VolumeLabel, std::string("MY STICK"));
     QCOMPARE(r.SerialNumber, std::string("1a2b-3c4d"));

@@ -12,9 +12,9 @@
 #include "CatalogWriter.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
+#include "common/TextQt.h"
 #include "forms/CatalogTreeQt.h"
 #include "forms/MediaListModelQt.h"
-#include "common/TextQt.h"
 #include "forms/frmEditMedia.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"
@@ -161,6 +161,26 @@ class TestMainWindow : public QObject {
     form.acExploreMedia->trigger();
     QCOMPARE(f.dialogs_.Messages.size(), messages + 1);
     QVERIFY(f.dialogs_.Messages.back().Text.contains(QStringLiteral("not available yet")));
+  }
+
+  void clickingACatalogShowsItsMedias() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Home"), {Media("Old", 5)});
+    WriteCatalog(f.Data("Catalogs/Office/Work"), {Media("Disc 1", 10), Media("Disc 2", 20)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Home");
+    QCOMPARE(form.StatusText(0), QStringLiteral("Catalog: Catalogs\\Home"));
+    f.Select("Catalogs\\Office\\Work");
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Office\\Work"));
+    QCOMPARE(form.MediaList->rowCount(), 2);
+    QCOMPARE(form.MediaList->index(1, 0).data().toString(), QStringLiteral("Disc 2"));
+    QCOMPARE(form.StatusText(0), QStringLiteral("Catalog: Catalogs\\Office\\Work"));
+    QCOMPARE(form.StatusText(1), QStringLiteral("Medias: 2"));
+    QVERIFY(form.acAddMEdia->isEnabled());
+    QVERIFY(!form.acDeleteMedia->isEnabled());
+    f.SelectRow(1);
+    QVERIFY(form.acDeleteMedia->isEnabled());
   }
 
   void folderListsEveryCatalogsMedias() {

@@ -7,26 +7,27 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
 
 #include "CatalogWriter.h"
-#include "ScriptedDialogs.h"
+#include "Clicks.h"
 #include "Screenshots.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "common/kxImagesQt.h"
 #include "archives/kxPlugins.h"
+#include "common/FormImages.h"
+#include "common/kxImagesQt.h"
 #include "controls/ImageEdit.h"
 #include "explorer/FolderListModelQt.h"
 #include "explorer/frmMediaViewer.h"
-#include "common/FormImages.h"
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
 #include "kxEngine/kxCatalogs.h"
@@ -41,14 +42,13 @@ using test::FolderLine;
 
 namespace {
 
-
 // A media whose second folder holds a size field too long for 64 bits.
 test::TestMedia Damaged() {
   test::TestMedia m{"Old"};
   m.root = {FolderLine("Bad"), FileLine("fine.txt", 7)};
-  m.blocks = {{"Bad",
-               {FileLine("first.txt", 3),
-                "broken.txt;1;" + PackDigits("123456789012345678901234567890")}}};
+  m.blocks = {
+      {"Bad",
+       {FileLine("first.txt", 3), "broken.txt;1;" + PackDigits("123456789012345678901234567890")}}};
   m.sortLines = false;
   return m;
 }
@@ -92,8 +92,8 @@ class TestMediaViewer : public QObject {
   TFormMediaViewer& Open(int media = 0, const std::string& startPath = {}) {
     dialogs_ = TScriptedDialogs();
     locator_ = TFakeLocator();
-    TMediaExplorerContext context{*program_, *images_, *formImages_, settings_, dialogs_,
-                                  &program_->Plugins(), &locator_};
+    TMediaExplorerContext context{
+        *program_, *images_, *formImages_, settings_, dialogs_, &program_->Plugins(), &locator_};
     viewer_ = std::make_unique<TFormMediaViewer>(context);
     viewer_->PrepareMedia(Media(media), startPath);
     viewer_->show();
@@ -110,8 +110,9 @@ class TestMediaViewer : public QObject {
   }
   int RowOf(const QString& name) { return int(Rows().indexOf(name)); }
   void Enter(const QString& name) {
-    viewer_->SelectRow(RowOf(name));
-    QTest::keyClick(viewer_->lvDetails, Qt::Key_Return);
+    QAbstractItemView* view = viewer_->ListView();
+    test::ClickIndex(*view, view->model()->index(RowOf(name), 0));
+    QTest::keyClick(view, Qt::Key_Return);
   }
   QString SelectedName() {
     std::vector<int> rows = viewer_->SelectedRows();
@@ -158,6 +159,23 @@ class TestMediaViewer : public QObject {
     SaveScreenshot(v, QStringLiteral("media_explorer"));
   }
 
+  void clickingAFolderInTheTreeListsIt() {
+    TFormMediaViewer& v = Open();
+    QTreeView* tree = v.trvFolders;
+    const QModelIndex root = tree->model()->index(0, 0);
+    QModelIndex data;
+    for (int r = 0; r < tree->model()->rowCount(root); ++r)
+      if (tree->model()->index(r, 0, root).data().toString() == QStringLiteral("Data"))
+        data = tree->model()->index(r, 0, root);
+    QVERIFY(data.isValid());
+    test::ClickIndex(*tree, data);
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QCOMPARE(v.StatusText(0), QStringLiteral("Dir: Data\\"));
+    QVERIFY(Rows().contains(QStringLiteral("Photos")));
+    test::ClickIndex(*tree, root);
+    QCOMPARE(v.StatusText(0), QStringLiteral("Dir: \\"));
+  }
+
   void enterAndUpBackToTheRememberedRow() {
     TFormMediaViewer& v = Open();
     Enter("Data");
@@ -190,14 +208,22 @@ class TestMediaViewer : public QObject {
   void goToPath_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("path");
-    QTest::newRow("with colon") << "CD1:\\Data\\Photos" << "Data\\Photos";
-    QTest::newRow("media name") << "CD1\\Data\\Photos" << "Data\\Photos";
-    QTest::newRow("leading backslash") << "\\Data\\Photos" << "Data\\Photos";
-    QTest::newRow("relative") << "Data\\Photos" << "Data\\Photos";
-    QTest::newRow("other case") << "data\\PHOTOS" << "Data\\Photos";
-    QTest::newRow("inside the archive") << "CD1:\\Data\\backup.zip\\docs" << "Data\\backup.zip\\docs";
-    QTest::newRow("empty: the root") << "" << "";
-    QTest::newRow("media only: the root") << "CD1:" << "";
+    QTest::newRow("with colon") << "CD1:\\Data\\Photos"
+                                << "Data\\Photos";
+    QTest::newRow("media name") << "CD1\\Data\\Photos"
+                                << "Data\\Photos";
+    QTest::newRow("leading backslash") << "\\Data\\Photos"
+                                       << "Data\\Photos";
+    QTest::newRow("relative") << "Data\\Photos"
+                              << "Data\\Photos";
+    QTest::newRow("other case") << "data\\PHOTOS"
+                                << "Data\\Photos";
+    QTest::newRow("inside the archive") << "CD1:\\Data\\backup.zip\\docs"
+                                        << "Data\\backup.zip\\docs";
+    QTest::newRow("empty: the root") << ""
+                                     << "";
+    QTest::newRow("media only: the root") << "CD1:"
+                                          << "";
   }
 
   void goToPath() {
@@ -232,7 +258,8 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.CurrentPath(), std::string("Data\\backup.zip"));
     QCOMPARE(Rows(), (QStringList{"Docs", "docs", "z.txt"}));
     QCOMPARE(v.PathBox->Text(), QStringLiteral("CD1:\\Data\\backup.zip"));
-    QCOMPARE(v.PathBox->ImageIndex(), program_->Plugins().PluginForPath("Data\\backup.zip")->ImageIndex);
+    QCOMPARE(v.PathBox->ImageIndex(),
+             program_->Plugins().PluginForPath("Data\\backup.zip")->ImageIndex);
     QVERIFY(v.PathBox->ImageIndex() > 0);
     QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 10 Bytes  (0 MB)"));
     // The archive's node shows its inner folders.
@@ -286,12 +313,10 @@ class TestMediaViewer : public QObject {
     QCOMPARE(inZip, QStringLiteral("3"));
 
     // Two rows: the archive with its contents and a plain file.
-    QItemSelectionModel* selection = v.lvDetails->selectionModel();
-    selection->clearSelection();
-    for (const QString& name : {QStringLiteral("backup.zip"), QStringLiteral("a.bin")}) {
-      selection->select(v.ListModel().index(RowOf(name), 0),
-                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    test::ClickIndex(*v.lvDetails,
+                     v.lvDetails->model()->index(RowOf(QStringLiteral("backup.zip")), 0));
+    test::ClickIndex(*v.lvDetails, v.lvDetails->model()->index(RowOf(QStringLiteral("a.bin")), 0),
+                     Qt::ControlModifier);
     QString name, compressed;
     dialogs_.DialogScripts.push_back([&](QDialog& d) {
       auto& p = static_cast<TFormMediaProperties&>(d);
@@ -377,8 +402,7 @@ class TestMediaViewer : public QObject {
     locator_.Root = volume.Path();
     Enter("readme.txt");
     QCOMPARE(dialogs_.OpenedUrls.size(), size_t(1));
-    QCOMPARE(dialogs_.OpenedUrls[0].toLocalFile(),
-             QString::fromStdString(volume / "readme.txt"));
+    QCOMPARE(dialogs_.OpenedUrls[0].toLocalFile(), QString::fromStdString(volume / "readme.txt"));
 
     // A file inside an archive is not on the media as a file.
     v.GoToPath(QStringLiteral("Data\\backup.zip"));

@@ -20,12 +20,12 @@
 #include <algorithm>
 
 #include "acquisition/kxMediaTypes.h"
-#include "forms/CatalogTreeQt.h"
 #include "common/DialogsQt.h"
-#include "forms/DorvInfo.h"
 #include "common/FormImages.h"
-#include "forms/MediaListModelQt.h"
 #include "common/TextQt.h"
+#include "forms/CatalogTreeQt.h"
+#include "forms/DorvInfo.h"
+#include "forms/MediaListModelQt.h"
 #include "forms/frmAbout.h"
 #include "forms/frmCatFolder.h"
 #include "forms/frmEditMedia.h"
@@ -204,7 +204,9 @@ void TFormMain::BuildUi() {
     }
   };
   leftLayout->addWidget(treeCatalogs);
-  connect(treeCatalogs, &QTreeWidget::currentItemChanged, this, &TFormMain::treeCatalogsChange);
+  // A mouse press makes the item current before it selects it, and the
+  // handler reads the selection: follow the selection, not the current item.
+  connect(treeCatalogs, &QTreeWidget::itemSelectionChanged, this, &TFormMain::treeCatalogsChange);
 
   auto* right = new QWidget(Splitter1);
   auto* rightLayout = new QVBoxLayout(right);
@@ -541,9 +543,8 @@ void TFormMain::RefreshCatalogs() {
 void TFormMain::SelectItem(QTreeWidgetItem* item) {
   for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
   treeCatalogs->scrollToItem(item);
-  if (treeCatalogs->currentItem() == item) {
-    item->setSelected(true);
-    treeCatalogsChange();
+  if (treeCatalogs->currentItem() == item && item->isSelected()) {
+    treeCatalogsChange();  // nothing changes, so no signal comes: reload by hand
   } else {
     treeCatalogs->setCurrentItem(item);
   }
