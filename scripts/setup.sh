@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libarchive-dev libgtest-dev
-          libgmock-dev libbenchmark-dev zip clang libclang-rt-14-dev)
+          libgmock-dev libbenchmark-dev zip clang libclang-rt-14-dev
+          qt6-translations-l10n xvfb xdotool openbox imagemagick x11-utils)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -194,8 +194,29 @@ class TestAddMedia : public QObject {
       QTest::keyClick(d.edtOutraUnidade, Qt::Key_Return);
       QCOMPARE(env.f.dialogs_.Messages.size(), count + 1);
       QCOMPARE(env.Last().Kind, TMessageKind::Error);
-      QCOMPARE(env.Last().Text, QStringLiteral("unidade especificada inválida"));
+      QCOMPARE(env.Last().Text, QStringLiteral("Invalid drive: %1 is not a folder that can be read.")
+                                    .arg(FromCatalogText(folder.Path() + "/missing")));
       QCOMPARE(d.CurrentDrive(), env.volumes.stick);  // kept
+
+      // Half typed: going to another window says nothing; going to another
+      // control of the dialog checks it.
+      d.show();
+      QApplication::setActiveWindow(&d);
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      d.edtOutraUnidade->setFocus();
+      d.edtOutraUnidade->setText(QStringLiteral("/mn"));
+      QWidget other;
+      other.show();
+      QApplication::setActiveWindow(&other);
+      QVERIFY(QTest::qWaitForWindowActive(&other));
+      QCOMPARE(env.f.dialogs_.Messages.size(), count + 1);
+      QApplication::setActiveWindow(&d);
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      QVERIFY(d.edtOutraUnidade->hasFocus());
+      QTest::keyClick(d.edtOutraUnidade, Qt::Key_Tab);
+      QCOMPARE(env.f.dialogs_.Messages.size(), count + 2);
+      QCOMPARE(env.Last().Kind, TMessageKind::Error);
+      QCOMPARE(d.CurrentDrive(), env.volumes.stick);
 
       d.edtOutraUnidade->setText(FromCatalogText(folder.Path() + "/"));
       QTest::keyClick(d.edtOutraUnidade, Qt::Key_Return);
@@ -255,7 +276,7 @@ class TestAddMedia : public QObject {
       QCOMPARE(env.Last().Kind, TMessageKind::Information);
       QCOMPARE(env.Last().Buttons, TMessageButtons::YesNo);
       QCOMPARE(env.Last().Text,
-               QStringLiteral("Media 1 was succesfully catalogued to DataBase to catalog "
+               QStringLiteral("Media 1 was successfully catalogued to DataBase to catalog "
                               "Catalogs\\Home !\n\nContinue Adding ?"));
       QCOMPARE(d.txtMediaName->text(), QStringLiteral("2"));
       QVERIFY(d.txtComments->text().isEmpty());
@@ -361,7 +382,7 @@ class TestAddMedia : public QObject {
     QCOMPARE(r.MediaType, uint8_t(2));
     QCOMPARE(r.MediaTypeText, std::string("Zip Disk - 1 GB"));
     QCOMPARE(r.Comments, std::string("a,b"));
-    QVERIFY(env.Last().Text.startsWith(QStringLiteral("Media Stick was succesfully catalogued")));
+    QVERIFY(env.Last().Text.startsWith(QStringLiteral("Media Stick was successfully catalogued")));
     SaveScreenshot(form, QStringLiteral("add_media_result"));
   }
 

@@ -227,9 +227,10 @@ class TestMainWindow : public QObject {
     QCOMPARE(f.dialogs_.Messages.size(), size_t(2));
     QCOMPARE(f.dialogs_.Messages[0].Text,
              QStringLiteral("Are you Sure you want to delete the following media(s): \n\nOnly ?"));
+    QCOMPARE(f.dialogs_.Messages[0].Buttons, TMessageButtons::YesNoDefaultNo);
     QCOMPARE(
         f.dialogs_.Messages[1].Text,
-        QStringLiteral("Medias succesfully deleted and catalog re-arranged and defragmented."));
+        QStringLiteral("Medias successfully deleted and catalog re-arranged and defragmented."));
     QCOMPARE(form.MediaList->rowCount(), 0);
     QCOMPARE(form.StatusText(1), QStringLiteral("Medias: 0"));
     QCOMPARE(fs::file_size(f.Data("Catalogs/Solo.dat")), uintmax_t(0));
@@ -246,6 +247,7 @@ class TestMainWindow : public QObject {
     QVERIFY(Exists(f.Data("Catalogs/Old.dat")));
     QVERIFY(f.dialogs_.Messages.back().Text.startsWith(
         QStringLiteral("The catalog Catalogs\\Old will be deleted\r\n")));
+    QCOMPARE(f.dialogs_.Messages.back().Buttons, TMessageButtons::YesNoDefaultNo);
     f.dialogs_.Answers.push_back(TAnswer::Yes);
     form.acRemoveCatalog->trigger();
     QVERIFY(!Exists(f.Data("Catalogs/Old.dat")));

@@ -37,6 +37,7 @@
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "program/kxProgram.h"
+#include "settings/LanguageQt.h"
 #include "settings/kxSettings.h"
 
 namespace dorv {
@@ -154,8 +155,10 @@ TFormMediaViewer::TFormMediaViewer(const TMediaExplorerContext& context, QWidget
   setObjectName(QStringLiteral("FormMediaViewer"));
   resize(804, 604);
   if (!context_.Locator) {
-    ownLocator_ = std::make_unique<TInsertMediaLocator>(context_.Dialogs, context_.FormImages,
-                                                        context_.Program.MediaBase());
+    auto locator = std::make_unique<TInsertMediaLocator>(context_.Dialogs, context_.FormImages,
+                                                         context_.Program.MediaBase());
+    locator->Languages = context_.Languages;
+    ownLocator_ = std::move(locator);
     context_.Locator = ownLocator_.get();
   }
   // Plug-ins carry the tree picture of their archives (the shared icon index
@@ -214,6 +217,9 @@ TFormMediaViewer::TFormMediaViewer(const TMediaExplorerContext& context, QWidget
   layout->addWidget(StatusBar1);
   BuildMenus();
   RetranslateUi();
+  if (context_.Languages)
+    context_.Languages->Register(this, QStringLiteral("TFormMediaViewer"),
+                                 [this] { RetranslateUi(); });
 }
 
 TFormMediaViewer::~TFormMediaViewer() {
@@ -410,6 +416,23 @@ void TFormMediaViewer::BuildMenus() {
   ToolButton6->setMenu(DropDown);
 }
 
+void TFormMediaViewer::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // The language layer sets the bare caption: keep it and add the place.
+  if (event->type() == QEvent::WindowTitleChange && !titling_) {
+    caption_ = windowTitle();
+    UpdateTitle();
+  }
+}
+
+void TFormMediaViewer::UpdateTitle() {
+  if (!media_) return;
+  titling_ = true;
+  setWindowTitle(caption_ + QStringLiteral(" - ") +
+                 FromCatalogText(media_->Name + ":\\" + currentPath_));
+  titling_ = false;
+}
+
 void TFormMediaViewer::RetranslateUi() {
   setWindowTitle(QStringLiteral("Media Explorer"));
   const std::pair<QToolButton*, const char*> buttons[] = {
@@ -581,7 +604,7 @@ void TFormMediaViewer::ShowFolder(int32_t offset) {
     lvDetails->header()->setSortIndicatorShown(false);
   }
   const std::string location = media_->Name + ":\\" + currentPath_;
-  setWindowTitle(QStringLiteral("Media Explorer - ") + FromCatalogText(location));
+  UpdateTitle();
   PathBox->SetText(FromCatalogText(location));
   SyncTreeImages();
   PathBox->SetImageIndex(PathBoxImage());
@@ -768,6 +791,9 @@ TFormProperties& TFormMediaViewer::Properties() {
   if (!ownProperties_) {
     ownProperties_ = std::make_unique<TFormProperties>(
         context_.Program.MediaBase(), context_.Dialogs, context_.FormImages, this);
+    if (context_.Languages)
+      context_.Languages->Register(ownProperties_.get(), QStringLiteral("TFormProperties"),
+                                   [d = ownProperties_.get()] { d->RetranslateUi(); });
   }
   return *ownProperties_;
 }
@@ -777,6 +803,9 @@ TFormMediaProperties& TFormMediaViewer::MediaProperties() {
   if (!ownMediaProperties_) {
     ownMediaProperties_ =
         std::make_unique<TFormMediaProperties>(context_.Dialogs, context_.FormImages, this);
+    if (context_.Languages)
+      context_.Languages->Register(ownMediaProperties_.get(), QStringLiteral("TFormMediaProperties"),
+                                   [d = ownMediaProperties_.get()] { d->RetranslateUi(); });
   }
   return *ownMediaProperties_;
 }

@@ -633,7 +633,7 @@ void TFormMain::acRemoveCatalogExecute() {
   const std::string text =
       FormatMessageText(context_.Messages.Text(msg::SCatalogWillBeDeleted), {node->GetPathName()});
   if (dialogs_.Message(this, TMessageKind::Warning, QStringLiteral("Dorv"), FromCatalogText(text),
-                       TMessageButtons::YesNo) != TAnswer::Yes)
+                       TMessageButtons::YesNoDefaultNo) != TAnswer::Yes)
     return;
   MediaList->SetNode(nullptr, 0);
   try {
@@ -669,7 +669,9 @@ void TFormMain::acDeleteMediaExecute() {
   const QString question = Msg(context_.Messages, msg::SAreYouSureDeleteMedia) +
                            QStringLiteral(": \n\n") + MediaList->Caption(rows.first().row()) +
                            QStringLiteral(" ?");
-  if (!dialogs_.QuestionYesNo(this, QStringLiteral("Dorv"), question)) return;
+  if (dialogs_.Message(this, TMessageKind::Question, QStringLiteral("Dorv"), question,
+                       TMessageButtons::YesNoDefaultNo) != TAnswer::Yes)
+    return;
   TkxCatCatalog* catalog = media->Catalog;
   const int32_t index = media->Index;
   MediaList->SetNode(nullptr, 0);
