@@ -181,8 +181,8 @@ class TestLanguages : public QObject {
              QStringLiteral("Nome da Mídia"));
     QCOMPARE(form.FormNewCatalog->windowTitle(), QStringLiteral("Novo Catálogo"));
     QCOMPARE(form.FormEditMedia->cboMediaType->itemText(1), QStringLiteral("Disco Rígido (HD)"));
-    // The message texts stay in the language of the start until the next one.
-    QCOMPARE(form.StatusText(0), QStringLiteral("Folder: Catalogs"));
+    // The status bar's message texts follow at once.
+    QCOMPARE(form.StatusText(0), QStringLiteral("Pasta: Catalogs"));
     QTest::qWait(20);  // let the strip lay out the longer texts
     SaveScreenshot(form, QStringLiteral("main_window_portuguese"));
 
@@ -201,6 +201,7 @@ class TestLanguages : public QObject {
     QVERIFY2(offset.manhattanLength() < 4, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(form.acAddCatalog->text(), QStringLiteral("&Add Catalog..."));
     QCOMPARE(form.FormNewCatalog->windowTitle(), QStringLiteral("New Catalog"));
+    QCOMPARE(form.StatusText(0), QStringLiteral("Folder: Catalogs"));
     QCOMPARE(f.settings_.LanguageID, 1033);
 
     // Started again in Portuguese, the message texts follow too.

@@ -472,13 +472,23 @@ class TestMediaViewer : public QObject {
   }
 
   void widthsKeptInTheSettings() {
-    settings_.MediaExplorer.ColumnWidths = {300, 70, 120, 90};
+    settings_.MediaExplorer.ColumnWidths = {300, 110, 120, 200};
     TFormMediaViewer& v = Open();
     QCOMPARE(v.lvDetails->header()->sectionSize(0), 300);
     v.lvDetails->header()->resizeSection(2, 140);
     QTest::keyClick(v.lvDetails, Qt::Key_Escape);
     QVERIFY(!v.isVisible());
-    QCOMPARE(settings_.MediaExplorer.ColumnWidths, (std::array<int, 4>{300, 70, 140, 90}));
+    QCOMPARE(settings_.MediaExplorer.ColumnWidths, (std::array<int, 4>{300, 110, 140, 200}));
+    settings_ = TkxSettings();
+  }
+
+  // A remembered width too narrow for the dates is widened to show them.
+  void narrowDateColumnIsWidened() {
+    settings_.MediaExplorer.ColumnWidths = {300, 110, 120, 40};
+    TFormMediaViewer& v = Open();
+    QHeaderView* header = v.lvDetails->header();
+    const QString date = v.lvDetails->model()->index(2, mlcModified).data().toString();
+    QVERIFY(header->sectionSize(mlcModified) >= v.lvDetails->fontMetrics().horizontalAdvance(date));
     settings_ = TkxSettings();
   }
 

@@ -1,5 +1,6 @@
 #include "explorer/frmMediaViewer.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -602,6 +603,13 @@ void TFormMediaViewer::ShowFolder(int32_t offset) {
       table_.SetLines(&listing_);
     });
     lvDetails->header()->setSortIndicatorShown(false);
+    // Size, type and date never show cut: widen them to the rows on screen.
+    QHeaderView* header = lvDetails->header();
+    for (int c = 1; c < 4; ++c) {
+      const int before = header->sectionSize(c);
+      lvDetails->resizeColumnToContents(c);
+      if (header->sectionSize(c) < before) header->resizeSection(c, before);
+    }
   }
   const std::string location = media_->Name + ":\\" + currentPath_;
   UpdateTitle();

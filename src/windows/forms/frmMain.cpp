@@ -346,6 +346,7 @@ void TFormMain::RetranslateUi() {
   for (int i = 0; i < 4; ++i)
     MediaList->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(columns[i]));
   FormResize();
+  FitColumns();
 }
 
 // ---- Start-up and end ---------------------------------------------------------
@@ -449,6 +450,17 @@ void TFormMain::FormDestroy() {
 void TFormMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   FormResize();
+}
+
+void TFormMain::FitColumns() {
+  // Name, type and size never cut their header or the shown rows; the
+  // comments take the rest. A column the user made wider stays so.
+  QHeaderView* header = lvMedias->horizontalHeader();
+  for (int c = 0; c < 3; ++c) {
+    const int before = header->sectionSize(c);
+    lvMedias->resizeColumnToContents(c);
+    if (header->sectionSize(c) < before) header->resizeSection(c, before);
+  }
 }
 
 void TFormMain::FormResize() {
@@ -576,6 +588,7 @@ void TFormMain::RefreshMediaList() {
   for (int i = 0; i < count; ++i)
     if (TkxMedia* media = node->GetMedia(i)) total += media->Size;
   MediaList->SetNode(node, count);
+  FitColumns();
   const TkxMessages& messages = context_.Messages;
   stbPanels[1]->setText(Msg(messages, msg::SMedias) + QStringLiteral(": ") +
                         FromCatalogText(GroupThousands(std::to_string(count))));
@@ -779,6 +792,11 @@ void TFormMain::acLanguageExecute() {
   if (index < 0) return;
   context_.Languages.SetCurrentID(context_.Languages.ID(index));
   context_.Settings.LanguageID = context_.Languages.CurrentID();
+  // The status bar's words come from the message texts: load them in the
+  // new language and write the bar again.
+  context_.Messages.Reset();
+  context_.Messages.Load(context_.Languages.Constants());
+  if (SelectedCatalog(false)) RefreshMediaList();
 }
 
 void TFormMain::acAboutExecute() {

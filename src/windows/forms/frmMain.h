@@ -177,6 +177,7 @@ class TFormMain : public QMainWindow {
   void FormActivate();
   void FormDestroy();
   void FormResize();
+  void FitColumns();
   void Timer1Timer();
   void treeCatalogsChange();
   void SelectItem(QTreeWidgetItem* item);

@@ -721,7 +721,15 @@ void TFormMatches::SearchDone(std::shared_ptr<TSearchJobState> job) {
 
 void TFormMatches::ShowResults(std::shared_ptr<const TMoxLines> lines, const std::string& elapsed) {
   model_->SetLines(std::move(lines));
-  lvMatches->horizontalHeader()->setSortIndicatorShown(false);
+  QHeaderView* header = lvMatches->horizontalHeader();
+  header->setSortIndicatorShown(false);
+  // No column shows its rows on screen cut; one made wider stays so.
+  for (int c = 0; c < TSearchResultsModel::kColumnCount; ++c) {
+    if (header->isSectionHidden(c)) continue;
+    const int before = header->sectionSize(c);
+    lvMatches->resizeColumnToContents(c);
+    header->resizeSection(c, std::clamp(header->sectionSize(c), before, std::max(before, 600)));
+  }
   SetPanelText(0, QString::fromStdString(GroupThousands(std::to_string(model_->rowCount()))));
   SetPanelText(2, QString::fromStdString(
                       FormatMessageText(context_.Messages.Text(msg::SSearchedTime), {elapsed})));

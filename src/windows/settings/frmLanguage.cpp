@@ -28,6 +28,8 @@ TFormLanguage::TFormLanguage(TLanguageManager& languages, IDialogs& dialogs, QWi
 
   cboLanguages->setEditable(false);
   cboLanguages->setMinimumWidth(220);
+  // Wide enough for the whole caption in the title bar.
+  setMinimumWidth(340);
   for (int i = 0; i < languages.Count(); ++i) cboLanguages->addItem(languages.Name(i));
   cboLanguages->setCurrentIndex(std::max(0, languages.IndexOfID(languages.CurrentID())));
   BtnOk->setDefault(true);
