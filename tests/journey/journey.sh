@@ -29,15 +29,18 @@ cleanup() {
   [ -n "$WMPID" ] && kill "$WMPID" 2>/dev/null
   [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$WORK"
+  [ -n "${JOURNEY_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-failures=0
 step=0
-fail() {
-  echo "journey: FAIL: $*"
-  failures=$((failures + 1))
+fail() {  # also from a command substitution: counted in a file
+  echo "journey: FAIL: $*" >&2
+  echo "$*" >>"$WORK/failures"
+  local w
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "journey:   window on screen: $(xdotool getwindowname "$w" 2>/dev/null)" >&2
+  done
 }
 shot() {  # shot <name>: the whole screen
   step=$((step + 1))
@@ -124,11 +127,10 @@ start() {
   "$APP/dorv" >"$WORK/dorv.log" 2>&1 &
   APPPID=$!
 }
-stop() {  # closes the main window from its File menu; checks the exit
+stop() {  # closes the main window as the window manager does; checks the exit
   local id=$1 i
   xdotool windowactivate --sync "$id" 2>/dev/null
-  keys alt+f
-  keys Up Return  # Exit is the last item of File
+  keys alt+F4
   for ((i = 0; i < 100; i++)); do
     kill -0 "$APPPID" 2>/dev/null || break
     sleep 0.1
@@ -150,10 +152,13 @@ id=$(expectwin "^Select Language") && {
   keys Return
 }
 # The splash closes on a key.
-sleep 1.5
-shot splash
-keys Escape
-id=$(expectwin "^New Catalog") && {
+if waitwin "^Dorv$" 10 >/dev/null; then
+  shot splash
+  keys Escape
+else
+  fail "no splash"
+fi
+id=$(expectwin "^New Catalog" 30) && {
   shot new_catalog
   typed "Home"
   keys Return
@@ -238,8 +243,7 @@ grep -q "LanguageID=1031" "$APP/Dorv.Ini" || fail "German was not kept in Dorv.I
 
 # ---- started again --------------------------------------------------------------
 start
-sleep 1.5
-keys Escape  # the splash
+waitwin "^Dorv$" 10 >/dev/null && keys Escape  # the splash
 main=$(expectwin "^Dorv ") && {
   xdotool search --onlyvisible --name "^Select Language" >/dev/null 2>&1 &&
     fail "the language was asked again"
@@ -253,6 +257,7 @@ main=$(expectwin "^Dorv ") && {
 }
 
 echo "journey: $step screenshots in $SHOTS"
+failures=$(cat "$WORK/failures" 2>/dev/null | wc -l)
 if [ "$failures" -gt 0 ]; then
   echo "journey: $failures failure(s)"
   cat "$WORK/dorv.log"
