@@ -520,6 +520,9 @@ void TFormMatches::showEvent(QShowEvent* event) {
     lvMatches->setColumnWidth(c, c == TSearchResultsModel::cModified
                                      ? std::max(widths[size_t(c)], 100)
                                      : widths[size_t(c)]);
+    // A remembered width never cuts the caption (a longer one in another language).
+    const int caption = lvMatches->horizontalHeader()->sectionSizeHint(c);
+    if (lvMatches->columnWidth(c) < caption) lvMatches->setColumnWidth(c, caption);
   }
   startTimer_->start();
 }
