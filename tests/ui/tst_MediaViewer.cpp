@@ -242,8 +242,14 @@ class TestMediaViewer : public QObject {
     TFormMediaViewer& v = Open();
     Enter("Data");
     v.PathBox->SetText(QStringLiteral("CD1:\\Data\\Nothing"));
-    v.btnGo->click();
+    const size_t messages = dialogs_.Messages.size();
+    QTest::mouseClick(v.btnGo, Qt::LeftButton);
     QCOMPARE(v.CurrentPath(), std::string("Data"));
+    // It says so.
+    QCOMPARE(dialogs_.Messages.size(), messages + 1);
+    QCOMPARE(dialogs_.Messages.back().Kind, TMessageKind::Error);
+    QCOMPARE(dialogs_.Messages.back().Text,
+             QStringLiteral("The folder CD1:\\Data\\Nothing is not in the media CD1."));
     v.GoToPath(QStringLiteral("Nothing\\Photos"));
     QCOMPARE(v.CurrentPath(), std::string("Data"));
   }

@@ -744,7 +744,13 @@ void TFormMediaViewer::GoToPath(const QString& text) {
   TkxFolderNode* node = tree_.RevealPath(media_->Name + '\\' + path, [this](TkxFolderNode& n) {
     trvFolders->expand(treeModel_->IndexOf(&n));
   });
-  if (node) SelectNode(node, true);
+  if (node) {
+    SelectNode(node, true);
+  } else {
+    context_.Dialogs.Error(this, QString::fromUtf8(DorvInfo.ProgramName),
+                           QStringLiteral("The folder %1 is not in the media %2.")
+                               .arg(text, FromCatalogText(media_->Name)));
+  }
   PathBox->SetFocus();
 }
 
