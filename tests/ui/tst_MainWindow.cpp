@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
@@ -181,6 +182,39 @@ class TestMainWindow : public QObject {
     QVERIFY(!form.acDeleteMedia->isEnabled());
     f.SelectRow(1);
     QVERIFY(form.acDeleteMedia->isEnabled());
+  }
+
+  void rightClickMenusOfferWhatApplies() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Home"), {Media("Disc 1", 10)});
+    TFormMain& form = f.Start();
+    // A right click selects what it hits and opens the menu there.
+    auto rightClick = [](QAbstractItemView* view, const QModelIndex& index) -> QMenu* {
+      const QPoint at = view->visualRect(index).center();
+      QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+      QContextMenuEvent menu(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(view->viewport(), &menu);
+      return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    QTreeWidget* tree = form.treeCatalogs;
+    QMenu* menu = rightClick(tree, tree->indexFromItem(f.Item("Catalogs\\Home")));
+    QVERIFY(menu);
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Home"));
+    QVERIFY(menu->actions().contains(form.acAddMEdia));
+    QVERIFY(form.acAddMEdia->isEnabled());
+    QVERIFY(form.acRemoveCatalog->isEnabled());
+    menu->close();
+    menu = rightClick(form.lvMedias, form.MediaList->index(0, 0));
+    QVERIFY(menu);
+    QVERIFY(menu->actions().contains(form.acExploreMedia));
+    QVERIFY(form.acDeleteMedia->isEnabled());
+    // Its commands run: Delete asks, and the safe answer keeps the media.
+    const size_t messages = f.dialogs_.Messages.size();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(form.acDeleteMedia).center());
+    QCOMPARE(f.dialogs_.Messages.size(), messages + 1);
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(form.MediaList->rowCount(), 1);
   }
 
   void folderListsEveryCatalogsMedias() {

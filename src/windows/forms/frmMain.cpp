@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,7 +195,7 @@ void TFormMain::BuildUi() {
   treeCatalogs->setRootIsDecorated(false);
   treeCatalogs->setSelectionMode(QAbstractItemView::SingleSelection);
   treeCatalogs->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  treeCatalogs->setContextMenuPolicy(Qt::PreventContextMenu);
+  treeCatalogs->setContextMenuPolicy(Qt::CustomContextMenu);
   treeCatalogs->CanDropOn = [this](QTreeWidgetItem* t) { return treeCatalogsDragOver(t); };
   treeCatalogs->DropOn = [this](QTreeWidgetItem* t) {
     try {
@@ -265,6 +266,28 @@ void TFormMain::BuildUi() {
   connect(lvMedias->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TFormMain::acmMainUpdate);
   rightLayout->addWidget(lvMedias);
+
+  // Right-click menus with the commands for what was clicked; the press
+  // selected it already, so the enabling rules see it.
+  PopupCatalogs = new QMenu(this);
+  PopupCatalogs->setObjectName(QStringLiteral("PopupCatalogs"));
+  PopupCatalogs->addActions({acAddMEdia, acSearchMedias});
+  PopupCatalogs->addSeparator();
+  PopupCatalogs->addActions({acAddCatalog, acAddCatFolder, acRemoveCatalog});
+  PopupMedias = new QMenu(this);
+  PopupMedias->setObjectName(QStringLiteral("PopupMedias"));
+  PopupMedias->addActions({acExploreMedia, acMediaProperties, acEditMedia, acDeleteMedia});
+  PopupMedias->addSeparator();
+  PopupMedias->addAction(acAddMEdia);
+  lvMedias->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(treeCatalogs, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    acmMainUpdate();
+    PopupCatalogs->popup(treeCatalogs->viewport()->mapToGlobal(at));
+  });
+  connect(lvMedias, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    acmMainUpdate();
+    PopupMedias->popup(lvMedias->viewport()->mapToGlobal(at));
+  });
 
   Splitter1->addWidget(left);
   Splitter1->addWidget(right);

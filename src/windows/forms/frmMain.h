@@ -135,6 +135,8 @@ class TFormMain : public QMainWindow {
   QMenu* mnuSearch;
   QMenu* mnuTools;
   QMenu* mnuHelp;
+  QMenu* PopupCatalogs;  // right click on the catalog tree
+  QMenu* PopupMedias;    // right click on the media list
   QToolBar* ToolBar1;
   QSplitter* Splitter1;
   QWidget* pnlCatalogs;
