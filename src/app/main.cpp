@@ -105,14 +105,18 @@ int main(int argc, char* argv[]) {
         {*program, *paths, settings, messages, subTypes, languages, dialogs, formImages});
     dorv::TMediaExplorerContext explorer{*program, images, formImages, settings, dialogs};
     explorer.Plugins = &program->Plugins();
+    explorer.Languages = &languages;
     window.OpenExplorer = [&](dorv::TkxMedia& media) {
       dorv::ShowMediaExplorer(explorer, media, {}, &window);
     };
     window.OpenProperties = [&](dorv::TkxMedia& media) {
       dorv::TFormProperties properties(program->MediaBase(), dialogs, formImages, &window);
+      languages.Register(&properties, QStringLiteral("TFormProperties"),
+                         [&properties] { properties.RetranslateUi(); });
       properties.ShowMediaProperties(media);
     };
     dorv::TSearchWindowContext search{*program, images, formImages, messages, settings, dialogs};
+    search.Languages = &languages;
     window.OpenSearch = [&](dorv::TkxCatalog& node, const QString& text) {
       dorv::TFormMatches::OpenSearch(search, node, text, &window);
     };

@@ -202,7 +202,7 @@ TEST_F(Fixture, MediasOfCatalogsAndFolders) {
   TkxMedia* m = FindMediaByName(root, "b2");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Comments, "note 2");
-  EXPECT_EQ(m->GetMediaTypeName(), "Winchester (HD)");
+  EXPECT_EQ(m->GetMediaTypeName(), "Hard Disk (HD)");
   EXPECT_EQ(m->Size, 3072);
   EXPECT_EQ(m->GetSizeText(), FormatByteSize(3072));
   EXPECT_LT(m->CatStart, m->CatEnd);

@@ -14,7 +14,7 @@ TEST(kxMessages, EnglishDefaultsInTableOrder) {
   EXPECT_EQ(table.back().Name, "SSize");
   TkxMessages m;
   EXPECT_EQ(m.Text(msg::SNoMatchFound), "No Match Found.");
-  EXPECT_EQ(m.Text("swassuccesfullycatalogued"), "was succesfully catalogued to DataBase");
+  EXPECT_EQ(m.Text("swassuccesfullycatalogued"), "was successfully catalogued to DataBase");
   EXPECT_EQ(m.Text(msg::SCatalogWillBeDeleted),
             "The catalog %0:s will be deleted\r\nYou will lose all catalogued medias !!\r\n"
             "Are you Sure ?");
@@ -22,7 +22,7 @@ TEST(kxMessages, EnglishDefaultsInTableOrder) {
             "Warning: No Plugin was found on plugins folder\r\n"
             "The content of zips and rar files will no be catalogued.\r\n"
             "The plugins folder must exist in the same folder as the dorv executable\r\n"
-            "Try reinstalling the application to corret this problem.");
+            "Try reinstalling the application to correct this problem.");
   EXPECT_EQ(m.Text(msg::SDontContains), "Don't Contains");
   EXPECT_THROW(m.Text("SNoSuchText"), EkxError);
 }

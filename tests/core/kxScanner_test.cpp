@@ -42,7 +42,7 @@ struct ScriptedProgress final : IkxScanProgress {
   bool ConfirmCancel(const std::string& question) override {
     ++questions;
     EXPECT_EQ(question,
-              "Are you sure you want to cancel adding this media ?\r\rNote: if You Cancel, thsi "
+              "Are you sure you want to cancel adding this media ?\r\rNote: if You Cancel, this "
               "media will not be catalogued.");
     return confirm;
   }

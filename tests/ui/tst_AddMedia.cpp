@@ -18,6 +18,7 @@
 #include "CatalogChecks.h"
 #include "CatalogWriter.h"
 #include "FakeVolumeRoot.h"
+#include "Clicks.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
 #include "acquisition/frmAddMedia.h"
@@ -73,7 +74,8 @@ struct TEnv {
   std::function<void(TFormAddMedia&)> script;  // run while the dialog is "shown"
   int result = -1;
 
-  explicit TEnv(const std::vector<std::string>& catalogs, const std::vector<TestMedia>& medias = {}) {
+  explicit TEnv(const std::vector<std::string>& catalogs,
+                const std::vector<TestMedia>& medias = {}) {
     f.WriteLanguageSetting(1033);
     for (const std::string& c : catalogs) WriteCatalog(f.Data("Catalogs/" + c), medias);
     f.Start();
@@ -87,7 +89,7 @@ struct TEnv {
     };
   }
   TFormAddMediaContext Context() {
-    return {*f.program_, f.settings_, f.messages_, *f.subTypes_, f.dialogs_,
+    return {*f.program_, f.settings_, f.messages_,        *f.subTypes_, f.dialogs_,
             f.images_,   &fileImages, f.languages_.get(), volumes.root};
   }
   // Selects the catalog and runs "Add Media..." with the script.
@@ -140,7 +142,7 @@ class TestAddMedia : public QObject {
       d.cboSubTypesChange();  // the type text again
       QCOMPARE(d.txtMediaType->text(), QStringLiteral("CD-ROM - CD-R"));
       // A volume of the list that has gone away since.
-      d.List1->setCurrentItem(d.List1->topLevelItem(0));
+      ClickItem(*d.List1, d.List1->topLevelItem(0));
       QCOMPARE(d.CurrentDrive(), env.volumes.disk);
       fs::remove(env.volumes.disk);
       add();
@@ -148,7 +150,7 @@ class TestAddMedia : public QObject {
       QCOMPARE(env.Last().Text, FromCatalogText("Drive " + env.volumes.disk + ": not ready."));
 
       // The name is compared ignoring case.
-      d.List1->setCurrentItem(d.List1->topLevelItem(1));
+      ClickItem(*d.List1, d.List1->topLevelItem(1));
       add();
       QCOMPARE(env.Last().Kind, TMessageKind::Warning);
       QCOMPARE(env.Last().Text, QStringLiteral("Media disk1 already exists. "));
@@ -184,8 +186,29 @@ class TestAddMedia : public QObject {
       QTest::keyClick(d.edtOutraUnidade, Qt::Key_Return);
       QCOMPARE(env.f.dialogs_.Messages.size(), count + 1);
       QCOMPARE(env.Last().Kind, TMessageKind::Error);
-      QCOMPARE(env.Last().Text, QStringLiteral("unidade especificada inválida"));
+      QCOMPARE(env.Last().Text, QStringLiteral("Invalid drive: %1 is not a folder that can be read.")
+                                    .arg(FromCatalogText(folder.Path() + "/missing")));
       QCOMPARE(d.CurrentDrive(), env.volumes.stick);  // kept
+
+      // Half typed: going to another window says nothing; going to another
+      // control of the dialog checks it.
+      d.show();
+      QApplication::setActiveWindow(&d);
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      d.edtOutraUnidade->setFocus();
+      d.edtOutraUnidade->setText(QStringLiteral("/mn"));
+      QWidget other;
+      other.show();
+      QApplication::setActiveWindow(&other);
+      QVERIFY(QTest::qWaitForWindowActive(&other));
+      QCOMPARE(env.f.dialogs_.Messages.size(), count + 1);
+      QApplication::setActiveWindow(&d);
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      QVERIFY(d.edtOutraUnidade->hasFocus());
+      QTest::keyClick(d.edtOutraUnidade, Qt::Key_Tab);
+      QCOMPARE(env.f.dialogs_.Messages.size(), count + 2);
+      QCOMPARE(env.Last().Kind, TMessageKind::Error);
+      QCOMPARE(d.CurrentDrive(), env.volumes.stick);
 
       d.edtOutraUnidade->setText(FromCatalogText(folder.Path() + "/"));
       QTest::keyClick(d.edtOutraUnidade, Qt::Key_Return);
@@ -219,7 +242,7 @@ class TestAddMedia : public QObject {
     TempDir noPlugins;
     TkxProgram program(env.f.DataDir(), nullptr, noPlugins.Path());
     TFormAddMediaContext context = env.Context();
-    TFormAddMediaContext bare{program,         context.Settings, context.Messages,
+    TFormAddMediaContext bare{program,          context.Settings, context.Messages,
                               context.SubTypes, context.Dialogs,  context.Images,
                               nullptr,          nullptr,          context.Volumes};
     auto* catalog = dynamic_cast<TkxCatCatalog*>(
@@ -245,7 +268,7 @@ class TestAddMedia : public QObject {
       QCOMPARE(env.Last().Kind, TMessageKind::Information);
       QCOMPARE(env.Last().Buttons, TMessageButtons::YesNo);
       QCOMPARE(env.Last().Text,
-               QStringLiteral("Media 1 was succesfully catalogued to DataBase to catalog "
+               QStringLiteral("Media 1 was successfully catalogued to DataBase to catalog "
                               "Catalogs\\Home !\n\nContinue Adding ?"));
       QCOMPARE(d.txtMediaName->text(), QStringLiteral("2"));
       QVERIFY(d.txtComments->text().isEmpty());
@@ -265,7 +288,8 @@ class TestAddMedia : public QObject {
 
   void commentPicker() {
     TEnv env({"Home"});
-    for (const char* name : {"b.txt", "A.txt", "c.txt"}) WriteFile(env.volumes.stick + "/" + name, "x");
+    for (const char* name : {"b.txt", "A.txt", "c.txt"})
+      WriteFile(env.volumes.stick + "/" + name, "x");
     fs::create_directories(env.volumes.stick + "/sub/inner");
     WriteFile(env.volumes.stick + "/sub/z.doc", "x");
     env.AddMedia("Home", [&](TFormAddMedia& d) {
@@ -339,18 +363,18 @@ class TestAddMedia : public QObject {
     QVERIFY(media);
     QCOMPARE(media->Name, std::string("Stick"));
     const MediaRecord r = env.f.program_->MediaBase().ReadRecord(media->Index);
-    QCOMPARE(r.Files, 3);               // a.rar, docs/readme.txt, docs/pack.zip
-    QCOMPARE(r.Folders, 2);             // docs, docs/empty
+    QCOMPARE(r.Files, 3);    // a.rar, docs/readme.txt, docs/pack.zip
+    QCOMPARE(r.Folders, 2);  // docs, docs/empty
     QCOMPARE(r.Archives, 2);
-    QCOMPARE(r.FilesInArchives, 5);     // zip: file1, file2; rar: test.txt, testlink, testdir/test.txt
-    QCOMPARE(r.FoldersInArchives, 3);   // zip: dir; rar: testdir, testemptydir
+    QCOMPARE(r.FilesInArchives, 5);  // zip: file1, file2; rar: test.txt, testlink, testdir/test.txt
+    QCOMPARE(r.FoldersInArchives, 3);  // zip: dir; rar: testdir, testemptydir
     QCOMPARE(r.BytesInArchives, int64_t(76));
     QCOMPARE(r.VolumeLabel, std::string("MY STICK"));
     QCOMPARE(r.SerialNumber, std::string("1a2b-3c4d"));
     QCOMPARE(r.MediaType, uint8_t(2));
     QCOMPARE(r.MediaTypeText, std::string("Zip Disk - 1 GB"));
     QCOMPARE(r.Comments, std::string("a,b"));
-    QVERIFY(env.Last().Text.startsWith(QStringLiteral("Media Stick was succesfully catalogued")));
+    QVERIFY(env.Last().Text.startsWith(QStringLiteral("Media Stick was successfully catalogued")));
     SaveScreenshot(form, QStringLiteral("add_media_result"));
   }
 

@@ -150,7 +150,7 @@ class TestLanguages : public QObject {
     QCOMPARE(dialog.cboLanguages->itemText(0), QStringLiteral("English"));
     QCOMPARE(dialog.cboLanguages->itemText(1), QStringLiteral("Português"));
     QCOMPARE(dialog.cboLanguages->currentIndex(), 0);
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Selecte Language"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Select Language"));
     dialog.show();
     SaveScreenshot(dialog, QStringLiteral("dialog_language"));
     dialog.hide();
@@ -181,19 +181,27 @@ class TestLanguages : public QObject {
              QStringLiteral("Nome da Mídia"));
     QCOMPARE(form.FormNewCatalog->windowTitle(), QStringLiteral("Novo Catálogo"));
     QCOMPARE(form.FormEditMedia->cboMediaType->itemText(1), QStringLiteral("Disco Rígido (HD)"));
-    // The message texts stay in the language of the start until the next one.
-    QCOMPARE(form.StatusText(0), QStringLiteral("Folder: Catalogs"));
+    // The status bar's message texts follow at once.
+    QCOMPARE(form.StatusText(0), QStringLiteral("Pasta: Catalogs"));
     QTest::qWait(20);  // let the strip lay out the longer texts
     SaveScreenshot(form, QStringLiteral("main_window_portuguese"));
 
-    // Back to English: the windows' own texts come back.
-    f.dialogs_.DialogScripts.push_back([](QDialog& d) {
-      static_cast<TFormLanguage&>(d).cboLanguages->setCurrentIndex(0);
+    // Back to English: the windows' own texts come back. The dialog opens
+    // on the current language, centred over the window.
+    int offered = -1;
+    QPoint offset;
+    f.dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      offered = static_cast<TFormLanguage&>(d).cboLanguages->currentIndex();
+      offset = d.geometry().center() - form.frameGeometry().center();
+      QTest::keyClick(static_cast<TFormLanguage&>(d).cboLanguages, Qt::Key_Home);
       return int(QDialog::Accepted);
     });
     form.acLanguage->trigger();
+    QCOMPARE(offered, portuguese);
+    QVERIFY2(offset.manhattanLength() < 4, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(form.acAddCatalog->text(), QStringLiteral("&Add Catalog..."));
     QCOMPARE(form.FormNewCatalog->windowTitle(), QStringLiteral("New Catalog"));
+    QCOMPARE(form.StatusText(0), QStringLiteral("Folder: Catalogs"));
     QCOMPARE(f.settings_.LanguageID, 1033);
 
     // Started again in Portuguese, the message texts follow too.

@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
@@ -12,9 +13,9 @@
 #include "CatalogWriter.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
+#include "common/TextQt.h"
 #include "forms/CatalogTreeQt.h"
 #include "forms/MediaListModelQt.h"
-#include "common/TextQt.h"
 #include "forms/frmEditMedia.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"
@@ -167,6 +168,59 @@ class TestMainWindow : public QObject {
     QVERIFY(f.dialogs_.Messages.back().Text.contains(QStringLiteral("not available yet")));
   }
 
+  void clickingACatalogShowsItsMedias() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Home"), {Media("Old", 5)});
+    WriteCatalog(f.Data("Catalogs/Office/Work"), {Media("Disc 1", 10), Media("Disc 2", 20)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Home");
+    QCOMPARE(form.StatusText(0), QStringLiteral("Catalog: Catalogs\\Home"));
+    f.Select("Catalogs\\Office\\Work");
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Office\\Work"));
+    QCOMPARE(form.MediaList->rowCount(), 2);
+    QCOMPARE(form.MediaList->index(1, 0).data().toString(), QStringLiteral("Disc 2"));
+    QCOMPARE(form.StatusText(0), QStringLiteral("Catalog: Catalogs\\Office\\Work"));
+    QCOMPARE(form.StatusText(1), QStringLiteral("Medias: 2"));
+    QVERIFY(form.acAddMEdia->isEnabled());
+    QVERIFY(!form.acDeleteMedia->isEnabled());
+    f.SelectRow(1);
+    QVERIFY(form.acDeleteMedia->isEnabled());
+  }
+
+  void rightClickMenusOfferWhatApplies() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Home"), {Media("Disc 1", 10)});
+    TFormMain& form = f.Start();
+    // A right click selects what it hits and opens the menu there.
+    auto rightClick = [](QAbstractItemView* view, const QModelIndex& index) -> QMenu* {
+      const QPoint at = view->visualRect(index).center();
+      QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+      QContextMenuEvent menu(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(view->viewport(), &menu);
+      return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    QTreeWidget* tree = form.treeCatalogs;
+    QMenu* menu = rightClick(tree, tree->indexFromItem(f.Item("Catalogs\\Home")));
+    QVERIFY(menu);
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Home"));
+    QVERIFY(menu->actions().contains(form.acAddMEdia));
+    QVERIFY(form.acAddMEdia->isEnabled());
+    QVERIFY(form.acRemoveCatalog->isEnabled());
+    menu->close();
+    menu = rightClick(form.lvMedias, form.MediaList->index(0, 0));
+    QVERIFY(menu);
+    QVERIFY(menu->actions().contains(form.acExploreMedia));
+    QVERIFY(form.acDeleteMedia->isEnabled());
+    // Its commands run: Delete asks, and the safe answer keeps the media.
+    const size_t messages = f.dialogs_.Messages.size();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(form.acDeleteMedia).center());
+    QCOMPARE(f.dialogs_.Messages.size(), messages + 1);
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(form.MediaList->rowCount(), 1);
+  }
+
   void folderListsEveryCatalogsMedias() {
     TMainWindowFixture f;
     f.WriteLanguageSetting(1033);
@@ -211,9 +265,10 @@ class TestMainWindow : public QObject {
     QCOMPARE(f.dialogs_.Messages.size(), size_t(2));
     QCOMPARE(f.dialogs_.Messages[0].Text,
              QStringLiteral("Are you Sure you want to delete the following media(s): \n\nOnly ?"));
+    QCOMPARE(f.dialogs_.Messages[0].Buttons, TMessageButtons::YesNoDefaultNo);
     QCOMPARE(
         f.dialogs_.Messages[1].Text,
-        QStringLiteral("Medias succesfully deleted and catalog re-arranged and defragmented."));
+        QStringLiteral("Medias successfully deleted and catalog re-arranged and defragmented."));
     QCOMPARE(form.MediaList->rowCount(), 0);
     QCOMPARE(form.StatusText(1), QStringLiteral("Medias: 0"));
     QCOMPARE(fs::file_size(f.Data("Catalogs/Solo.dat")), uintmax_t(0));
@@ -230,6 +285,7 @@ class TestMainWindow : public QObject {
     QVERIFY(Exists(f.Data("Catalogs/Old.dat")));
     QVERIFY(f.dialogs_.Messages.back().Text.startsWith(
         QStringLiteral("The catalog Catalogs\\Old will be deleted\r\n")));
+    QCOMPARE(f.dialogs_.Messages.back().Buttons, TMessageButtons::YesNoDefaultNo);
     f.dialogs_.Answers.push_back(TAnswer::Yes);
     form.acRemoveCatalog->trigger();
     QVERIFY(!Exists(f.Data("Catalogs/Old.dat")));

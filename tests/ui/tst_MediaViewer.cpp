@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "CatalogWriter.h"
+#include "Clicks.h"
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
@@ -117,8 +118,9 @@ class TestMediaViewer : public QObject {
   }
   int RowOf(const QString& name) { return int(Rows().indexOf(name)); }
   void Enter(const QString& name) {
-    viewer_->SelectRow(RowOf(name));
-    QTest::keyClick(viewer_->lvDetails, Qt::Key_Return);
+    QAbstractItemView* view = viewer_->ListView();
+    test::ClickIndex(*view, view->model()->index(RowOf(name), 0));
+    QTest::keyClick(view, Qt::Key_Return);
   }
   QString SelectedName() {
     std::vector<int> rows = viewer_->SelectedRows();
@@ -164,6 +166,23 @@ class TestMediaViewer : public QObject {
     QVERIFY(!v.ToolButton2->isEnabled());
     QVERIFY(!v.ToolButton4->isEnabled());
     SaveScreenshot(v, QStringLiteral("media_explorer"));
+  }
+
+  void clickingAFolderInTheTreeListsIt() {
+    TFormMediaViewer& v = Open();
+    QTreeView* tree = v.trvFolders;
+    const QModelIndex root = tree->model()->index(0, 0);
+    QModelIndex data;
+    for (int r = 0; r < tree->model()->rowCount(root); ++r)
+      if (tree->model()->index(r, 0, root).data().toString() == QStringLiteral("Data"))
+        data = tree->model()->index(r, 0, root);
+    QVERIFY(data.isValid());
+    test::ClickIndex(*tree, data);
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QCOMPARE(v.StatusText(0), QStringLiteral("Dir: Data\\"));
+    QVERIFY(Rows().contains(QStringLiteral("Photos")));
+    test::ClickIndex(*tree, root);
+    QCOMPARE(v.StatusText(0), QStringLiteral("Dir: \\"));
   }
 
   void enterAndUpBackToTheRememberedRow() {
@@ -232,8 +251,14 @@ class TestMediaViewer : public QObject {
     TFormMediaViewer& v = Open();
     Enter("Data");
     v.PathBox->SetText(QStringLiteral("CD1:\\Data\\Nothing"));
-    v.btnGo->click();
+    const size_t messages = dialogs_.Messages.size();
+    QTest::mouseClick(v.btnGo, Qt::LeftButton);
     QCOMPARE(v.CurrentPath(), std::string("Data"));
+    // It says so.
+    QCOMPARE(dialogs_.Messages.size(), messages + 1);
+    QCOMPARE(dialogs_.Messages.back().Kind, TMessageKind::Error);
+    QCOMPARE(dialogs_.Messages.back().Text,
+             QStringLiteral("The folder CD1:\\Data\\Nothing is not in the media CD1."));
     v.GoToPath(QStringLiteral("Nothing\\Photos"));
     QCOMPARE(v.CurrentPath(), std::string("Data"));
   }
@@ -303,12 +328,10 @@ class TestMediaViewer : public QObject {
     QCOMPARE(inZip, QStringLiteral("3"));
 
     // Two rows: the archive with its contents and a plain file.
-    QItemSelectionModel* selection = v.lvDetails->selectionModel();
-    selection->clearSelection();
-    for (const QString& name : {QStringLiteral("backup.zip"), QStringLiteral("a.bin")}) {
-      selection->select(v.ListModel().index(RowOf(name), 0),
-                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    test::ClickIndex(*v.lvDetails,
+                     v.lvDetails->model()->index(RowOf(QStringLiteral("backup.zip")), 0));
+    test::ClickIndex(*v.lvDetails, v.lvDetails->model()->index(RowOf(QStringLiteral("a.bin")), 0),
+                     Qt::ControlModifier);
     QString name, compressed;
     dialogs_.DialogScripts.push_back([&](QDialog& d) {
       auto& p = static_cast<TFormMediaProperties&>(d);
@@ -483,13 +506,23 @@ class TestMediaViewer : public QObject {
   }
 
   void widthsKeptInTheSettings() {
-    settings_.MediaExplorer.ColumnWidths = {300, 70, 120, 90};
+    settings_.MediaExplorer.ColumnWidths = {300, 110, 120, 200};
     TFormMediaViewer& v = Open();
     QCOMPARE(v.lvDetails->header()->sectionSize(0), 300);
     v.lvDetails->header()->resizeSection(2, 140);
     QTest::keyClick(v.lvDetails, Qt::Key_Escape);
     QVERIFY(!v.isVisible());
-    QCOMPARE(settings_.MediaExplorer.ColumnWidths, (std::array<int, 4>{300, 70, 140, 90}));
+    QCOMPARE(settings_.MediaExplorer.ColumnWidths, (std::array<int, 4>{300, 110, 140, 200}));
+    settings_ = TkxSettings();
+  }
+
+  // A remembered width too narrow for the dates is widened to show them.
+  void narrowDateColumnIsWidened() {
+    settings_.MediaExplorer.ColumnWidths = {300, 110, 120, 40};
+    TFormMediaViewer& v = Open();
+    QHeaderView* header = v.lvDetails->header();
+    const QString date = v.lvDetails->model()->index(2, mlcModified).data().toString();
+    QVERIFY(header->sectionSize(mlcModified) >= v.lvDetails->fontMetrics().horizontalAdvance(date));
     settings_ = TkxSettings();
   }
 

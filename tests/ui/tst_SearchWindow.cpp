@@ -147,7 +147,29 @@ class TestSearchWindow : public QObject {
   void copiesSelectedNames();
   void exploreAndOpenHits();
   void opensTheRealFileOfARecordedName();
+  void showingAgainKeepsTheResults();
 };
+
+void TestSearchWindow::showingAgainKeepsTheResults() {
+  TWorld world;
+  TFormMatches w(world.Context());
+  w.SetSearch(world.Node("Catalogs\\Music"), QStringLiteral("txt"));
+  w.show();
+  QTRY_COMPARE_WITH_TIMEOUT(w.Model().rowCount(), 5, 10000);
+  QVERIFY(WaitIdle(w));
+  // A text that finds nothing: searching again would close the window.
+  w.edSearch->setText(QStringLiteral("nothing-has-this-name"));
+  const size_t messages = world.dialogs.Messages.size();
+  w.showMinimized();
+  w.hide();  // what a restore does to the window: hidden, then shown again
+  w.showNormal();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QTest::qWait(50);  // the first showing starts its search from a 1 ms timer
+  QVERIFY(WaitIdle(w));
+  QCOMPARE(w.Model().rowCount(), 5);
+  QVERIFY(w.isVisible());
+  QCOMPARE(world.dialogs.Messages.size(), messages);
+}
 
 void TestSearchWindow::automaticFirstSearchShowsTheHits() {
   TWorld world;
@@ -381,7 +403,7 @@ void TestSearchWindow::writeToTextAfterSortAndExport() {
   // two equal lines.
   QCOMPARE(QString::fromStdString(dorv::test::ReadFile(text.toStdString())),
            QStringLiteral("a\nc\nmovie\nReport\nRock, Roll\nx\n"));
-  QCOMPARE(world.dialogs.Messages.back().Text, QStringLiteral("File Succesfully Created !"));
+  QCOMPARE(world.dialogs.Messages.back().Text, QStringLiteral("File Successfully Created !"));
   QCOMPARE(world.dialogs.OpenedUrls.back(), QUrl::fromLocalFile(text));
 
   // Export: the visible columns in display order, RFC 4180 quoting.
@@ -398,6 +420,12 @@ void TestSearchWindow::writeToTextAfterSortAndExport() {
   w.ExportResults();
   out = dorv::test::ReadFile(tsv.toStdString());
   QVERIFY2(out.find("Music\\Rock\tRock, Roll.txt\tDisc 1\n") != std::string::npos, out.c_str());
+  // Sizes are plain byte counts, not "2.9 KB".
+  w.lvMatches->setColumnHidden(1, false);
+  world.dialogs.Paths.push_back(tsv);
+  w.ExportResults();
+  out = dorv::test::ReadFile(tsv.toStdString());
+  QVERIFY2(out.find("Music\\Rock\tReport.TXT\t3000\tDisc 1\n") != std::string::npos, out.c_str());
 }
 
 void TestSearchWindow::copiesSelectedNames() {

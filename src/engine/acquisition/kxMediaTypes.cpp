@@ -16,7 +16,7 @@ const char* const kDialogTexts[kOfferedMediaTypeCount] = {
 };
 
 const char* const kTypeNames[kMediaTypeNameCount] = {
-    "CD-ROM",           "Winchester (HD)", "ZIP DISK", "CD-Audio", "Floppy Disk 3.5",
+    "CD-ROM",           "Hard Disk (HD)",  "ZIP DISK", "CD-Audio", "Floppy Disk 3.5",
     "Floppy Disk 5.25", "NetWork",         "DVD-ROM",  "RAM DISK",
 };
 

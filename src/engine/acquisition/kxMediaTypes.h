@@ -21,7 +21,7 @@ constexpr int kMediaTypeNameCount = 9;
 
 // The type's text in the dialogs ("CD-ROM", "Hard Disk (HD)", ...); empty outside 0..7.
 std::string MediaTypeDialogText(int index);
-// The type's display name in media lists ("CD-ROM", "Winchester (HD)", ..., "RAM DISK");
+// The type's display name in media lists ("CD-ROM", "Hard Disk (HD)", ..., "RAM DISK");
 // empty outside 0..8.
 std::string MediaTypeName(int index);
 // The type text the dialogs compose: dialog text, then " - " and the sub-type when one is

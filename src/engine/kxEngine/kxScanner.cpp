@@ -28,7 +28,7 @@ namespace dorv {
 
 const char* const kCancelAddQuestion =
     "Are you sure you want to cancel adding this media ?\r\r"
-    "Note: if You Cancel, thsi media will not be catalogued.";
+    "Note: if You Cancel, this media will not be catalogued.";
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -357,7 +358,13 @@ void TFormAddMedia::showEvent(QShowEvent* event) {
 }
 
 bool TFormAddMedia::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edtOutraUnidade && event->type() == QEvent::FocusOut) edtOutraUnidadeExit();
+  if (watched == edtOutraUnidade && event->type() == QEvent::FocusOut) {
+    // Only leaving for another control of the dialog checks the path: going
+    // to another window or opening a menu leaves a half-typed path alone.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      edtOutraUnidadeExit();
+  }
   return QDialog::eventFilter(watched, event);
 }
 
@@ -445,24 +452,27 @@ void TFormAddMedia::List1Change() {
   edtOutraUnidade->clear();
 }
 
-void TFormAddMedia::edtOutraUnidadeExit() {
-  if (checkingOtherDrive_) return;
+bool TFormAddMedia::edtOutraUnidadeExit() {
+  if (checkingOtherDrive_) return false;
   std::string path = ToCatalogText(edtOutraUnidade->text());
-  if (path.empty()) return;
+  if (path.empty()) return true;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.front() != '/' || !DriveReady(path)) {
     checkingOtherDrive_ = true;
     edtOutraUnidade->selectAll();
     edtOutraUnidade->setFocus();
-    dialogs_.Error(this, QStringLiteral("Dorv"), QStringLiteral("unidade especificada inválida"));
+    dialogs_.Error(this, QStringLiteral("Dorv"),
+                   QStringLiteral("Invalid drive: %1 is not a folder that can be read.")
+                       .arg(edtOutraUnidade->text()));
     checkingOtherDrive_ = false;
-    return;
+    return false;
   }
   currentDrive_ = path;
   SetAddCaption();
   const QSignalBlocker block(List1);
   List1->clearSelection();
   List1->setCurrentItem(nullptr);
+  return true;
 }
 
 void TFormAddMedia::SetAddCaption() {
@@ -598,6 +608,9 @@ void TFormAddMedia::cmdAddClick() {
     txtMediaType->setFocus();
     return;
   }
+  // Add pressed from the keyboard while the path is being typed.
+  if (edtOutraUnidade->hasFocus() && !edtOutraUnidade->text().isEmpty() && !edtOutraUnidadeExit())
+    return;
   if (!CheckDriveReady()) return;
   const std::string basePath = catalog_.GetNativePath();
   const QString pathName = FromCatalogText(catalog_.GetPathName());

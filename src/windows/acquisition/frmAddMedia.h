@@ -118,7 +118,9 @@ class TFormAddMedia : public QDialog {
   void cboMediaTypeChange();
   void cboSubTypesChange();
   void List1Change();
-  void edtOutraUnidadeExit();
+  // Checks the typed path and makes it the drive to add from; false (after
+  // saying so) when it is not a ready folder.
+  bool edtOutraUnidadeExit();
   void optNameAsNumberClick();
   void optNameAsLabelClick();
   void RadioButton1Click();

@@ -51,7 +51,7 @@ TFormSelectComments::TFormSelectComments(IDialogs& dialogs, QWidget* parent)
 
 void TFormSelectComments::RetranslateUi() {
   setWindowTitle(QStringLiteral("Select Names to insert in comments..."));
-  Button1->setText(QStringLiteral("Unelect All"));
+  Button1->setText(QStringLiteral("Unselect All"));
   Button2->setText(QStringLiteral("Select All"));
   Button3->setText(QStringLiteral("&Cancel"));
   Button4->setText(QStringLiteral("OK"));

@@ -29,7 +29,7 @@ class TFormSelectComments : public QDialog {
   std::string CheckedText() const;
 
   QListWidget* List1;
-  QPushButton* Button1;  // "Unelect All"
+  QPushButton* Button1;  // "Unselect All"
   QPushButton* Button2;  // "Select All"
   QPushButton* Button3;  // "&Cancel"
   QPushButton* Button4;  // "OK"

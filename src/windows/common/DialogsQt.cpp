@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace dorv {
@@ -25,12 +26,18 @@ TAnswer TQtDialogs::Message(QWidget* parent, TMessageKind kind, const QString& t
   }
   QMessageBox::StandardButtons standard = QMessageBox::Ok;
   QMessageBox::StandardButton escape = QMessageBox::Ok;
+  QMessageBox::StandardButton initial = QMessageBox::NoButton;
   switch (buttons) {
     case TMessageButtons::Ok:
       break;
     case TMessageButtons::YesNo:
       standard = QMessageBox::Yes | QMessageBox::No;
       escape = QMessageBox::No;
+      break;
+    case TMessageButtons::YesNoDefaultNo:
+      standard = QMessageBox::Yes | QMessageBox::No;
+      escape = QMessageBox::No;
+      initial = QMessageBox::No;
       break;
     case TMessageButtons::YesNoCancel:
       standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -43,6 +50,7 @@ TAnswer TQtDialogs::Message(QWidget* parent, TMessageKind kind, const QString& t
   }
   QMessageBox box(icon, title, text, standard, parent);
   box.setEscapeButton(escape);
+  if (initial != QMessageBox::NoButton) box.setDefaultButton(initial);
   switch (box.exec()) {
     case QMessageBox::Yes:
       return TAnswer::Yes;
@@ -70,7 +78,29 @@ QString TQtDialogs::ExistingDirectory(QWidget* parent, const QString& caption,
 
 QString TQtDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& startPath,
                                  const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, caption, startPath, filter);
+  QString selected;
+  const QString path = QFileDialog::getSaveFileName(parent, caption, startPath, filter, &selected);
+  return path.isEmpty() ? path : WithTypeExtension(path, selected);
+}
+
+QString WithTypeExtension(const QString& path, const QString& selectedFilter) {
+  // The patterns between the parentheses: "(*.tsv *.txt)".
+  const qsizetype open = selectedFilter.lastIndexOf(QLatin1Char('('));
+  const qsizetype close = selectedFilter.lastIndexOf(QLatin1Char(')'));
+  if (open < 0 || close < open) return path;
+  const QStringList patterns =
+      selectedFilter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QStringList extensions;
+  for (const QString& p : patterns) {
+    if (!p.startsWith(QLatin1String("*.")) || p.size() < 3 || p.lastIndexOf(QLatin1Char('*')) > 0)
+      continue;
+    extensions << p.mid(1);  // ".csv"
+  }
+  if (extensions.isEmpty()) return path;
+  const QString name = QFileInfo(path).fileName();
+  for (const QString& e : extensions)
+    if (name.endsWith(e, Qt::CaseInsensitive) && name.size() > e.size()) return path;
+  return path + extensions.first();
 }
 
 }  // namespace dorv

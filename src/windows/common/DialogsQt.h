@@ -12,7 +12,9 @@ class QWidget;
 namespace dorv {
 
 enum class TMessageKind { Information, Warning, Error, Question };
-enum class TMessageButtons { Ok, YesNo, YesNoCancel, OkCancel };
+// YesNoDefaultNo: Yes and No with No as the default, for a question whose
+// Yes destroys something, so that Enter pressed by habit keeps it.
+enum class TMessageButtons { Ok, YesNo, YesNoCancel, OkCancel, YesNoDefaultNo };
 enum class TAnswer { Ok, Yes, No, Cancel };
 
 class IDialogs {
@@ -20,7 +22,7 @@ class IDialogs {
   virtual ~IDialogs() = default;
 
   // A message box; returns the button chosen (closing the box counts as the
-  // last choice: No for YesNo, Cancel for YesNoCancel/OkCancel).
+  // last choice: No for YesNo and YesNoDefaultNo, Cancel for YesNoCancel/OkCancel).
   virtual TAnswer Message(QWidget* parent, TMessageKind kind, const QString& title,
                           const QString& text, TMessageButtons buttons) = 0;
   // Shows a dialog modally and returns its result (QDialog::Accepted or
@@ -54,6 +56,11 @@ class IDialogs {
     return Message(parent, TMessageKind::Question, title, text, TMessageButtons::YesNoCancel);
   }
 };
+
+// A saved file's name with the extension of the type chosen in the file
+// dialog ("CSV files (*.csv)" gives ".csv") when the typed name has no
+// extension of that type; unchanged when the type names no extension.
+QString WithTypeExtension(const QString& path, const QString& selectedFilter);
 
 // The real thing: QMessageBox, QDialog::exec, QDesktopServices, QFileDialog.
 class TQtDialogs final : public IDialogs {

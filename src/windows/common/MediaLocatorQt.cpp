@@ -6,6 +6,7 @@
 #include "forms/frmInsertMedia.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"
+#include "settings/LanguageQt.h"
 
 namespace dorv {
 
@@ -19,6 +20,7 @@ bool TInsertMediaLocator::IsMounted(TkxMediaBase& mediaBase, const TkxMedia& med
 
 bool TInsertMediaLocator::AskForMedia(QWidget* parent, const TkxMedia& media) {
   TFormInsertMedia form(dialogs_, images_, mediaBase_, parent);
+  if (Languages) Languages->Translate(form, QStringLiteral("TFormInsertMedia"));
   return form.AskForMedia(media.Index);
 }
 

@@ -20,6 +20,7 @@ class IDialogs;
 class TFormImages;
 class TkxMedia;
 class TkxMediaBase;
+class TLanguageManager;
 
 class IMediaLocator {
  public:
@@ -42,6 +43,9 @@ class TInsertMediaLocator final : public IMediaLocator {
       : dialogs_(dialogs), images_(images), mediaBase_(mediaBase), root_(std::move(root)) {}
   bool IsMounted(TkxMediaBase& mediaBase, const TkxMedia& media, std::string& rootPath) override;
   bool AskForMedia(QWidget* parent, const TkxMedia& media) override;
+
+  // Puts the dialog in the chosen language; null leaves it in English.
+  const TLanguageManager* Languages = nullptr;
 
  private:
   IDialogs& dialogs_;

@@ -90,6 +90,16 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+bool TFolderListModel::setHeaderData(int section, Qt::Orientation orientation,
+                                     const QVariant& value, int role) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= Titles.size() ||
+      (role != Qt::EditRole && role != Qt::DisplayRole))
+    return false;
+  Titles[section] = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
 QVariant TFolderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= Titles.size()) return {};
   if (role == Qt::DisplayRole) return Titles[section];

@@ -35,6 +35,9 @@ class TFolderListModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
+  // A column caption, as the language layer sets it.
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                     int role = Qt::EditRole) override;
   // Type-ahead find: the first row from start on (wrapping around when the
   // flags ask for it) whose name begins with the text, both passed through
   // FastUpperCase. Other roles and columns use the default search.

@@ -1,5 +1,6 @@
 #include "explorer/frmMediaViewer.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -38,6 +39,7 @@
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "program/kxProgram.h"
+#include "settings/LanguageQt.h"
 #include "settings/kxSettings.h"
 
 namespace dorv {
@@ -128,8 +130,10 @@ TFormMediaViewer::TFormMediaViewer(const TMediaExplorerContext& context, QWidget
   setObjectName(QStringLiteral("FormMediaViewer"));
   resize(804, 604);
   if (!context_.Locator) {
-    ownLocator_ = std::make_unique<TInsertMediaLocator>(context_.Dialogs, context_.FormImages,
-                                                        context_.Program.MediaBase());
+    auto locator = std::make_unique<TInsertMediaLocator>(context_.Dialogs, context_.FormImages,
+                                                         context_.Program.MediaBase());
+    locator->Languages = context_.Languages;
+    ownLocator_ = std::move(locator);
     context_.Locator = ownLocator_.get();
   }
   // Plug-ins carry the tree picture of their archives (the shared icon index
@@ -188,6 +192,9 @@ TFormMediaViewer::TFormMediaViewer(const TMediaExplorerContext& context, QWidget
   layout->addWidget(StatusBar1);
   BuildMenus();
   RetranslateUi();
+  if (context_.Languages)
+    context_.Languages->Register(this, QStringLiteral("TFormMediaViewer"),
+                                 [this] { RetranslateUi(); });
 }
 
 TFormMediaViewer::~TFormMediaViewer() {
@@ -383,6 +390,23 @@ void TFormMediaViewer::BuildMenus() {
   ToolButton6->setMenu(DropDown);
 }
 
+void TFormMediaViewer::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // The language layer sets the bare caption: keep it and add the place.
+  if (event->type() == QEvent::WindowTitleChange && !titling_) {
+    caption_ = windowTitle();
+    UpdateTitle();
+  }
+}
+
+void TFormMediaViewer::UpdateTitle() {
+  if (!media_) return;
+  titling_ = true;
+  setWindowTitle(caption_ + QStringLiteral(" - ") +
+                 FromCatalogText(media_->Name + ":\\" + currentPath_));
+  titling_ = false;
+}
+
 void TFormMediaViewer::RetranslateUi() {
   setWindowTitle(QStringLiteral("Media Explorer"));
   const std::pair<QToolButton*, const char*> buttons[] = {
@@ -536,9 +560,16 @@ void TFormMediaViewer::ShowFolder(int32_t offset) {
       table_.SetLines(&listing_);
     });
     lvDetails->header()->setSortIndicatorShown(false);
+    // Size, type and date never show cut: widen them to the rows on screen.
+    QHeaderView* header = lvDetails->header();
+    for (int c = 1; c < 4; ++c) {
+      const int before = header->sectionSize(c);
+      lvDetails->resizeColumnToContents(c);
+      if (header->sectionSize(c) < before) header->resizeSection(c, before);
+    }
   }
   const std::string location = media_->Name + ":\\" + currentPath_;
-  setWindowTitle(QStringLiteral("Media Explorer - ") + FromCatalogText(location));
+  UpdateTitle();
   PathBox->SetText(FromCatalogText(location));
   SyncTreeImages();
   PathBox->SetImageIndex(PathBoxImage());
@@ -669,7 +700,13 @@ void TFormMediaViewer::GoToPath(const QString& text) {
   TkxFolderNode* node = tree_.RevealPath(media_->Name + '\\' + path, [this](TkxFolderNode& n) {
     trvFolders->expand(treeModel_->IndexOf(&n));
   });
-  if (node) SelectNode(node, true);
+  if (node) {
+    SelectNode(node, true);
+  } else {
+    context_.Dialogs.Error(this, QString::fromUtf8(DorvInfo.ProgramName),
+                           QStringLiteral("The folder %1 is not in the media %2.")
+                               .arg(text, FromCatalogText(media_->Name)));
+  }
   PathBox->SetFocus();
 }
 
@@ -717,8 +754,11 @@ void TFormMediaViewer::OpenInShell() {
 TFormProperties& TFormMediaViewer::Properties() {
   if (context_.Properties) return *context_.Properties;
   if (!ownProperties_) {
-    ownProperties_ = std::make_unique<TFormProperties>(context_.Program.MediaBase(),
-                                                       context_.Dialogs, context_.FormImages, this);
+    ownProperties_ = std::make_unique<TFormProperties>(
+        context_.Program.MediaBase(), context_.Dialogs, context_.FormImages, this);
+    if (context_.Languages)
+      context_.Languages->Register(ownProperties_.get(), QStringLiteral("TFormProperties"),
+                                   [d = ownProperties_.get()] { d->RetranslateUi(); });
   }
   return *ownProperties_;
 }
@@ -728,6 +768,9 @@ TFormMediaProperties& TFormMediaViewer::MediaProperties() {
   if (!ownMediaProperties_) {
     ownMediaProperties_ =
         std::make_unique<TFormMediaProperties>(context_.Dialogs, context_.FormImages, this);
+    if (context_.Languages)
+      context_.Languages->Register(ownMediaProperties_.get(), QStringLiteral("TFormMediaProperties"),
+                                   [d = ownMediaProperties_.get()] { d->RetranslateUi(); });
   }
   return *ownMediaProperties_;
 }

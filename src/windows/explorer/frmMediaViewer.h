@@ -43,6 +43,7 @@ class TFormImages;
 class TFormMediaProperties;
 class TFormProperties;
 class TImageEdit;
+class TLanguageManager;
 class TFolderListModel;
 class TMediaTreeModel;
 class TkxImages;
@@ -67,6 +68,9 @@ struct TMediaExplorerContext {
   // The shared properties dialogs; null: the explorer makes its own.
   TFormProperties* Properties = nullptr;
   TFormMediaProperties* MediaProperties = nullptr;
+  // Keeps the explorer and the dialogs it makes in the chosen language; null
+  // leaves them in English.
+  TLanguageManager* Languages = nullptr;
 };
 
 class TFormMediaViewer : public QDialog {
@@ -155,11 +159,13 @@ class TFormMediaViewer : public QDialog {
   const TImageList& TreeImages() const { return treeImages_; }
 
  protected:
+  void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void UpdateTitle();
   void RetranslateUi();
   void BuildToolBar();
   void BuildPathBar();
@@ -202,6 +208,9 @@ class TFormMediaViewer : public QDialog {
   std::string currentPath_;
   std::vector<int> history_;
   bool followTree_ = true;
+  // The window's caption in the current language; the title adds the place.
+  QString caption_;
+  bool titling_ = false;
   bool shown_ = false;
   int viewStyle_ = 3;
 };

@@ -22,7 +22,7 @@ void TFormCatFolder::RetranslateUi() {
       "inside that folder or you can drag and drop catalogs from other folders into that folder. "
       "If you click the folder in the catalogs tree, all medias of all catalogs inside that "
       "folder appear  in the medias view. If you search a specific folder you will search all "
-      "the catalogs inside that folder. So creating folders is really usefull."));
+      "the catalogs inside that folder. So creating folders is really useful."));
   Label1->setText(QStringLiteral("Create inside folder:"));
   GroupBox1->setTitle(QStringLiteral("Folder Properties"));
   Label2->setText(QStringLiteral("Folder Name:"));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,7 +196,7 @@ void TFormMain::BuildUi() {
   treeCatalogs->setRootIsDecorated(false);
   treeCatalogs->setSelectionMode(QAbstractItemView::SingleSelection);
   treeCatalogs->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  treeCatalogs->setContextMenuPolicy(Qt::PreventContextMenu);
+  treeCatalogs->setContextMenuPolicy(Qt::CustomContextMenu);
   treeCatalogs->CanDropOn = [this](QTreeWidgetItem* t) { return treeCatalogsDragOver(t); };
   treeCatalogs->DropOn = [this](QTreeWidgetItem* t) {
     try {
@@ -205,7 +206,9 @@ void TFormMain::BuildUi() {
     }
   };
   leftLayout->addWidget(treeCatalogs);
-  connect(treeCatalogs, &QTreeWidget::currentItemChanged, this, &TFormMain::treeCatalogsChange);
+  // A mouse press makes the item current before it selects it, and the
+  // handler reads the selection: follow the selection, not the current item.
+  connect(treeCatalogs, &QTreeWidget::itemSelectionChanged, this, &TFormMain::treeCatalogsChange);
 
   auto* right = new QWidget(Splitter1);
   auto* rightLayout = new QVBoxLayout(right);
@@ -264,6 +267,28 @@ void TFormMain::BuildUi() {
   connect(lvMedias->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TFormMain::acmMainUpdate);
   rightLayout->addWidget(lvMedias);
+
+  // Right-click menus with the commands for what was clicked; the press
+  // selected it already, so the enabling rules see it.
+  PopupCatalogs = new QMenu(this);
+  PopupCatalogs->setObjectName(QStringLiteral("PopupCatalogs"));
+  PopupCatalogs->addActions({acAddMEdia, acSearchMedias});
+  PopupCatalogs->addSeparator();
+  PopupCatalogs->addActions({acAddCatalog, acAddCatFolder, acRemoveCatalog});
+  PopupMedias = new QMenu(this);
+  PopupMedias->setObjectName(QStringLiteral("PopupMedias"));
+  PopupMedias->addActions({acExploreMedia, acMediaProperties, acEditMedia, acDeleteMedia});
+  PopupMedias->addSeparator();
+  PopupMedias->addAction(acAddMEdia);
+  lvMedias->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(treeCatalogs, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    acmMainUpdate();
+    PopupCatalogs->popup(treeCatalogs->viewport()->mapToGlobal(at));
+  });
+  connect(lvMedias, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    acmMainUpdate();
+    PopupMedias->popup(lvMedias->viewport()->mapToGlobal(at));
+  });
 
   Splitter1->addWidget(left);
   Splitter1->addWidget(right);
@@ -345,6 +370,7 @@ void TFormMain::RetranslateUi() {
   for (int i = 0; i < 4; ++i)
     MediaList->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(columns[i]));
   FormResize();
+  FitColumns();
 }
 
 // ---- Start-up and end ---------------------------------------------------------
@@ -450,6 +476,17 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
   FormResize();
 }
 
+void TFormMain::FitColumns() {
+  // Name, type and size never cut their header or the shown rows; the
+  // comments take the rest. A column the user made wider stays so.
+  QHeaderView* header = lvMedias->horizontalHeader();
+  for (int c = 0; c < 3; ++c) {
+    const int before = header->sectionSize(c);
+    lvMedias->resizeColumnToContents(c);
+    if (header->sectionSize(c) < before) header->resizeSection(c, before);
+  }
+}
+
 void TFormMain::FormResize() {
   // The strip's layout keeps the button at the right edge and gives the
   // search box the width between the label and the button.
@@ -542,9 +579,8 @@ void TFormMain::RefreshCatalogs() {
 void TFormMain::SelectItem(QTreeWidgetItem* item) {
   for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
   treeCatalogs->scrollToItem(item);
-  if (treeCatalogs->currentItem() == item) {
-    item->setSelected(true);
-    treeCatalogsChange();
+  if (treeCatalogs->currentItem() == item && item->isSelected()) {
+    treeCatalogsChange();  // nothing changes, so no signal comes: reload by hand
   } else {
     treeCatalogs->setCurrentItem(item);
   }
@@ -576,6 +612,7 @@ void TFormMain::RefreshMediaList() {
   for (int i = 0; i < count; ++i)
     if (TkxMedia* media = node->GetMedia(i)) total += media->Size;
   MediaList->SetNode(node, count);
+  FitColumns();
   const TkxMessages& messages = context_.Messages;
   stbPanels[1]->setText(Msg(messages, msg::SMedias) + QStringLiteral(": ") +
                         FromCatalogText(GroupThousands(std::to_string(count))));
@@ -633,7 +670,7 @@ void TFormMain::acRemoveCatalogExecute() {
   const std::string text =
       FormatMessageText(context_.Messages.Text(msg::SCatalogWillBeDeleted), {node->GetPathName()});
   if (dialogs_.Message(this, TMessageKind::Warning, QStringLiteral("Dorv"), FromCatalogText(text),
-                       TMessageButtons::YesNo) != TAnswer::Yes)
+                       TMessageButtons::YesNoDefaultNo) != TAnswer::Yes)
     return;
   MediaList->SetNode(nullptr, 0);
   try {
@@ -669,7 +706,9 @@ void TFormMain::acDeleteMediaExecute() {
   const QString question = Msg(context_.Messages, msg::SAreYouSureDeleteMedia) +
                            QStringLiteral(": \n\n") + MediaList->Caption(rows.first().row()) +
                            QStringLiteral(" ?");
-  if (!dialogs_.QuestionYesNo(this, QStringLiteral("Dorv"), question)) return;
+  if (dialogs_.Message(this, TMessageKind::Question, QStringLiteral("Dorv"), question,
+                       TMessageButtons::YesNoDefaultNo) != TAnswer::Yes)
+    return;
   TkxCatCatalog* catalog = media->Catalog;
   const std::string name = media->Name;
   MediaList->SetNode(nullptr, 0);
@@ -759,6 +798,11 @@ void TFormMain::acLanguageExecute() {
   if (index < 0) return;
   context_.Languages.SetCurrentID(context_.Languages.ID(index));
   context_.Settings.LanguageID = context_.Languages.CurrentID();
+  // The status bar's words come from the message texts: load them in the
+  // new language and write the bar again.
+  context_.Messages.Reset();
+  context_.Messages.Load(context_.Languages.Constants());
+  if (SelectedCatalog(false)) RefreshMediaList();
 }
 
 void TFormMain::acAboutExecute() {

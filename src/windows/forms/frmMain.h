@@ -135,6 +135,8 @@ class TFormMain : public QMainWindow {
   QMenu* mnuSearch;
   QMenu* mnuTools;
   QMenu* mnuHelp;
+  QMenu* PopupCatalogs;  // right click on the catalog tree
+  QMenu* PopupMedias;    // right click on the media list
   QToolBar* ToolBar1;
   QSplitter* Splitter1;
   QWidget* pnlCatalogs;
@@ -177,6 +179,7 @@ class TFormMain : public QMainWindow {
   void FormActivate();
   void FormDestroy();
   void FormResize();
+  void FitColumns();
   void Timer1Timer();
   void treeCatalogsChange();
   void SelectItem(QTreeWidgetItem* item);

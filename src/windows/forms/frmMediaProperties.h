@@ -20,6 +20,8 @@ class TFormMediaProperties : public QDialog {
   Q_OBJECT
 
  public:
+  // Sets the English texts; the language layer applies the chosen language.
+  void RetranslateUi();
   TFormMediaProperties(IDialogs& dialogs, TFormImages& images, QWidget* parent = nullptr);
 
   // Shows the eight counters of stats (ContentStatsText form), the name and
@@ -45,7 +47,6 @@ class TFormMediaProperties : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void RetranslateUi();
   IDialogs& dialogs_;
   TFormImages& images_;
 };

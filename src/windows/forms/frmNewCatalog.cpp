@@ -30,7 +30,7 @@ void TFormNewCatalog::RetranslateUi() {
       "you have many CD cases, for example, you can create one catalog for each CD case, or you "
       "can create catalogs to group different types of medias, for example, one catalog for "
       "your CDs and other for your DVDs. Another example is: one catalog for your MP3 CDs, other "
-      "for your Video CDs, etc... You can also create folders to group catalogs togheter.  After "
+      "for your Video CDs, etc... You can also create folders to group catalogs together.  After "
       "you create a catalog, you can start adding medias to that catalog."));
   Label1->setText(QStringLiteral("Add Catalog to Folder:"));
   GroupBox1->setTitle(QStringLiteral("DataBase Properties"));

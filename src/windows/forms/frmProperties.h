@@ -34,6 +34,8 @@ class TFormProperties : public QDialog {
   Q_OBJECT
 
  public:
+  // Sets the English texts; the language layer applies the chosen language.
+  void RetranslateUi();
   // mediaBase reads the media's record; it must point at the media's catalog
   // when ShowMediaProperties runs. All must outlive the dialog.
   TFormProperties(TkxMediaBase& mediaBase, IDialogs& dialogs, TFormImages& images,
@@ -78,7 +80,6 @@ class TFormProperties : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void RetranslateUi();
   TkxMediaBase& mediaBase_;
   IDialogs& dialogs_;
   TFormImages& images_;

@@ -227,6 +227,17 @@ QVariant TSearchResultsModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+bool TSearchResultsModel::setHeaderData(int section, Qt::Orientation orientation,
+                                        const QVariant& value, int role) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount ||
+      (role != Qt::EditRole && role != Qt::DisplayRole))
+    return false;
+  while (headers_.size() <= section) headers_.append(QString());
+  headers_[section] = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
 QVariant TSearchResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) {
     return QAbstractTableModel::headerData(section, orientation, role);

@@ -45,6 +45,7 @@
 #include "search/kxCatalogSearch.h"
 #include "search/kxSearchCommand.h"
 #include "settings/kxMessages.h"
+#include "settings/LanguageQt.h"
 #include "settings/kxSettings.h"
 
 namespace dorv {
@@ -56,6 +57,7 @@ void ExploreSearchHit(TFormMatches& window, TkxMedia& media, const std::string& 
   TMediaExplorerContext explorer{c.Program, c.Images, c.FormImages, c.Settings, c.Dialogs};
   explorer.Plugins = &c.Program.Plugins();
   explorer.Locator = c.MediaLocator;
+  explorer.Languages = c.Languages;
   ShowMediaExplorer(explorer, media, folder, &window);
 }
 
@@ -123,8 +125,10 @@ TFormMatches::TFormMatches(const TSearchWindowContext& context, QWidget* parent)
   if (context_.MediaLocator != nullptr) {
     locator_ = context_.MediaLocator;
   } else {
-    ownLocator_ = std::make_unique<TInsertMediaLocator>(
+    auto locator = std::make_unique<TInsertMediaLocator>(
         context_.Dialogs, context_.FormImages, context_.Program.MediaBase(), context_.VolumeRoot);
+    locator->Languages = context_.Languages;
+    ownLocator_ = std::move(locator);
     locator_ = ownLocator_.get();
   }
   OnExplore = [this](TkxMedia& media, const std::string& folder) {
@@ -141,6 +145,8 @@ TFormMatches::TFormMatches(const TSearchWindowContext& context, QWidget* parent)
   connect(progressTimer_, &QTimer::timeout, this, &TFormMatches::PollProgress);
   BuildUi();
   RetranslateUi();
+  if (context_.Languages)
+    context_.Languages->Register(this, QStringLiteral("TFormMatches"), [this] { RetranslateUi(); });
   resize(800, 600);
 }
 
@@ -186,6 +192,7 @@ void TFormMatches::BuildUi() {
   acTextReport->setEnabled(false);  // no text report belongs to the program
   acWriteToText = action("acWriteToText", tbiWriteToText);
   acExport = action("acExport", tbiWriteToText);
+  acExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   acExplore = action("acExplore", tbiExploreMedia);
   acOpen = action("acOpen", tbiOpen);
   for (QAction* a : {acClose, acShowFilters, acGridLines, acViewStyle, acTextReport, acWriteToText,
@@ -456,7 +463,7 @@ void TFormMatches::RetranslateUi() {
   cbMultiWords->setItemText(2, QStringLiteral("OR"));
   cbMultiWords->setToolTip(
       QStringLiteral("If more than one word is entered, use the especified logic"));
-  rgField->setTitle(QStringLiteral("In Filed:"));
+  rgField->setTitle(QStringLiteral("In Field:"));
   rbName->setText(QStringLiteral("Name"));
   rbPath->setText(QStringLiteral("Path"));
   rbMedia->setText(QStringLiteral("Media"));
@@ -497,6 +504,10 @@ void TFormMatches::SetSearch(TkxCatalog& node, const QString& text) {
 
 void TFormMatches::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Restoring the minimised window shows it again: the results built with
+  // Add and Filter stay, so the search runs at the first showing only.
+  if (searchStarted_) return;
+  searchStarted_ = true;
   PageControl1->setCurrentIndex(0);
   for (int i = 0; i < 3; ++i) SetPanelText(i, QString());
   edSearch->setFocus();
@@ -506,6 +517,9 @@ void TFormMatches::showEvent(QShowEvent* event) {
     lvMatches->setColumnWidth(c, c == TSearchResultsModel::cModified
                                      ? std::max(widths[size_t(c)], 100)
                                      : widths[size_t(c)]);
+    // A remembered width never cuts the caption (a longer one in another language).
+    const int caption = lvMatches->horizontalHeader()->sectionSizeHint(c);
+    if (lvMatches->columnWidth(c) < caption) lvMatches->setColumnWidth(c, caption);
   }
   startTimer_->start();
 }
@@ -707,7 +721,15 @@ void TFormMatches::SearchDone(std::shared_ptr<TSearchJobState> job) {
 
 void TFormMatches::ShowResults(std::shared_ptr<const TMoxLines> lines, const std::string& elapsed) {
   model_->SetLines(std::move(lines));
-  lvMatches->horizontalHeader()->setSortIndicatorShown(false);
+  QHeaderView* header = lvMatches->horizontalHeader();
+  header->setSortIndicatorShown(false);
+  // No column shows its rows on screen cut; one made wider stays so.
+  for (int c = 0; c < TSearchResultsModel::kColumnCount; ++c) {
+    if (header->isSectionHidden(c)) continue;
+    const int before = header->sectionSize(c);
+    lvMatches->resizeColumnToContents(c);
+    header->resizeSection(c, std::clamp(header->sectionSize(c), before, std::max(before, 600)));
+  }
   SetPanelText(0, QString::fromStdString(GroupThousands(std::to_string(model_->rowCount()))));
   SetPanelText(2, QString::fromStdString(
                       FormatMessageText(context_.Messages.Text(msg::SSearchedTime), {elapsed})));
@@ -847,7 +869,7 @@ void TFormMatches::WriteToText() {
     context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
     return;
   }
-  context_.Dialogs.Information(this, windowTitle(), QStringLiteral("File Succesfully Created !"));
+  context_.Dialogs.Information(this, windowTitle(), QStringLiteral("File Successfully Created !"));
   context_.Dialogs.OpenUrl(QUrl::fromLocalFile(path));
 }
 
@@ -896,7 +918,11 @@ void TFormMatches::ExportResults() {
   const int rows = model_->rowCount();
   for (int r = 0; r < rows; ++r) {
     cells.clear();
-    for (int c : columns) cells.append(field(model_->DisplayText(r, c)));
+    // Files for programs carry the size as a plain byte count, not "90.7 KB".
+    for (int c : columns)
+      cells.append(field(c == TSearchResultsModel::cSize
+                             ? FromCatalogText(model_->SizeTextAt(r))
+                             : model_->DisplayText(r, c)));
     addLine(cells);
   }
   try {

@@ -51,6 +51,7 @@ namespace dorv {
 class IDialogs;
 class TFormImages;
 class TFormMatches;
+class TLanguageManager;
 class TkxCatalog;
 class TkxImages;
 class TkxMedia;
@@ -75,6 +76,9 @@ struct TSearchWindowContext {
   TkxVolumeRoot VolumeRoot;
   // "Write to Text" ends lines with CR LF instead of LF.
   bool WriteTextCrLf = false;
+  // Keeps the window and the explorers it opens in the chosen language; null
+  // leaves them in English.
+  TLanguageManager* Languages = nullptr;
 };
 
 // Opens the media explorer on a media at a folder (relative, '\'-separated,
@@ -163,7 +167,7 @@ class TFormMatches : public QDialog {
   QLabel* lblMultiWords;
   QComboBox* cbMultiWords;
   QLineEdit* edSearch;
-  QGroupBox* rgField;  // "In Filed:"
+  QGroupBox* rgField;  // "In Field:"
   QRadioButton* rbName;
   QRadioButton* rbPath;
   QRadioButton* rbMedia;
@@ -218,6 +222,7 @@ class TFormMatches : public QDialog {
   void JoinWorkers();
 
   TSearchWindowContext context_;
+  bool searchStarted_ = false;  // the first showing ran the search
   std::unique_ptr<IMediaLocator> ownLocator_;
   IMediaLocator* locator_;
   TkxCatalog* node_ = nullptr;

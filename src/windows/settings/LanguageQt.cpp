@@ -4,12 +4,16 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include "common/TextQt.h"
@@ -148,6 +152,51 @@ bool ApplyLanguageText(QWidget& window, const QString& key, const QString& text)
 TLanguageManager::TLanguageManager(std::string languagesDir)
     : languagesDir_(std::move(languagesDir)) {}
 
+TLanguageManager::~TLanguageManager() {
+  if (qtTexts_ && QCoreApplication::instance()) QCoreApplication::removeTranslator(qtTexts_.get());
+}
+
+QString TLanguageManager::LocaleNameOfID(int id) {
+  // The identifiers are the 16-bit language identifiers the language files
+  // carry; these are the ones with a language file or a likely one.
+  struct Known {
+    int ID;
+    const char* Name;
+  };
+  static const Known known[] = {
+      {1031, "de"}, {2055, "de_CH"}, {3079, "de_AT"}, {1046, "pt_BR"}, {2070, "pt_PT"},
+      {1034, "es"}, {3082, "es"},    {1036, "fr"},    {1040, "it"},    {1043, "nl"},
+      {1045, "pl"}, {1049, "ru"},    {1053, "sv"},    {1029, "cs"},    {1038, "hu"},
+      {1055, "tr"}, {2057, "en_GB"}, {1033, "en"},
+  };
+  for (const Known& k : known)
+    if (k.ID == id) return QString::fromLatin1(k.Name);
+  return QStringLiteral("en");
+}
+
+QString TLanguageManager::LocaleName() const { return LocaleNameOfID(CurrentID()); }
+
+void TLanguageManager::UseQtLanguage() {
+  const QString name = LocaleName();
+  // Numbers in the windows follow the language; English keeps the
+  // locale the program started with (the desktop's).
+  static const QLocale started;
+  QLocale::setDefault(currentIndex_ == 0 ? started : QLocale(name));
+  if (!QCoreApplication::instance()) return;
+  if (qtTexts_) {
+    QCoreApplication::removeTranslator(qtTexts_.get());
+    qtTexts_.reset();
+  }
+  if (currentIndex_ == 0) return;
+  auto texts = std::make_unique<QTranslator>();
+  // "pt_BR" finds qtbase_pt_BR.qm, "de_CH" falls back to qtbase_de.qm.
+  if (texts->load(QLocale(name), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(texts.get());
+    qtTexts_ = std::move(texts);
+  }
+}
+
 void TLanguageManager::Scan() {
   const int id = CurrentID();
   TkxLanguageScan scan = ScanLanguageFiles(languagesDir_);
@@ -196,6 +245,7 @@ void TLanguageManager::SetCurrentID(int id) {
       failure = std::current_exception();
     }
   }
+  UseQtLanguage();
   for (TRegistered& entry : windows_) Apply(entry);
   if (failure) std::rethrow_exception(failure);
 }

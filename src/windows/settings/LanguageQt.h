@@ -26,10 +26,13 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "settings/kxLanguageFile.h"
+
+class QTranslator;
 
 namespace dorv {
 
@@ -37,6 +40,7 @@ class TLanguageManager {
  public:
   // languagesDir: the folder scanned for "*.lng" (not its subfolders).
   explicit TLanguageManager(std::string languagesDir);
+  ~TLanguageManager();
 
   // Looks for the language files again; the current language stays when its
   // file is still there, else English is current.
@@ -56,6 +60,13 @@ class TLanguageManager {
   // it) and translates every registered window. A file that can no longer be
   // read leaves English current and raises the reading error.
   void SetCurrentID(int id);
+  // The locale of the current language ("de", "pt_BR"; "en" for English and
+  // for an identifier the program does not know). Numbers in the windows are
+  // written in it, and Qt's own texts (standard buttons, file dialogs) come
+  // in its language when Qt ships a translation for it.
+  QString LocaleName() const;
+  // The locale name of a language identifier.
+  static QString LocaleNameOfID(int id);
   // The named texts ([Constants]) of the current language; empty for English.
   const TkxNamedTexts& Constants() const;
 
@@ -75,6 +86,7 @@ class TLanguageManager {
     std::function<void()> Retranslate;
   };
   void Apply(TRegistered& entry) const;
+  void UseQtLanguage();
 
   std::string languagesDir_;
   std::vector<TkxLanguageInfo> languages_;
@@ -82,6 +94,8 @@ class TLanguageManager {
   int currentIndex_ = 0;
   TkxLanguageFile current_;  // the current file's contents; empty for English
   std::vector<TRegistered> windows_;
+  std::unique_ptr<QTranslator>
+      qtTexts_;  // installed while a language other than English is current
 };
 
 // Applies one "objectName.property" text to a window (see above). Returns

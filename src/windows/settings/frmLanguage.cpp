@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/DialogsQt.h"
 #include "settings/LanguageQt.h"
@@ -26,8 +28,10 @@ TFormLanguage::TFormLanguage(TLanguageManager& languages, IDialogs& dialogs, QWi
 
   cboLanguages->setEditable(false);
   cboLanguages->setMinimumWidth(220);
+  // Wide enough for the whole caption in the title bar.
+  setMinimumWidth(340);
   for (int i = 0; i < languages.Count(); ++i) cboLanguages->addItem(languages.Name(i));
-  cboLanguages->setCurrentIndex(0);
+  cboLanguages->setCurrentIndex(std::max(0, languages.IndexOfID(languages.CurrentID())));
   BtnOk->setDefault(true);
   connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -45,13 +49,20 @@ TFormLanguage::TFormLanguage(TLanguageManager& languages, IDialogs& dialogs, QWi
 }
 
 void TFormLanguage::RetranslateUi() {
-  setWindowTitle(QStringLiteral("Selecte Language"));
-  Label1->setText(QStringLiteral("Please Select you language"));
+  setWindowTitle(QStringLiteral("Select Language"));
+  Label1->setText(QStringLiteral("Please select your language"));
   BtnOk->setText(QStringLiteral("&Ok"));
   BtnCancel->setText(QStringLiteral("&Cancel"));
 }
 
 int TFormLanguage::ChooseLanguage() {
+  // At the first start the main window is not on screen yet: centre on the
+  // screen instead of opening at its corner.
+  adjustSize();
+  const QWidget* over = parentWidget() && parentWidget()->isVisible() ? parentWidget() : nullptr;
+  const QRect area =
+      over ? over->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
+  if (area.isValid()) move(area.center() - rect().center());
   if (dialogs_.Exec(*this) != QDialog::Accepted) return -1;
   return cboLanguages->currentIndex();
 }

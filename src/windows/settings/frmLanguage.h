@@ -25,7 +25,7 @@ class TFormLanguage : public QDialog {
   // otherwise -1.
   int ChooseLanguage();
 
-  QLabel* Label1;  // "Please Select you language"
+  QLabel* Label1;  // "Please select your language"
   QComboBox* cboLanguages;
   QPushButton* BtnOk;
   QPushButton* BtnCancel;

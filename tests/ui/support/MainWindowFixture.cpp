@@ -6,8 +6,9 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "forms/CatalogTreeQt.h"
+#include "Clicks.h"
 #include "common/TextQt.h"
+#include "forms/CatalogTreeQt.h"
 #include "kxEngine/kxCatalogs.h"
 
 namespace dorv::test {
@@ -67,10 +68,12 @@ QTreeWidgetItem* TMainWindowFixture::Item(const std::string& pathName) {
 void TMainWindowFixture::Select(const std::string& pathName) {
   QTreeWidgetItem* item = Item(pathName);
   QVERIFY2(item, pathName.c_str());
-  form_->treeCatalogs->setCurrentItem(item);
+  ClickItem(*form_->treeCatalogs, item);
 }
 
-void TMainWindowFixture::SelectRow(int row) { form_->lvMedias->selectRow(row); }
+void TMainWindowFixture::SelectRow(int row) {
+  ClickIndex(*form_->lvMedias, form_->lvMedias->model()->index(row, 0));
+}
 
 QString TMainWindowFixture::SelectedPath() {
   TkxCatalog* node = form_->SelectedCatalog(false);

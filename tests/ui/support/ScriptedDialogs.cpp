@@ -14,6 +14,7 @@ TAnswer TScriptedDialogs::Message(QWidget*, TMessageKind kind, const QString& ti
     case TMessageButtons::Ok:
       return TAnswer::Ok;
     case TMessageButtons::YesNo:
+    case TMessageButtons::YesNoDefaultNo:
       return TAnswer::No;
     default:
       return TAnswer::Cancel;

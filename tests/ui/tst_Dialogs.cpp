@@ -1,0 +1,81 @@
+// The program's real message boxes: which answer Enter and Escape give.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include "common/DialogsQt.h"
+
+using namespace dorv;
+
+Q_DECLARE_METATYPE(TMessageButtons)
+Q_DECLARE_METATYPE(TAnswer)
+
+class TestDialogs : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void keysAnswerTheBox_data() {
+    QTest::addColumn<TMessageButtons>("buttons");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<TAnswer>("answer");
+    QTest::newRow("destroying question, Enter")
+        << TMessageButtons::YesNoDefaultNo << int(Qt::Key_Return) << TAnswer::No;
+    QTest::newRow("destroying question, Escape")
+        << TMessageButtons::YesNoDefaultNo << int(Qt::Key_Escape) << TAnswer::No;
+    QTest::newRow("question, Escape")
+        << TMessageButtons::YesNo << int(Qt::Key_Escape) << TAnswer::No;
+    QTest::newRow("Yes/No/Cancel, Escape")
+        << TMessageButtons::YesNoCancel << int(Qt::Key_Escape) << TAnswer::Cancel;
+  }
+  void keysAnswerTheBox() {
+    QFETCH(TMessageButtons, buttons);
+    QFETCH(int, key);
+    QFETCH(TAnswer, answer);
+    bool pressed = false;
+    // The box is modal: press the key once it is up.
+    std::function<void()> press = [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) {
+        QTimer::singleShot(10, press);
+        return;
+      }
+      pressed = true;
+      QTest::keyClick(box, Qt::Key(key));
+    };
+    QTimer::singleShot(0, press);
+    TQtDialogs dialogs;
+    QCOMPARE(dialogs.Message(nullptr, TMessageKind::Question, QStringLiteral("Dorv"),
+                             QStringLiteral("Delete?"), buttons),
+             answer);
+    QVERIFY(pressed);
+  }
+
+  void savedFilesGetTheChosenTypesExtension_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("saved");
+    const QString csv = QStringLiteral("CSV files (*.csv)");
+    const QString tsv = QStringLiteral("Tab-separated text (*.tsv *.txt)");
+    QTest::newRow("no extension, CSV") << "/tmp/hits" << csv << "/tmp/hits.csv";
+    QTest::newRow("no extension, TSV") << "/tmp/hits" << tsv << "/tmp/hits.tsv";
+    QTest::newRow("second pattern kept") << "/tmp/hits.txt" << tsv << "/tmp/hits.txt";
+    QTest::newRow("any case kept") << "/tmp/hits.CSV" << csv << "/tmp/hits.CSV";
+    QTest::newRow("other extension") << "/tmp/hits.2024" << csv << "/tmp/hits.2024.csv";
+    QTest::newRow("dot in the folder") << "/tmp/a.csv/hits" << csv << "/tmp/a.csv/hits.csv";
+    QTest::newRow("bare extension is a name") << "/tmp/.csv" << csv << "/tmp/.csv.csv";
+    QTest::newRow("all files") << "/tmp/hits"
+                               << "All files (*)"
+                               << "/tmp/hits";
+    QTest::newRow("no type chosen") << "/tmp/hits" << QString() << "/tmp/hits";
+  }
+  void savedFilesGetTheChosenTypesExtension() {
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, saved);
+    QCOMPARE(WithTypeExtension(typed, filter), saved);
+  }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_Dialogs.moc"
