@@ -31,30 +31,30 @@ case "${1:-run}" in
     ;;
   test)
     export QT_QPA_PLATFORM=offscreen
+    # Every C++ file as .clang-format has it.
+    scripts/check-format.sh
     # The engine and plug-in tests again under AddressSanitizer and
     # UndefinedBehaviorSanitizer (no windows: the lean part that reads outside
-    # input). -O1 without full debug info keeps the compile short. The soak
-    # runs (label slow) run once, in the ordinary build below.
-    ASAN=${DORV_ASAN_BUILD_DIR:-build-asan}
-    cmake -S . -B "$ASAN" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DDORV_SANITIZE=ON -DDORV_BUILD_GUI=OFF
-    cmake --build "$ASAN" -j "$(nproc)"
+    # input), in the clang build that also makes the fuzz targets, so one
+    # instrumented build serves both. -O1 without full debug info keeps the
+    # compile short. The soak runs (label slow) run once, in the ordinary build
+    # below.
+    SAN=${DORV_SAN_BUILD_DIR:-build-san}
+    CC=clang CXX=clang++ cmake -S . -B "$SAN" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+      -DDORV_FUZZ=ON -DDORV_BUILD_GUI=OFF
+    cmake --build "$SAN" -j "$(nproc)"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir "$ASAN" --output-on-failure -j "$(nproc)" -LE slow
+      ctest --test-dir "$SAN" --output-on-failure -j "$(nproc)" -LE slow
     # Every fuzz target for a short run on its seed corpus (fuzz/corpus/<name>);
     # what it learns goes to a scratch corpus in the build folder.
-    FUZZ=${DORV_FUZZ_BUILD_DIR:-build-fuzz}
-    CC=clang CXX=clang++ cmake -S . -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DDORV_FUZZ=ON -DDORV_BUILD_GUI=OFF -DDORV_BUILD_TESTS=OFF
-    cmake --build "$FUZZ" -j "$(nproc)" --target dorv_fuzzers
     for seeds in fuzz/corpus/*/; do
       name=$(basename "$seeds")
-      mkdir -p "$FUZZ/corpus/$name"
+      mkdir -p "$SAN/corpus/$name"
       echo "fuzz_$name: ${DORV_FUZZ_SECONDS:-20} s"
-      "$FUZZ/fuzz/fuzz_$name" -max_total_time="${DORV_FUZZ_SECONDS:-20}" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$FUZZ/" "$FUZZ/corpus/$name" "$seeds" 2>"$FUZZ/fuzz_$name.log" ||
-        { tail -n 60 "$FUZZ/fuzz_$name.log"; exit 1; }
-      grep -E "^stat::number_of_executed_units" "$FUZZ/fuzz_$name.log" || true
+      "$SAN/fuzz/fuzz_$name" -max_total_time="${DORV_FUZZ_SECONDS:-20}" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$SAN/" "$SAN/corpus/$name" "$seeds" 2>"$SAN/fuzz_$name.log" ||
+        { tail -n 60 "$SAN/fuzz_$name.log"; exit 1; }
+      grep -E "^stat::number_of_executed_units" "$SAN/fuzz_$name.log" || true
     done
     # The ordinary build's tests last, so their summary closes the output.
     ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"

@@ -65,8 +65,8 @@ int main(int argc, char* argv[]) {
   const std::string data = argv[1], plugins = argv[2], catalogName = argv[3], root = argv[4];
   TkxProgram program(data, nullptr, plugins);
   program.CatalogsRoot().LoadCatalogFromDisk();
-  auto* catalog =
-      dynamic_cast<TkxCatCatalog*>(program.CatalogsRoot().FindByPathName("Catalogs\\" + catalogName));
+  auto* catalog = dynamic_cast<TkxCatCatalog*>(
+      program.CatalogsRoot().FindByPathName("Catalogs\\" + catalogName));
   if (catalog == nullptr) {
     std::fprintf(stderr, "no catalog %s\n", catalogName.c_str());
     return 2;

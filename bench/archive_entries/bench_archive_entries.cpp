@@ -35,4 +35,8 @@ void BM_ConvertArchiveListing(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ConvertArchiveListing)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertArchiveListing)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "acquisition/frmAddMedia.h"
-#include "common/kxImagesQt.h"
 #include "acquisition/kxMediaTypes.h"
 #include "archives/kxPlugins.h"
-#include "explorer/frmMediaViewer.h"
 #include "common/DialogsQt.h"
-#include "forms/DorvInfo.h"
 #include "common/FormImages.h"
 #include "common/TextQt.h"
 #include "common/TrashFileOperationsQt.h"
+#include "common/kxImagesQt.h"
+#include "explorer/frmMediaViewer.h"
+#include "forms/DorvInfo.h"
 #include "forms/frmMain.h"
 #include "forms/frmProperties.h"
 #include "program/ProgramCommandLine.h"

@@ -133,7 +133,6 @@ TCliSearch ParseSearch(const std::vector<std::string>& args) {
   return search;
 }
 
-
 // Tabs and line breaks would break a line of output.
 std::string OneField(std::string text) {
   for (char& c : text) {

@@ -171,7 +171,8 @@ Scenario DeleteMediaScenario() {
   static CatalogBytes before, after;
   {
     TempDir d;
-    test::WriteCatalog(d / "C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2), NumberedDisc("Third", 3)});
+    test::WriteCatalog(
+        d / "C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2), NumberedDisc("Third", 3)});
     before = test::ReadCatalogFiles(d / "C");
     test::WriteCatalog(d / "N", {NumberedDisc("Disc 1", 1), NumberedDisc("Third", 3)});
     after = test::ReadCatalogFiles(d / "N");
@@ -241,7 +242,8 @@ Scenario RenameMediaScenario() {
   static CatalogBytes before, renamed, after;
   {
     TempDir d;
-    test::WriteCatalog(d / "Catalogs/C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2), NumberedDisc("Third", 3)});
+    test::WriteCatalog(d / "Catalogs/C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2),
+                                          NumberedDisc("Third", 3)});
     before = test::ReadCatalogFiles(d / "Catalogs/C");
     TkxExtensionClassifier archives({"ZIP", "RAR"});
     TkxCatalogBase cat(archives);
@@ -256,8 +258,8 @@ Scenario RenameMediaScenario() {
   Scenario s;
   s.name = "RenameAndEditMedia";
   s.setup = [](const std::string& dir) {
-    test::WriteCatalog(dir + "/Catalogs/C",
-                       {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2), NumberedDisc("Third", 3)});
+    test::WriteCatalog(dir + "/Catalogs/C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2),
+                                             NumberedDisc("Third", 3)});
   };
   s.run = RenameAndEdit;
   s.check = [](const std::string& dir) -> std::string {

@@ -14,8 +14,8 @@
 extern char** environ;
 
 using namespace dorv;
-using dorv::test::FileLine;
 using dorv::test::CliRun;
+using dorv::test::FileLine;
 using dorv::test::ReadFile;
 using dorv::test::RunCli;
 using dorv::test::TempDir;

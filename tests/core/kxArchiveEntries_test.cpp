@@ -70,11 +70,13 @@ TEST(ArchiveEntries, WorkedExampleThroughAPlugin) {
 
   // No text at all, or an empty listing: nothing, not even a block line.
   WriteFile(media / "data/pack.fak", "#!null");
-  EXPECT_TRUE(ArchiveEntries(registry.Items(0), media / "data/pack.fak", media.Path(), files,
-                             bytes, folders).empty());
+  EXPECT_TRUE(ArchiveEntries(registry.Items(0), media / "data/pack.fak", media.Path(), files, bytes,
+                             folders)
+                  .empty());
   WriteFile(media / "pack.fak", "\r\n\r\n");
-  EXPECT_TRUE(ArchiveEntries(registry.Items(0), media / "pack.fak", media.Path(), files, bytes,
-                             folders).empty());
+  EXPECT_TRUE(
+      ArchiveEntries(registry.Items(0), media / "pack.fak", media.Path(), files, bytes, folders)
+          .empty());
   EXPECT_EQ(folders, 24);
   // An archive at the root of the media: its file name alone.
   WriteFile(media / "pack.fak", "x\\y.txt;05032004140708;1");
@@ -100,9 +102,10 @@ TEST(ArchiveEntries, MissingFoldersAreSuppliedOnce) {
                          Block("p.fak\\b\\c"), Line("d.txt", T(5, 3, 2004, 14, 7, 8), P(7))}));
   EXPECT_EQ(folders, 2);
   // A listed folder keeps its own date and is not supplied again.
-  EXPECT_EQ(Convert("b;01022003100000;D\r\nb\\x;01022003100000;1\r\nb\\y;01022003100000;2", &folders),
-            (TStringList{Line("b", T(1, 2, 2003, 10), "D"), Block("p.fak\\b"),
-                         Line("x", T(1, 2, 2003, 10), P(1)), Line("y", T(1, 2, 2003, 10), P(2))}));
+  EXPECT_EQ(
+      Convert("b;01022003100000;D\r\nb\\x;01022003100000;1\r\nb\\y;01022003100000;2", &folders),
+      (TStringList{Line("b", T(1, 2, 2003, 10), "D"), Block("p.fak\\b"),
+                   Line("x", T(1, 2, 2003, 10), P(1)), Line("y", T(1, 2, 2003, 10), P(2))}));
   EXPECT_EQ(folders, 0);
 }
 
@@ -137,14 +140,15 @@ TEST(ArchiveEntries, HostileNamesCannotBreakTheCatalog) {
       {"..\\..\\etc\\passwd;05032004140708;1",
        {Line("etc", T87, "D"), Block("p.fak\\etc"), Line("passwd", t, P(1))}},
       {"\\lead.txt;05032004140708;1", {Line("lead.txt", t, P(1))}},
-      {"./a/./b.txt;05032004140708;1", {Line("a", T87, "D"), Block("p.fak\\a"), Line("b.txt", t, P(1))}},
+      {"./a/./b.txt;05032004140708;1",
+       {Line("a", T87, "D"), Block("p.fak\\a"), Line("b.txt", t, P(1))}},
       {"a;b.txt;05032004140708;7", {Line("a,b.txt", t, P(7))}},  // ';' in a name
       {"bad\x01\x1e name;05032004140708;1", {Line("bad__ name", t, P(1))}},
       {"\xAFmark;05032004140708;1", {Line("_mark", t, P(1))}},
       {"/;05032004140708;1\r\n..;05032004140708;D", {}},
       {"dir\\;05032004140708;D", {Line("dir", t, "D"), Block("p.fak\\dir")}},
-      {"one\rtwo\nthree\r\n\r\n", {Line("one", T87, P(0)), Line("three", T87, P(0)),
-                                   Line("two", T87, P(0))}},
+      {"one\rtwo\nthree\r\n\r\n",
+       {Line("one", T87, P(0)), Line("three", T87, P(0)), Line("two", T87, P(0))}},
   };
   for (const auto& c : cases) EXPECT_EQ(Convert(c.listing), c.expected) << c.listing;
 }
@@ -157,7 +161,7 @@ TEST(ArchiveEntries, TimestampsAndSizes) {
       {"05032004140708", T(5, 3, 2004, 14, 7, 8)},
       {"29022000235958", T(29, 2, 2000, 23, 59, 58)},
       {"", T87},
-      {"0503200414070", T87},   // not 14 characters: the fixed date
+      {"0503200414070", T87},             // not 14 characters: the fixed date
       {"01011970000000", T(1, 1, 1980)},  // before the DOS epoch, as the scanner stores it
   };
   for (const auto& c : times) EXPECT_EQ(ConvertArchiveTimestamp(c.field), c.packed) << c.field;
@@ -204,8 +208,8 @@ TEST(ArchiveEntries, RealPluginsListTheFixtures) {
     EXPECT_TRUE(plugin.Enabled);
     int32_t files = 0, folders = 0;
     int64_t bytes = 0;
-    TStringList lines = ArchiveEntries(plugin, dorv::test::ArchiveFixture(name), fixtures, files,
-                                       bytes, folders);
+    TStringList lines =
+        ArchiveEntries(plugin, dorv::test::ArchiveFixture(name), fixtures, files, bytes, folders);
     TStringList shown;  // name;size, block lines as "[path]"
     for (const auto& l : lines) {
       shown.push_back(l[0] == '\xAF' ? "[" + l.substr(1) + "]"
@@ -220,8 +224,8 @@ TEST(ArchiveEntries, RealPluginsListTheFixtures) {
                               "[test_read_format_rar.rar\\testemptydir]"}));
 
   auto [zip, zipLines] = list("ZIP", "test_read_format_zip.zip");
-  EXPECT_EQ(zip, (TStringList{"dir;<DIR>", "file1;18", "file2;18",
-                              "[test_read_format_zip.zip\\dir]"}));
+  EXPECT_EQ(zip,
+            (TStringList{"dir;<DIR>", "file1;18", "file2;18", "[test_read_format_zip.zip\\dir]"}));
   // The entry's time, as the scanner would store a file of that time.
   EXPECT_EQ(NthField(2, zipLines[1], ';'), PackNumber(DosDateTimeFromUnix(1179604289)));
 }

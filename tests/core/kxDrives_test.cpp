@@ -66,19 +66,43 @@ class DrivesTest : public ::testing::Test, protected dorv::test::FakeVolumeRoot 
         "25 23 0:23 / /dev/shm rw - tmpfs tmpfs rw\n"
         "26 23 0:24 / /run/user/1000 rw - tmpfs tmpfs rw\n"
         "27 1 0:30 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
-        "30 27 8:17 / " + m + "/usb\\040stick rw,nosuid shared:5 - vfat /dev/sdb1 rw\n"
-        "31 27 8:2 / " + m + "/win rw - ntfs3 /dev/sda2 rw\n"
-        "32 27 11:0 / " + m + "/cd ro - iso9660 /dev/sr0 ro\n"
-        "33 27 0:50 / " + m + "/nas rw - nfs4 server:/export rw\n"
-        "34 27 0:51 / " + m + "/ram rw - tmpfs tmpfs rw\n"
-        "35 27 8:17 /sub " + m + "/bind rw - vfat /dev/sdb1 rw\n"
-        "36 27 253:0 / " + m + "/a;b rw - ext4 /dev/mapper/data rw\n"
-        "37 27 8:5 / " + m + "/over rw - ext4 /dev/sda5 rw\n"
-        "38 27 8:6 / " + m + "/over rw - ext4 /dev/sda6 rw\n"
-        "39 27 8:7 / " + m + "/gone rw - ext4 /dev/sda7 rw\n"
-        "40 27 8:8 /hosts " + base + "/hostsfile rw - ext4 /dev/sda8 rw\n"
-        "41 27 8:33 / " + m + "/sd rw - exfat /dev/sdc1 rw\n"
-        "garbage line\n");
+        "30 27 8:17 / " +
+            m +
+            "/usb\\040stick rw,nosuid shared:5 - vfat /dev/sdb1 rw\n"
+            "31 27 8:2 / " +
+            m +
+            "/win rw - ntfs3 /dev/sda2 rw\n"
+            "32 27 11:0 / " +
+            m +
+            "/cd ro - iso9660 /dev/sr0 ro\n"
+            "33 27 0:50 / " +
+            m +
+            "/nas rw - nfs4 server:/export rw\n"
+            "34 27 0:51 / " +
+            m +
+            "/ram rw - tmpfs tmpfs rw\n"
+            "35 27 8:17 /sub " +
+            m +
+            "/bind rw - vfat /dev/sdb1 rw\n"
+            "36 27 253:0 / " +
+            m +
+            "/a;b rw - ext4 /dev/mapper/data rw\n"
+            "37 27 8:5 / " +
+            m +
+            "/over rw - ext4 /dev/sda5 rw\n"
+            "38 27 8:6 / " +
+            m +
+            "/over rw - ext4 /dev/sda6 rw\n"
+            "39 27 8:7 / " +
+            m +
+            "/gone rw - ext4 /dev/sda7 rw\n"
+            "40 27 8:8 /hosts " +
+            base +
+            "/hostsfile rw - ext4 /dev/sda8 rw\n"
+            "41 27 8:33 / " +
+            m +
+            "/sd rw - exfat /dev/sdc1 rw\n"
+            "garbage line\n");
   }
   std::string EscapedMnt() const {
     std::string out;
@@ -105,9 +129,9 @@ TEST(DriveKind, NamesOfTheKindCodes) {
 }
 
 TEST(DriveSerial, SerialTextsFromUuids) {
-  EXPECT_EQ(SerialTextFromUuid("1A2B-3C4D"), "1a2b-3c4d");          // FAT, exFAT
-  EXPECT_EQ(SerialTextFromUuid("0123456789ABCDEF"), "89ab-cdef");   // NTFS: low 32 bits
-  EXPECT_EQ(SerialTextFromHash(""), "811c-9dc5");                   // FNV-1a offset basis
+  EXPECT_EQ(SerialTextFromUuid("1A2B-3C4D"), "1a2b-3c4d");         // FAT, exFAT
+  EXPECT_EQ(SerialTextFromUuid("0123456789ABCDEF"), "89ab-cdef");  // NTFS: low 32 bits
+  EXPECT_EQ(SerialTextFromHash(""), "811c-9dc5");                  // FNV-1a offset basis
   EXPECT_EQ(SerialTextFromHash("a"), "e40c-292c");
   EXPECT_EQ(SerialTextFromUuid("f0e1d2c3-0000-4000-8000-000000000001"),
             SerialTextFromHash("f0e1d2c3-0000-4000-8000-000000000001"));

@@ -33,10 +33,11 @@ TEST(kxFields, FieldsFollowTheSeparatorRules) {
   EXPECT_EQ(LastField("a\\b\\c", '\\'), "c");
   EXPECT_EQ(FieldCount("a;b;", ';'), 2);
   EXPECT_EQ(FieldCount("a;b;c", ';'), 3);
-  const FieldCase cases[] = {{"a;", 2, ""},     {"a;b", 3, "a"},  {"a;b;c", 2, "b"},
+  const FieldCase cases[] = {{"a;", 2, ""},     {"a;b", 3, "a"},   {"a;b;c", 2, "b"},
                              {"a;b;c", 3, "c"}, {"a;b;c", 0, "a"}, {"a;;c", 2, ""},
                              {"x;y", 1, "x"}};
-  for (const auto& c : cases) EXPECT_EQ(NthField(c.n, c.text, ';'), c.expected) << c.text << " " << c.n;
+  for (const auto& c : cases)
+    EXPECT_EQ(NthField(c.n, c.text, ';'), c.expected) << c.text << " " << c.n;
   EXPECT_EQ(CountChar("a;b;;", ';'), 3);
   EXPECT_EQ(SemicolonsToCommas("a;b;c"), "a,b,c");
   EXPECT_EQ(TrimSpaces("   "), "");
@@ -58,8 +59,23 @@ TEST(kxFields, PackDigitsMatchesTheDocumentedBytes) {
 
 TEST(kxFields, PackedNumbersRoundTripAndNeverHoldLineBreakingBytes) {
   std::mt19937_64 rng(42);
-  std::vector<uint64_t> values = {0, 1, 9, 10, 13, 26, 30, 59, 68, 99, 100, 175, 999, 1000,
-                                  2147483647ull, 4294967297ull, 9223372036854775807ull};
+  std::vector<uint64_t> values = {0,
+                                  1,
+                                  9,
+                                  10,
+                                  13,
+                                  26,
+                                  30,
+                                  59,
+                                  68,
+                                  99,
+                                  100,
+                                  175,
+                                  999,
+                                  1000,
+                                  2147483647ull,
+                                  4294967297ull,
+                                  9223372036854775807ull};
   for (int i = 0; i < 20000; ++i) values.push_back(rng() >> (1 + rng() % 63));
   for (uint64_t v : values) {
     std::string digits = std::to_string(v);

@@ -65,7 +65,8 @@ class MediaBaseTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(MediaBaseTest, RecordsAreWrittenFieldByFieldAtTheirOffsets) {
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(media.AppendRecord(Record("Disc " + std::to_string(i), i)), i - 1);
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(media.AppendRecord(Record("Disc " + std::to_string(i), i)), i - 1);
   std::string bytes = ReadFile(base + ".dat");
   ASSERT_EQ(bytes.size(), 3u * 451);
   const size_t r = 2 * 451;  // the third record
@@ -113,7 +114,7 @@ TEST_F(MediaBaseTest, NamesNumbersAndLookups) {
   media.AppendRecord(Record("\xC3\x89t\xC3\xA9"));  // Été
   EXPECT_EQ(media.NextMediaNumber(), 8);
   EXPECT_EQ(media.IndexOfName("disc 1"), 3);
-  EXPECT_EQ(media.IndexOfName("\xC3\x89T\xC3\xA9"), 4);  // ASCII letters fold
+  EXPECT_EQ(media.IndexOfName("\xC3\x89T\xC3\xA9"), 4);   // ASCII letters fold
   EXPECT_EQ(media.IndexOfName("\xC3\xA9t\xC3\xA9"), -1);  // accented ones don't
   media.AppendRecord(Record(std::string(40, 'x')));
   EXPECT_EQ(media.ReadRecord(5).Name, std::string(32, 'x'));
@@ -167,8 +168,8 @@ TEST_F(MediaBaseTest, DamagedTablesReadWithinTheirRecords) {
   media.AppendRecord(Record("A"));
   media.AppendRecord(Record("B"));
   std::string bytes = ReadFile(base + ".dat");
-  bytes[1] = char(200);    // Name length beyond its 32 bytes
-  bytes[117] = char(255);  // the longest comment: fine
+  bytes[1] = char(200);           // Name length beyond its 32 bytes
+  bytes[117] = char(255);         // the longest comment: fine
   bytes += std::string(98, 'z');  // 1000 bytes: two records and a partial one
   WriteFile(base + ".dat", bytes);
   media.SetBaseName(base);

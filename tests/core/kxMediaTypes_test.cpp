@@ -23,7 +23,7 @@ std::string Record(int type, std::string_view name, int lengthByte = -1) {
 TEST(kxMediaTypes, TypeTexts) {
   const char* dialog[] = {"CD-ROM",          "Hard Disk (HD)",   "Zip Disk",      "Audio CD",
                           "Floppy Disk 3.5", "Floppy Disk 5.25", "Network Drive", "DVD-ROM"};
-  const char* names[] = {"CD-ROM",   "Hard Disk (HD)", "ZIP DISK",
+  const char* names[] = {"CD-ROM",   "Hard Disk (HD)",  "ZIP DISK",
                          "CD-Audio", "Floppy Disk 3.5", "Floppy Disk 5.25",
                          "NetWork",  "DVD-ROM",         "RAM DISK"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(MediaTypeDialogText(i), dialog[i]);

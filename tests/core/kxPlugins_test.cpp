@@ -48,8 +48,8 @@ TEST_F(PluginsTest, EveryLibraryIsListedInNameOrderFailuresDisabled) {
       {"AnotherArc.so", "FAK", "Fake archives", true, true},
       {"Broken.so", "", "", false, false},
       {"FakeArc.so", "FAK", "Fake archives", true, true},
-      {"FakeEmptyExt.so", "", "No extension", true, false},  // empty extension
-      {"FakeNoDesc.so", "NOD", "", true, true},              // description is optional
+      {"FakeEmptyExt.so", "", "No extension", true, false},    // empty extension
+      {"FakeNoDesc.so", "NOD", "", true, true},                // description is optional
       {"FakeNoEntries.so", "NOE", "No listing", true, false},  // no kxGetEntries
   };
   ASSERT_EQ(plugins.Count(), 6);
@@ -61,7 +61,8 @@ TEST_F(PluginsTest, EveryLibraryIsListedInNameOrderFailuresDisabled) {
     EXPECT_EQ(p.Description, rows[i].description);
     EXPECT_EQ(p.Handle != nullptr, rows[i].loaded);
     EXPECT_EQ(p.Enabled, rows[i].enabled);
-    EXPECT_EQ(p.GetEntries != nullptr, rows[i].enabled || std::string(rows[i].file) == "FakeEmptyExt.so");
+    EXPECT_EQ(p.GetEntries != nullptr,
+              rows[i].enabled || std::string(rows[i].file) == "FakeEmptyExt.so");
     EXPECT_EQ(p.ImageIndex, -1);
   }
   EXPECT_TRUE(fs::path(plugins.Folder()).is_absolute());

@@ -54,7 +54,6 @@ const char* const kNewFile =
     "ColumnSizeWidth=68\n"
     "ColumnDateWidth=89\n";
 
-
 }  // namespace
 
 TEST(kxSettings, DefaultsWithoutFileAndNewFileHoldsEveryKeyInOrder) {

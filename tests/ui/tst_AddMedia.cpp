@@ -17,8 +17,8 @@
 
 #include "CatalogChecks.h"
 #include "CatalogWriter.h"
-#include "FakeVolumeRoot.h"
 #include "Clicks.h"
+#include "FakeVolumeRoot.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
 #include "acquisition/frmAddMedia.h"
@@ -186,8 +186,9 @@ class TestAddMedia : public QObject {
       QTest::keyClick(d.edtOutraUnidade, Qt::Key_Return);
       QCOMPARE(env.f.dialogs_.Messages.size(), count + 1);
       QCOMPARE(env.Last().Kind, TMessageKind::Error);
-      QCOMPARE(env.Last().Text, QStringLiteral("Invalid drive: %1 is not a folder that can be read.")
-                                    .arg(FromCatalogText(folder.Path() + "/missing")));
+      QCOMPARE(env.Last().Text,
+               QStringLiteral("Invalid drive: %1 is not a folder that can be read.")
+                   .arg(FromCatalogText(folder.Path() + "/missing")));
       QCOMPARE(d.CurrentDrive(), env.volumes.stick);  // kept
 
       // Half typed: going to another window says nothing; going to another

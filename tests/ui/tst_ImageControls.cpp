@@ -7,10 +7,10 @@
 #include <QtTest>
 
 #include "Screenshots.h"
+#include "common/FormImages.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEdit.h"
 #include "controls/ImageList.h"
-#include "common/FormImages.h"
 
 using namespace dorv;
 

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "Screenshots.h"
-#include "common/kxImagesQt.h"
 #include "common/FormImages.h"
+#include "common/kxImagesQt.h"
 
 using namespace dorv;
 
@@ -106,7 +106,7 @@ class TestImages : public QObject {
     QString jpgName;
     int jpgIcon = -1;
     images.FileTypeInfo("photo.jpg", false, jpgName, jpgIcon);
-    QCOMPARE(icon, jpgIcon);  // one picture, one index
+    QCOMPARE(icon, jpgIcon);                    // one picture, one index
     QVERIFY(icon != images.GenericFileIcon());  // a picture picture, even without an icon theme
   }
 

@@ -198,7 +198,8 @@ class TestLanguages : public QObject {
     });
     form.acLanguage->trigger();
     QCOMPARE(offered, portuguese);
-    QVERIFY2(offset.manhattanLength() < 4, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    QVERIFY2(offset.manhattanLength() < 4,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(form.acAddCatalog->text(), QStringLiteral("&Add Catalog..."));
     QCOMPARE(form.FormNewCatalog->windowTitle(), QStringLiteral("New Catalog"));
     QCOMPARE(form.StatusText(0), QStringLiteral("Folder: Catalogs"));

@@ -2,15 +2,15 @@
 // counters of a folder, archive or selection, with their number texts.
 #include <QLabel>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QPlainTextEdit>
 #include <QtTest>
 #include <memory>
 
 #include "CatalogWriter.h"
-#include "ScriptedDialogs.h"
 #include "Screenshots.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "common/FormImages.h"
 #include "forms/frmMediaProperties.h"
@@ -144,13 +144,20 @@ class TestProperties : public QObject {
     QTest::addColumn<QStringList>("texts");  // files, dirs, size, zips, compressed, uncompressed
     QTest::newRow("documented example")
         << "3;1;2048;0;0;0;1;1048576"
-        << QStringList{"3", "1",
-                       "2.048 Bytes  (" + QString::fromStdString(FormatByteSize(2048)) + ")", "1",
-                       "1.048.576 Bytes  (1 MB)", "0 Bytes  (0 MB)"};
+        << QStringList{"3",
+                       "1",
+                       "2.048 Bytes  (" + QString::fromStdString(FormatByteSize(2048)) + ")",
+                       "1",
+                       "1.048.576 Bytes  (1 MB)",
+                       "0 Bytes  (0 MB)"};
     QTest::newRow("halves to even")
         << "1234567;2;0;10;4;2621440;3;1572864"
-        << QStringList{"1.234.567", "2", "0 Bytes  (" + QString::fromStdString(FormatByteSize(0)) + ")",
-                       "3", "1.572.864 Bytes  (2 MB)", "2.621.440 Bytes  (2 MB)"};
+        << QStringList{"1.234.567",
+                       "2",
+                       "0 Bytes  (" + QString::fromStdString(FormatByteSize(0)) + ")",
+                       "3",
+                       "1.572.864 Bytes  (2 MB)",
+                       "2.621.440 Bytes  (2 MB)"};
   }
 
   void contentStats() {

@@ -11,8 +11,10 @@ class TestTextQt : public QObject {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
     QTest::newRow("ascii") << QByteArray("Disc 1") << QString("Disc 1");
-    QTest::newRow("utf8") << QByteArray("\xC3\xA9t\xC3\xA9") << QString::fromUtf8("\xC3\xA9t\xC3\xA9");
-    QTest::newRow("cp1252") << QByteArray("\xE9t\xE9 \x80") << QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+    QTest::newRow("utf8") << QByteArray("\xC3\xA9t\xC3\xA9")
+                          << QString::fromUtf8("\xC3\xA9t\xC3\xA9");
+    QTest::newRow("cp1252") << QByteArray("\xE9t\xE9 \x80")
+                            << QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
   }
   void decodesUtf8AndFallsBackToWindows1252() {
     QFETCH(QByteArray, bytes);

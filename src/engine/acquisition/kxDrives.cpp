@@ -35,8 +35,8 @@ std::string DecodeOctalEscapes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && text.size() - i >= 4 && IsOctal(text[i + 1]) &&
-        IsOctal(text[i + 2]) && IsOctal(text[i + 3])) {
+    if (text[i] == '\\' && text.size() - i >= 4 && IsOctal(text[i + 1]) && IsOctal(text[i + 2]) &&
+        IsOctal(text[i + 3])) {
       out.push_back(static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
                                       (text[i + 3] - '0')));
       i += 3;
@@ -100,12 +100,12 @@ bool IsAtOrBelow(std::string_view path, std::string_view folder) {
 }
 
 bool IsSystemFileSystem(const MountEntry& m) {
-  static const char* const kPseudo[] = {
-      "proc",      "sysfs",    "devpts",      "debugfs",   "tracefs",  "securityfs",
-      "mqueue",    "bpf",      "fusectl",     "configfs",  "pstore",   "autofs",
-      "binfmt_misc", "hugetlbfs", "efivarfs", "nsfs",      "squashfs", "overlay",
-      // Also kernel-only file systems that hold no user data.
-      "devtmpfs",  "rpc_pipefs", "selinuxfs"};
+  static const char* const kPseudo[] = {"proc", "sysfs", "devpts", "debugfs", "tracefs",
+                                        "securityfs", "mqueue", "bpf", "fusectl", "configfs",
+                                        "pstore", "autofs", "binfmt_misc", "hugetlbfs", "efivarfs",
+                                        "nsfs", "squashfs", "overlay",
+                                        // Also kernel-only file systems that hold no user data.
+                                        "devtmpfs", "rpc_pipefs", "selinuxfs"};
   for (const char* name : kPseudo) {
     if (m.FsType == name) return true;
   }
@@ -142,9 +142,8 @@ std::string ReadFirstLine(const std::string& path) {
 // one link, as /dev/mapper/x -> ../dm-0). Empty when the mount has no block
 // device.
 std::string BlockDeviceName(const MountEntry& m, const TkxVolumeRoot& root) {
-  std::string link =
-      ReadLink(root.Path("/sys/dev/block/" + std::to_string(m.Major) + ":" +
-                         std::to_string(m.Minor)));
+  std::string link = ReadLink(
+      root.Path("/sys/dev/block/" + std::to_string(m.Major) + ":" + std::to_string(m.Minor)));
   if (!link.empty()) return BaseName(link);
   if (m.Source.rfind("/dev/", 0) == 0 && m.Source.size() > 5) {
     std::string target = ReadLink(root.Path(m.Source));
@@ -189,19 +188,24 @@ std::string CleanLabel(std::string_view label) {
   std::string out(label);
   for (char& c : out) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (c == ';') c = ',';
-    else if (u < 0x20 || u == 0x7F) c = '_';
+    if (c == ';')
+      c = ',';
+    else if (u < 0x20 || u == 0x7F)
+      c = '_';
   }
   return CutText(out, 19);
 }
 
 std::string IconNameFor(const TkxVolume& v) {
   switch (v.Kind) {
-    case TkxDriveKind::CdRom: return "drive-optical";
-    case TkxDriveKind::Remote: return "folder-remote";
+    case TkxDriveKind::CdRom:
+      return "drive-optical";
+    case TkxDriveKind::Remote:
+      return "folder-remote";
     case TkxDriveKind::Removable:
       return v.Usb ? "drive-removable-media-usb" : "drive-removable-media";
-    default: return "drive-harddisk";
+    default:
+      return "drive-harddisk";
   }
 }
 
@@ -228,14 +232,15 @@ TkxVolume Describe(const MountEntry& m, const TkxVolumeRoot& root) {
     if (removable.empty() && !target.empty()) {
       // A partition: the flag sits on its disk, the folder above it.
       std::string parent = BaseName(target.substr(0, target.rfind('/')));
-      if (parent != "block") removable = ReadFirstLine(root.Path("/sys/class/block/" + parent + "/removable"));
+      if (parent != "block")
+        removable = ReadFirstLine(root.Path("/sys/class/block/" + parent + "/removable"));
     }
     v.Removable = removable == "1" || v.Usb;
   }
   if (IsOneOf(m.FsType, {"iso9660", "udf"})) {
     v.Kind = TkxDriveKind::CdRom;
-  } else if (IsOneOf(m.FsType, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs",
-                                "9p", "davfs", "fuse.davfs"})) {
+  } else if (IsOneOf(m.FsType, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs", "9p",
+                                "davfs", "fuse.davfs"})) {
     v.Kind = TkxDriveKind::Remote;
   } else if (IsOneOf(m.FsType, {"tmpfs", "ramfs"})) {
     v.Kind = TkxDriveKind::RamDisk;
@@ -291,13 +296,20 @@ std::string TkxVolumeRoot::Path(std::string_view absolute) const {
 
 std::string DriveKindName(int kindCode) {
   switch (kindCode) {
-    case 1: return "Error";
-    case 2: return "Removable Disk";
-    case 3: return "Local Disk";
-    case 4: return "Remote Disk";
-    case 5: return "CD-ROM";
-    case 6: return "Ram Disk";
-    default: return "Unknown";
+    case 1:
+      return "Error";
+    case 2:
+      return "Removable Disk";
+    case 3:
+      return "Local Disk";
+    case 4:
+      return "Remote Disk";
+    case 5:
+      return "CD-ROM";
+    case 6:
+      return "Ram Disk";
+    default:
+      return "Unknown";
   }
 }
 
@@ -356,7 +368,8 @@ TStringList DriveRoots(const TkxVolumeRoot& root) {
 std::string DriveKindOf(const std::string& path, const TkxVolumeRoot& root) {
   std::vector<MountEntry> mounts = ReadMountInfo(root);
   const MountEntry* m = MountHolding(mounts, path);
-  return m == nullptr ? DriveKindName(TkxDriveKind::Unknown) : DriveKindName(Describe(*m, root).Kind);
+  return m == nullptr ? DriveKindName(TkxDriveKind::Unknown)
+                      : DriveKindName(Describe(*m, root).Kind);
 }
 
 bool DriveReady(const std::string& rootPath) { return DirectoryExists(rootPath); }

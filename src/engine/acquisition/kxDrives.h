@@ -46,7 +46,9 @@ enum class TkxDriveKind : int {
 // "Unknown", "Error", "Removable Disk", "Local Disk", "Remote Disk", "CD-ROM",
 // "Ram Disk"; "Unknown" for any other code.
 std::string DriveKindName(int kindCode);
-inline std::string DriveKindName(TkxDriveKind kind) { return DriveKindName(static_cast<int>(kind)); }
+inline std::string DriveKindName(TkxDriveKind kind) {
+  return DriveKindName(static_cast<int>(kind));
+}
 
 // The serial text of a volume, nine characters "xxxx-xxxx" (lower-case hex):
 //  - a FAT/exFAT UUID "1A2B-3C4D" gives "1a2b-3c4d" (what the original
@@ -62,13 +64,13 @@ std::string SerialTextFromHash(std::string_view text);
 
 // One mounted volume as ListVolumes describes it.
 struct TkxVolume {
-  std::string MountPoint;   // decoded, a real path ("/media/u/My Disc")
-  std::string Source;       // mount source ("/dev/sdb1", "server:/export", "tmpfs")
-  std::string FsType;       // "vfat", "iso9660", "nfs4", ...
+  std::string MountPoint;  // decoded, a real path ("/media/u/My Disc")
+  std::string Source;      // mount source ("/dev/sdb1", "server:/export", "tmpfs")
+  std::string FsType;      // "vfat", "iso9660", "nfs4", ...
   unsigned Major = 0, Minor = 0;
-  std::string Device;       // kernel block device name ("sdb1"); empty when none
+  std::string Device;  // kernel block device name ("sdb1"); empty when none
   TkxDriveKind Kind = TkxDriveKind::Unknown;
-  bool Removable = false;   // removable disk or on a USB bus
+  bool Removable = false;  // removable disk or on a USB bus
   bool Usb = false;
   std::string Label;        // at most 19 bytes; ';' made ',' and control bytes '_'
   std::string Uuid;         // as /dev/disk/by-uuid names it; empty when none

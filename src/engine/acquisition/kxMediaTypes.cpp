@@ -16,8 +16,8 @@ const char* const kDialogTexts[kOfferedMediaTypeCount] = {
 };
 
 const char* const kTypeNames[kMediaTypeNameCount] = {
-    "CD-ROM",           "Hard Disk (HD)",  "ZIP DISK", "CD-Audio", "Floppy Disk 3.5",
-    "Floppy Disk 5.25", "NetWork",         "DVD-ROM",  "RAM DISK",
+    "CD-ROM",           "Hard Disk (HD)", "ZIP DISK", "CD-Audio", "Floppy Disk 3.5",
+    "Floppy Disk 5.25", "NetWork",        "DVD-ROM",  "RAM DISK",
 };
 
 struct DefaultRecord {

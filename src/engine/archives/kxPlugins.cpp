@@ -10,7 +10,9 @@ namespace dorv {
 
 namespace {
 
-std::string CopyText(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+std::string CopyText(const char* text) {
+  return text == nullptr ? std::string() : std::string(text);
+}
 
 std::string AbsoluteFolder(const std::string& folder) {
   std::error_code ec;

@@ -122,29 +122,47 @@ namespace {
 // Byte stored for a number 0..255 (the escape pairs).
 inline unsigned char EscapeByte(int v) {
   switch (v) {
-    case 59: return 159;
-    case 26: return 126;
-    case 30: return 130;
-    case 175: return 176;
-    case 68: return 168;
-    case 10: return 110;
-    case 13: return 113;
-    case 0: return 100;
-    default: return static_cast<unsigned char>(v);
+    case 59:
+      return 159;
+    case 26:
+      return 126;
+    case 30:
+      return 130;
+    case 175:
+      return 176;
+    case 68:
+      return 168;
+    case 10:
+      return 110;
+    case 13:
+      return 113;
+    case 0:
+      return 100;
+    default:
+      return static_cast<unsigned char>(v);
   }
 }
 
 inline int UnescapeByte(unsigned char b) {
   switch (b) {
-    case 159: return 59;
-    case 126: return 26;
-    case 130: return 30;
-    case 176: return 175;
-    case 168: return 68;
-    case 110: return 10;
-    case 113: return 13;
-    case 100: return 0;
-    default: return b;
+    case 159:
+      return 59;
+    case 126:
+      return 26;
+    case 130:
+      return 30;
+    case 176:
+      return 175;
+    case 168:
+      return 68;
+    case 110:
+      return 10;
+    case 113:
+      return 13;
+    case 100:
+      return 0;
+    default:
+      return b;
   }
 }
 
@@ -404,7 +422,8 @@ std::string FormatByteSize(int64_t bytes, char decimalSeparator) {
   static const struct {
     double limit;
     const char* unit;
-  } kUnits[] = {{1099511627776.0, " TB"}, {1073741824.0, " GB"}, {1048576.0, " MB"}, {1024.0, " KB"}};
+  } kUnits[] = {
+      {1099511627776.0, " TB"}, {1073741824.0, " GB"}, {1048576.0, " MB"}, {1024.0, " KB"}};
   for (const auto& u : kUnits) {
     if (double(bytes) > u.limit) {
       // "###.#": one decimal at most, none when it rounds to .0.
@@ -497,7 +516,8 @@ std::string ExistingFileIgnoringCase(const std::string& path) {
   struct stat st {};
   if (path.empty() || ::lstat(path.c_str(), &st) == 0) return path;
   size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return path;
@@ -551,9 +571,8 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   // Iterative '*' / '?' matcher with one backtrack point.
   size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' ||
-                            FoldLower(static_cast<unsigned char>(mask[m])) ==
-                                FoldLower(static_cast<unsigned char>(name[n])))) {
+    if (m < mask.size() && (mask[m] == '?' || FoldLower(static_cast<unsigned char>(mask[m])) ==
+                                                  FoldLower(static_cast<unsigned char>(name[n])))) {
       ++n;
       ++m;
     } else if (m < mask.size() && mask[m] == '*') {

@@ -16,7 +16,8 @@ class IkxFileOperations {
   virtual ~IkxFileOperations() = default;
   // Moves each file into destFolder. A name already taken there gets a free
   // name ("x (2).dat"). Returns false when a move failed.
-  virtual bool MoveFiles(const std::vector<std::string>& sources, const std::string& destFolder) = 0;
+  virtual bool MoveFiles(const std::vector<std::string>& sources,
+                         const std::string& destFolder) = 0;
   // Deletes a file or a folder with everything in it; to the trash when
   // toTrash is set and the implementation has one.
   virtual bool DeleteFiles(const std::string& path, bool toTrash) = 0;

@@ -45,9 +45,9 @@ constexpr int kMediaRecordSize = 451;
 
 struct MediaRecord {
   char DriveLetter = '/';
-  std::string Name;           // at most 32 bytes stored
-  std::string VolumeLabel;    // at most 20
-  std::string SerialNumber;   // at most 9
+  std::string Name;          // at most 32 bytes stored
+  std::string VolumeLabel;   // at most 20
+  std::string SerialNumber;  // at most 9
   uint8_t MediaType = 0;
   std::string MediaTypeText;  // at most 50
   std::string Comments;       // at most 255

@@ -19,8 +19,8 @@
 #include "archives/kxArchiveEntries.h"
 #include "archives/kxPlugins.h"
 #include "kxEngine/MoxLongText.h"
-#include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxCatalogFiles.h"
+#include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"
 

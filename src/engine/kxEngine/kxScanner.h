@@ -158,5 +158,4 @@ class TkxScanner {
   IkxFileSystem& fs_;
 };
 
-
 }  // namespace dorv

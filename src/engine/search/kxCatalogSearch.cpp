@@ -289,7 +289,8 @@ namespace {
 std::string CatalogState(const std::string& basePath) {
   const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
   std::string state;
-  for (const std::string& f : {files.Dat, files.Cat, files.Tre, files.Journal(), files.StagedDat()}) {
+  for (const std::string& f :
+       {files.Dat, files.Cat, files.Tre, files.Journal(), files.StagedDat()}) {
     struct stat st {};
     if (::stat(f.c_str(), &st) != 0) {
       state += "-;";
@@ -484,9 +485,9 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
 bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catalog,
                    TMoxLines& results, const TSearchControl& control) {
   const size_t mark = results.size();
-  return ReadingAgainOnChange(catalog.BasePath, [&] { results.Truncate(mark); }, [&] {
-    return SearchCatalogOnce(lists, catalog, results, control);
-  });
+  return ReadingAgainOnChange(
+      catalog.BasePath, [&] { results.Truncate(mark); },
+      [&] { return SearchCatalogOnce(lists, catalog, results, control); });
 }
 
 TSearchOutcome SearchCatalogs(const TSearchParametersLists& lists,
@@ -495,7 +496,8 @@ TSearchOutcome SearchCatalogs(const TSearchParametersLists& lists,
   // Check every catalog first, in tree order, so that the error reported is
   // the first catalog's that cannot be searched, whatever the threads do.
   for (const auto& c : catalogs) {
-    ReadingAgainOnChange(c.BasePath, [] {}, [&] { return PlanSections(VerifyCatalogFiles(c.BasePath)); });
+    ReadingAgainOnChange(
+        c.BasePath, [] {}, [&] { return PlanSections(VerifyCatalogFiles(c.BasePath)); });
   }
 
   TSearchOutcome outcome;

@@ -27,17 +27,17 @@
   X(SYouMustSelectOrFillInAMediaType, "You must select or fill in a media type !")    \
   X(SNotReady, "not ready.")                                                          \
   X(SAlreadyExists, "already exists")                                                 \
-  X(SWasSuccesfullyCatalogued, "was successfully catalogued to DataBase")              \
+  X(SWasSuccesfullyCatalogued, "was successfully catalogued to DataBase")             \
   X(SContinueAdding, "Continue Adding ?")                                             \
   X(SAddFromDrive, "&Add from drive")                                                 \
   X(SPluginWarning,                                                                   \
     "Warning: No Plugin was found on plugins folder\r\n"                              \
     "The content of zips and rar files will no be catalogued.\r\n"                    \
-    "The plugins folder must exist in the same folder as the dorv executable\r\n" \
-    "Try reinstalling the application to correct this problem.")                       \
+    "The plugins folder must exist in the same folder as the dorv executable\r\n"     \
+    "Try reinstalling the application to correct this problem.")                      \
   X(SAreYouSureDeleteMedia, "Are you Sure you want to delete the following media(s)") \
   X(SMediaSuccesfullyDeleted,                                                         \
-    "Medias successfully deleted and catalog re-arranged and defragmented.")           \
+    "Medias successfully deleted and catalog re-arranged and defragmented.")          \
   X(SCatalogWillBeDeleted,                                                            \
     "The catalog %0:s will be deleted\r\n"                                            \
     "You will lose all catalogued medias !!\r\n"                                      \

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -22,19 +22,19 @@
 
 #include "acquisition/frmAddingMedia.h"
 #include "acquisition/frmSelectComments.h"
-#include "common/kxImagesQt.h"
 #include "acquisition/kxMediaTypes.h"
 #include "archives/frmPlugins.h"
 #include "archives/kxPlugins.h"
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
 #include "common/TextQt.h"
+#include "common/kxImagesQt.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxMediaRecord.h"
-#include "program/kxProgram.h"
 #include "kxEngine/kxScanner.h"
+#include "program/kxProgram.h"
 #include "settings/LanguageQt.h"
 #include "settings/kxMessages.h"
 #include "settings/kxSettings.h"
@@ -277,7 +277,8 @@ TFormAddMedia::TFormAddMedia(const TFormAddMediaContext& context, TkxCatCatalog&
   cboMediaTypeChange();
   RetranslateUi();
   if (context_.Languages != nullptr) {
-    context_.Languages->Register(this, QStringLiteral("TFormAddMedia"), [this] { RetranslateUi(); });
+    context_.Languages->Register(this, QStringLiteral("TFormAddMedia"),
+                                 [this] { RetranslateUi(); });
     context_.Languages->Register(FormAddingMedia, QStringLiteral("TFormAddingMedia"),
                                  [this] { FormAddingMedia->RetranslateUi(); });
     context_.Languages->Register(FormSelectComments, QStringLiteral("TFormSelectComments"),
@@ -491,8 +492,8 @@ void TFormAddMedia::SetAddCaption() {
 bool TFormAddMedia::CheckDriveReady() {
   if (DriveReady(currentDrive_)) return true;
   dialogs_.Error(this, QStringLiteral("Dorv"),
-                 QStringLiteral("Drive ") + FromCatalogText(currentDrive_) +
-                     QStringLiteral(": ") + Msg(msg::SNotReady));
+                 QStringLiteral("Drive ") + FromCatalogText(currentDrive_) + QStringLiteral(": ") +
+                     Msg(msg::SNotReady));
   return false;
 }
 
@@ -580,8 +581,8 @@ void TFormAddMedia::Button4Click() {
 
 void TFormAddMedia::Button3Click() {
   if (!CheckDriveReady()) return;
-  const QString folder = dialogs_.ExistingDirectory(this, QStringLiteral("Select"),
-                                                    FromCatalogText(currentDrive_));
+  const QString folder =
+      dialogs_.ExistingDirectory(this, QStringLiteral("Select"), FromCatalogText(currentDrive_));
   if (folder.isEmpty()) return;
   PickNamesOf(ToCatalogText(folder));
 }
@@ -665,8 +666,9 @@ void TFormAddMedia::cmdAddClick() {
                  Msg(msg::SWasSuccesfullyCatalogued) + QLatin1Char(' ') + Msg(msg::SToCatalog) +
                  QLatin1Char(' ') + pathName + QStringLiteral(" !");
   if (!result.Skipped.empty()) {
-    text += QStringLiteral("\n\nThese archives could not be listed and were catalogued as plain "
-                           "files:");
+    text += QStringLiteral(
+        "\n\nThese archives could not be listed and were catalogued as plain "
+        "files:");
     for (const TkxSkippedArchive& a : result.Skipped)
       text += QStringLiteral("\n") + FromCatalogText(a.Path) + QStringLiteral(": ") +
               FromCatalogText(a.Reason);

@@ -128,7 +128,7 @@ class TFormAddMedia : public QDialog {
   void Button5Click();
   void Button4Click();
   void Button3Click();
-  void Button7Click() ;
+  void Button7Click();
   void chkPluginsClick();
   void btnPluginsClick();
   void Browse1Click();

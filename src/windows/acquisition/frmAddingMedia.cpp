@@ -28,8 +28,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w) {
 }  // namespace
 
 TFormAddingMedia::TFormAddingMedia(IDialogs& dialogs, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
-      dialogs_(dialogs) {
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint), dialogs_(dialogs) {
   setObjectName(QStringLiteral("FormAddingMedia"));
   setFixedSize(kWidth, kHeight);
   setWindowModality(Qt::ApplicationModal);

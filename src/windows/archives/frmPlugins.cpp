@@ -6,9 +6,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "common/kxImagesQt.h"
 #include "archives/kxPlugins.h"
 #include "common/TextQt.h"
+#include "common/kxImagesQt.h"
 
 namespace dorv {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/TextQt.h"
 #include "common/kxImagesQt.h"
 #include "explorer/kxMediaTree.h"
-#include "common/TextQt.h"
 
 namespace dorv {
 
@@ -127,11 +127,10 @@ int TFolderListModel::FindRow(const std::string& text, int start, bool wrap) con
 }
 
 QModelIndexList TFolderListModel::match(const QModelIndex& start, int role, const QVariant& value,
-                                       int hits, Qt::MatchFlags flags) const {
+                                        int hits, Qt::MatchFlags flags) const {
   const Qt::MatchFlags kind = flags & Qt::MatchTypeMask;
   if (role != Qt::DisplayRole || start.column() != mlcName ||
-      (kind != Qt::MatchStartsWith && kind != Qt::MatchFixedString &&
-       kind != Qt::MatchExactly)) {
+      (kind != Qt::MatchStartsWith && kind != Qt::MatchFixedString && kind != Qt::MatchExactly)) {
     return QAbstractTableModel::match(start, role, value, hits, flags);
   }
   int row = FindRow(ToCatalogText(value.toString()), start.row(), flags & Qt::MatchWrap);

@@ -1,6 +1,5 @@
 #include "explorer/frmMediaViewer.h"
 
-#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +20,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
 
 #include "acquisition/kxDrives.h"
@@ -754,8 +754,8 @@ void TFormMediaViewer::OpenInShell() {
 TFormProperties& TFormMediaViewer::Properties() {
   if (context_.Properties) return *context_.Properties;
   if (!ownProperties_) {
-    ownProperties_ = std::make_unique<TFormProperties>(
-        context_.Program.MediaBase(), context_.Dialogs, context_.FormImages, this);
+    ownProperties_ = std::make_unique<TFormProperties>(context_.Program.MediaBase(),
+                                                       context_.Dialogs, context_.FormImages, this);
     if (context_.Languages)
       context_.Languages->Register(ownProperties_.get(), QStringLiteral("TFormProperties"),
                                    [d = ownProperties_.get()] { d->RetranslateUi(); });
@@ -769,7 +769,8 @@ TFormMediaProperties& TFormMediaViewer::MediaProperties() {
     ownMediaProperties_ =
         std::make_unique<TFormMediaProperties>(context_.Dialogs, context_.FormImages, this);
     if (context_.Languages)
-      context_.Languages->Register(ownMediaProperties_.get(), QStringLiteral("TFormMediaProperties"),
+      context_.Languages->Register(ownMediaProperties_.get(),
+                                   QStringLiteral("TFormMediaProperties"),
                                    [d = ownMediaProperties_.get()] { d->RetranslateUi(); });
   }
   return *ownMediaProperties_;

@@ -1,7 +1,7 @@
 #include "forms/MediaListModelQt.h"
 
-#include "controls/ImageList.h"
 #include "common/TextQt.h"
+#include "controls/ImageList.h"
 #include "kxEngine/kxCatalogs.h"
 
 namespace dorv {

@@ -9,8 +9,8 @@
 #include <QUrl>
 
 #include "common/DialogsQt.h"
-#include "forms/DorvInfo.h"
 #include "common/FormImages.h"
+#include "forms/DorvInfo.h"
 
 namespace dorv {
 

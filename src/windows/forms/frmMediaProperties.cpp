@@ -9,10 +9,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "explorer/kxMediaTree.h"
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
 #include "common/TextQt.h"
+#include "explorer/kxMediaTree.h"
 #include "forms/frmProperties.h"
 #include "kxEngine/kxFields.h"
 
@@ -84,8 +84,7 @@ QGroupBox* Group(QWidget* parent, const char* name, QGridLayout*& grid) {
 
 }  // namespace
 
-TFormMediaProperties::TFormMediaProperties(IDialogs& dialogs, TFormImages& images,
-                                           QWidget* parent)
+TFormMediaProperties::TFormMediaProperties(IDialogs& dialogs, TFormImages& images, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
       images_(images) {
@@ -120,8 +119,8 @@ TFormMediaProperties::TFormMediaProperties(IDialogs& dialogs, TFormImages& image
   line->setFrameShadow(QFrame::Sunken);
   v->addWidget(line);
 
-  const QPixmap folder = images_.ToolBarImages.Pixmap(tbiFolder).scaled(
-      16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const QPixmap folder = images_.ToolBarImages.Pixmap(tbiFolder).scaled(16, 16, Qt::KeepAspectRatio,
+                                                                        Qt::SmoothTransformation);
   const QPixmap file = images_.ToolBarImages.Pixmap(tbiFile).scaled(16, 16, Qt::KeepAspectRatio,
                                                                     Qt::SmoothTransformation);
   QGridLayout* grid = nullptr;
@@ -170,8 +169,7 @@ void TFormMediaProperties::FillContentStats(const QString& stats, const QString&
   lblDirs->setText(GroupedText(s.Folders));
   lblFiles->setText(GroupedText(s.Files));
   lblTotalFileBytes->setText(GroupedText(s.Bytes) + QStringLiteral(" Bytes  (") +
-                             QString::fromStdString(FormatByteSize(s.Bytes)) +
-                             QStringLiteral(")"));
+                             QString::fromStdString(FormatByteSize(s.Bytes)) + QStringLiteral(")"));
   lblTotalZips->setText(GroupedText(s.Archives));
   lblTotalDirsZip->setText(GroupedText(s.FoldersInArchives));
   lblTotalFilesZip->setText(GroupedText(s.FilesInArchives));

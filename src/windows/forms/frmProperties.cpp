@@ -32,7 +32,8 @@ QString MegabyteCount(int64_t bytes) {
 
 QString GroupedText(int64_t value) {
   std::string digits = std::to_string(value);
-  if (value < 0) return QStringLiteral("-") + QString::fromStdString(GroupThousands(digits.substr(1)));
+  if (value < 0)
+    return QStringLiteral("-") + QString::fromStdString(GroupThousands(digits.substr(1)));
   return QString::fromStdString(GroupThousands(digits));
 }
 
@@ -200,8 +201,7 @@ TFormProperties::TFormProperties(TkxMediaBase& mediaBase, IDialogs& dialogs, TFo
   lblTotaMedialFilesZip = AddRow(totals, grid, "lblTotaMedialFilesZip");
   lblTotalMediaDirsZip = AddRow(totals, grid, "lblTotalMediaDirsZip");
   lblTotalMediaSizeZipCompressed = AddRow(totals, grid, "lblTotalMediaSizeZipCompressed", true);
-  lblTotalMediaSizeZipUnCompressed =
-      AddRow(totals, grid, "lblTotalMediaSizeZipUnCompressed", true);
+  lblTotalMediaSizeZipUnCompressed = AddRow(totals, grid, "lblTotalMediaSizeZipUnCompressed", true);
   v2->addWidget(totals);
   v2->addStretch(1);
   PageControl1->addTab(page2, QString());

@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-#include "forms/DorvInfo.h"
 #include "common/FormImages.h"
+#include "forms/DorvInfo.h"
 
 namespace dorv {
 

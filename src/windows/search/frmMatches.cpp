@@ -44,8 +44,8 @@
 #include "search/SearchResultsModelQt.h"
 #include "search/kxCatalogSearch.h"
 #include "search/kxSearchCommand.h"
-#include "settings/kxMessages.h"
 #include "settings/LanguageQt.h"
+#include "settings/kxMessages.h"
 #include "settings/kxSettings.h"
 
 namespace dorv {
@@ -920,9 +920,8 @@ void TFormMatches::ExportResults() {
     cells.clear();
     // Files for programs carry the size as a plain byte count, not "90.7 KB".
     for (int c : columns)
-      cells.append(field(c == TSearchResultsModel::cSize
-                             ? FromCatalogText(model_->SizeTextAt(r))
-                             : model_->DisplayText(r, c)));
+      cells.append(field(c == TSearchResultsModel::cSize ? FromCatalogText(model_->SizeTextAt(r))
+                                                         : model_->DisplayText(r, c)));
     addLine(cells);
   }
   try {

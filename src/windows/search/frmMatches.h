@@ -9,8 +9,6 @@
 // the hits found so far.
 #pragma once
 
-#include "common/MediaLocatorQt.h"
-
 #include <QDialog>
 #include <QIcon>
 #include <QPointer>
@@ -22,6 +20,7 @@
 #include <thread>
 
 #include "acquisition/kxDrives.h"
+#include "common/MediaLocatorQt.h"
 #include "search/MoxLines.h"
 #include "search/kxSearchCriteria.h"
 
