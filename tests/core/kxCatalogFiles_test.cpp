@@ -29,19 +29,11 @@ namespace {
 
 using test::CliRun;
 using test::FileLine;
-using test::FolderLine;
 using test::ReadFile;
 using test::TempDir;
+using test::NumberedDisc;
 using test::TestMedia;
 using test::WriteFile;
-
-TestMedia Disc(const std::string& name, int variant) {
-  TestMedia m{name};
-  m.label = "L" + std::to_string(variant);
-  m.root = {FolderLine("Docs"), FileLine("a" + std::to_string(variant) + ".txt", 10 * variant)};
-  m.blocks = {{"Docs", {FileLine("c.txt", 5)}}};
-  return m;
-}
 
 // Every entry of a folder, hidden ones included, sorted.
 TStringList ListAll(const std::string& folder) {
@@ -95,7 +87,7 @@ class WaitingPolicy {
 struct CatalogFilesTest : ::testing::Test {
   TempDir dir;
   std::string base = dir / "Catalogs/C";
-  void SetUp() override { test::WriteCatalog(base, {Disc("Disc 1", 1), Disc("Disc 2", 2)}); }
+  void SetUp() override { test::WriteCatalog(base, {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2)}); }
 };
 
 TEST_F(CatalogFilesTest, ASecondWriterWaitsSaysSoOnceAndGivesUpWithoutChangingAnything) {
@@ -248,9 +240,9 @@ TEST(CatalogFilesRoom, ADeletionOnAFullDiskSaysHowMuchRoomItNeeds) {
   Mount disk(folder.Path(), "size=256k");
   if (!disk.Ok()) GTEST_SKIP() << "needs root and a tmpfs mount";
   const std::string base = folder / "C";
-  TestMedia big = Disc("Big", 3);
+  TestMedia big = NumberedDisc("Big", 3);
   for (int i = 0; i < 1500; ++i) big.root.push_back(FileLine("file" + std::to_string(i), i));
-  test::WriteCatalog(base, {big, Disc("Small", 4)});
+  test::WriteCatalog(base, {big, NumberedDisc("Small", 4)});
   const std::string before = Bytes(base);
   // Fill the disk up to a few pages.
   {

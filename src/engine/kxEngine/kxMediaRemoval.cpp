@@ -29,13 +29,8 @@ void DeleteMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase, const std
 
 void DeleteMediaNamed(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,
                       const std::string& basePath, const std::string& name) {
-  const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
-  mediaBase.SetBaseName(basePath);
-  catalogBase.SetBaseName(basePath);
-  catalogBase.VerifyFiles();
-  mediaBase.VerifyDatFile();
   // Found under the lock: another writer may have moved it meanwhile.
-  TkxCatalogLock lock(files, catalogBase.FileSystem());
+  TkxCatalogLock lock(TkxCatalogFiles::Of(basePath), catalogBase.FileSystem());
   mediaBase.SetBaseName(basePath);
   for (int32_t i = 0, n = mediaBase.RecordCount(); i < n; ++i) {
     const MediaRecord r = mediaBase.ReadRecord(i);
