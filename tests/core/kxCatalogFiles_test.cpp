@@ -29,9 +29,9 @@ namespace {
 
 using test::CliRun;
 using test::FileLine;
+using test::NumberedDisc;
 using test::ReadFile;
 using test::TempDir;
-using test::NumberedDisc;
 using test::TestMedia;
 using test::WriteFile;
 
@@ -87,7 +87,9 @@ class WaitingPolicy {
 struct CatalogFilesTest : ::testing::Test {
   TempDir dir;
   std::string base = dir / "Catalogs/C";
-  void SetUp() override { test::WriteCatalog(base, {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2)}); }
+  void SetUp() override {
+    test::WriteCatalog(base, {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2)});
+  }
 };
 
 TEST_F(CatalogFilesTest, ASecondWriterWaitsSaysSoOnceAndGivesUpWithoutChangingAnything) {
