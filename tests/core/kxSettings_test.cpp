@@ -144,3 +144,26 @@ TEST(kxSettings, WriteFailureLeavesTheOldFileAndNamesIt) {
     EXPECT_EQ(ReadFile(ro / "Dorv.Ini"), old);
   }
 }
+
+// The lock timeout is read when the user wrote it, kept as written, and
+// never added to a file that lacks it.
+TEST(kxSettings, LockTimeoutIsReadButNeverAdded) {
+  const struct {
+    const char* line;
+    int seconds;
+  } cases[] = {{"", 60},
+               {"LockTimeoutSeconds=5\n", 5},
+               {"LockTimeoutSeconds=0\n", 1},
+               {"LockTimeoutSeconds=soon\n", 60}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string text = std::string("[Dorv]\n") + c.line;
+    WriteFile(dir / "Dorv.Ini", text);
+    TkxSettings s;
+    s.LoadSettings(dir / "Dorv.Ini");
+    EXPECT_EQ(s.LockTimeoutSeconds, c.seconds) << c.line;
+    s.SaveSettings(dir / "Dorv.Ini");
+    const std::string saved = ReadFile(dir / "Dorv.Ini");
+    EXPECT_EQ(saved.find("LockTimeoutSeconds") != std::string::npos, *c.line != 0) << c.line;
+  }
+}

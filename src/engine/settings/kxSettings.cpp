@@ -1,5 +1,7 @@
 #include "settings/kxSettings.h"
 
+#include <algorithm>
+
 #include "kxEngine/kxErrors.h"
 #include "settings/kxIniFile.h"
 
@@ -105,6 +107,7 @@ void TkxSettings::LoadSettings(const std::string& path) {
     ini.SetText("");
   }
   VisitKeys(ini, *this, Reader{});
+  LockTimeoutSeconds = std::max(1, ini.ReadInteger(kDorv, "LockTimeoutSeconds", 60));
 }
 
 void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const {

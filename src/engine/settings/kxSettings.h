@@ -20,6 +20,10 @@
 // Integers are decimal (0x-hexadecimal is read too), booleans "1"/"0" (any other integer
 // reads as true), a value of the wrong form reads as its key's default.
 //
+// Read only, never written unless the user puts it there:
+//   [Dorv]            LockTimeoutSeconds=60  how long a change waits for another program
+//                     that is changing the same catalog before it gives up
+//
 // LastDrive holds the mount point of the volume last chosen in the add-media dialog, or "-"
 // for none. CatalogPathName is a catalog path such as "Catalogs\Music\Rock".
 #pragma once
@@ -55,6 +59,7 @@ class TkxSettings {
   std::string IconPath = "Icons";  // carried only
   uint8_t ContentIconSize = 0;     // carried only; one byte, so written modulo 256
   int LanguageID = -1;             // -1: no language chosen yet
+  int LockTimeoutSeconds = 60;     // read only (see above); at least 1
   std::string CatalogPathName;
 
   // [ContentExplorer], carried only

@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "acquisition/kxMediaTypes.h"
+#include "common/CatalogLockWaitingQt.h"
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
 #include "common/TextQt.h"
@@ -398,6 +399,7 @@ void TFormMain::FormCreate() {
   // The engine objects were made by the program object, which registered
   // MediaBase and CatalogBase with the active catalog source.
   context_.Settings.LoadSettings(context_.Paths.SettingsFile());
+  InstallCatalogLockWaiting(statusBar(), context_.Settings.LockTimeoutSeconds);
   try {
     context_.SubTypes.Open();
   } catch (const std::exception& e) {
