@@ -119,8 +119,9 @@ TEST(CatalogLines, NamesAreMadeSafeBeforeTheyAreWritten) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SafeCatalogName(c.raw), c.safe) << c.raw;
+    const std::string line = FileEntryLine(c.raw, 1, 2);  // the fields are views into it
     TkxEntryFields f;
-    ASSERT_TRUE(SplitEntryLine(FileEntryLine(c.raw, 1, 2), f));
+    ASSERT_TRUE(SplitEntryLine(line, f));
     EXPECT_EQ(f.Name, c.safe) << c.raw;
   }
 }
