@@ -10,16 +10,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libarchive-dev libgtest-
           appstream desktop-file-utils python3 qt6-translations-l10n xvfb xdotool
           openbox imagemagick x11-utils)
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-packages.sh "${PACKAGES[@]}"
 
 BUILD=${DORV_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${DORV_BUILD_TYPE:-Release}"
