@@ -286,6 +286,10 @@ void TFormMatches::BuildUi() {
   tvFilters->setObjectName(QStringLiteral("tvFilters"));
   tvFilters->setHeaderHidden(true);
   tvFilters->setIconSize(QSize(24, 16));
+  // A criterion reads as a sentence: as wide as it is, scrolled sideways in
+  // the narrow panel, never cut.
+  tvFilters->header()->setStretchLastSection(false);
+  tvFilters->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   g2->addWidget(tvFilters, 1);
   auto* gauge = new QHBoxLayout;
   pbSearch = new QProgressBar(GroupBox2);
@@ -566,10 +570,12 @@ void TFormMatches::RebuildFilterTree(int selectList) {
     const TSearchParametersList& list = lists_[i];
     auto* top = new QTreeWidgetItem(tvFilters);
     top->setText(0, FromCatalogText(Describe(list.front(), lookup)));
+    top->setToolTip(0, top->text(0));
     top->setIcon(0, listIcon_);
     for (size_t j = 1; j < list.size(); ++j) {
       auto* child = new QTreeWidgetItem(top);
       child->setText(0, FromCatalogText(Describe(list[j], lookup)));
+      child->setToolTip(0, child->text(0));
       child->setIcon(0, criterionIcon_);
     }
   }
