@@ -21,8 +21,15 @@ struct CommandOption {
   }
 };
 const CommandOption kCommandOptions[] = {
-    {"name", true, "add"},          {"type", true, "add edit"},  {"type-text", true, "add edit"},
-    {"comments", true, "add edit"}, {"dirs-only", false, "add"}, {"no-archives", false, "add"},
+    {"name", true, "add"},
+    {"type", true, "add edit"},
+    {"type-text", true, "add edit"},
+    {"comments", true, "add edit"},
+    {"dirs-only", false, "add update"},
+    {"no-archives", false, "add update"},
+    {"archives", false, "update"},
+    {"dry-run", false, "update"},
+    {"list", false, "update"},
 };
 
 const CommandOption* FindCommandOption(const std::string& name) {

@@ -39,6 +39,9 @@ const CliCommand kCommands[] = {
      RunRename},
     {"edit", "CATALOG MEDIA [OPTS]", "change a media's type, type text or comments", 2, 2, RunEdit},
     {"delete", "CATALOG MEDIA", "delete a media from its catalog", 2, 2, RunDelete},
+    {"update", "CATALOG MEDIA [ROOT]",
+     "catalogue a media again (from its volume, or from ROOT) and tell what changed", 2, 3,
+     RunUpdate},
     {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0,
      size_t(-1), RunSearch},
 };
@@ -63,6 +66,13 @@ std::string UsageText() {
       "  --type-text TEXT       type text (default: the type's name)\n"
       "  --comments TEXT        comments\n"
       "  --dirs-only            below the root record folders only\n"
+      "  --no-archives          do not list the contents of archives\n"
+      "\nupdate options (the walk's options default to those of the media's add):\n"
+      "  --dry-run              tell what changed without writing the catalog\n"
+      "  --list                 one line per change on stdout: '+ path', '- path',\n"
+      "                         '~ path' (folders end with '/')\n"
+      "  --dirs-only            below the root record folders only\n"
+      "  --archives             list the contents of archives\n"
       "  --no-archives          do not list the contents of archives\n"
       "\nedit options (at least one; the fields not given keep their values):\n"
       "  --type N               media type 0-7\n"

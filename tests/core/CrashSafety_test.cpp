@@ -33,6 +33,7 @@
 #include "kxEngine/kxScanner.h"
 #include "search/kxCatalogSearch.h"
 #include "settings/kxSettings.h"
+#include "update/kxMediaUpdate.h"
 
 namespace dorv {
 namespace {
@@ -408,6 +409,53 @@ Scenario AddMediaScenario() {
   return s;
 }
 
+// ---- The catalog: updating a media in its place ----
+
+void UpdateMedia(const std::string& dir, IkxFileSystem& fs) {
+  TkxPlugins plugins;
+  TkxCatalogBase cat(plugins, fs);
+  TkxMediaBase media(fs);
+  TkxUpdateRequest request;
+  request.MediaName = "Disc 2";
+  request.RootPath = MediaFolder();
+  request.Clock = [] { return 45000.5; };
+  TkxMediaUpdater(cat, media, plugins, fs).UpdateMedia(dir + "/Catalogs/C", request, nullptr);
+}
+
+Scenario UpdateMediaScenario() {
+  static CatalogBytes before, after;
+  auto write = [](const std::string& base) {
+    test::WriteCatalog(
+        base, {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2), NumberedDisc("Third", 3)});
+  };
+  {
+    TempDir d;
+    write(d / "Catalogs/C");
+    before = WithoutFreeBytes(test::ReadCatalogFiles(d / "Catalogs/C"));
+    UpdateMedia(d.Path(), RealFileSystem());
+    after = WithoutFreeBytes(test::ReadCatalogFiles(d / "Catalogs/C"));
+  }
+  Scenario s;
+  s.name = "UpdateMedia";
+  s.setup = [write](const std::string& dir) { write(dir + "/Catalogs/C"); };
+  s.run = UpdateMedia;
+  s.check = [](const std::string& dir) -> std::string {
+    const std::string base = dir + "/Catalogs/C";
+    const std::string view = MediaNamesSeen(base);
+    if (view != "Disc 1|Disc 2|Third|") return "readers see the medias " + view;
+    try {
+      RecoverCatalogFiles(TkxCatalogFiles::Of(base));  // the next writer
+    } catch (const std::exception& e) {
+      return std::string("the next writer cannot recover: ") + e.what();
+    }
+    CatalogBytes now = WithoutFreeBytes(test::ReadCatalogFiles(base));
+    if (now == after) return "new";
+    if (now != before) return "neither the old nor the new catalog";
+    return "old";
+  };
+  return s;
+}
+
 // ---- The settings file ----
 
 const char kOldSettings[] = "[Dorv]\nLanguageID=1031\nLastDrive=/media\n; kept\n[Other]\nKey=1\n";
@@ -446,8 +494,8 @@ Scenario SaveSettingsScenario() {
 }
 
 std::vector<Scenario> Scenarios() {
-  return {DeleteMediaScenario(), AppendRecordScenario(), AddMediaScenario(), RenameMediaScenario(),
-          SaveSettingsScenario()};
+  return {DeleteMediaScenario(), AppendRecordScenario(), AddMediaScenario(),
+          RenameMediaScenario(), UpdateMediaScenario(),  SaveSettingsScenario()};
 }
 
 // Files other than the operation's own left in the folders (temporary files of

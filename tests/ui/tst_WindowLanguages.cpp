@@ -30,6 +30,8 @@
 #include "kxEngine/kxCatalogs.h"
 #include "search/frmMatches.h"
 #include "settings/kxLanguageFile.h"
+#include "update/frmUpdateMedia.h"
+#include "update/frmUpdateResult.h"
 
 using namespace dorv;
 using namespace dorv::test;
@@ -225,6 +227,24 @@ class TestWindowLanguages : public QObject {
       QVERIFY(!locator.AskForMedia(&env.f.Form(), *env.media));
       QVERIFY(shown);
     };
+    const TOpen updateMedia = [](TEnv& env, int id) {
+      const TUpdateMediaContext c{*env.f.program_, env.f.dialogs_,         env.f.messages_,
+                                  env.f.images_,   env.f.languages_.get(), {}};
+      bool shown = false;
+      OnNextDialog(env, [&](QDialog& d) {
+        shown = true;
+        ExpectTranslated(d, QStringLiteral("TFormUpdateMedia"), id);
+      });
+      QVERIFY(!ShowUpdateMedia(c, *env.media->Catalog, env.media->Name, &env.f.Form()));
+      QVERIFY(shown);
+    };
+    const TOpen updateResult = [](TEnv& env, int id) {
+      const TkxMediaComparison none;
+      TFormUpdateResult w(env.f.dialogs_, none);
+      env.f.languages_->Register(&w, QStringLiteral("TFormUpdateResult"),
+                                 [&w] { w.RetranslateUi(); });
+      ExpectTranslated(w, QStringLiteral("TFormUpdateResult"), id);
+    };
     const TOpen mainWindow = [](TEnv& env, int id) {
       ExpectTranslated(env.f.Form(), QStringLiteral("TFormMain"), id);
     };
@@ -237,6 +257,8 @@ class TestWindowLanguages : public QObject {
           << id << "TFormMediaProperties" << selectionProperties;
       QTest::addRow("%s media unavailable", lang) << id << "TFormInsertMedia" << insertMedia;
       QTest::addRow("%s main", lang) << id << "TFormMain" << mainWindow;
+      QTest::addRow("%s update media", lang) << id << "TFormUpdateMedia" << updateMedia;
+      QTest::addRow("%s update result", lang) << id << "TFormUpdateResult" << updateResult;
     }
   }
   void windowsComeUpInTheChosenLanguage() {

@@ -96,7 +96,7 @@ MediaRecordBytes EncodeMediaRecord(const MediaRecord& r) {
   w.Int(r.CatEnd);
   w.Int(r.TreEnd);
   w.Byte(r.Deleted ? 1 : 0);
-  w.Byte(0);
+  w.Byte(r.ScanFlags);
   return bytes;
 }
 
@@ -125,6 +125,7 @@ MediaRecord DecodeMediaRecord(const unsigned char* bytes) {
   r.CatEnd = rd.Int<int32_t>();
   r.TreEnd = rd.Int<int32_t>();
   r.Deleted = rd.Byte() != 0;
+  r.ScanFlags = rd.Byte();
   return r;
 }
 

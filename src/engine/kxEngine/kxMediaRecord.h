@@ -28,7 +28,8 @@
 //      441    4 CatEnd             int32  last byte (its LF) in .cat
 //      445    4 TreEnd             int32  last byte (its LF) in .tre
 //      449    1 Deleted            0 live, else dropped by the next Compact
-//      450    1 reserved           written as 0
+//      450    1 ScanFlags          how the media was walked (below); 0 in
+//                                   records written before it was kept
 //
 // The record is read and written field by field, never by casting a struct,
 // so a damaged record (a length byte beyond its field) cannot make a reader
@@ -42,6 +43,13 @@
 namespace dorv {
 
 constexpr int kMediaRecordSize = 451;
+
+// ScanFlags: the last byte of the record, which older programs write as 0
+// and never read, keeps the walk's options so that an update of the media
+// walks it the same way.
+inline constexpr uint8_t kScanFlagsKept = 0x01;        // the two bits below mean something
+inline constexpr uint8_t kScanFlagFoldersOnly = 0x02;  // below the root, folders only
+inline constexpr uint8_t kScanFlagArchives = 0x04;     // archives listed through plug-ins
 
 struct MediaRecord {
   char DriveLetter = '/';
@@ -66,6 +74,7 @@ struct MediaRecord {
   int32_t CatEnd = 0;
   int32_t TreEnd = 0;
   bool Deleted = false;
+  uint8_t ScanFlags = 0;
 
   bool operator==(const MediaRecord&) const = default;
 };

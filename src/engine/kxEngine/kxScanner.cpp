@@ -518,6 +518,8 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   r.Archives = counters.Archives;
   r.ArchiveBytes = counters.ArchiveBytes;
   r.Deleted = false;
+  r.ScanFlags = uint8_t(kScanFlagsKept | (request.DirectoriesOnly ? kScanFlagFoldersOnly : 0) |
+                        (request.UsePlugins ? kScanFlagArchives : 0));
 
   BeginAdd(files, fs_);
   TkxAddMediaResult result;

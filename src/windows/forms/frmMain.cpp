@@ -45,6 +45,7 @@
 #include "settings/kxMessages.h"
 #include "settings/kxPaths.h"
 #include "settings/kxSettings.h"
+#include "update/frmUpdateMedia.h"
 
 namespace dorv {
 
@@ -134,6 +135,7 @@ void TFormMain::BuildUi() {
                            &TFormMain::acEditMediaExecute);
   acMediaProperties =
       MakeAction("acMediaProperties", tbiMediaProperties, {}, &TFormMain::acMediaPropertiesExecute);
+  acUpdateMedia = MakeAction("acUpdateMedia", -1, {}, &TFormMain::acUpdateMediaExecute);
   acExploreMedia = MakeAction("acExploreMedia", tbiExploreMedia, QKeySequence(Qt::Key_F12),
                               &TFormMain::acExploreMediaExecute);
   acSearchMedias = MakeAction("acSearchMedias", tbiSearchMedias, QKeySequence(Qt::Key_F3),
@@ -157,7 +159,8 @@ void TFormMain::BuildUi() {
   mnuCatalog = menu("mnuCatalog");
   mnuCatalog->addActions({acAddCatalog, acRemoveCatalog, acAddCatFolder});
   mnuMedia = menu("mnuMedia");
-  mnuMedia->addActions({acExploreMedia, acDeleteMedia, acEditMedia, acMediaProperties, acAddMEdia});
+  mnuMedia->addActions(
+      {acExploreMedia, acDeleteMedia, acEditMedia, acMediaProperties, acUpdateMedia, acAddMEdia});
   mnuSearch = menu("mnuSearch");
   mnuSearch->addAction(acSearchMedias);
   mnuTools = menu("mnuTools");
@@ -278,7 +281,8 @@ void TFormMain::BuildUi() {
   PopupCatalogs->addActions({acAddCatalog, acAddCatFolder, acRemoveCatalog});
   PopupMedias = new QMenu(this);
   PopupMedias->setObjectName(QStringLiteral("PopupMedias"));
-  PopupMedias->addActions({acExploreMedia, acMediaProperties, acEditMedia, acDeleteMedia});
+  PopupMedias->addActions(
+      {acExploreMedia, acMediaProperties, acEditMedia, acDeleteMedia, acUpdateMedia});
   PopupMedias->addSeparator();
   PopupMedias->addAction(acAddMEdia);
   lvMedias->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -338,6 +342,7 @@ void TFormMain::RetranslateUi() {
       {acDeleteMedia, "&Delete Media", "Delete Media from Catalog"},
       {acEditMedia, "Ed&it Media...", "Edit Media Properties"},
       {acMediaProperties, "&Media Properties...", "Shows Media Information"},
+      {acUpdateMedia, "&Update Media...", "Catalogue the media again and show what changed"},
       {acExploreMedia, "&Explore Media...", "Opens Media Exploerer"},
       {acSearchMedias, "Search Medias...", "Search Files and Folders "},
       {acLanguage, "&Languages...", "Choose Language"},
@@ -532,7 +537,7 @@ void TFormMain::acmMainUpdate() {
   }
   acAddMEdia->setEnabled(catalogSelected);
   acRemoveCatalog->setEnabled(catalogSelected);
-  for (QAction* a : {acDeleteMedia, acExploreMedia, acEditMedia, acMediaProperties})
+  for (QAction* a : {acDeleteMedia, acExploreMedia, acEditMedia, acMediaProperties, acUpdateMedia})
     a->setEnabled(mediaSelected);
 }
 
@@ -759,6 +764,22 @@ void TFormMain::acEditMediaExecute() {
 void TFormMain::acMediaPropertiesExecute() {
   TkxMedia* media = SelectedMedia(true);
   OpenProperties(*media);
+}
+
+void TFormMain::acUpdateMediaExecute() {
+  const QModelIndexList rows = lvMedias->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return;
+  TkxMedia* media = SelectedMedia(true);
+  const int row = rows.first().row();
+  TkxCatCatalog* catalog = media->Catalog;
+  const std::string name = media->Name;
+  const TUpdateMediaContext update{
+      program_, dialogs_, context_.Messages, context_.Images, &context_.Languages, {}};
+  const bool updated = ShowUpdateMedia(update, *catalog, name, this);
+  if (!updated) return;
+  catalog->ClearMedias();
+  RefreshMediaList();
+  if (row < MediaList->rowCount()) lvMedias->selectRow(row);
 }
 
 void TFormMain::acExploreMediaExecute() {

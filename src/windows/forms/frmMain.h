@@ -120,6 +120,7 @@ class TFormMain : public QMainWindow {
   QAction* acDeleteMedia;
   QAction* acEditMedia;
   QAction* acMediaProperties;
+  QAction* acUpdateMedia;
   QAction* acExploreMedia;
   QAction* acSearchMedias;
   QAction* acLanguage;
@@ -191,6 +192,7 @@ class TFormMain : public QMainWindow {
   void acDeleteMediaExecute();
   void acEditMediaExecute();
   void acMediaPropertiesExecute();
+  void acUpdateMediaExecute();
   void acExploreMediaExecute();
   void acSearchMediasExecute();
   void acLanguageExecute();

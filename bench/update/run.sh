@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Update benchmark: dorv-cli update of a media against dorv-cli add of the
+# same tree, side by side in one run.
+#
+#   bench/update/run.sh [FILES [FOLDERS]]     (default 1000000 files in 100000 folders)
+#   DORV_BIN=build/bin bench/update/run.sh 200000
+#
+# Generates FILES files spread over FOLDERS folders (bench/make_tree.py) in a
+# folder on /dev/shm (a memory file system; TREE_DIR=... puts it elsewhere,
+# on disk for example), warms the cache, then, best of RUNS (default 3):
+#   add:    dorv-cli --data D add Bench ROOT      (a fresh catalog each run)
+#   update: dorv-cli --data D update Kept M ROOT  (the media added once from
+#           ROOT; before each run one file in a hundred folders is touched,
+#           one file added and one removed, so every run has changes to tell)
+# and reports both times and their ratio. Target: update <= 1.3 x add.
+set -euo pipefail
+
+FILES=${1:-1000000}
+FOLDERS=${2:-$((FILES / 10))}
+RUNS=${RUNS:-3}
+HERE=$(cd "$(dirname "$0")" && pwd)
+BIN=${DORV_BIN:-$HERE/../../build/bin}
+CLI=$BIN/dorv-cli
+[ -x "$CLI" ] || { echo "dorv-cli not found in $BIN (set DORV_BIN)" >&2; exit 2; }
+
+TREE_DIR=${TREE_DIR:-/dev/shm}
+[ -w "$TREE_DIR" ] || TREE_DIR=${TMPDIR:-/tmp}
+WORK=$(mktemp -d "$TREE_DIR/dorv-update-bench-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+ROOT=$WORK/tree
+DATA=$WORK/data
+mkdir -p "$ROOT" "$DATA"
+
+echo "generating $FILES files in $FOLDERS folders in $WORK ($(stat -f -c %T "$WORK"))..."
+python3 "$HERE/../make_tree.py" "$ROOT" "$FILES" "$FOLDERS"
+
+now() { date +%s.%N; }
+best() { printf '%s\n' "$@" | sort -g | head -1; }
+
+"$CLI" --data "$DATA" new-catalog Kept >/dev/null
+"$CLI" --data "$DATA" add Kept "$ROOT" --name M >/dev/null  # also warms the cache
+
+change_tree() {  # $1: the run number
+  local n=0
+  for d in "$ROOT"/group0000/*; do
+    f=$(find "$d" -maxdepth 1 -type f | head -1)
+    [ -n "$f" ] && touch -d "@$((1600000000 + $1 * 86400))" "$f"
+    n=$((n + 1))
+    [ $n -ge 100 ] && break
+  done
+  echo "run $1" > "$ROOT/added-$1.txt"
+  rm -f "$ROOT/added-$(($1 - 1)).txt"
+}
+
+add_times=()
+update_times=()
+for run in $(seq 1 "$RUNS"); do
+  rm -rf "$DATA/Catalogs/Bench"*
+  "$CLI" --data "$DATA" new-catalog Bench >/dev/null
+  t0=$(now)
+  "$CLI" --data "$DATA" add Bench "$ROOT" >/dev/null
+  t1=$(now)
+  add_times+=("$(echo "$t1 - $t0" | bc)")
+
+  change_tree "$run"
+  t0=$(now)
+  "$CLI" --data "$DATA" update Kept M "$ROOT" 2>"$WORK/update.err" >/dev/null
+  t1=$(now)
+  update_times+=("$(echo "$t1 - $t0" | bc)")
+  echo "run $run: add ${add_times[-1]} s, update ${update_times[-1]} s ($(tail -1 "$WORK/update.err"))"
+done
+
+add=$(best "${add_times[@]}")
+update=$(best "${update_times[@]}")
+ratio=$(echo "scale=3; $update / $add" | bc)
+cat_size=$(stat -c %s "$DATA/Catalogs/Kept.cat" 2>/dev/null || echo "?")
+echo "files: $FILES, folders: $FOLDERS, tree on: $(stat -f -c %T "$WORK"), contents file: $cat_size bytes"
+echo "add (best of $RUNS):    $add s"
+echo "update (best of $RUNS): $update s"
+echo "update / add:           $ratio (target <= 1.3)"

@@ -1,0 +1,93 @@
+// dorv-cli update: catalogue a media again and tell what changed.
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "cli/CliCommands.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFields.h"
+#include "update/kxMediaUpdate.h"
+
+namespace dorv::cli {
+
+namespace {
+
+// Ctrl-C stops the walk; on the command line that is the confirmation.
+volatile sig_atomic_t interrupted = 0;
+extern "C" void OnUpdateInterrupt(int) { interrupted = 1; }
+
+class QuietProgress final : public IkxScanProgress {
+ public:
+  QuietProgress() {
+    struct sigaction sa {};
+    sa.sa_handler = OnUpdateInterrupt;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, &old_);
+  }
+  ~QuietProgress() override { ::sigaction(SIGINT, &old_, nullptr); }
+  void ShowProgress(const TkxScanLabels&) override {}
+  bool CancelRequested() override { return interrupted != 0; }
+  void ClearCancel() override { interrupted = 0; }
+  bool ConfirmCancel(const std::string&) override { return true; }
+
+ private:
+  struct sigaction old_ {};
+};
+
+// A change's path as the list prints it: '/' between names, and after a
+// folder's.
+std::string ListedPath(const TkxMediaChange& change) {
+  std::string path = change.Path;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (IsFolderChange(change.Kind)) path += '/';
+  return path;
+}
+
+}  // namespace
+
+int RunUpdate(CliContext& context) {
+  const CliOptions& options = context.Options();
+  if (options.Switch("archives") && options.Switch("no-archives")) {
+    throw ECliUsage("--archives and --no-archives exclude each other");
+  }
+  TkxProgram& program = context.Program();
+  const std::string path = NormalizeCatalogPath(context.Arg(0));
+  TkxCatFolder& root = program.CatalogsRoot();
+  root.LoadCatalogFromDisk();
+  auto* catalog = dynamic_cast<TkxCatCatalog*>(root.FindByPathName(path));
+  if (catalog == nullptr) throw EkxError("Catalog not found: " + path);
+  const std::string base = catalog->GetNativePath();
+
+  TkxUpdateRequest request;
+  request.MediaName = context.Arg(1);
+  if (options.args.size() > 2) {
+    request.RootPath = context.Arg(2);
+    if (request.RootPath.empty()) throw EkxError("Not a folder: " + request.RootPath);
+  }
+  request.DryRun = options.Switch("dry-run");
+  TkxMediaUpdater updater(program.CatalogBase(), program.MediaBase(), program.Plugins());
+  if (options.Switch("dirs-only")) request.DirectoriesOnly = true;
+  if (options.Switch("archives")) request.UsePlugins = true;
+  if (options.Switch("no-archives")) request.UsePlugins = false;
+
+  TkxUpdateResult result;
+  {
+    QuietProgress progress;
+    result = updater.UpdateMedia(base, request, &progress);
+  }
+  if (options.Switch("list")) {
+    for (const TkxMediaChange& c : result.Comparison.Changes) {
+      std::fprintf(context.Out(), "%c %s\n", ChangeSign(c.Kind), ListedPath(c).c_str());
+    }
+  }
+  std::fprintf(stderr, "%s media %s of %s from %s: %s\n",
+               result.Written ? "Updated" : "Dry run, nothing written: compared",
+               request.MediaName.c_str(), catalog->GetPathName().c_str(), result.RootPath.c_str(),
+               ChangeTotalsText(result.Comparison.Totals).c_str());
+  return 0;
+}
+
+}  // namespace dorv::cli

@@ -1,0 +1,68 @@
+// TkxMediaComparison: what changed between two walks of one media, read from
+// the two contents sections (the one the catalog holds and the one a new
+// walk built).
+//
+// An entry is known by its path (block path + '\' + name; the root's entries
+// by their name) and by being a folder or not: a file that became a folder
+// of the same name is a file removed and a folder added. A file present in
+// both is changed when its size or its modification time differs; a folder
+// present in both never counts as changed. Entries inside archives count like
+// any other.
+//
+// The list is in catalog order: the added and changed entries where the new
+// section holds them, each removed entry just after the last entry before it
+// (in the old section) that is still there. Two entries that share path and
+// kind (names that clean to the same text) are paired in order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorv {
+
+enum class TkxChangeKind : uint8_t {
+  FileAdded,
+  FileRemoved,
+  FileChanged,
+  FolderAdded,
+  FolderRemoved,
+};
+
+struct TkxMediaChange {
+  TkxChangeKind Kind = TkxChangeKind::FileAdded;
+  std::string Path;  // catalog form: components joined by '\'
+  // The entry's size and DOS time before and after; 0 where it did not exist.
+  int64_t OldSize = 0, NewSize = 0;
+  uint32_t OldTime = 0, NewTime = 0;
+};
+
+// The sign a change is listed with: '+' added, '-' removed, '~' changed.
+char ChangeSign(TkxChangeKind kind);
+bool IsFolderChange(TkxChangeKind kind);
+
+struct TkxChangeTotals {
+  int64_t FilesAdded = 0, FilesRemoved = 0, FilesChanged = 0;
+  int64_t FoldersAdded = 0, FoldersRemoved = 0;
+  int64_t All() const {
+    return FilesAdded + FilesRemoved + FilesChanged + FoldersAdded + FoldersRemoved;
+  }
+  bool operator==(const TkxChangeTotals&) const = default;
+};
+
+struct TkxMediaComparison {
+  TkxChangeTotals Totals;
+  std::vector<TkxMediaChange> Changes;
+};
+
+// Compares two media sections (header, label and serial lines, then entry and
+// block lines, each ended by CR LF). Lines that are no entries are passed
+// over.
+TkxMediaComparison CompareMediaSections(std::string_view oldSection, std::string_view newSection);
+
+// The totals as one line of text: "3 files added, 1 removed, 2 changed; 1 folder
+// added, 0 removed".
+std::string ChangeTotalsText(const TkxChangeTotals& totals);
+
+}  // namespace dorv

@@ -1,0 +1,372 @@
+#include "update/kxMediaUpdate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+
+#include "acquisition/kxMediaLocator.h"
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxCatalogFiles.h"
+#include "kxEngine/kxCatalogLines.h"
+#include "kxEngine/kxCatalogSections.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxMediaBase.h"
+
+namespace dorv {
+
+const char* const kCancelUpdateQuestion =
+    "Are you sure you want to cancel updating this media ?\r\r"
+    "Note: if You Cancel, the catalog keeps the media as it was.";
+
+namespace {
+
+constexpr size_t kCopyBlock = size_t(1) << 20;
+
+// Reads bytes [start, start + length) of an open file into out (appended).
+void ReadAt(int fd, const std::string& path, int64_t start, int64_t length, std::string& out) {
+  const size_t base = out.size();
+  out.resize(base + size_t(length));
+  int64_t got = 0;
+  while (got < length) {
+    ssize_t n = ::pread(fd, out.data() + base + got, size_t(length - got), off_t(start + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw EInOutError(n == 0 ? EIO : errno, path);
+    got += n;
+  }
+}
+
+class ReadFd {
+ public:
+  explicit ReadFd(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) RaiseLastOSError(path);
+  }
+  ~ReadFd() { ::close(fd_); }
+  ReadFd(const ReadFd&) = delete;
+  ReadFd& operator=(const ReadFd&) = delete;
+  std::string Read(int64_t start, int64_t length) const {
+    std::string out;
+    ReadAt(fd_, path_, start, length, out);
+    return out;
+  }
+  // Copies [start, start + length) to the staged file in blocks.
+  void CopyTo(TkxStagedFile& to, int64_t start, int64_t length) const {
+    std::string block;
+    while (length > 0) {
+      const int64_t n = std::min<int64_t>(length, int64_t(kCopyBlock));
+      block.clear();
+      ReadAt(fd_, path_, start, n, block);
+      to.Write(block);
+      start += n;
+      length -= n;
+    }
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// The live record named name in records, or -1.
+int32_t FindLive(const std::vector<MediaRecord>& records, const std::string& name) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (!records[i].Deleted && records[i].Name == name) return int32_t(i);
+  }
+  return -1;
+}
+
+double Now() {
+  const time_t now = ::time(nullptr);
+  struct tm t {};
+  ::localtime_r(&now, &t);
+  return DateTimeFromParts(TDateParts{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                                      t.tm_min, std::min(t.tm_sec, 59)});
+}
+
+// Asks the update's own question and turns the walk's cancellation into
+// the update's.
+class UpdateProgress final : public IkxScanProgress {
+ public:
+  explicit UpdateProgress(IkxScanProgress& inner) : inner_(inner) {}
+  void ShowProgress(const TkxScanLabels& labels) override { inner_.ShowProgress(labels); }
+  bool CancelRequested() override { return inner_.CancelRequested(); }
+  void ClearCancel() override { inner_.ClearCancel(); }
+  bool ConfirmCancel(const std::string&) override {
+    return inner_.ConfirmCancel(kCancelUpdateQuestion);
+  }
+
+ private:
+  IkxScanProgress& inner_;
+};
+
+void CheckSize(int64_t size, const std::string& what) {
+  if (size - 1 > INT32_MAX) {
+    throw EkxError("The media is too large for this catalog: its " + what + " would grow to " +
+                   GroupThousands(std::to_string(size)) +
+                   " bytes, more than the 2.147.483.647 bytes a catalog can hold. "
+                   "The catalog was not changed.");
+  }
+}
+
+// A media as a reader sees the catalog.
+struct TkxHeldMedia {
+  int32_t RecordNumber = -1;
+  MediaRecord Record;
+  std::string Section;
+};
+
+TkxHeldMedia ReadHeldMedia(const TkxCatalogFiles& files, const std::string& name) {
+  const TkxCatalogView view = ReadableView(files);
+  std::vector<MediaRecord> records = ReadMediaTable(view.Dat);
+  if (view.DatLimit >= 0) {
+    records.resize(std::min(records.size(), size_t(view.DatLimit / kMediaRecordSize)));
+  }
+  CheckCatalogSections(view.Cat, view.Tre, records);
+  TkxHeldMedia held;
+  held.RecordNumber = FindLive(records, name);
+  if (held.RecordNumber < 0) throw EkxError("Media not found: " + name);
+  held.Record = records[size_t(held.RecordNumber)];
+  held.Section = ReadFd(view.Cat).Read(held.Record.CatStart,
+                                       int64_t(held.Record.CatEnd) - held.Record.CatStart + 1);
+  return held;
+}
+
+}  // namespace
+
+TkxScanOptions StoredScanOptionsOf(const std::string& basePath, const std::string& mediaName) {
+  const TkxHeldMedia held = ReadHeldMedia(TkxCatalogFiles::Of(basePath), mediaName);
+  return StoredScanOptions(held.Record, held.Section);
+}
+
+uint8_t ScanFlagsOf(const TkxScanOptions& options) {
+  return uint8_t(kScanFlagsKept | (options.DirectoriesOnly ? kScanFlagFoldersOnly : 0) |
+                 (options.UsePlugins ? kScanFlagArchives : 0));
+}
+
+TkxScanOptions StoredScanOptions(const MediaRecord& record, std::string_view section) {
+  TkxScanOptions options;
+  if (record.ScanFlags & kScanFlagsKept) {
+    options.DirectoriesOnly = (record.ScanFlags & kScanFlagFoldersOnly) != 0;
+    options.UsePlugins = (record.ScanFlags & kScanFlagArchives) != 0;
+    return options;
+  }
+  options.UsePlugins = !(record.Archives == 0 && record.ArchiveBytes > 0);
+  // The files of the root: the entry lines between the serial line and the
+  // first block line.
+  int64_t rootFiles = 0;
+  size_t pos = 0;
+  int lineNo = 0;
+  while (pos < section.size()) {
+    size_t nl = section.find('\n', pos);
+    if (nl == std::string_view::npos) nl = section.size();
+    std::string_view line = section.substr(pos, nl - pos);
+    pos = nl + 1;
+    if (++lineNo <= 3) continue;
+    if (IsBlockLine(line)) break;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    TkxEntryFields f;
+    if (SplitEntryLine(line, f) && !f.IsFolder()) ++rootFiles;
+  }
+  options.DirectoriesOnly = record.Folders > 0 && rootFiles == record.Files &&
+                            section.find("\n\xAF") != std::string_view::npos;
+  return options;
+}
+
+std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& record,
+                            const std::string& givenRoot, const TkxVolumeRoot& volumes) {
+  if (!givenRoot.empty()) {
+    struct stat st {};
+    if (::stat(givenRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      throw EkxError("Not a folder: " + givenRoot);
+    }
+    return givenRoot;
+  }
+  // Where inside its volume a media lies is not kept yet: a media is walked
+  // again from the root of its volume.
+  const TkxEntryLocation at = LocateEntry(record, {}, TkxEntryKind::Folder, volumes);
+  if (at.State == TkxEntryState::NotMounted || at.MountPoint.empty()) {
+    throw EkxError("The volume of media " + record.Name + " (serial " +
+                   (record.SerialNumber.empty() ? std::string("-") : record.SerialNumber) +
+                   ") is not mounted. Mount it, or give the folder to catalogue it from.");
+  }
+  // A media catalogued from a folder of the volume would be replaced by the
+  // whole volume: the volume's root must hold the media's root entries (at
+  // least half of the first 64 of them).
+  const std::string section = ReadHeldMedia(TkxCatalogFiles::Of(basePath), record.Name).Section;
+  int names = 0, found = 0;
+  size_t pos = 0;
+  int lineNo = 0;
+  while (pos < section.size() && names < 64) {
+    size_t nl = section.find('\n', pos);
+    if (nl == std::string::npos) nl = section.size();
+    std::string_view line(section.data() + pos, nl - pos);
+    pos = nl + 1;
+    if (++lineNo <= 3) continue;
+    if (IsBlockLine(line)) break;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    TkxEntryFields f;
+    if (!SplitEntryLine(line, f)) continue;
+    ++names;
+    const TkxEntryLocation entry = LocateEntryOnVolume(
+        at.MountPoint, f.Name, f.IsFolder() ? TkxEntryKind::Folder : TkxEntryKind::Either);
+    if (entry.State == TkxEntryState::Found) ++found;
+  }
+  if (names > 0 && found * 2 < names) {
+    throw EkxError("The volume of media " + record.Name + " is mounted at " + at.MountPoint +
+                   ", but its root does not hold the media's entries (the media may have been "
+                   "catalogued from a folder of it). Give the folder to catalogue it from.");
+  }
+  return at.MountPoint;
+}
+
+TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
+                                             const TkxUpdateRequest& request,
+                                             IkxScanProgress* progress) {
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
+  mediaBase_.SetBaseName(basePath);
+  catalogBase_.SetBaseName(basePath);
+  catalogBase_.VerifyFiles();
+  mediaBase_.VerifyDatFile();
+
+  // Before the walk, without the lock: the media as the catalog holds it
+  // now, for its root and its options (and all a dry run needs).
+  TkxUpdateResult result;
+  TkxHeldMedia held = ReadHeldMedia(files, request.MediaName);
+  const MediaRecord record = held.Record;
+  result.RecordNumber = held.RecordNumber;
+  std::string oldSection = std::move(held.Section);
+  result.Options = StoredScanOptions(record, oldSection);
+  if (request.DirectoriesOnly) result.Options.DirectoriesOnly = *request.DirectoriesOnly;
+  if (request.UsePlugins) result.Options.UsePlugins = *request.UsePlugins;
+  result.RootPath = MediaRescanRoot(basePath, record, request.RootPath, request.Volumes);
+
+  TkxRangeTotals counters;
+  TkxMediaSection section;
+  {
+    TkxScanner scanner(catalogBase_, mediaBase_, plugins_, fs_);
+    std::optional<UpdateProgress> asking;
+    if (progress != nullptr) asking.emplace(*progress);
+    try {
+      section = scanner.CatalogDrive(asking ? &*asking : nullptr, result.Options.DirectoriesOnly,
+                                     result.Options.UsePlugins, counters, record.Name,
+                                     result.RootPath, request.Volumes);
+    } catch (const ECancelAdd&) {
+      throw ECancelUpdate();
+    }
+  }
+  result.Skipped = std::move(section.Skipped);
+
+  MediaRecord r = record;
+  const std::string info = DriveLabelAndSerial(result.RootPath, request.Volumes);
+  r.VolumeLabel = FirstField(info, ';');
+  r.SerialNumber = LastField(info, ';');
+  r.FreeBytes = DriveFreeBytes(result.RootPath);
+  r.DateAdded = request.Clock ? request.Clock() : Now();
+  r.Files = counters.Files;
+  r.Folders = counters.Folders;
+  r.Size = counters.Bytes;
+  r.FilesInArchives = counters.FilesInArchives;
+  r.FoldersInArchives = counters.FoldersInArchives;
+  r.BytesInArchives = counters.BytesInArchives;
+  r.Archives = counters.Archives;
+  r.ArchiveBytes = counters.ArchiveBytes;
+  r.ScanFlags = ScanFlagsOf(result.Options);
+
+  if (request.DryRun) {
+    result.Comparison = CompareMediaSections(oldSection, section.Text);
+    result.Record = r;
+    return result;
+  }
+  oldSection = std::string();
+
+  TkxCatalogLock lock(files, fs_);
+  RemoveStaleStagedFiles(files, fs_);
+  // What the update builds on must be whole, and it may have changed while
+  // the walk ran: everything is read again under the lock.
+  CheckCatalogBeforeWrite(files);
+  std::vector<MediaRecord> records = ReadMediaTable(files.Dat);
+  const int32_t index = FindLive(records, request.MediaName);
+  if (index < 0) throw EkxError("Media not found: " + request.MediaName);
+  const MediaRecord old = records[size_t(index)];
+  const ReadFd cat(files.Cat);
+  const ReadFd tre(files.Tre);
+  const int64_t catSize = FileSize64(files.Cat);
+  const int64_t treSize = FileSize64(files.Tre);
+  const int64_t oldCatLength = int64_t(old.CatEnd) - old.CatStart + 1;
+  {
+    const std::string before = cat.Read(old.CatStart, oldCatLength);
+    result.Comparison = CompareMediaSections(before, section.Text);
+  }
+
+  const std::string tree = TkxScanner::BuildTreeSection(record.Name, old.CatStart, section.Text);
+  const int64_t catDelta = int64_t(section.Text.size()) - oldCatLength;
+  CheckSize(catSize + catDelta, "contents file");
+  // Tree offsets behind the media may grow by a digit each; the exact size
+  // is checked as it is written.
+  CheckRoomFor(files,
+               catSize + catDelta + treSize + int64_t(tree.size()) + FileSize64(files.Dat) + 64);
+
+  TkxStagedFile newCat(files.StagedCat(), fs_);
+  cat.CopyTo(newCat, 0, old.CatStart);
+  newCat.Write(section.Text);
+  cat.CopyTo(newCat, int64_t(old.CatEnd) + 1, catSize - old.CatEnd - 1);
+  section.Text = std::string();
+
+  TkxStagedFile newTre(files.StagedTre(), fs_);
+  tre.CopyTo(newTre, 0, old.TreStart);
+  newTre.Write(tree);
+  r.CatStart = old.CatStart;
+  r.CatEnd = int32_t(int64_t(old.CatStart) + (old.CatEnd - old.CatStart + 1) + catDelta - 1);
+  r.TreStart = old.TreStart;
+  r.TreEnd = int32_t(newTre.Size() - 1);
+  records[size_t(index)] = r;
+  // The medias behind: their tree lines point catDelta further.
+  for (size_t i = size_t(index) + 1; i < records.size(); ++i) {
+    MediaRecord& m = records[i];
+    const std::string part = tre.Read(m.TreStart, int64_t(m.TreEnd) - m.TreStart + 1);
+    const int64_t newStart = newTre.Size();
+    size_t pos = 0;
+    while (pos < part.size()) {
+      size_t nl = part.find('\n', pos);
+      if (nl == std::string::npos) nl = part.size();
+      std::string_view line(part.data() + pos, nl - pos);
+      pos = nl + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (LineKindOf(line) == TkxLineKind::Header) {
+        newTre.WriteLine(line);
+        continue;
+      }
+      TkxTreeLine t;
+      if (!ReadTreeLine(line, t)) {
+        throw CatalogDamage(files.Tre, "tree line without ';' in media \"" + m.Name + "\"");
+      }
+      newTre.WriteLine(TreeLine(t.Path, t.Offset + catDelta));
+    }
+    CheckSize(newTre.Size(), "tree file");
+    m.CatStart = int32_t(m.CatStart + catDelta);
+    m.CatEnd = int32_t(m.CatEnd + catDelta);
+    m.TreStart = int32_t(newStart);
+    m.TreEnd = int32_t(newTre.Size() - 1);
+  }
+  CheckSize(newTre.Size(), "tree file");
+
+  TkxStagedFile newDat(files.StagedDatPart(), fs_);
+  for (const MediaRecord& m : records) {
+    const MediaRecordBytes bytes = EncodeMediaRecord(m);
+    newDat.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  CommitReplacement(files, newCat, newTre, newDat, fs_);
+  result.RecordNumber = index;
+  result.Record = r;
+  result.Written = true;
+  mediaBase_.SetBaseName(basePath);
+  catalogBase_.SetBaseName(basePath);
+  return result;
+}
+
+}  // namespace dorv

@@ -1,0 +1,129 @@
+// TkxMediaUpdater: catalogues a media again, in its place.
+//
+// The media is walked again (from where it was found, or from a root the
+// user gives) with the options of its first add unless others are asked
+// for; the new contents section then takes the place of the old one, and the
+// media keeps its name, media type, type text, comments and its place among
+// the catalog's medias. Label, serial, free bytes, the counters and the date
+// come from the new walk.
+//
+// Like an add, the walk runs without the writer lock and writes nothing; a
+// cancelled or failed walk leaves the catalog as it was. Then, under the
+// lock, the catalog is checked as every writer checks it, the media is found
+// again by name, and the three files are replaced together through a staged
+// replacement (kxCatalogFiles.h): the sections before the media are copied
+// as they are, the media's sections are the new ones, and the sections
+// behind it are copied with their offsets moved. Killed at any point, the
+// catalog is the old one or the new one.
+//
+// What changed (kxMediaComparison.h) is reported against the contents the
+// catalog held under the lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "acquisition/kxDrives.h"
+#include "kxEngine/kxErrors.h"
+#include "kxEngine/kxFileSystem.h"
+#include "kxEngine/kxMediaRecord.h"
+#include "kxEngine/kxScanProgress.h"
+#include "kxEngine/kxScanner.h"
+#include "update/kxMediaComparison.h"
+
+namespace dorv {
+
+class TkxCatalogBase;
+class TkxMediaBase;
+class TkxPlugins;
+
+// The user cancelled the walk of an update and confirmed: nothing changed.
+class ECancelUpdate : public EkxError {
+ public:
+  ECancelUpdate() : EkxError(kMessage) {}
+  static constexpr const char* kMessage =
+      "Updating media canceled by user. The catalog was not changed.";
+};
+
+// The question asked when the user presses Cancel during an update's walk.
+extern const char* const kCancelUpdateQuestion;
+
+// How a media is walked.
+struct TkxScanOptions {
+  bool DirectoriesOnly = false;
+  bool UsePlugins = true;
+  bool operator==(const TkxScanOptions&) const = default;
+};
+
+// The options a media was added with: from its record's ScanFlags when they
+// are kept there; for a record of an older program, guessed from what the
+// catalog holds: archives were not listed when archive files were met
+// (ArchiveBytes) but none was listed (Archives 0); folders only when the
+// media has folders and every file it counts lies in its root (section: the
+// media's contents section).
+TkxScanOptions StoredScanOptions(const MediaRecord& record, std::string_view section);
+uint8_t ScanFlagsOf(const TkxScanOptions& options);
+// The options of the live media named mediaName of the catalog at basePath,
+// read as a reader reads (no lock, nothing written). Raises "Media not
+// found: <name>" and the errors of a damaged catalog.
+TkxScanOptions StoredScanOptionsOf(const std::string& basePath, const std::string& mediaName);
+
+// Where a media is walked again: givenRoot when not empty (EkxError "Not a
+// folder: ..." unless it is a folder), else the mount point of the volume
+// with the record's serial number (EkxError naming the media and the serial
+// when no such volume is mounted, or when the volume's root holds fewer than
+// half of the media's root entries: a media catalogued from a folder of the
+// volume is not replaced by the whole volume). basePath names the catalog
+// the record belongs to (its media of the record's name is read).
+std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& record,
+                            const std::string& givenRoot, const TkxVolumeRoot& volumes = {});
+
+struct TkxUpdateRequest {
+  std::string MediaName;  // the live media of that name (exact)
+  std::string RootPath;   // empty: MediaRescanRoot finds it
+  // Each option left empty keeps the media's own (StoredScanOptions).
+  std::optional<bool> DirectoriesOnly, UsePlugins;
+  bool DryRun = false;  // compare only; nothing is written
+  TkxVolumeRoot Volumes;
+  std::function<double()> Clock;  // DateAdded; null: the current date and time
+};
+
+struct TkxUpdateResult {
+  int32_t RecordNumber = -1;
+  MediaRecord Record;    // as it now stands (a dry run: as it would)
+  std::string RootPath;  // where the media was walked
+  TkxScanOptions Options;
+  TkxMediaComparison Comparison;
+  std::vector<TkxSkippedArchive> Skipped;
+  bool Written = false;
+};
+
+class TkxMediaUpdater {
+ public:
+  // All four must outlive the updater; fs carries every write (tests inject
+  // failures through it).
+  TkxMediaUpdater(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase, const TkxPlugins& plugins,
+                  IkxFileSystem& fs = RealFileSystem())
+      : catalogBase_(catalogBase), mediaBase_(mediaBase), plugins_(plugins), fs_(fs) {}
+
+  // Updates (or, for a dry run, compares) the media of the catalog at
+  // basePath. Raises "Media not found: <name>", the errors of
+  // MediaRescanRoot, ECancelUpdate, EkxError for a damaged catalog or one
+  // the new section would grow past 2 GiB, EInOutError when a write fails;
+  // in every such case the three files are as they were. Points both engine
+  // objects at basePath.
+  TkxUpdateResult UpdateMedia(const std::string& basePath, const TkxUpdateRequest& request,
+                              IkxScanProgress* progress);
+
+ private:
+  TkxCatalogBase& catalogBase_;
+  TkxMediaBase& mediaBase_;
+  const TkxPlugins& plugins_;
+  IkxFileSystem& fs_;
+};
+
+}  // namespace dorv

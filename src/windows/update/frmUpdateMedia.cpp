@@ -1,0 +1,209 @@
+#include "update/frmUpdateMedia.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "acquisition/frmAddingMedia.h"
+#include "archives/kxPlugins.h"
+#include "common/DialogsQt.h"
+#include "common/FormImages.h"
+#include "common/TextQt.h"
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxMediaBase.h"
+#include "program/kxProgram.h"
+#include "settings/LanguageQt.h"
+#include "settings/kxMessages.h"
+#include "update/frmUpdateResult.h"
+
+namespace dorv {
+
+namespace {
+
+// The progress window, asking the update's question in the user's language.
+class TUpdateQuestion final : public IkxScanProgress {
+ public:
+  TUpdateQuestion(IkxScanProgress& window, std::string question)
+      : window_(window), question_(std::move(question)) {}
+  void ShowProgress(const TkxScanLabels& labels) override { window_.ShowProgress(labels); }
+  bool CancelRequested() override { return window_.CancelRequested(); }
+  void ClearCancel() override { window_.ClearCancel(); }
+  bool ConfirmCancel(const std::string&) override { return window_.ConfirmCancel(question_); }
+
+ private:
+  IkxScanProgress& window_;
+  std::string question_;
+};
+
+QString LocalPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+}  // namespace
+
+TFormUpdateMedia::TFormUpdateMedia(const TUpdateMediaContext& context, TkxCatCatalog& catalog,
+                                   const std::string& mediaName, QWidget* parent)
+    : QDialog(parent), context_(context), catalog_(catalog), mediaName_(mediaName) {
+  setObjectName(QStringLiteral("FormUpdateMedia"));
+  auto label = [this](const char* name) {
+    auto* l = new QLabel(this);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+  };
+  Label1 = label("Label1");
+  lblMediaName = label("lblMediaName");
+  lblMediaName->setTextFormat(Qt::PlainText);
+  lblMediaName->setText(FromCatalogText(mediaName));
+  Label2 = label("Label2");
+  edtRoot = new QLineEdit(this);
+  edtRoot->setObjectName(QStringLiteral("edtRoot"));
+  edtRoot->setMinimumWidth(320);
+  btnBrowse = new QPushButton(this);
+  btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+  lblHint = label("lblHint");
+  chkPlugins = new QCheckBox(this);
+  chkPlugins->setObjectName(QStringLiteral("chkPlugins"));
+  chkDirsOnly = new QCheckBox(this);
+  chkDirsOnly->setObjectName(QStringLiteral("chkDirsOnly"));
+  btnUpdate = new QPushButton(this);
+  btnUpdate->setObjectName(QStringLiteral("btnUpdate"));
+  btnUpdate->setDefault(true);
+  btnClose = new QPushButton(this);
+  btnClose->setObjectName(QStringLiteral("btnClose"));
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(Label1, 0, 0);
+  grid->addWidget(lblMediaName, 0, 1, 1, 2);
+  grid->addWidget(Label2, 1, 0);
+  grid->addWidget(edtRoot, 1, 1);
+  grid->addWidget(btnBrowse, 1, 2);
+  grid->addWidget(lblHint, 2, 1, 1, 2);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(btnUpdate);
+  buttons->addWidget(btnClose);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addWidget(chkPlugins);
+  layout->addWidget(chkDirsOnly);
+  layout->addLayout(buttons);
+
+  Progress = new TFormAddingMedia(context_.Dialogs, this);
+
+  connect(btnBrowse, &QPushButton::clicked, this, [this] { btnBrowseClick(); });
+  connect(btnUpdate, &QPushButton::clicked, this, [this] { btnUpdateClick(); });
+  connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+  RetranslateUi();
+}
+
+void TFormUpdateMedia::RetranslateUi() {
+  setWindowTitle(QStringLiteral("Update Media"));
+  Label1->setText(QStringLiteral("Media:"));
+  Label2->setText(QStringLiteral("Read the media from:"));
+  btnBrowse->setText(QStringLiteral("Browse..."));
+  lblHint->setText(QStringLiteral("Empty: the volume with the media's serial number"));
+  chkPlugins->setText(QStringLiteral("Catalog Archive Plugins"));
+  chkDirsOnly->setText(QStringLiteral("Add Only Dirs Structure (Exclude Files)"));
+  btnUpdate->setText(QStringLiteral("&Update"));
+  btnClose->setText(QStringLiteral("&Close"));
+}
+
+QString TFormUpdateMedia::Msg(std::string_view name) const {
+  return FromCatalogText(context_.Messages.Text(name));
+}
+
+bool TFormUpdateMedia::Prepare() {
+  const std::string base = catalog_.GetNativePath();
+  try {
+    const TkxScanOptions options = StoredScanOptionsOf(base, mediaName_);
+    chkPlugins->setChecked(options.UsePlugins);
+    chkDirsOnly->setChecked(options.DirectoriesOnly);
+    TkxMediaBase& mediaBase = context_.Program.MediaBase();
+    mediaBase.SetBaseName(base);
+    for (const MediaRecord& r : mediaBase.ReadAllRecords()) {
+      if (r.Deleted || r.Name != mediaName_) continue;
+      try {
+        edtRoot->setText(LocalPath(MediaRescanRoot(base, r, {}, context_.Volumes)));
+      } catch (const EkxError&) {
+        edtRoot->clear();  // not mounted: the user gives the folder
+      }
+      break;
+    }
+  } catch (const std::exception& e) {
+    context_.Dialogs.Error(parentWidget(), QStringLiteral("Dorv"), FromCatalogText(e.what()));
+    return false;
+  }
+  return true;
+}
+
+void TFormUpdateMedia::btnBrowseClick() {
+  const QString folder = context_.Dialogs.ExistingDirectory(this, Label2->text(), edtRoot->text());
+  if (!folder.isEmpty()) edtRoot->setText(folder);
+}
+
+void TFormUpdateMedia::btnUpdateClick() {
+  const std::string base = catalog_.GetNativePath();
+  TkxUpdateRequest request;
+  request.MediaName = mediaName_;
+  request.RootPath = QFile::encodeName(edtRoot->text().trimmed()).toStdString();
+  request.UsePlugins = chkPlugins->isChecked();
+  request.DirectoriesOnly = chkDirsOnly->isChecked();
+  request.Volumes = context_.Volumes;
+
+  TFormAddingMedia& progress = *Progress;
+  if (context_.Languages)
+    context_.Languages->Translate(progress, QStringLiteral("TFormAddingMedia"));
+  progress.setWindowTitle(Msg(msg::SUpdatingMedia) + QStringLiteral("..."));
+  progress.Label1->setText(Msg(msg::SUpdatingMedia) + QLatin1Char(' ') +
+                           FromCatalogText(mediaName_) + QLatin1Char(' ') + Msg(msg::SToCatalog) +
+                           QLatin1Char(' ') + FromCatalogText(catalog_.GetPathName()) +
+                           QStringLiteral("..."));
+  const std::string question = context_.Messages.Text(msg::SCancelUpdateQuestion);
+  const TkxPlugins& plugins = context_.Program.Plugins();
+  try {
+    progress.Run([&](IkxScanProgress& window) {
+      // The worker has engine objects of its own; the plug-in host is only read.
+      TkxMediaBase mediaBase;
+      TkxCatalogBase catalogBase(plugins);
+      TUpdateQuestion asking(window, question);
+      result_ =
+          TkxMediaUpdater(catalogBase, mediaBase, plugins).UpdateMedia(base, request, &asking);
+    });
+  } catch (const ECancelUpdate&) {
+    context_.Dialogs.Information(this, QStringLiteral("Dorv"), Msg(msg::SUpdateCanceled));
+    return;
+  } catch (const std::exception& e) {
+    context_.Dialogs.Error(this, QStringLiteral("Dorv"), FromCatalogText(e.what()));
+    return;
+  }
+  updated_ = true;
+  catalog_.ClearMedias();
+  TFormUpdateResult window(context_.Dialogs, result_.Comparison, this);
+  if (context_.Languages) {
+    context_.Languages->Register(&window, QStringLiteral("TFormUpdateResult"),
+                                 [&window] { window.RetranslateUi(); });
+  }
+  window.setWindowTitle(window.windowTitle() + QStringLiteral(" - ") + FromCatalogText(mediaName_));
+  context_.Dialogs.Exec(window);
+  accept();
+}
+
+bool ShowUpdateMedia(const TUpdateMediaContext& context, TkxCatCatalog& catalog,
+                     const std::string& mediaName, QWidget* parent) {
+  TFormUpdateMedia dialog(context, catalog, mediaName, parent);
+  if (context.Languages) {
+    context.Languages->Register(&dialog, QStringLiteral("TFormUpdateMedia"),
+                                [&dialog] { dialog.RetranslateUi(); });
+  }
+  if (!dialog.Prepare()) return false;
+  context.Dialogs.Exec(dialog);
+  return dialog.Updated();
+}
+
+}  // namespace dorv

@@ -1,0 +1,180 @@
+// Media > Update Media... driven as a user drives it: the media row clicked,
+// the folder typed, Update pressed; the result window's filter chosen with
+// the keyboard and its list exported; a Cancel in the progress window.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <filesystem>
+
+#include "CatalogChecks.h"
+#include "Clicks.h"
+#include "MainWindowFixture.h"
+#include "Screenshots.h"
+#include "acquisition/frmAddingMedia.h"
+#include "archives/kxPlugins.h"
+#include "common/TextQt.h"
+#include "forms/MediaListModelQt.h"
+#include "kxEngine/kxCatalogBase.h"
+#include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxScanner.h"
+#include "update/frmUpdateMedia.h"
+#include "update/frmUpdateResult.h"
+
+using namespace dorv;
+using namespace dorv::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A media catalogued from a folder, which then changes.
+struct TEnv {
+  TMainWindowFixture f;
+  TempDir tree, out;
+
+  TEnv() {
+    fs::create_directories(tree / "docs/old");
+    WriteFile(tree / "keep.txt", "kept");
+    WriteFile(tree / "grow.txt", "a");
+    WriteFile(tree / "gone.txt", "g");
+    WriteFile(tree / "docs/old/o.txt", "o");
+    const std::string base = f.Data("Catalogs/Home");
+    TkxPlugins plugins;
+    TkxCatalogBase catalogBase(plugins);
+    TkxMediaBase mediaBase;
+    catalogBase.CreateCatalogFiles(base);
+    TkxAddMediaRequest r;
+    r.RootPath = tree.Path();
+    r.Name = "Disc";
+    r.Comments = "my disc";
+    TkxScanner(catalogBase, mediaBase, plugins).AddMediaToCatalog(base, r, nullptr);
+
+    WriteFile(tree / "grow.txt", "abc");
+    fs::remove(tree / "gone.txt");
+    WriteFile(tree / "new.txt", "n");
+    fs::remove_all(tree / "docs/old");
+
+    f.WriteLanguageSetting(1033);
+    f.Start();
+    f.Select("Catalogs\\Home");
+    f.SelectRow(0);
+  }
+  CatalogFiles Files() { return ReadCatalogFiles(f.Data("Catalogs/Home")); }
+  // Types the tree's folder into the dialog, as a user does.
+  void TypeRoot(TFormUpdateMedia& d) {
+    d.show();
+    d.edtRoot->setFocus();
+    QTest::keyClick(d.edtRoot, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d.edtRoot, FromCatalogText(tree.Path()));
+  }
+};
+
+}  // namespace
+
+class TestUpdateMedia : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void updateShowsWhatChangedFiltersAndExports() {
+    TEnv env;
+    bool shown = false;
+    env.f.dialogs_.DialogScripts.push_back([&](QDialog& dialog) {
+      auto& d = static_cast<TFormUpdateMedia&>(dialog);
+      QCOMPARE(d.lblMediaName->text(), QStringLiteral("Disc"));
+      QVERIFY(d.chkPlugins->isChecked());  // as the media was added
+      QVERIFY(!d.chkDirsOnly->isChecked());
+      env.TypeRoot(d);
+      QTest::mouseClick(d.btnUpdate, Qt::LeftButton);
+      return d.result();
+    });
+    env.f.dialogs_.DialogScripts.push_back([&](QDialog& dialog) {
+      auto& w = static_cast<TFormUpdateResult&>(dialog);
+      shown = true;
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      QCOMPARE(w.lblFilesAdded->text(), QStringLiteral("1"));
+      QCOMPARE(w.lblFilesRemoved->text(), QStringLiteral("2"));
+      QCOMPARE(w.lblFilesChanged->text(), QStringLiteral("1"));
+      QCOMPARE(w.lblFoldersAdded->text(), QStringLiteral("0"));
+      QCOMPARE(w.lblFoldersRemoved->text(), QStringLiteral("1"));
+      QCOMPARE(w.ListedText(),
+               QByteArray("- gone.txt\n~ grow.txt\n+ new.txt\n- docs/old/\n- docs/old/o.txt\n"));
+      QCOMPARE(w.Changes->data(w.Changes->index(1, 0), Qt::DisplayRole).toString(),
+               QStringLiteral("Files changed"));
+      SaveScreenshot(w, QStringLiteral("update_media"));
+
+      // "Files removed", two steps down the filter.
+      w.cboFilter->setFocus();
+      QTest::keyClick(w.cboFilter, Qt::Key_Down);
+      QTest::keyClick(w.cboFilter, Qt::Key_Down);
+      QCOMPARE(w.lvChanges->model()->rowCount(), 2);
+      ClickIndex(*w.lvChanges, w.lvChanges->model()->index(1, 1));
+      QCOMPARE(w.lvChanges->currentIndex().row(), 1);
+      const QString file = FromCatalogText(env.out / "removed.txt");
+      env.f.dialogs_.Paths.push_back(file);
+      QTest::mouseClick(w.btnExport, Qt::LeftButton);
+      QCOMPARE(QByteArray::fromStdString(ReadFile(env.out / "removed.txt")),
+               QByteArray("- gone.txt\n- docs/old/o.txt\n"));
+      return int(QDialog::Accepted);
+    });
+    env.f.Form().acUpdateMedia->trigger();
+    QVERIFY(shown);
+    QVERIFY(env.f.dialogs_.DialogScripts.empty());
+
+    // The list shows the media as it now is, with its own comments.
+    TkxMediaBase& mediaBase = env.f.program_->MediaBase();
+    mediaBase.SetBaseName(env.f.Data("Catalogs/Home"));
+    const MediaRecord r = mediaBase.ReadRecord(0);
+    QCOMPARE(r.Name, std::string("Disc"));
+    QCOMPARE(r.Comments, std::string("my disc"));
+    QCOMPARE(r.Files, 3);
+    QCOMPARE(env.f.Form().MediaList->rowCount(), 1);
+  }
+
+  void aCancelledUpdateChangesNothing() {
+    TEnv env;
+    const CatalogFiles before = env.Files();
+    env.f.dialogs_.Answers.push_back(TAnswer::Yes);  // yes, cancel
+    env.f.dialogs_.DialogScripts.push_back([&](QDialog& dialog) {
+      auto& d = static_cast<TFormUpdateMedia&>(dialog);
+      env.TypeRoot(d);
+      d.Progress->Started = [&d] { QTest::mouseClick(d.Progress->btnCancel, Qt::LeftButton); };
+      QTest::mouseClick(d.btnUpdate, Qt::LeftButton);
+      return d.result();
+    });
+    env.f.Form().acUpdateMedia->trigger();
+    QCOMPARE(env.Files(), before);
+    QVERIFY(env.f.dialogs_.Messages.size() >= 2);
+    const TShownMessage& last = env.f.dialogs_.Messages.back();
+    QCOMPARE(last.Text,
+             QStringLiteral("Updating media canceled by user. The catalog was not changed."));
+    const TShownMessage& question = env.f.dialogs_.Messages[env.f.dialogs_.Messages.size() - 2];
+    QVERIFY2(question.Text.startsWith(QStringLiteral("Are you sure you want to cancel updating")),
+             qPrintable(question.Text));
+  }
+
+  void aFolderThatIsNotThereIsRefused() {
+    TEnv env;
+    const CatalogFiles before = env.Files();
+    env.f.dialogs_.DialogScripts.push_back([&](QDialog& dialog) {
+      auto& d = static_cast<TFormUpdateMedia&>(dialog);
+      d.show();
+      d.edtRoot->setFocus();
+      QTest::keyClick(d.edtRoot, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(d.edtRoot, FromCatalogText(env.tree / "missing"));
+      QTest::mouseClick(d.btnUpdate, Qt::LeftButton);
+      return d.result();
+    });
+    env.f.Form().acUpdateMedia->trigger();
+    QCOMPARE(env.Files(), before);
+    QVERIFY(!env.f.dialogs_.Messages.empty());
+    QVERIFY2(env.f.dialogs_.Messages.back().Text.startsWith(QStringLiteral("Not a folder: ")),
+             qPrintable(env.f.dialogs_.Messages.back().Text));
+  }
+};
+
+QTEST_MAIN(TestUpdateMedia)
+#include "tst_UpdateMedia.moc"
