@@ -12,7 +12,9 @@
 #   update: dorv-cli --data D update Kept M ROOT  (the media added once from
 #           ROOT; before each run one file in a hundred folders is touched,
 #           one file added and one removed, so every run has changes to tell)
-# and reports both times and their ratio. Target: update <= 1.3 x add.
+# and reports both times and their ratio, in wall time and in CPU time (user +
+# system, which other processes on a busy machine disturb less). Target:
+# update <= 1.3 x add.
 set -euo pipefail
 
 FILES=${1:-1000000}
@@ -34,8 +36,13 @@ mkdir -p "$ROOT" "$DATA"
 echo "generating $FILES files in $FOLDERS folders in $WORK ($(stat -f -c %T "$WORK"))..."
 python3 "$HERE/../make_tree.py" "$ROOT" "$FILES" "$FOLDERS"
 
-now() { date +%s.%N; }
 best() { printf '%s\n' "$@" | sort -g | head -1; }
+# Runs the command; sets wall and cpu (seconds).
+timed() {
+  /usr/bin/time -f "%e %U %S" -o "$WORK/time" "$@"
+  read -r wall user sys < "$WORK/time"
+  cpu=$(echo "$user + $sys" | bc)
+}
 
 "$CLI" --data "$DATA" new-catalog Kept >/dev/null
 "$CLI" --data "$DATA" add Kept "$ROOT" --name M >/dev/null  # also warms the cache
@@ -53,28 +60,32 @@ change_tree() {  # $1: the run number
 }
 
 add_times=()
+add_cpu=()
 update_times=()
+update_cpu=()
 for run in $(seq 1 "$RUNS"); do
   rm -rf "$DATA/Catalogs/Bench"*
   "$CLI" --data "$DATA" new-catalog Bench >/dev/null
-  t0=$(now)
-  "$CLI" --data "$DATA" add Bench "$ROOT" >/dev/null
-  t1=$(now)
-  add_times+=("$(echo "$t1 - $t0" | bc)")
+  timed "$CLI" --data "$DATA" add Bench "$ROOT" >/dev/null
+  add_times+=("$wall")
+  add_cpu+=("$cpu")
 
   change_tree "$run"
-  t0=$(now)
-  "$CLI" --data "$DATA" update Kept M "$ROOT" 2>"$WORK/update.err" >/dev/null
-  t1=$(now)
-  update_times+=("$(echo "$t1 - $t0" | bc)")
-  echo "run $run: add ${add_times[-1]} s, update ${update_times[-1]} s ($(tail -1 "$WORK/update.err"))"
+  timed "$CLI" --data "$DATA" update Kept M "$ROOT" 2>"$WORK/update.err" >/dev/null
+  update_times+=("$wall")
+  update_cpu+=("$cpu")
+  echo "run $run: add ${add_times[-1]} s (cpu ${add_cpu[-1]} s), update ${update_times[-1]} s" \
+    "(cpu ${update_cpu[-1]} s): $(grep -v '^[0-9.]* [0-9.]* [0-9.]*$' "$WORK/update.err" | tail -1)"
 done
 
 add=$(best "${add_times[@]}")
 update=$(best "${update_times[@]}")
-ratio=$(echo "scale=3; $update / $add" | bc)
+addc=$(best "${add_cpu[@]}")
+updatec=$(best "${update_cpu[@]}")
 cat_size=$(stat -c %s "$DATA/Catalogs/Kept.cat" 2>/dev/null || echo "?")
 echo "files: $FILES, folders: $FOLDERS, tree on: $(stat -f -c %T "$WORK"), contents file: $cat_size bytes"
-echo "add (best of $RUNS):    $add s"
-echo "update (best of $RUNS): $update s"
-echo "update / add:           $ratio (target <= 1.3)"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "add (best of $RUNS):    $add s wall, $addc s cpu"
+echo "update (best of $RUNS): $update s wall, $updatec s cpu"
+echo "update / add:           $(echo "scale=3; $update / $add" | bc) wall," \
+  "$(echo "scale=3; $updatec / $addc" | bc) cpu (target <= 1.3)"

@@ -74,8 +74,8 @@ void ChangeTree(const std::string& root) {
 }
 
 const std::vector<std::string> kEveryChange = {
-    "- gone.txt",  "~ grow.txt",  "- kind",           "+ kind/",     "+ new.txt",
-    "~ touch.txt", "- docs/old/", "- docs/old/o.txt", "+ docs/new/", "+ docs/new/n.txt",
+    "- gone.txt",  "~ grow.txt",  "- kind",      "+ kind/",          "+ new.txt",
+    "~ touch.txt", "+ docs/new/", "- docs/old/", "+ docs/new/n.txt", "- docs/old/o.txt",
 };
 
 struct ScriptedCancel final : IkxScanProgress {

@@ -81,17 +81,14 @@ class TestUpdateMedia : public QObject {
   void updateShowsWhatChangedFiltersAndExports() {
     TEnv env;
     bool shown = false;
-    env.f.dialogs_.DialogScripts.push_back([&](QDialog& dialog) {
-      auto& d = static_cast<TFormUpdateMedia&>(dialog);
+    const auto update = [&](TFormUpdateMedia& d) {
       QCOMPARE(d.lblMediaName->text(), QStringLiteral("Disc"));
       QVERIFY(d.chkPlugins->isChecked());  // as the media was added
       QVERIFY(!d.chkDirsOnly->isChecked());
       env.TypeRoot(d);
       QTest::mouseClick(d.btnUpdate, Qt::LeftButton);
-      return d.result();
-    });
-    env.f.dialogs_.DialogScripts.push_back([&](QDialog& dialog) {
-      auto& w = static_cast<TFormUpdateResult&>(dialog);
+    };
+    const auto result = [&](TFormUpdateResult& w) {
       shown = true;
       w.show();
       QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -118,9 +115,17 @@ class TestUpdateMedia : public QObject {
       QTest::mouseClick(w.btnExport, Qt::LeftButton);
       QCOMPARE(QByteArray::fromStdString(ReadFile(env.out / "removed.txt")),
                QByteArray("- gone.txt\n- docs/old/o.txt\n"));
+    };
+    env.f.dialogs_.DialogScripts.push_back([&](QDialog& dialog) {
+      update(static_cast<TFormUpdateMedia&>(dialog));
+      return dialog.result();
+    });
+    env.f.dialogs_.DialogScripts.push_back([&](QDialog& dialog) {
+      result(static_cast<TFormUpdateResult&>(dialog));
       return int(QDialog::Accepted);
     });
     env.f.Form().acUpdateMedia->trigger();
+    if (QTest::currentTestFailed()) return;
     QVERIFY(shown);
     QVERIFY(env.f.dialogs_.DialogScripts.empty());
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <unordered_map>
 
 #include "kxEngine/kxCatalogLines.h"
@@ -73,6 +74,21 @@ std::string PathOf(std::string_view block, std::string_view name) {
   }
   path.append(name);
   return path;
+}
+
+// Catalog order of two entry paths: a folder's entries come before the
+// blocks of its sub-folders, and entries and sub-folders go in name order.
+int CatalogOrder(std::string_view a, std::string_view b) {
+  for (;;) {
+    const size_t ea = a.find('\\'), eb = b.find('\\');
+    const bool lastA = ea == std::string_view::npos, lastB = eb == std::string_view::npos;
+    if (lastA != lastB) return lastA ? -1 : 1;  // an entry before a deeper one
+    const std::string_view ca = a.substr(0, ea), cb = b.substr(0, eb);
+    if (int c = CompareText(ca, cb); c != 0) return c;
+    if (lastA) return 0;
+    a.remove_prefix(ea + 1);
+    b.remove_prefix(eb + 1);
+  }
 }
 
 int64_t SizeOf(const Entry& e) { return e.folder ? 0 : UnpackNumber(e.size); }
@@ -152,24 +168,11 @@ TkxMediaComparison CompareMediaSections(std::string_view oldSection, std::string
     pairOfNew[i] = o;
   }
 
-  // Removed entries go after the last old entry before them that is still
-  // there: (new index + 1 of that entry, 0 before every new entry; old index).
-  std::vector<std::pair<uint32_t, uint32_t>> removedAt;
-  uint32_t anchor = 0;
-  for (uint32_t o = 0; o < before.entries.size(); ++o) {
-    if (pairOfOld[o] != kNone) {
-      anchor = pairOfOld[o] + 1;
-    } else {
-      removedAt.emplace_back(anchor, o);
-    }
-  }
-  std::stable_sort(removedAt.begin(), removedAt.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  size_t nextRemoved = 0;
-
   TkxMediaComparison result;
   TkxChangeTotals& t = result.Totals;
-  auto removed = [&](uint32_t o) {
+  std::vector<TkxMediaChange> removed;
+  for (uint32_t o = 0; o < before.entries.size(); ++o) {
+    if (pairOfOld[o] != kNone) continue;
     const Entry& e = before.entries[o];
     TkxMediaChange c;
     c.Kind = e.folder ? TkxChangeKind::FolderRemoved : TkxChangeKind::FileRemoved;
@@ -177,14 +180,9 @@ TkxMediaComparison CompareMediaSections(std::string_view oldSection, std::string
     c.Path = PathOf(before.blocks[e.block], e.name);
     c.OldSize = SizeOf(e);
     c.OldTime = TimeOf(e);
-    result.Changes.push_back(std::move(c));
-  };
-  auto removedUpTo = [&](uint32_t at) {
-    while (nextRemoved < removedAt.size() && removedAt[nextRemoved].first <= at) {
-      removed(removedAt[nextRemoved++].second);
-    }
-  };
-  removedUpTo(0);
+    removed.push_back(std::move(c));
+  }
+  std::vector<TkxMediaChange> found;
   for (uint32_t i = 0; i < after.entries.size(); ++i) {
     const Entry& e = after.entries[i];
     const uint32_t o = pairOfNew[i];
@@ -195,7 +193,7 @@ TkxMediaComparison CompareMediaSections(std::string_view oldSection, std::string
       c.Path = PathOf(after.blocks[e.block], e.name);
       c.NewSize = SizeOf(e);
       c.NewTime = TimeOf(e);
-      result.Changes.push_back(std::move(c));
+      found.push_back(std::move(c));
     } else if (!e.folder) {
       const Entry& old = before.entries[o];
       if (old.size != e.size || old.time != e.time) {
@@ -207,11 +205,19 @@ TkxMediaComparison CompareMediaSections(std::string_view oldSection, std::string
         c.OldTime = TimeOf(old);
         c.NewSize = SizeOf(e);
         c.NewTime = TimeOf(e);
-        result.Changes.push_back(std::move(c));
+        found.push_back(std::move(c));
       }
     }
-    removedUpTo(i + 1);
   }
+  // Both lists are in catalog order already (the old section's and the new
+  // one's): one merge interleaves them.
+  result.Changes.reserve(removed.size() + found.size());
+  std::merge(std::make_move_iterator(removed.begin()), std::make_move_iterator(removed.end()),
+             std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()),
+             std::back_inserter(result.Changes),
+             [](const TkxMediaChange& a, const TkxMediaChange& b) {
+               return CatalogOrder(a.Path, b.Path) < 0;
+             });
   return result;
 }
 

@@ -9,10 +9,11 @@
 // present in both never counts as changed. Entries inside archives count like
 // any other.
 //
-// The list is in catalog order: the added and changed entries where the new
-// section holds them, each removed entry just after the last entry before it
-// (in the old section) that is still there. Two entries that share path and
-// kind (names that clean to the same text) are paired in order.
+// The list is in catalog order, the order of the walk: a folder's entries
+// in name order, then the entries of its sub-folders (and archives), folder
+// by folder in name order; the removed entries stand where the old section
+// held them among the others. Two entries that share path and kind (names
+// that clean to the same text) are paired in order.
 #pragma once
 
 #include <cstdint>

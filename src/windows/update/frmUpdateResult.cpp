@@ -168,6 +168,9 @@ TFormUpdateResult::TFormUpdateResult(IDialogs& dialogs, const TkxMediaComparison
   lvChanges->verticalHeader()->setDefaultSectionSize(20);
   lvChanges->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   lvChanges->setColumnWidth(0, 120);
+  lvChanges->setColumnWidth(2, 90);
+  lvChanges->setColumnWidth(3, 90);
+  lvChanges->setColumnWidth(4, 130);
 
   btnExport = new QPushButton(this);
   btnExport->setObjectName(QStringLiteral("btnExport"));
