@@ -23,6 +23,7 @@ struct CommandOption {
 const CommandOption kCommandOptions[] = {
     {"name", true, "add"},          {"type", true, "add edit"},  {"type-text", true, "add edit"},
     {"comments", true, "add edit"}, {"dirs-only", false, "add"}, {"no-archives", false, "add"},
+    {"threads", true, "add"},
 };
 
 const CommandOption* FindCommandOption(const std::string& name) {

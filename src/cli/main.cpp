@@ -64,6 +64,8 @@ std::string UsageText() {
       "  --comments TEXT        comments\n"
       "  --dirs-only            below the root record folders only\n"
       "  --no-archives          do not list the contents of archives\n"
+      "  --threads N            walk with at most N threads, 1-16 (default: one per\n"
+      "                         core; one on optical discs and network shares)\n"
       "\nedit options (at least one; the fields not given keep their values):\n"
       "  --type N               media type 0-7\n"
       "  --type-text TEXT       type text (at most 50 bytes)\n"
