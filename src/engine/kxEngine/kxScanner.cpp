@@ -527,7 +527,19 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
 
   // The branches' output in order: each piece's text, then the branch handed
   // over after it (and so on below it). The first piece holds what out held,
-  // so a walk on one thread moves its text and copies nothing.
+  // so a walk on one thread moves its text and copies nothing; otherwise the
+  // whole size is reserved first, as growing by doubling would hold up to
+  // twice the section besides the pieces.
+  size_t total = 0;
+  for (std::vector<Walk*> all{&walk}; !all.empty();) {
+    Walk* branch = all.back();
+    all.pop_back();
+    for (const Walk::Piece& piece : branch->pieces) {
+      total += piece.section.Text.size();
+      if (piece.branch) all.push_back(piece.branch.get());
+    }
+  }
+  if (walk.pieces.size() > 1) walk.pieces.front().section.Text.reserve(total);
   std::vector<std::pair<Walk*, size_t>> todo{{&walk, 0}};
   while (!todo.empty()) {
     auto& [branch, index] = todo.back();
