@@ -127,6 +127,17 @@ uint8_t MediaTypeOption(const std::string& text) {
   return uint8_t(text[0] - '0');
 }
 
+// The value of --threads: 1 to 16; "0" (not given) lets the walk choose.
+unsigned ThreadsOption(const std::string& text) {
+  if (text == "0") return 0;
+  if (text.empty() || text.size() > 2 ||
+      text.find_first_not_of("0123456789") != std::string::npos || std::stoi(text) < 1 ||
+      std::stoi(text) > 16) {
+    throw ECliUsage("--threads takes a number from 1 to 16");
+  }
+  return unsigned(std::stoi(text));
+}
+
 }  // namespace
 
 int RunVolumes(CliContext& context) {
@@ -163,6 +174,7 @@ int RunAdd(CliContext& context) {
   request.Comments = options.Value("comments");
   request.DirectoriesOnly = options.Switch("dirs-only");
   request.UsePlugins = !options.Switch("no-archives");
+  request.Threads = ThreadsOption(options.Value("threads", "0"));
 
   TkxScanner scanner(program.CatalogBase(), mediaBase, program.Plugins());
   TkxAddMediaResult result;

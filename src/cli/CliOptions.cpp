@@ -30,6 +30,7 @@ const CommandOption kCommandOptions[] = {
     {"archives", false, "update"},
     {"dry-run", false, "update"},
     {"list", false, "update"},
+    {"threads", true, "add"},
 };
 
 const CommandOption* FindCommandOption(const std::string& name) {

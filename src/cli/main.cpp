@@ -67,6 +67,8 @@ std::string UsageText() {
       "  --comments TEXT        comments\n"
       "  --dirs-only            below the root record folders only\n"
       "  --no-archives          do not list the contents of archives\n"
+      "  --threads N            walk with at most N threads, 1-16 (default: one per\n"
+      "                         core; one on optical discs and network shares)\n"
       "\nupdate options (the walk's options default to those of the media's add):\n"
       "  --dry-run              tell what changed without writing the catalog\n"
       "  --list                 one line per change on stdout: '+ path', '- path',\n"

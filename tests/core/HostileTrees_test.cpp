@@ -59,7 +59,8 @@ struct Added {
   TStringList lines;  // the contents file's lines
 };
 
-class HostileTrees : public ::testing::Test {
+// Each tree is walked on one thread and on four.
+class HostileTrees : public ::testing::TestWithParam<unsigned> {
  protected:
   HostileTrees() {
     base = data / "Hostile";
@@ -71,6 +72,7 @@ class HostileTrees : public ::testing::Test {
     request.RootPath = media.Path();
     request.Name = "Hostile";
     request.Clock = [] { return 45000.5; };
+    request.Threads = GetParam();
     TkxScanner scanner(catalogBase, mediaBase, plugins);
     Added a;
     a.record = scanner.AddMediaToCatalog(base, request, progress).Record;
@@ -152,7 +154,7 @@ class HostileTrees : public ::testing::Test {
   TkxMediaBase mediaBase;
 };
 
-TEST_F(HostileTrees, DeepNestingIsWalkedToTheBottom) {
+TEST_P(HostileTrees, DeepNestingIsWalkedToTheBottom) {
   // 2,500 levels, made through descriptors: the path exceeds PATH_MAX, so
   // the walk must reach the bottom without ever naming it by full path.
   // Deeper trees only make the block lines longer.
@@ -177,7 +179,7 @@ TEST_F(HostileTrees, DeepNestingIsWalkedToTheBottom) {
   RemoveTree(media / "d");
 }
 
-TEST_F(HostileTrees, SoakAWideFolderIsListedWhole) {
+TEST_P(HostileTrees, SoakAWideFolderIsListedWhole) {
   // 20,000 entries here; DORV_HOSTILE_WIDE=200000 runs the full-size case.
   const char* env = std::getenv("DORV_HOSTILE_WIDE");
   const int n = env != nullptr ? std::atoi(env) : 20000;
@@ -187,7 +189,7 @@ TEST_F(HostileTrees, SoakAWideFolderIsListedWhole) {
   EXPECT_EQ(a.record.Files, n);
 }
 
-TEST_F(HostileTrees, EveryByteLongAndInvalidNamesMakeSafeLines) {
+TEST_P(HostileTrees, EveryByteLongAndInvalidNamesMakeSafeLines) {
   std::vector<std::string> names;
   for (int b = 1; b < 256; ++b)
     if (b != '/') names.push_back(std::string(3, char(b)));  // "..." is a valid name
@@ -212,7 +214,7 @@ TEST_F(HostileTrees, EveryByteLongAndInvalidNamesMakeSafeLines) {
   EXPECT_EQ(Count(a, "inner"), 1);
 }
 
-TEST_F(HostileTrees, LinksAreRecordedAndNeverFollowed) {
+TEST_P(HostileTrees, LinksAreRecordedAndNeverFollowed) {
   ::mkdir((media / "sub").c_str(), 0755);
   Touch(media / "sub/file", 4);
   ASSERT_EQ(::symlink(".", (media / "sub/self").c_str()), 0);
@@ -229,7 +231,7 @@ TEST_F(HostileTrees, LinksAreRecordedAndNeverFollowed) {
   EXPECT_EQ(Count(a, "Hostile.cat"), 0);
 }
 
-TEST_F(HostileTrees, AFolderVanishingAndAFileGrowingDuringTheWalk) {
+TEST_P(HostileTrees, AFolderVanishingAndAFileGrowingDuringTheWalk) {
   for (const char* d : {"a", "b", "c", "zz"}) {
     ::mkdir((media / d).c_str(), 0755);
     Touch(media / d + "/in", 1);
@@ -246,8 +248,12 @@ TEST_F(HostileTrees, AFolderVanishingAndAFileGrowingDuringTheWalk) {
   EXPECT_GE(progress.folders, 1);
   EXPECT_EQ(Count(a, "growing"), 1);
   // The vanished folder keeps the line read before it went, with nothing below.
-  EXPECT_EQ(Count(a, "x"), 0);
+  // (On several threads another one may have walked it before the first
+  // folder was done.)
+  if (GetParam() == 1) EXPECT_EQ(Count(a, "x"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, HostileTrees, ::testing::Values(1u, 4u));
 
 }  // namespace
 }  // namespace dorv

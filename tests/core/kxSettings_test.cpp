@@ -145,16 +145,19 @@ TEST(kxSettings, WriteFailureLeavesTheOldFileAndNamesIt) {
   }
 }
 
-// The lock timeout is read when the user wrote it, kept as written, and
-// never added to a file that lacks it.
+// The lock timeout and the walk's threads are read when the user wrote them,
+// kept as written, and never added to a file that lacks them.
 TEST(kxSettings, LockTimeoutIsReadButNeverAdded) {
   const struct {
     const char* line;
-    int seconds;
-  } cases[] = {{"", 60},
-               {"LockTimeoutSeconds=5\n", 5},
-               {"LockTimeoutSeconds=0\n", 1},
-               {"LockTimeoutSeconds=soon\n", 60}};
+    int seconds, threads;
+  } cases[] = {{"", 60, 0},
+               {"LockTimeoutSeconds=5\n", 5, 0},
+               {"LockTimeoutSeconds=0\n", 1, 0},
+               {"LockTimeoutSeconds=soon\n", 60, 0},
+               {"WalkThreads=1\n", 60, 1},
+               {"WalkThreads=99\n", 60, 16},
+               {"WalkThreads=-3\n", 60, 0}};
   for (const auto& c : cases) {
     TempDir dir;
     const std::string text = std::string("[Dorv]\n") + c.line;
@@ -162,8 +165,11 @@ TEST(kxSettings, LockTimeoutIsReadButNeverAdded) {
     TkxSettings s;
     s.LoadSettings(dir / "Dorv.Ini");
     EXPECT_EQ(s.LockTimeoutSeconds, c.seconds) << c.line;
+    EXPECT_EQ(s.WalkThreads, c.threads) << c.line;
     s.SaveSettings(dir / "Dorv.Ini");
     const std::string saved = ReadFile(dir / "Dorv.Ini");
-    EXPECT_EQ(saved.find("LockTimeoutSeconds") != std::string::npos, *c.line != 0) << c.line;
+    for (const std::string key : {"LockTimeoutSeconds", "WalkThreads"}) {
+      EXPECT_EQ(saved.find(key) != std::string::npos, std::string(c.line).find(key) == 0) << c.line;
+    }
   }
 }

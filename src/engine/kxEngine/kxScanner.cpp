@@ -8,13 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "archives/kxArchiveEntries.h"
 #include "archives/kxPlugins.h"
@@ -41,6 +46,8 @@ constexpr int kMaxOpenDepth = 128;
 // The walk's stack: some 100,000 folder levels even in a sanitizer build,
 // beyond what a 2 GiB contents file can hold of block lines.
 constexpr size_t kWalkStackSize = size_t(512) << 20;
+// More threads than this only queue up on the disk.
+constexpr unsigned kMaxWalkThreads = 16;
 
 void AppendLine(std::string& out, std::string_view line) {
   out.append(line);
@@ -89,7 +96,45 @@ void CheckMediaName(const std::string& name) {
 
 // ---- The walk ---------------------------------------------------------------
 
+// What every branch of one walk shares: the pool of walking threads, the
+// progress watcher (called by one thread at a time, under progressMutex) and
+// the running totals it shows.
+struct TkxScanner::WalkShared {
+  IkxScanProgress* progress = nullptr;
+  unsigned threads = 1;
+  // Each thread holds about maxOpenDepth descriptors in a deep tree, so all
+  // of them together stay within the usual limit of 1,024.
+  int maxOpenDepth = kMaxOpenDepth;
+  std::mutex progressMutex;
+  std::mutex pluginMutex;
+  std::atomic<int64_t> nextReport{0};  // steady_clock ticks
+  std::atomic<int32_t> files{0}, folders{0};
+  std::atomic<int64_t> bytes{0};
+
+  std::mutex queueMutex;
+  std::condition_variable wake;
+  std::deque<Walk*> queue;  // branches waiting for a thread
+  int outstanding = 0;      // branches queued or being walked
+  std::atomic<int> idle{0}, queued{0};
+  std::atomic<bool> abort{false};
+  std::exception_ptr error;
+
+  bool WantsWork() const {
+    return idle.load(std::memory_order_relaxed) > queued.load(std::memory_order_relaxed);
+  }
+};
+
+// One branch of a walk: a folder and everything below it, walked by one
+// thread. The sequential walk is one branch; the parallel walk hands
+// sub-folders to idle threads as branches of their own, leaving a piece in
+// the handing branch's output where their blocks belong.
 struct TkxScanner::Walk {
+  struct Piece {
+    TkxMediaSection section;
+    std::unique_ptr<Walk> branch;  // walked elsewhere; its output follows section
+  };
+
+  WalkShared* shared = nullptr;
   IkxScanProgress* progress = nullptr;
   bool directoriesOnly = false;
   bool usePlugins = false;
@@ -97,30 +142,78 @@ struct TkxScanner::Walk {
   std::string root;
   dev_t device = 0;
   TkxMediaSection* out = nullptr;
-  std::chrono::steady_clock::time_point nextReport;
   unsigned tick = 0;
   const std::string* currentFolder = nullptr;
-  // The real names from the root down to the folder being read, and the
-  // nearest open folder above a folder whose descriptor was let go (its
-  // descriptor and its depth in `names`).
+  // The real names from the branch's folder down to the folder being read,
+  // and the nearest open folder above a folder whose descriptor was let go
+  // (its descriptor and its depth in `names`).
   std::vector<std::string> names;
   int anchorFd = -1;
   size_t anchorDepth = 0;
 
+  // This branch's own output and totals, and where it starts.
+  std::deque<Piece> pieces;  // a deque: `out` stays valid as pieces are added
+  TkxRangeTotals totals;
+  TkxRangeTotals published;  // the share of totals already in shared's
+  int startFd = -1;
+  std::string startPath, startBlock;
+  bool startIsRoot = false;
+  int startDepth = 0;
+
+  Walk() {
+    pieces.emplace_back();
+    out = &pieces.back().section;
+    counters = &totals;
+  }
+  ~Walk() {
+    if (startFd >= 0) ::close(startFd);
+  }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+  // A branch for the sub-folder open as fd, with this branch's settings.
+  std::unique_ptr<Walk> Branch(int fd, std::string path, std::string block, int depth) const {
+    auto b = std::make_unique<Walk>();
+    b->shared = shared;
+    b->progress = progress;
+    b->directoriesOnly = directoriesOnly;
+    b->usePlugins = usePlugins;
+    b->root = root;
+    b->device = device;
+    b->startFd = fd;
+    b->startPath = std::move(path);
+    b->startBlock = std::move(block);
+    b->startDepth = depth;
+    return b;
+  }
+
+  void Publish() {
+    shared->files.fetch_add(totals.Files - published.Files, std::memory_order_relaxed);
+    shared->folders.fetch_add(totals.Folders - published.Folders, std::memory_order_relaxed);
+    shared->bytes.fetch_add(totals.Bytes - published.Bytes, std::memory_order_relaxed);
+    published = totals;
+  }
+  // Under progressMutex.
   void Report() {
     if (progress == nullptr) return;
     TkxScanLabels labels;
     if (currentFolder) labels.CurrentFolder = *currentFolder;
-    labels.Folders = GroupThousands(std::to_string(counters->Folders));
-    labels.Files = GroupThousands(std::to_string(counters->Files));
-    labels.Size = FormatByteSize(counters->Bytes);
+    labels.Folders = GroupThousands(std::to_string(shared->folders.load()));
+    labels.Files = GroupThousands(std::to_string(shared->files.load()));
+    labels.Size = FormatByteSize(shared->bytes.load());
     progress->ShowProgress(labels);
-    nextReport = std::chrono::steady_clock::now() + kProgressInterval;
+    shared->nextReport =
+        (std::chrono::steady_clock::now() + kProgressInterval).time_since_epoch().count();
   }
   // Cheap enough per entry: the clock is read every 64th call only.
   void MaybeReport() {
     if (progress == nullptr || (++tick & 63u) != 0) return;
-    if (std::chrono::steady_clock::now() >= nextReport) Report();
+    Publish();
+    if (std::chrono::steady_clock::now().time_since_epoch().count() < shared->nextReport.load())
+      return;
+    std::lock_guard<std::mutex> lock(shared->progressMutex);
+    if (std::chrono::steady_clock::now().time_since_epoch().count() >= shared->nextReport.load())
+      Report();
   }
 };
 
@@ -140,6 +233,10 @@ std::string TkxScanner::MakeEntryLine(std::string_view name, const struct stat& 
 
 namespace {
 
+// Leaves a branch because another branch of the same walk failed or was
+// cancelled; that branch's error is the walk's.
+struct WalkAborted {};
+
 // One entry of the folder being read.
 struct Entry {
   std::string line;
@@ -154,9 +251,10 @@ struct Entry {
 
 void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::string& blockPath,
                             bool isRoot, int depth, Walk& walk) {
-  std::string& result = walk.out->Text;
+  // walk.out moves on when a sub-folder is handed to another thread, so the
+  // output is always reached through it.
   TkxRangeTotals& c = *walk.counters;
-  if (!isRoot) AppendLine(result, BlockLine(blockPath));
+  if (!isRoot) AppendLine(walk.out->Text, BlockLine(blockPath));
   walk.currentFolder = &realPath;
 
   std::vector<Entry> entries;
@@ -219,12 +317,13 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
     ++kept;
   }
   entries.resize(kept);
-  for (const Entry& e : entries) AppendLine(result, e.line);
+  for (const Entry& e : entries) AppendLine(walk.out->Text, e.line);
 
   // Deep folders let go of their descriptor before descending (all but the
   // anchors, every kMaxOpenDepth-th level).
   int parentFd = dir != nullptr ? ::dirfd(dir) : -1;
-  if (dir != nullptr && depth >= kMaxOpenDepth && depth % kMaxOpenDepth != 0) {
+  const int maxOpen = walk.shared->maxOpenDepth;
+  if (dir != nullptr && depth >= maxOpen && depth % maxOpen != 0) {
     ::closedir(dir);
     dir = nullptr;
     parentFd = -1;
@@ -241,6 +340,12 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       int childFd = parentFd >= 0
                         ? OpenSubFolder(parentFd, walk.names, walk.names.size(), e.real, e.st)
                         : OpenSubFolder(walk.anchorFd, walk.names, walk.anchorDepth, e.real, e.st);
+      if (childFd >= 0 && parentFd >= 0 && depth + 1 < walk.shared->maxOpenDepth &&
+          walk.shared->WantsWork()) {
+        // An idle thread walks it; its blocks come back in this place.
+        HandOver(walk, walk.Branch(childFd, childPath, childBlock, depth + 1));
+        continue;
+      }
       const int outerAnchor = walk.anchorFd;
       const size_t outerDepth = walk.anchorDepth;
       if (parentFd >= 0) {
@@ -261,6 +366,9 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
     ++c.Archives;
     TStringList lines;
     try {
+      // A plug-in is called by one thread at a time: the plug-in interface
+      // does not promise more.
+      std::lock_guard<std::mutex> pluginLock(walk.shared->pluginMutex);
       lines = ArchiveEntries(*plugin, childPath, walk.root, c.FilesInArchives, c.BytesInArchives,
                              c.FoldersInArchives);
     } catch (const EkxError& error) {
@@ -271,6 +379,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       continue;
     }
     if (lines.empty()) continue;
+    std::string& result = walk.out->Text;
     AppendLine(result, BlockLine(childBlock));
     for (const std::string& l : lines) AppendLine(result, l);
   }
@@ -278,15 +387,83 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
   dir = nullptr;
 
   walk.MaybeReport();
-  if (walk.progress != nullptr && walk.progress->CancelRequested()) {
-    if (walk.progress->ConfirmCancel(kCancelAddQuestion)) throw ECancelAdd();
-    walk.progress->ClearCancel();
+  if (walk.shared->abort.load(std::memory_order_relaxed)) throw WalkAborted();
+  if (walk.progress != nullptr) {
+    // The other threads wait here while the question is open, as the walk
+    // itself did when it had one thread.
+    std::lock_guard<std::mutex> lock(walk.shared->progressMutex);
+    if (walk.shared->abort) throw WalkAborted();  // cancelled meanwhile: asked once only
+    if (walk.progress->CancelRequested()) {
+      if (walk.progress->ConfirmCancel(kCancelAddQuestion)) {
+        walk.shared->abort = true;
+        throw ECancelAdd();
+      }
+      walk.progress->ClearCancel();
+    }
   }
+}
+
+void TkxScanner::HandOver(Walk& walk, std::unique_ptr<Walk> branch) {
+  WalkShared& shared = *walk.shared;
+  Walk* raw = branch.get();
+  walk.pieces.back().branch = std::move(branch);
+  walk.pieces.emplace_back();
+  walk.out = &walk.pieces.back().section;
+  {
+    std::lock_guard<std::mutex> lock(shared.queueMutex);
+    shared.queue.push_back(raw);
+    ++shared.outstanding;
+    ++shared.queued;
+  }
+  shared.wake.notify_one();
+}
+
+void TkxScanner::WalkBranches(WalkShared& shared) {
+  for (;;) {
+    Walk* branch = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(shared.queueMutex);
+      ++shared.idle;
+      shared.wake.wait(lock, [&] { return !shared.queue.empty() || shared.outstanding == 0; });
+      --shared.idle;
+      if (shared.queue.empty()) return;  // every branch has been walked
+      branch = shared.queue.front();
+      shared.queue.pop_front();
+      --shared.queued;
+    }
+    if (!shared.abort) {
+      try {
+        const int fd = branch->startFd;
+        branch->startFd = -1;
+        ScanFolder(fd, branch->startPath, branch->startBlock, branch->startIsRoot,
+                   branch->startDepth, *branch);
+      } catch (const WalkAborted&) {
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(shared.queueMutex);
+        if (!shared.error) shared.error = std::current_exception();
+        shared.abort = true;
+      }
+    }
+    branch->Publish();
+    std::lock_guard<std::mutex> lock(shared.queueMutex);
+    if (--shared.outstanding == 0) shared.wake.notify_all();
+  }
+}
+
+unsigned TkxScanner::WalkThreadsFor(const std::string& rootPath, unsigned limit,
+                                    const TkxVolumeRoot& volumes) {
+  if (limit > 0) return limit;
+  // Parallel reads make an optical disc seek and a network share queue up.
+  const std::string kind = DriveKindOf(rootPath, volumes);
+  if (kind == DriveKindName(TkxDriveKind::CdRom) || kind == DriveKindName(TkxDriveKind::Remote)) {
+    return 1;
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool usePlugins,
                            TkxRangeTotals& counters, const std::string& rootPath,
-                           TkxMediaSection& out) {
+                           TkxMediaSection& out, unsigned threads) {
   counters = TkxRangeTotals{};
   std::string root = rootPath;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -298,47 +475,99 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
     ::close(fd);
     throw EInOutError(e, root);
   }
+  WalkShared shared;
+  shared.progress = progress;
+  shared.threads = std::clamp(threads, 1u, kMaxWalkThreads);
+  shared.maxOpenDepth = std::max(16, kMaxOpenDepth / int(shared.threads));
+  shared.nextReport =
+      (std::chrono::steady_clock::now() + kProgressInterval).time_since_epoch().count();
   Walk walk;
+  walk.shared = &shared;
   walk.progress = progress;
   walk.directoriesOnly = directoriesOnly;
   walk.usePlugins = usePlugins;
-  walk.counters = &counters;
   walk.root = root;
   walk.device = st.st_dev;
-  walk.out = &out;
-  walk.nextReport = std::chrono::steady_clock::now() + kProgressInterval;
+  walk.startFd = fd;
+  walk.startPath = root;
+  walk.startIsRoot = true;
+  walk.pieces.front().section.Text = std::move(out.Text);
+  walk.pieces.front().section.Skipped = std::move(out.Skipped);
+  out.Text.clear();
+  out.Skipped.clear();
+  shared.queue.push_back(&walk);
+  shared.outstanding = 1;
+  shared.queued = 1;
   // The walk recurses once per folder level; a hostile tree may nest tens of
-  // thousands of levels, more than the caller's stack holds. It runs on a
-  // thread of its own with a stack for that (reserved, touched only as deep
-  // as the tree goes); the caller waits for it.
+  // thousands of levels, more than the caller's stack holds. It runs on
+  // threads of their own with a stack for that (reserved, touched only as
+  // deep as the tree goes); the caller waits for them.
   struct Job {
     TkxScanner* self;
-    int fd;
-    const std::string* root;
-    Walk* walk;
-    std::exception_ptr error;
-  } job{this, fd, &root, &walk, nullptr};
+    WalkShared* shared;
+  } job{this, &shared};
   auto body = [](void* arg) -> void* {
     Job& j = *static_cast<Job*>(arg);
-    try {
-      j.self->ScanFolder(j.fd, *j.root, "", true, 0, *j.walk);
-    } catch (...) {
-      j.error = std::current_exception();
-    }
+    j.self->WalkBranches(*j.shared);
     return nullptr;
   };
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, kWalkStackSize);
-  pthread_t thread;
-  const int started = pthread_create(&thread, &attr, body, &job);
-  pthread_attr_destroy(&attr);
-  if (started != 0) {
-    body(&job);  // no thread to be had: walk here, as deep as this stack goes
-  } else {
-    pthread_join(thread, nullptr);
+  std::vector<pthread_t> pool;
+  for (unsigned i = 0; i < shared.threads; ++i) {
+    pthread_t thread;
+    if (pthread_create(&thread, &attr, body, &job) != 0) break;
+    pool.push_back(thread);
   }
-  if (job.error) std::rethrow_exception(job.error);
+  pthread_attr_destroy(&attr);
+  if (pool.empty()) body(&job);  // no thread to be had: walk here, as deep as this stack goes
+  for (pthread_t thread : pool) pthread_join(thread, nullptr);
+  if (shared.error) std::rethrow_exception(shared.error);
+
+  // The branches' output in order: each piece's text, then the branch handed
+  // over after it (and so on below it). The first piece holds what out held,
+  // so a walk on one thread moves its text and copies nothing; otherwise the
+  // whole size is reserved first, as growing by doubling would hold up to
+  // twice the section besides the pieces.
+  size_t total = 0;
+  for (std::vector<Walk*> all{&walk}; !all.empty();) {
+    Walk* branch = all.back();
+    all.pop_back();
+    for (const Walk::Piece& piece : branch->pieces) {
+      total += piece.section.Text.size();
+      if (piece.branch) all.push_back(piece.branch.get());
+    }
+  }
+  if (walk.pieces.size() > 1) walk.pieces.front().section.Text.reserve(total);
+  std::vector<std::pair<Walk*, size_t>> todo{{&walk, 0}};
+  while (!todo.empty()) {
+    auto& [branch, index] = todo.back();
+    if (index == branch->pieces.size()) {
+      todo.pop_back();
+      continue;
+    }
+    Walk::Piece& piece = branch->pieces[index++];
+    if (branch == &walk && index == 1) {
+      out.Text = std::move(piece.section.Text);
+    } else {
+      out.Text.append(piece.section.Text);
+    }
+    piece.section.Text = std::string();
+    for (TkxSkippedArchive& s : piece.section.Skipped) out.Skipped.push_back(std::move(s));
+    if (index == 1) {
+      const TkxRangeTotals& t = branch->totals;
+      counters.Files += t.Files;
+      counters.Folders += t.Folders;
+      counters.FilesInArchives += t.FilesInArchives;
+      counters.FoldersInArchives += t.FoldersInArchives;
+      counters.Bytes += t.Bytes;
+      counters.BytesInArchives += t.BytesInArchives;
+      counters.ArchiveBytes += t.ArchiveBytes;
+      counters.Archives += t.Archives;
+    }
+    if (Walk* next = piece.branch.get()) todo.emplace_back(next, 0);
+  }
   walk.currentFolder = &root;
   walk.Report();
 }
@@ -346,7 +575,7 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
 TkxMediaSection TkxScanner::CatalogDrive(IkxScanProgress* progress, bool directoriesOnly,
                                          bool usePlugins, TkxRangeTotals& counters,
                                          const std::string& name, const std::string& rootPath,
-                                         const TkxVolumeRoot& volumes) {
+                                         const TkxVolumeRoot& volumes, unsigned threads) {
   const std::string info = DriveLabelAndSerial(rootPath, volumes);
   std::string label = FirstField(info, ';');
   std::string serial = LastField(info, ';');
@@ -354,7 +583,7 @@ TkxMediaSection TkxScanner::CatalogDrive(IkxScanProgress* progress, bool directo
   AppendLine(section.Text, MediaHeaderLine(name));
   AppendLine(section.Text, label.empty() ? kEmptyText : label);
   AppendLine(section.Text, serial.empty() ? kEmptyText : serial);
-  ScanDrive(progress, directoriesOnly, usePlugins, counters, rootPath, section);
+  ScanDrive(progress, directoriesOnly, usePlugins, counters, rootPath, section, threads);
   return section;
 }
 
@@ -446,8 +675,10 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   mediaBase_.VerifyDatFile();
 
   TkxRangeTotals counters;
-  TkxMediaSection section = CatalogDrive(progress, request.DirectoriesOnly, request.UsePlugins,
-                                         counters, request.Name, request.RootPath, request.Volumes);
+  TkxMediaSection section =
+      CatalogDrive(progress, request.DirectoriesOnly, request.UsePlugins, counters, request.Name,
+                   request.RootPath, request.Volumes,
+                   WalkThreadsFor(request.RootPath, request.Threads, request.Volumes));
 
   const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
   TkxCatalogLock lock(files, fs_);

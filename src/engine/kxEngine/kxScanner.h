@@ -26,14 +26,17 @@
 // once) depth first: a sub-folder's block and the blocks below it, or an
 // archive's block and the blocks of its inner folders.
 //
-// The section is built in memory in one growing buffer; nothing is written
-// before the walk has ended. See AddMediaToCatalog for the writing.
+// The section is built in memory; nothing is written before the walk has
+// ended. Independent sub-folders may be walked by several threads, each
+// into buffers of its own that are joined in the order above. See AddMediaToCatalog for the
+// writing.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +91,8 @@ struct TkxAddMediaRequest {
   std::string Comments;  // ';' is stored as ','
   bool DirectoriesOnly = false;
   bool UsePlugins = true;
+  // The threads of the walk: 0 chooses by the volume (WalkThreadsFor).
+  unsigned Threads = 0;
   TkxVolumeRoot Volumes;          // where label, serial and free bytes are read
   std::function<double()> Clock;  // DateAdded; null: the current date and time
 };
@@ -124,11 +129,22 @@ class TkxScanner {
   // 11 characters), label ("-" when empty), serial, then ScanDrive's lines.
   TkxMediaSection CatalogDrive(IkxScanProgress* progress, bool directoriesOnly, bool usePlugins,
                                TkxRangeTotals& counters, const std::string& name,
-                               const std::string& rootPath, const TkxVolumeRoot& volumes = {});
+                               const std::string& rootPath, const TkxVolumeRoot& volumes = {},
+                               unsigned threads = 1);
   // Sets counters to 0 and walks rootPath; appends the root's entry lines and
   // all blocks to out. Raises EInOutError when the root cannot be opened.
+  // With more than one thread, sub-folders are walked at once by up to
+  // `threads` threads (at most 16); the lines, their order, the counters and
+  // the skipped archives are exactly those of the walk on one thread. The
+  // progress watcher is called by one thread at a time.
   void ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool usePlugins,
-                 TkxRangeTotals& counters, const std::string& rootPath, TkxMediaSection& out);
+                 TkxRangeTotals& counters, const std::string& rootPath, TkxMediaSection& out,
+                 unsigned threads = 1);
+  // The threads for walking rootPath: limit when it is above 0, else one
+  // for an optical disc or a network share (where reading at once makes the
+  // medium seek or queue) and one per core for any other volume.
+  static unsigned WalkThreadsFor(const std::string& rootPath, unsigned limit,
+                                 const TkxVolumeRoot& volumes = {});
 
   // The entry line of a directory entry named name (the real name) with the
   // given status, and its share of the counters (Files, Folders, Bytes =
@@ -149,8 +165,14 @@ class TkxScanner {
 
  private:
   struct Walk;
+  struct WalkShared;
+  // Reads one folder (its entries, their lines, its archives) and walks the
+  // folders below it, or hands them over to idle threads.
   void ScanFolder(int fd, const std::string& realPath, const std::string& blockPath, bool isRoot,
                   int depth, Walk& walk);
+  // The loop of one walking thread: takes branches until all are walked.
+  void WalkBranches(WalkShared& shared);
+  static void HandOver(Walk& walk, std::unique_ptr<Walk> branch);
 
   TkxCatalogBase& catalogBase_;
   TkxMediaBase& mediaBase_;

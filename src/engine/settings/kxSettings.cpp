@@ -108,6 +108,7 @@ void TkxSettings::LoadSettings(const std::string& path) {
   }
   VisitKeys(ini, *this, Reader{});
   LockTimeoutSeconds = std::max(1, ini.ReadInteger(kDorv, "LockTimeoutSeconds", 60));
+  WalkThreads = std::clamp(ini.ReadInteger(kDorv, "WalkThreads", 0), 0, 16);
 }
 
 void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const {

@@ -23,6 +23,8 @@
 // Read only, never written unless the user puts it there:
 //   [Dorv]            LockTimeoutSeconds=60  how long a change waits for another program
 //                     that is changing the same catalog before it gives up
+//   [Dorv]            WalkThreads=0  the most threads that walk a media being added;
+//                     0 chooses: one per core, one on optical discs and network shares
 //
 // LastDrive holds the mount point of the volume last chosen in the add-media dialog, or "-"
 // for none. CatalogPathName is a catalog path such as "Catalogs\Music\Rock".
@@ -60,6 +62,7 @@ class TkxSettings {
   uint8_t ContentIconSize = 0;     // carried only; one byte, so written modulo 256
   int LanguageID = -1;             // -1: no language chosen yet
   int LockTimeoutSeconds = 60;     // read only (see above); at least 1
+  int WalkThreads = 0;             // read only (see above); 0 to 16
   std::string CatalogPathName;
 
   // [ContentExplorer], carried only

@@ -638,6 +638,7 @@ void TFormAddMedia::cmdAddClick() {
   request.DirectoriesOnly = chkDirsOnly->isChecked();
   request.UsePlugins = chkPlugins->isChecked();
   request.Volumes = context_.Volumes;
+  request.Threads = unsigned(context_.Settings.WalkThreads);
 
   FormAddingMedia->Image1->setPixmap(context_.Images.MediaImagesLarge.Pixmap(request.MediaType));
   FormAddingMedia->Label1->setText(Msg(msg::SAddingMedia) + QLatin1Char(' ') +
