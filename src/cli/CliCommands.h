@@ -54,6 +54,7 @@ int RunProps(CliContext& context);
 int RunRename(CliContext& context);
 int RunEdit(CliContext& context);
 int RunDelete(CliContext& context);
+int RunLocate(CliContext& context);
 // The hidden command the shell completion calls (CliComplete.cpp), never in the usage text:
 //   dorv-cli complete INDEX WORD...
 // WORD... is the command line being typed, from the program's name on, and INDEX the position

@@ -39,6 +39,8 @@ const CliCommand kCommands[] = {
      RunRename},
     {"edit", "CATALOG MEDIA [OPTS]", "change a media's type, type text or comments", 2, 2, RunEdit},
     {"delete", "CATALOG MEDIA", "delete a media from its catalog", 2, 2, RunDelete},
+    {"locate", "CATALOG MEDIA [PATH]",
+     "print the real path of a media's root or of PATH on its mounted volume", 2, 3, RunLocate},
     {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0,
      size_t(-1), RunSearch},
 };
