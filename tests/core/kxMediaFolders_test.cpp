@@ -141,7 +141,7 @@ TEST_F(MediaFoldersTest, ACrashedAddTakesItsLineBack) {
     EXPECT_EQ(MediaFolderIn(ReadMediaFolders(Files()), r), "");
     EXPECT_TRUE(RecoverCatalogFiles(Files()));
     EXPECT_EQ(fs::exists(base + ".folders"), hadSideFile);
-    if (hadSideFile) EXPECT_EQ(ReadFile(base + ".folders"), before);
+    EXPECT_EQ(hadSideFile ? ReadFile(base + ".folders") : std::string(), before);
   }
 }
 
@@ -149,7 +149,7 @@ TEST_F(MediaFoldersTest, ACrashedAddTakesItsLineBack) {
 // and the next writer puts it in place (an empty one removes the file).
 TEST_F(MediaFoldersTest, AReplacementPastItsCommitPointCarriesTheSideFile) {
   const MediaRecord a = Add("a", "A");
-  for (const std::string staged :
+  for (const std::string& staged :
        {FormatMediaFolders({{a.SerialNumber, "A", "elsewhere"}}), std::string()}) {
     fs::copy_file(base + ".dat", base + ".dat.new");
     WriteFile(base + ".folders.new", staged);

@@ -498,9 +498,12 @@ bool FindMediaRoot(const std::string& serial, const std::string& folder, std::st
       continue;
     }
     mountPoint = m->MountPoint;
-    rootPath = Relative(rest).empty() ? m->MountPoint
-               : m->MountPoint == "/" ? "/" + Relative(rest)
-                                      : m->MountPoint + "/" + Relative(rest);
+    rootPath = m->MountPoint;
+    rest = Relative(rest);
+    if (!rest.empty()) {
+      if (rootPath.back() != '/') rootPath += '/';
+      rootPath += rest;
+    }
     return true;
   }
   mountPoint = found.front().first->MountPoint;
