@@ -57,6 +57,7 @@ int RunDelete(CliContext& context);
 
 // Updating a media (CliUpdateCommand.cpp).
 int RunUpdate(CliContext& context);
+int RunLocate(CliContext& context);
 // The hidden command the shell completion calls (CliComplete.cpp), never in the usage text:
 //   dorv-cli complete INDEX WORD...
 // WORD... is the command line being typed, from the program's name on, and INDEX the position

@@ -1,5 +1,6 @@
 // dorv-cli commands over medias: list the volumes, add a media, list a folder
-// of a media, show a media's record, rename, edit and delete a media.
+// of a media, show a media's record, rename, edit and delete a media, find a
+// media's files on its mounted volume.
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "acquisition/kxDrives.h"
+#include "acquisition/kxMediaLocator.h"
 #include "acquisition/kxMediaTypes.h"
 #include "cli/CliCommands.h"
 #include "kxEngine/kxCatalogLines.h"
@@ -186,6 +188,17 @@ int RunAdd(CliContext& context) {
   std::fprintf(context.Out(), "Added media %s to %s: %s folders, %s files, %s\n", r.Name.c_str(),
                catalog.GetPathName().c_str(), GroupThousands(std::to_string(r.Folders)).c_str(),
                GroupThousands(std::to_string(r.Files)).c_str(), FormatByteSize(r.Size).c_str());
+  if (!result.NotEntered.empty()) {
+    std::fprintf(stderr,
+                 "dorv-cli: %zu folder%s %s the mount point of another volume and %s not "
+                 "entered:\n",
+                 result.NotEntered.size(), result.NotEntered.size() == 1 ? "" : "s",
+                 result.NotEntered.size() == 1 ? "is" : "are",
+                 result.NotEntered.size() == 1 ? "was" : "were");
+    for (const std::string& path : result.NotEntered) {
+      std::fprintf(stderr, "  %s\n", OneLine(path).c_str());
+    }
+  }
   if (!result.Skipped.empty()) {
     std::fprintf(stderr, "dorv-cli: the contents of %zu archive%s could not be listed:\n",
                  result.Skipped.size(), result.Skipped.size() == 1 ? "" : "s");
@@ -315,6 +328,36 @@ int RunDelete(CliContext& context) {
   std::fprintf(context.Out(), "Deleted media %s from %s\n", context.Arg(1).c_str(),
                catalog.GetPathName().c_str());
   return 0;
+}
+
+}  // namespace dorv::cli
+
+namespace dorv::cli {
+
+int RunLocate(CliContext& context) {
+  TkxProgram& program = context.Program();
+  TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
+  const std::string base = catalog.GetNativePath();
+  TkxMediaBase& mediaBase = program.MediaBase();
+  mediaBase.SetBaseName(base);
+  MediaRecord r;
+  FindMedia(mediaBase, context.Arg(1), &r);
+  const std::string entry =
+      context.Options().args.size() > 2 ? MediaFolderPath(context.Arg(2)) : std::string();
+  const TkxEntryLocation at = LocateCatalogEntry(base, r, entry, TkxEntryKind::Either);
+  switch (at.State) {
+    case TkxEntryState::Found:
+      // The path as the file system has it, so a script can use it as it is.
+      std::fprintf(context.Out(), "%s\n", at.RealPath.c_str());
+      return 0;
+    case TkxEntryState::NotMounted:
+      throw EkxError("Media Unavailable: the media " + OneLine(r.Name) + " (serial " +
+                     OneLine(r.SerialNumber) + ") was not found on any mounted volume.");
+    case TkxEntryState::Changed:
+      break;
+  }
+  throw EkxError("The media has changed since last catalog. Cannot find path: " +
+                 OneLine(at.RealPath));
 }
 
 }  // namespace dorv::cli

@@ -42,6 +42,8 @@ const CliCommand kCommands[] = {
     {"update", "CATALOG MEDIA [ROOT]",
      "catalogue a media again (from its volume, or from ROOT) and tell what changed", 2, 3,
      RunUpdate},
+    {"locate", "CATALOG MEDIA [PATH]",
+     "print the real path of a media's root or of PATH on its mounted volume", 2, 3, RunLocate},
     {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0,
      size_t(-1), RunSearch},
 };

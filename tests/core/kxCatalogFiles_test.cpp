@@ -269,5 +269,61 @@ TEST(CatalogFilesRoom, ADeletionOnAFullDiskSaysHowMuchRoomItNeeds) {
   EXPECT_EQ(Bytes(base), before);
 }
 
+// Replacing a catalog's files keeps what the user set on them: each file's
+// mode, and a symbolic link stays a link whose target gets the new contents.
+TEST(CatalogFileReplacement, KeepsModesAndReplacesLinkedFilesAtTheirTarget) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string top = fs::canonical(dir.Path()).string();
+  const std::string base = top + "/Cat";
+  fs::create_directories(top + "/elsewhere");
+  test::WriteCatalog(base, {NumberedDisc("1", 1), NumberedDisc("2", 2), NumberedDisc("3", 3)});
+  struct Case {
+    const char* ext;
+    bool linked;
+    fs::perms mode;
+  };
+  const Case cases[] = {{".cat", false, fs::perms(0600)},
+                        {".tre", true, fs::perms(0640)},
+                        {".dat", true, fs::perms(0664)}};
+  for (const Case& c : cases) {
+    if (c.linked) {
+      fs::rename(base + c.ext, top + "/elsewhere/Cat" + c.ext);
+      fs::create_symlink("elsewhere/Cat" + std::string(c.ext), base + c.ext);
+    }
+    fs::permissions(base + c.ext, c.mode);
+  }
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.ext);
+      EXPECT_EQ(fs::is_symlink(base + c.ext), c.linked);
+      EXPECT_EQ(fs::status(base + c.ext).permissions() & fs::perms::all, c.mode);
+    }
+    // Nothing staged or temporary is left beside the links or their targets.
+    for (const std::string& folder : {top, top + "/elsewhere"}) {
+      for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "elsewhere" || name == ".Cat.lock" ||
+                    (name.size() == 7 && name.rfind("Cat.", 0) == 0))
+            << name;
+      }
+    }
+  };
+  TkxPlugins plugins;
+  TkxCatalogBase catalogBase{plugins};
+  TkxMediaBase mediaBase;
+  DeleteMedia(catalogBase, mediaBase, base, 1);  // a replacement of all three
+  check("deletion");
+  EXPECT_EQ(mediaBase.RecordCount(), 2);
+  EXPECT_EQ(fs::file_size(top + "/elsewhere/Cat.dat"), 2u * 451u);
+  MediaRecord r = mediaBase.ReadRecord(0);
+  r.Comments = "changed";
+  mediaBase.WriteRecord(0, r);  // a whole-file replacement of the table
+  check("record");
+  mediaBase.SetBaseName(base);
+  EXPECT_EQ(mediaBase.ReadRecord(0).Comments, "changed");
+}
+
 }  // namespace
 }  // namespace dorv

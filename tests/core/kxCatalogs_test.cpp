@@ -332,11 +332,14 @@ TEST_F(Fixture, MovesRealFilesKeepingCatalogsWhole) {
   Dir("Music");
   WriteFile(At("Music/rock.CAT"), "other");  // a different catalog's file, other case
   Touch("Music/Sub/Jazz.dat");
+  WriteFile(At("Rock.folders"), "Dorv media folders 1\n");  // the side file goes along
   Dir("Target/Sub");
   root.LoadCatalogFromDisk();
   auto& music = static_cast<TkxCatFolder&>(Node("Catalogs\\Music"));
 
   Node("Catalogs\\Rock").MoveToFolder(music);
+  EXPECT_TRUE(fs::exists(At("Music/Rock (2).folders")));
+  EXPECT_FALSE(fs::exists(At("Rock.folders")));
   EXPECT_TRUE(fs::exists(At("Music/Rock (2).DAT")));
   EXPECT_TRUE(fs::exists(At("Music/Rock (2).cat")));
   EXPECT_TRUE(fs::exists(At("Music/Rock (2).tre")));
@@ -362,6 +365,7 @@ TEST_F(Fixture, MovesRealFilesKeepingCatalogsWhole) {
   Node("Catalogs\\Music\\Rock (2)").DeleteFromDisk();
   EXPECT_FALSE(fs::exists(At("Music/Rock (2).DAT")));
   EXPECT_FALSE(fs::exists(At("Music/Rock (2).cat")));
+  EXPECT_FALSE(fs::exists(At("Music/Rock (2).folders")));
   EXPECT_TRUE(fs::exists(At("Music/rock.CAT")));
   Node("Catalogs\\Target").DeleteFromDisk();
   EXPECT_FALSE(fs::exists(At("Target")));

@@ -1,6 +1,8 @@
 #include "acquisition/kxDrives.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -251,6 +253,110 @@ TEST_F(DrivesTest, FindMediaDriveSearchesEveryVolumeBySerialAndLeavesTheRecord) 
   EXPECT_EQ(found, mnt + "/usb stick");
   EXPECT_FALSE(FindMediaDrive(media, 2, found, root));
   EXPECT_EQ(ReadFile(cat + ".dat"), before);
+}
+
+TEST_F(DrivesTest, FolderPlacesAndTheirSearchOverTheSameMounts) {
+  fs::create_directories(mnt + "/bind/folder");
+  fs::create_directories(mnt + "/ovl/sub");
+  // A file system ListVolumes leaves out (an overlay, as a container's root
+  // is): what is added from it must still be found.
+  Put("proc/self/mountinfo", ReadFile(root.Path("/proc/self/mountinfo")) + "50 27 0:77 / " +
+                                 EscapedMnt() + "/ovl rw - overlay overlay rw\n");
+  struct Case {
+    std::string path;
+    std::string mountPoint, serial, folder;
+    std::string foundAt;  // where the search finds the media's root again
+  };
+  const std::string stick = mnt + "/usb stick";
+  const Case cases[] = {
+      {stick, stick, "1a2b-3c4d", "", stick},
+      {stick + "/sub/folder/", stick, "1a2b-3c4d", "sub/folder", stick + "/sub/folder"},
+      // A bind mount shows the folder /sub of the stick: counted in, and the
+      // mount of the stick's root is preferred when searching.
+      {mnt + "/bind/folder", mnt + "/bind", "1a2b-3c4d", "sub/folder", stick + "/sub/folder"},
+      {mnt + "/ovl/sub", mnt + "/ovl", SerialTextFromHash("overlay:" + mnt + "/ovl"), "sub",
+       mnt + "/ovl/sub"},
+  };
+  for (const auto& v : ListVolumes(root)) EXPECT_NE(v.FsType, "overlay");
+  std::string mountPoint, mediaRoot;
+  EXPECT_FALSE(FindMediaRoot("dead-beef", "", mountPoint, mediaRoot, root));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const TkxVolumePlace place = VolumePlaceOf(c.path, root);
+    EXPECT_EQ(place.MountPoint, c.mountPoint);
+    EXPECT_EQ(place.Serial, c.serial);
+    EXPECT_EQ(place.Folder, c.folder);
+    ASSERT_TRUE(FindMediaRoot(place.Serial, place.Folder, mountPoint, mediaRoot, root));
+    EXPECT_EQ(mediaRoot, c.foundAt);
+  }
+  // A folder no mount of the volume shows: the volume is there, the root not.
+  fs::remove_all(stick);
+  Put("proc/self/mountinfo", "35 27 8:17 /sub " + EscapedMnt() + "/bind rw - vfat /dev/sdb1 rw\n");
+  ASSERT_TRUE(FindMediaRoot("1a2b-3c4d", "other", mountPoint, mediaRoot, root));
+  EXPECT_EQ(mountPoint, mnt + "/bind");
+  EXPECT_EQ(mediaRoot, "");
+}
+
+TEST_F(DrivesTest, ARememberedDriveIsReadyOnlyWhenMounted) {
+  fs::create_directories(mnt + "/unmounted");
+  const std::pair<std::string, bool> cases[] = {
+      {mnt + "/win", true},
+      {mnt + "/win/", true},
+      {mnt + "/usb stick", true},
+      {mnt + "/unmounted", false},  // a folder of the volume above it
+      {mnt + "/usb stick/sub", false},
+      {mnt + "/gone", false},
+  };
+  for (const auto& [path, mounted] : cases) EXPECT_EQ(DriveMounted(path, root), mounted) << path;
+}
+
+// Without /dev/disk (no udev) the serial comes from the volume: its boot
+// sector when the device reads, else the file system's own id, and never from
+// the device node's name, which changes with the loop number.
+TEST(DrivesWithoutUdev, TheSameVolumeKeepsItsSerialUnderAnyDeviceNode) {
+  TempDir dir;
+  const std::string base = fs::canonical(dir.Path()).string();
+  dorv::test::FakeVolumeRoot fake(base + "/sys-root");
+  fs::create_directories(base + "/stick");
+  fs::create_directories(base + "/disk");
+  std::string fat(512, '\0');
+  fat.replace(3, 8, "mkfs.fat");
+  fat[12] = 0x02;  // 512 bytes per sector
+  fat[0x42] = 0x29;
+  fat.replace(0x43, 4, "\x0D\xF0\xFE\xCA");
+  fat.replace(0x47, 11, "BACKUP     ");
+  fat.replace(0x52, 8, "FAT32   ");
+  fat[510] = 0x55;
+  fat[511] = char(0xAA);
+  struct stat st {};
+  ASSERT_EQ(::stat((base + "/disk").c_str(), &st), 0);
+  const std::string diskDev =
+      std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+
+  std::map<std::string, std::string> firstSerial;
+  for (const char* loop : {"loop3", "loop7"}) {
+    SCOPED_TRACE(loop);
+    fs::remove_all(base + "/sys-root");
+    fake.Put(std::string("dev/") + loop, fat);
+    fake.Put("proc/self/mountinfo", "30 27 7:3 / " + base + "/stick rw - vfat /dev/" + loop +
+                                        " rw\n" + "31 27 " + diskDev + " / " + base +
+                                        "/disk rw - ext4 /dev/" + loop + "p2 rw\n");
+    std::map<std::string, TkxVolume> byMount;
+    for (auto& v : ListVolumes(fake.root)) byMount[v.MountPoint] = v;
+    const TkxVolume& stick = byMount[base + "/stick"];
+    EXPECT_EQ(stick.Serial, "cafe-f00d");
+    EXPECT_EQ(stick.Label, "BACKUP");
+    const TkxVolume& disk = byMount[base + "/disk"];
+    EXPECT_EQ(disk.Serial.size(), 9u);
+    EXPECT_NE(disk.Serial, SerialTextFromHash(std::string("/dev/") + loop + "p2"));
+    EXPECT_EQ(DriveLabelAndSerial(base + "/disk", fake.root), ";" + disk.Serial);
+    if (firstSerial.empty()) {
+      firstSerial = {{"stick", stick.Serial}, {"disk", disk.Serial}};
+    } else {
+      EXPECT_EQ(stick.Serial, firstSerial["stick"]);
+      EXPECT_EQ(disk.Serial, firstSerial["disk"]);
+    }
+  }
 }
 
 TEST(DrivesOnThisMachine, RealMountInfoIsReadable) {

@@ -124,6 +124,32 @@ TEST_F(MediaBaseTest, NamesNumbersAndLookups) {
   EXPECT_EQ(media.NextMediaNumber(), 10);
 }
 
+// Numbering goes on past the 32-bit range and never proposes a taken name.
+TEST(MediaNumbers, NeverWrapAroundNorRepeat) {
+  struct Case {
+    std::vector<std::string> names;
+    int64_t next;
+  };
+  const Case cases[] = {
+      {{"2147483647"}, 2147483648},
+      {{"2147483648", "5"}, 2147483649},
+      {{"-2147483648"}, 1},
+      {{"9223372036854775806"}, INT64_MAX},
+      {{"9223372036854775807", "1", "2", "4"}, 3},
+      {{"99999999999999999999"}, 1},  // no integer: counts as 0
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    test::WriteFile(dir.Path() + "/c.dat", "");
+    TkxMediaBase table;
+    table.SetBaseName(dir.Path() + "/c");
+    for (const std::string& name : c.names) table.AppendRecord(Record(name));
+    const int64_t next = table.NextMediaNumber();
+    EXPECT_EQ(next, c.next) << c.names[0];
+    EXPECT_FALSE(table.NameExists(std::to_string(next))) << c.names[0];
+  }
+}
+
 TEST_F(MediaBaseTest, MarkDeletedAndCompactKeepTheOthersInOrder) {
   for (int i = 0; i < 3; ++i) media.AppendRecord(Record("M" + std::to_string(i), i + 1));
   media.ReadRecord(1);

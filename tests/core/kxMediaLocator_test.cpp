@@ -94,6 +94,42 @@ TEST_F(MediaLocatorTest, FindsTheRealPathOrTellsWhatChanged) {
   }
 }
 
+// A media catalogued from a folder of the volume is found in that folder; a
+// folder that is gone, or that a damaged side file names outside the
+// volume, makes the media changed.
+TEST_F(MediaLocatorTest, AFolderMediaIsFoundInItsFolder) {
+  using K = TkxEntryKind;
+  using S = TkxEntryState;
+  struct Case {
+    std::string folder;
+    const char* entry;
+    TkxEntryKind kind;
+    TkxEntryState state;
+    std::string root, path;  // below the mount point
+  };
+  const Case cases[] = {
+      {"Docs", "c.txt", K::File, S::Found, "/Docs", "/Docs/c.txt"},
+      {"Docs", "", K::Folder, S::Found, "/Docs", "/Docs"},
+      {"a;b", "inside.txt", K::Either, S::Found, "/a;b", "/a;b/inside.txt"},
+      {"Docs", "readme.txt", K::File, S::Changed, "/Docs", "/Docs/readme.txt"},
+      {"Gone", "", K::Folder, S::Changed, "/Gone", "/Gone"},
+      {"Gone", "x\\y.txt", K::File, S::Changed, "/Gone", "/Gone/x/y.txt"},
+      {"../" + fs::path(base).filename().string(), "secret.txt", K::File, S::Changed, "", ""},
+      {"Docs/../..", "secret.txt", K::File, S::Changed, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder + " | " + c.entry);
+    const TkxEntryLocation at = LocateEntry(record, c.folder, c.entry, c.kind, volumes);
+    EXPECT_EQ(at.State, c.state);
+    EXPECT_EQ(at.MountPoint, mnt);
+    if (!c.root.empty()) {
+      EXPECT_EQ(at.MediaRoot, mnt + c.root);
+      EXPECT_EQ(at.RealPath, mnt + c.path);
+    }
+    EXPECT_EQ(at.RealPath.find(base + "/secret.txt"), std::string::npos);
+  }
+}
+
 TEST_F(MediaLocatorTest, AMediaNoVolumeHoldsIsNotMounted) {
   record.SerialNumber = "9999-9999";
   const TkxEntryLocation at = LocateEntry(record, "readme.txt", TkxEntryKind::File, volumes);

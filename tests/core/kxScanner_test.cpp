@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "CatalogChecks.h"
 #include "FaultyFileSystem.h"
@@ -211,6 +215,52 @@ TEST_F(ScannerTest, ADamagedArchiveIsRecordedWithoutContentsAndNamed) {
   EXPECT_EQ(r.Record.FilesInArchives, 1);
   EXPECT_EQ(r.Record.BytesInArchives, 2);
   EXPECT_EQ(r.Record.FoldersInArchives, 3);
+}
+
+// The walk stays on its mount: a folder another mount is mounted on gets its
+// own empty block (so it opens like an unreadable folder) and is reported.
+// Tests cannot mount, so this walks the machine's /dev, whose shm and pts
+// are mounts of their own on most systems.
+TEST_F(ScannerTest, MountPointsGetAnEmptyBlockAndAreReported) {
+  std::set<std::string> points;
+  {
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string id, parent, dev, root, point;
+      words >> id >> parent >> dev >> root >> point;
+      if (point.rfind("/dev/", 0) == 0 && point.find('\\') == std::string::npos &&
+          fs::is_directory(point)) {
+        points.insert(point);
+      }
+    }
+  }
+  // Only the outermost ones are met: the walk enters none of them.
+  std::set<std::string> outer;
+  for (const std::string& p : points) {
+    if (std::none_of(points.begin(), points.end(),
+                     [&](const std::string& q) { return q != p && p.rfind(q + "/", 0) == 0; })) {
+      outer.insert(p);
+    }
+  }
+  if (outer.empty()) GTEST_SKIP() << "no mount below /dev";
+  TkxScanner scanner(catalogBase, mediaBase, plugins);
+  TkxRangeTotals counters;
+  TkxMediaSection section;
+  scanner.ScanDrive(nullptr, true, false, counters, "/dev", section);
+  EXPECT_EQ(std::set<std::string>(section.NotEntered.begin(), section.NotEntered.end()), outer);
+  const std::string& text = section.Text;
+  for (const std::string& p : outer) {
+    SCOPED_TRACE(p);
+    std::string block = p.substr(5);
+    std::replace(block.begin(), block.end(), '/', '\\');
+    const size_t at = text.find(BlockLine(block) + kCrLf);
+    ASSERT_NE(at, std::string::npos);
+    const size_t next = at + BlockLine(block).size() + 2;
+    // Empty: the next line is another block, or the section ends.
+    EXPECT_TRUE(next == text.size() || IsBlockLine(std::string_view(text).substr(next)));
+  }
 }
 
 TEST_F(ScannerTest, RealNamesAreWalkedAndRecordedNamesMadeSafe) {

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 
 #include "CatalogChecks.h"
 #include "CatalogWriter.h"
@@ -236,6 +237,46 @@ class TestAddMedia : public QObject {
     });
     // Closing remembers the volume.
     QCOMPARE(env.f.settings_.LastDrive, folder.Path());
+  }
+
+  // A remembered drive that is only a folder now (an unmounted /mnt/cdrom)
+  // is not ready; a folder typed for this add is. Folders that are other
+  // mounts' mount points are named when the add ends.
+  void rememberedDriveNeedsAMountAndMountPointsAreNamed() {
+    TEnv env({"Home"});
+    const std::string cdrom = fs::path(env.volumes.disk).parent_path().string() + "/cdrom";
+    fs::create_directories(cdrom);
+    env.f.settings_.LastDrive = cdrom;
+    std::string mountsBelowDev;
+    {
+      std::ifstream in("/proc/self/mountinfo");
+      for (std::string line; std::getline(in, line);) {
+        if (line.find(" /dev/shm ") != std::string::npos) mountsBelowDev = "/dev/shm";
+      }
+    }
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      QCOMPARE(d.CurrentDrive(), cdrom);
+      d.cmdAdd->click();
+      QCOMPARE(env.Last().Kind, TMessageKind::Error);
+      QCOMPARE(env.Last().Text, FromCatalogText("Drive " + cdrom + ": not ready."));
+      QCOMPARE(d.AddedCount(), 0);
+
+      d.edtOutraUnidade->setText(QStringLiteral("/dev"));
+      QTest::keyClick(d.edtOutraUnidade, Qt::Key_Return);
+      d.chkDirsOnly->click();
+      d.cmdAdd->click();
+      QCOMPARE(d.AddedCount(), 1);
+      QCOMPARE(env.Last().Kind, TMessageKind::Information);
+      const QString named = QStringLiteral(
+          "These folders are mount points of other volumes; they were "
+          "catalogued empty:");
+      if (mountsBelowDev.empty()) {
+        QVERIFY(!env.Last().Text.contains(named));
+      } else {
+        QVERIFY(env.Last().Text.contains(named + QStringLiteral("\n")));
+        QVERIFY(env.Last().Text.contains(QStringLiteral("\n/dev/shm")));
+      }
+    });
   }
 
   void missingZipPluginWarns() {

@@ -2,15 +2,19 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "acquisition/kxBootSector.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxMediaRecord.h"
 
@@ -216,6 +220,26 @@ bool IsOneOf(const std::string& s, std::initializer_list<const char*> names) {
   return false;
 }
 
+// The file system's own identifier (statfs f_fsid) as hex text, when the
+// mount point really shows that mount (its device is the mount's); empty
+// otherwise or when the file system gives none.
+std::string FileSystemIdOf(const MountEntry& m) {
+  struct stat st {};
+  if (::stat(m.MountPoint.c_str(), &st) != 0 || major(st.st_dev) != m.Major ||
+      minor(st.st_dev) != m.Minor) {
+    return {};
+  }
+  struct statfs fs {};
+  if (::statfs(m.MountPoint.c_str(), &fs) != 0) return {};
+  unsigned words[2];
+  static_assert(sizeof fs.f_fsid == sizeof words);
+  std::memcpy(words, &fs.f_fsid, sizeof words);
+  if (words[0] == 0 && words[1] == 0) return {};
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%8.8x%8.8x", words[0], words[1]);
+  return buf;
+}
+
 TkxVolume Describe(const MountEntry& m, const TkxVolumeRoot& root) {
   TkxVolume v;
   v.MountPoint = m.MountPoint;
@@ -249,10 +273,22 @@ TkxVolume Describe(const MountEntry& m, const TkxVolumeRoot& root) {
   } else {
     v.Kind = TkxDriveKind::Local;
   }
+  v.Root = m.Root;
   v.Label = CleanLabel(DecodeHexEscapes(LinkNameFor(root.Path("/dev/disk/by-label"), v.Device)));
   v.Uuid = DecodeHexEscapes(LinkNameFor(root.Path("/dev/disk/by-uuid"), v.Device));
+  // Without udev's names the device node's name is all there is, and it
+  // changes with the loop or device number: ask the volume itself.
+  TkxBootSectorInfo boot;
+  const bool bootRead = !v.Device.empty() && (v.Uuid.empty() || v.Label.empty()) &&
+                        ReadBootSector(root.Path("/dev/" + v.Device), boot);
+  if (v.Label.empty() && bootRead) v.Label = CleanLabel(boot.Label);
+  std::string fsid;
   if (!v.Uuid.empty()) {
     v.Serial = SerialTextFromUuid(v.Uuid);
+  } else if (bootRead) {
+    v.Serial = boot.Serial;
+  } else if (!v.Device.empty() && !(fsid = FileSystemIdOf(m)).empty()) {
+    v.Serial = SerialTextFromHash(fsid);
   } else if (m.Source.empty() || m.Source == "none" || m.Source == m.FsType) {
     v.Serial = SerialTextFromHash(m.Source + ":" + m.MountPoint);
   } else {
@@ -269,6 +305,63 @@ std::string RealPathOr(const std::string& path) {
   std::string out = resolved;
   std::free(resolved);
   return out;
+}
+
+// The mounts that show something: a mount point mounted again later shows
+// only the later file system, and a mount point that is a plain file (a bind
+// mount of one file) holds no folder.
+std::vector<const MountEntry*> VisibleMounts(const std::vector<MountEntry>& mounts) {
+  std::map<std::string, size_t> lastOnPoint;
+  for (size_t i = 0; i < mounts.size(); ++i) lastOnPoint[mounts[i].MountPoint] = i;
+  std::vector<const MountEntry*> visible;
+  for (size_t i = 0; i < mounts.size(); ++i) {
+    const MountEntry& m = mounts[i];
+    if (lastOnPoint[m.MountPoint] != i) continue;
+    struct stat st {};
+    if (::stat(m.MountPoint.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) continue;
+    visible.push_back(&m);
+  }
+  return visible;
+}
+
+// Of two mounts of one file system, the one that stands for it: the mount of
+// its root, else the shorter mount point.
+bool BetterMount(const MountEntry& a, const MountEntry& b) {
+  const bool aRoot = a.Root == "/", bRoot = b.Root == "/";
+  if (aRoot != bRoot) return aRoot;
+  return a.MountPoint.size() < b.MountPoint.size();
+}
+
+// A path relative to a file system's root: its components joined by one '/',
+// none at either end.
+std::string Relative(std::string_view path) {
+  std::string out;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) {
+      if (!out.empty()) out += '/';
+      out.append(path.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+// The mounts whose volume has the serial, best first. Every visible mount is
+// searched, system ones too: a serial is taken from whatever mount holds the
+// folder added (VolumePlaceOf), and must be found again over the same set.
+std::vector<std::pair<const MountEntry*, TkxVolume>> MountsWithSerial(
+    const std::vector<MountEntry>& mounts, const std::string& serial, const TkxVolumeRoot& root) {
+  std::vector<std::pair<const MountEntry*, TkxVolume>> found;
+  for (const MountEntry* m : VisibleMounts(mounts)) {
+    TkxVolume v = Describe(*m, root);
+    if (v.Serial == serial) found.emplace_back(m, std::move(v));
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return BetterMount(*a.first, *b.first); });
+  return found;
 }
 
 // The mount holding `path` over all mounts (system ones too): the longest
@@ -333,24 +426,12 @@ std::string SerialTextFromUuid(std::string_view uuid) {
 
 std::vector<TkxVolume> ListVolumes(const TkxVolumeRoot& root) {
   std::vector<MountEntry> mounts = ReadMountInfo(root);
-  // A mount point mounted again later shows only the later file system.
-  std::map<std::string, size_t> lastOnPoint;
-  for (size_t i = 0; i < mounts.size(); ++i) lastOnPoint[mounts[i].MountPoint] = i;
-
   // One entry per file system (major:minor), the mount of its root first.
   std::map<std::pair<unsigned, unsigned>, const MountEntry*> chosen;
-  for (size_t i = 0; i < mounts.size(); ++i) {
-    const MountEntry& m = mounts[i];
-    if (lastOnPoint[m.MountPoint] != i || IsSystemFileSystem(m)) continue;
-    struct stat st {};
-    if (::stat(m.MountPoint.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) continue;
-    auto& slot = chosen[{m.Major, m.Minor}];
-    auto better = [](const MountEntry& a, const MountEntry& b) {
-      bool aRoot = a.Root == "/", bRoot = b.Root == "/";
-      if (aRoot != bRoot) return aRoot;
-      return a.MountPoint.size() < b.MountPoint.size();
-    };
-    if (slot == nullptr || better(m, *slot)) slot = &m;
+  for (const MountEntry* m : VisibleMounts(mounts)) {
+    if (IsSystemFileSystem(*m)) continue;
+    auto& slot = chosen[{m->Major, m->Minor}];
+    if (slot == nullptr || BetterMount(*m, *slot)) slot = m;
   }
   std::vector<TkxVolume> volumes;
   for (const auto& [dev, m] : chosen) volumes.push_back(Describe(*m, root));
@@ -374,6 +455,62 @@ std::string DriveKindOf(const std::string& path, const TkxVolumeRoot& root) {
 
 bool DriveReady(const std::string& rootPath) { return DirectoryExists(rootPath); }
 
+bool DriveMounted(const std::string& rootPath, const TkxVolumeRoot& root) {
+  if (!DirectoryExists(rootPath)) return false;
+  const std::string real = RealPathOr(rootPath);
+  std::vector<MountEntry> mounts = ReadMountInfo(root);
+  for (const MountEntry* m : VisibleMounts(mounts)) {
+    if (m->MountPoint == real) return true;
+  }
+  return false;
+}
+
+TkxVolumePlace VolumePlaceOf(const std::string& path, const TkxVolumeRoot& root) {
+  TkxVolumePlace place;
+  std::vector<MountEntry> mounts = ReadMountInfo(root);
+  const MountEntry* m = MountHolding(mounts, path);
+  if (m == nullptr) return place;
+  const TkxVolume v = Describe(*m, root);
+  place.MountPoint = m->MountPoint;
+  place.Label = v.Label;
+  place.Serial = v.Serial;
+  const std::string real = RealPathOr(path);
+  const std::string below = m->MountPoint == "/" ? real : real.substr(m->MountPoint.size());
+  place.Folder = Relative(m->Root + "/" + below);
+  return place;
+}
+
+bool FindMediaRoot(const std::string& serial, const std::string& folder, std::string& mountPoint,
+                   std::string& rootPath, const TkxVolumeRoot& root) {
+  std::vector<MountEntry> mounts = ReadMountInfo(root);
+  const auto found = MountsWithSerial(mounts, serial, root);
+  if (found.empty()) return false;
+  // A mount shows its file system from its root folder down: the media's
+  // folder must lie there.
+  for (const auto& [m, v] : found) {
+    const std::string shown = Relative(m->Root);
+    std::string rest;
+    if (shown.empty()) {
+      rest = folder;
+    } else if (folder == shown || folder.starts_with(shown + "/")) {
+      rest = folder.substr(shown.size());
+    } else {
+      continue;
+    }
+    mountPoint = m->MountPoint;
+    rootPath = m->MountPoint;
+    rest = Relative(rest);
+    if (!rest.empty()) {
+      if (rootPath.back() != '/') rootPath += '/';
+      rootPath += rest;
+    }
+    return true;
+  }
+  mountPoint = found.front().first->MountPoint;
+  rootPath.clear();
+  return true;
+}
+
 int64_t DriveFreeBytes(const std::string& rootPath) {
   struct statvfs s {};
   if (::statvfs(rootPath.c_str(), &s) != 0) return 0;
@@ -387,11 +524,8 @@ int64_t DriveTotalBytes(const std::string& rootPath) {
 }
 
 std::string DriveLabelAndSerial(const std::string& path, const TkxVolumeRoot& root) {
-  std::vector<MountEntry> mounts = ReadMountInfo(root);
-  const MountEntry* m = MountHolding(mounts, path);
-  if (m == nullptr) return ";0000-0000";
-  TkxVolume v = Describe(*m, root);
-  return v.Label + ";" + v.Serial;
+  const TkxVolumePlace place = VolumePlaceOf(path, root);
+  return place.Label + ";" + place.Serial;
 }
 
 std::string EncodeDriveField(std::string_view text) {
@@ -444,13 +578,11 @@ TStringList ListDrives(bool includeRemovable, const TkxVolumeRoot& root) {
 
 bool FindVolumeBySerial(const std::string& serial, std::string& rootPath,
                         const TkxVolumeRoot& root) {
-  for (const auto& v : ListVolumes(root)) {
-    if (v.Serial == serial) {
-      rootPath = v.MountPoint;
-      return true;
-    }
-  }
-  return false;
+  std::vector<MountEntry> mounts = ReadMountInfo(root);
+  const auto found = MountsWithSerial(mounts, serial, root);
+  if (found.empty()) return false;
+  rootPath = found.front().first->MountPoint;
+  return true;
 }
 
 bool FindMediaDrive(TkxMediaBase& mediaBase, int32_t recordIndex, std::string& rootPath,

@@ -55,7 +55,12 @@ inline std::string DriveKindName(TkxDriveKind kind) {
 //    platform shows for that volume);
 //  - an NTFS UUID (16 hex digits) gives its last eight digits;
 //  - any other UUID gives the 32-bit FNV-1a hash of the UUID text;
-//  - without a UUID, the hash of the mount source; when the source does not
+//  - without a UUID (no udev), the serial of a FAT/exFAT/NTFS boot sector
+//    when the device can be read (kxBootSector.h), else for a block device
+//    the hash of the file system's own identifier (statfs f_fsid, taken only
+//    when the mount point shows that very mount), so that the same volume
+//    keeps its serial whatever loop or device number it gets;
+//  - otherwise the hash of the mount source; when the source does not
 //    tell volumes apart (it is empty, "none" or the file-system type, as for
 //    tmpfs) the hash of source, ':' and mount point, so that two RAM disks do
 //    not share a serial.
@@ -72,6 +77,7 @@ struct TkxVolume {
   TkxDriveKind Kind = TkxDriveKind::Unknown;
   bool Removable = false;  // removable disk or on a USB bus
   bool Usb = false;
+  std::string Root;         // the file system's folder the mount shows ("/": its root)
   std::string Label;        // at most 19 bytes; ';' made ',' and control bytes '_'
   std::string Uuid;         // as /dev/disk/by-uuid names it; empty when none
   std::string Serial;       // "xxxx-xxxx"
@@ -96,6 +102,22 @@ std::string DriveKindOf(const std::string& path, const TkxVolumeRoot& root = {})
 
 // True when the root path exists as a folder.
 bool DriveReady(const std::string& rootPath);
+// True when the root path is the mount point of a mounted file system (any
+// visible mount, not only ListVolumes's): a remembered drive is ready only
+// then, since an empty mount point is a folder of the volume above it.
+bool DriveMounted(const std::string& rootPath, const TkxVolumeRoot& root = {});
+
+// Where a folder lies: the mount holding it (the longest mount point
+// containing its real path, over every mount), that volume's label and
+// serial, and the folder relative to the file system's root (a bind mount's
+// root folder counted in; '/'-joined, no '/' at either end, "" for the root).
+struct TkxVolumePlace {
+  std::string MountPoint;  // empty when no mount holds the folder
+  std::string Label;
+  std::string Serial = "0000-0000";
+  std::string Folder;
+};
+TkxVolumePlace VolumePlaceOf(const std::string& path, const TkxVolumeRoot& root = {});
 // Free bytes available to the calling user / capacity, from statvfs; 0 when
 // the system cannot report them.
 int64_t DriveFreeBytes(const std::string& rootPath);
@@ -124,6 +146,16 @@ TStringList ListDrives(bool includeRemovable = true, const TkxVolumeRoot& root =
 std::string EncodeDriveField(std::string_view text);
 std::string DecodeDriveField(std::string_view field);
 
+// Looks for a media's volume by serial over every visible mount (the set
+// VolumePlaceOf takes serials from), preferring the mount of the file
+// system's root, then shorter mount points. False when no mount has the
+// serial. Otherwise mountPoint is the mount found, and rootPath the media's
+// folder (relative to the file system's root, as VolumePlaceOf gives it)
+// through the first mount that shows it, or empty when no mount of the
+// volume shows that folder.
+bool FindMediaRoot(const std::string& serial, const std::string& folder, std::string& mountPoint,
+                   std::string& rootPath, const TkxVolumeRoot& root = {});
+
 // Looks for the media of record `recordIndex` of the catalog `mediaBase`
 // points at, by the record's SerialNumber, over every mounted volume (the
 // stored DriveLetter names no place on this system). True when found, with
@@ -132,7 +164,7 @@ std::string DecodeDriveField(std::string_view field);
 // media catalogued on the original platform.
 bool FindMediaDrive(TkxMediaBase& mediaBase, int32_t recordIndex, std::string& rootPath,
                     const TkxVolumeRoot& root = {});
-// The same search for a serial text.
+// The volume of a serial text over the same set of mounts as FindMediaRoot.
 bool FindVolumeBySerial(const std::string& serial, std::string& rootPath,
                         const TkxVolumeRoot& root = {});
 

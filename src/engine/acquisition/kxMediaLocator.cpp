@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kxEngine/kxCatalogLines.h"
+#include "kxEngine/kxMediaFolders.h"
 
 namespace dorv {
 
@@ -91,6 +92,7 @@ TkxEntryLocation LocateEntryOnVolume(const std::string& mountPoint, std::string_
                                      TkxEntryKind kind) {
   TkxEntryLocation location;
   location.MountPoint = mountPoint;
+  location.MediaRoot = mountPoint;
   const std::vector<std::string> parts = Components(entryPath);
   std::string path = mountPoint;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -114,11 +116,44 @@ TkxEntryLocation LocateEntryOnVolume(const std::string& mountPoint, std::string_
   return location;
 }
 
+TkxEntryLocation LocateEntry(const MediaRecord& record, const std::string& folder,
+                             std::string_view entryPath, TkxEntryKind kind,
+                             const TkxVolumeRoot& volumes) {
+  std::string mountPoint, mediaRoot;
+  if (!FindMediaRoot(record.SerialNumber, folder, mountPoint, mediaRoot, volumes)) return {};
+  bool usable = true;
+  for (size_t start = 0; !folder.empty() && start <= folder.size();) {
+    size_t end = folder.find('/', start);
+    if (end == std::string::npos) end = folder.size();
+    usable = usable && UsableComponent(std::string_view(folder).substr(start, end - start));
+    start = end + 1;
+  }
+  // A damaged side file never leads outside the volume either.
+  if (!usable) mediaRoot.clear();
+  if (mediaRoot.empty()) {
+    // No mount of the volume shows the folder: told as it was catalogued.
+    TkxEntryLocation location;
+    location.State = TkxEntryState::Changed;
+    location.MountPoint = mountPoint;
+    location.MediaRoot = (mountPoint == "/" ? "" : mountPoint) + "/" + folder;
+    location.RealPath = location.MediaRoot;
+    for (const std::string& part : Components(entryPath)) location.RealPath += '/' + part;
+    return location;
+  }
+  TkxEntryLocation location = LocateEntryOnVolume(mediaRoot, entryPath, kind);
+  location.MountPoint = mountPoint;
+  return location;
+}
+
 TkxEntryLocation LocateEntry(const MediaRecord& record, std::string_view entryPath,
                              TkxEntryKind kind, const TkxVolumeRoot& volumes) {
-  std::string mountPoint;
-  if (!FindVolumeBySerial(record.SerialNumber, mountPoint, volumes)) return {};
-  return LocateEntryOnVolume(mountPoint, entryPath, kind);
+  return LocateEntry(record, std::string(), entryPath, kind, volumes);
+}
+
+TkxEntryLocation LocateCatalogEntry(const std::string& basePath, const MediaRecord& record,
+                                    std::string_view entryPath, TkxEntryKind kind,
+                                    const TkxVolumeRoot& volumes) {
+  return LocateEntry(record, MediaFolderOf(basePath, record), entryPath, kind, volumes);
 }
 
 }  // namespace dorv

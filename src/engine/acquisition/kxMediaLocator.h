@@ -1,6 +1,8 @@
 // Where a catalogued entry lies on the real media: the volume holding the
-// media (found by the serial number of its record, kxDrives.h) and the real
-// path of the entry below the volume's mount point.
+// media (found by the serial number of its record, kxDrives.h), the media's
+// root on it (the volume's root, or the folder the media was taken from as
+// the catalog's side file records it, kxMediaFolders.h) and the real path of
+// the entry below that root.
 //
 // Entry paths are in the catalog's form: components relative to the media
 // root joined by '\', no leading or trailing '\' ("" is the root). A name was
@@ -38,6 +40,9 @@ struct TkxEntryLocation {
   TkxEntryState State = TkxEntryState::NotMounted;
   // The volume's mount point; empty when not mounted.
   std::string MountPoint;
+  // The media's root folder on the volume (the mount point for a media
+  // taken from the volume's root); empty when not mounted.
+  std::string MediaRoot;
   // Found: the entry's real path. Changed: the path to tell the user, the
   // components found on the volume followed by the others as catalogued,
   // joined by '/'. Empty when not mounted.
@@ -45,11 +50,24 @@ struct TkxEntryLocation {
 };
 
 // Finds the volume of record (by SerialNumber, over the volumes under
-// `volumes`) and the entry on it.
+// `volumes`), the media's root folder on it and the entry below that. folder
+// is the media's folder relative to its file system's root ("" for the
+// root); a folder that is gone, or that no mount of the volume shows, makes
+// the entry Changed.
+TkxEntryLocation LocateEntry(const MediaRecord& record, const std::string& folder,
+                             std::string_view entryPath, TkxEntryKind kind,
+                             const TkxVolumeRoot& volumes = {});
+// The same for a media taken from its volume's root.
 TkxEntryLocation LocateEntry(const MediaRecord& record, std::string_view entryPath,
                              TkxEntryKind kind, const TkxVolumeRoot& volumes = {});
+// The same for the media of record in the catalog of basePath: its folder is
+// read from the catalog's side file.
+TkxEntryLocation LocateCatalogEntry(const std::string& basePath, const MediaRecord& record,
+                                    std::string_view entryPath, TkxEntryKind kind,
+                                    const TkxVolumeRoot& volumes = {});
 
-// The entry below a mount point already found; State is Found or Changed.
+// The entry below a media root already found (MountPoint and MediaRoot are
+// set to it); State is Found or Changed.
 TkxEntryLocation LocateEntryOnVolume(const std::string& mountPoint, std::string_view entryPath,
                                      TkxEntryKind kind);
 

@@ -303,6 +303,9 @@ void TkxCatalogBase::CreateCatalogFiles(const std::string& basePath) {
     std::filesystem::create_directories(folder, ec);
     if (ec) throw EInOutError(ec.value(), folder.string());
   }
+  // A side file left by a catalog of this name that is gone would give its
+  // folders to the new catalog's medias.
+  ::unlink(ExistingFileIgnoringCase(basePath + ".folders").c_str());
   for (const char* ext : {".dat", ".tre", ".cat"}) {
     std::string path = basePath + ext;
     // O_EXCL: a file that appeared meanwhile is never truncated.

@@ -51,6 +51,17 @@ void TruncateTo(IkxFileSystem& fs, const std::string& path, int64_t size) {
   if (fs.Close(fd) != 0) RaiseLastOSError(path);
 }
 
+// Past a commit point: the staged side file takes the side file's place; an
+// empty one means the catalog has none any more.
+void PutStagedFolders(IkxFileSystem& fs, const TkxCatalogFiles& files) {
+  if (FileSize64(files.StagedFolders()) == 0) {
+    RemoveIfThere(fs, files.Folders);
+    RemoveIfThere(fs, files.StagedFolders());
+  } else {
+    RenameOver(fs, files.StagedFolders(), files.Folders);
+  }
+}
+
 // "<name>.tmp<digits>": the temporary file of a whole-file replacement.
 bool IsTemporaryOf(const std::string& entry, const std::string& name) {
   const std::string prefix = name + ".tmp";
@@ -76,9 +87,10 @@ thread_local std::map<std::string, HeldLock> heldLocks;
 
 TkxCatalogFiles TkxCatalogFiles::Of(const std::string& basePath) {
   TkxCatalogFiles f;
-  f.Cat = ExistingFileIgnoringCase(basePath + ".Cat");
-  f.Tre = ExistingFileIgnoringCase(basePath + ".tre");
-  f.Dat = ExistingFileIgnoringCase(basePath + ".dat");
+  f.Cat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".Cat"));
+  f.Tre = ReplacedPath(ExistingFileIgnoringCase(basePath + ".tre"));
+  f.Dat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".dat"));
+  f.Folders = ReplacedPath(ExistingFileIgnoringCase(basePath + ".folders"));
   // Hidden: the lock is no catalog of its own to the folder's listings.
   const size_t slash = basePath.rfind('/');
   f.Lock = slash == std::string::npos
@@ -94,15 +106,15 @@ bool ReadAddJournal(const std::string& journal, TkxJournalSizes& sizes) {
   } catch (const EInOutError&) {
     return false;
   }
-  int64_t* fields[3] = {&sizes.Cat, &sizes.Tre, &sizes.Dat};
-  const char* keys[3] = {"cat=", "tre=", "dat="};
+  int64_t* fields[4] = {&sizes.Cat, &sizes.Tre, &sizes.Dat, &sizes.Folders};
+  const char* keys[4] = {"cat=", "tre=", "dat=", "fld="};
   size_t pos = 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     if (nl == std::string::npos) nl = text.size();
     const std::string line = text.substr(pos, nl - pos);
     pos = nl + 1;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
       if (line.rfind(keys[i], 0) != 0) continue;
       const std::string digits = line.substr(4);
       if (!digits.empty() && digits.size() < 19 &&
@@ -115,11 +127,12 @@ bool ReadAddJournal(const std::string& journal, TkxJournalSizes& sizes) {
 }
 
 TkxCatalogView ReadableView(const TkxCatalogFiles& files) {
-  TkxCatalogView view{files.Cat, files.Tre, files.Dat};
+  TkxCatalogView view{files.Cat, files.Tre, files.Dat, files.Folders};
   if (PathExists(files.StagedDat())) {
     // Past the commit point of a replacement: the staged files are the catalog.
     if (PathExists(files.StagedCat())) view.Cat = files.StagedCat();
     if (PathExists(files.StagedTre())) view.Tre = files.StagedTre();
+    if (PathExists(files.StagedFolders())) view.Folders = files.StagedFolders();
     view.Dat = files.StagedDat();
     return view;
   }
@@ -128,6 +141,7 @@ TkxCatalogView ReadableView(const TkxCatalogFiles& files) {
     view.CatLimit = sizes.Cat;
     view.TreLimit = sizes.Tre;
     view.DatLimit = sizes.Dat;
+    view.FoldersLimit = sizes.Folders;
   }
   return view;
 }
@@ -197,11 +211,13 @@ bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs) {
     // Past the commit point: finish the renames that are still due.
     if (PathExists(files.StagedCat())) RenameOver(fs, files.StagedCat(), files.Cat);
     if (PathExists(files.StagedTre())) RenameOver(fs, files.StagedTre(), files.Tre);
+    if (PathExists(files.StagedFolders())) PutStagedFolders(fs, files);
     RenameOver(fs, files.StagedDat(), files.Dat);
     SyncFolderOf(files.Dat);
     changed = true;
   }
-  for (const std::string& f : {files.StagedCat(), files.StagedTre(), files.StagedDatPart()}) {
+  for (const std::string& f :
+       {files.StagedCat(), files.StagedTre(), files.StagedDatPart(), files.StagedFolders()}) {
     if (PathExists(f)) {
       RemoveIfThere(fs, f);
       changed = true;
@@ -210,7 +226,7 @@ bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs) {
   // Temporary files of whole-file replacements a crash interrupted.
   const std::string folder = FolderOf(files.Dat);
   std::vector<std::string> names;
-  for (const std::string* f : {&files.Cat, &files.Tre, &files.Dat}) {
+  for (const std::string* f : {&files.Cat, &files.Tre, &files.Dat, &files.Folders}) {
     names.push_back(ExtractFileName(*f));
   }
   names.push_back(ExtractFileName(files.Journal()));
@@ -231,12 +247,13 @@ bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs) {
 // ---- Appending: the add journal ------------------------------------------
 
 void BeginAdd(const TkxCatalogFiles& files, IkxFileSystem& fs) {
-  WriteFileAtomically(files.Journal(),
-                      "cat=" + std::to_string(FileSize64(files.Cat)) +
-                          "\ntre=" + std::to_string(FileSize64(files.Tre)) +
-                          "\ndat=" + std::to_string(FileSize64(files.Dat)) +
-                          "\npid=" + std::to_string(::getpid()) + "\n",
-                      fs);
+  WriteFileAtomically(
+      files.Journal(),
+      "cat=" + std::to_string(FileSize64(files.Cat)) + "\ntre=" +
+          std::to_string(FileSize64(files.Tre)) + "\ndat=" + std::to_string(FileSize64(files.Dat)) +
+          "\nfld=" + std::to_string(PathExists(files.Folders) ? FileSize64(files.Folders) : 0) +
+          "\npid=" + std::to_string(::getpid()) + "\n",
+      fs);
 }
 
 void CommitAdd(const TkxCatalogFiles& files, IkxFileSystem& fs) {
@@ -255,6 +272,11 @@ bool RollBackAdd(const TkxCatalogFiles& files, IkxFileSystem& fs) {
     TruncateTo(fs, files.Cat, sizes.Cat);
     TruncateTo(fs, files.Tre, sizes.Tre);
     TruncateTo(fs, files.Dat, sizes.Dat);
+    if (sizes.Folders == 0) {
+      RemoveIfThere(fs, files.Folders);
+    } else if (sizes.Folders > 0) {
+      TruncateTo(fs, files.Folders, sizes.Folders);
+    }
   }
   if (fs.Unlink(journal) != 0 && errno != ENOENT) RaiseLastOSError(journal);
   SyncFolderOf(files.Dat);
@@ -325,26 +347,43 @@ void TkxStagedFile::Flush() {
 
 void RemoveStaleStagedFiles(const TkxCatalogFiles& files, IkxFileSystem& fs) {
   if (PathExists(files.StagedDat())) return;  // past a commit point: not stale
-  for (const std::string& f : {files.StagedCat(), files.StagedTre(), files.StagedDatPart()}) {
+  for (const std::string& f :
+       {files.StagedCat(), files.StagedTre(), files.StagedDatPart(), files.StagedFolders()}) {
     if (PathExists(f)) fs.Unlink(f);
   }
 }
 
 void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStagedFile& tre,
-                       TkxStagedFile& dat, IkxFileSystem& fs) {
+                       TkxStagedFile& dat, TkxStagedFile* folders, IkxFileSystem& fs) {
   cat.Finish();
   tre.Finish();
   dat.Finish();
+  if (folders != nullptr) folders->Finish();
+  // Who may read or write the catalog is the user's choice, not the writer's.
+  CopyModeOf(files.Cat, files.StagedCat());
+  CopyModeOf(files.Tre, files.StagedTre());
+  CopyModeOf(files.Dat, files.StagedDatPart());
+  if (folders != nullptr) {
+    // A new side file takes the media table's mode: it tells as much.
+    CopyModeOf(PathExists(files.Folders) ? files.Folders : files.Dat, files.StagedFolders());
+  }
   // The commit point (see the top of the header).
   RenameOver(fs, files.StagedDatPart(), files.StagedDat());
   cat.Keep();
   tre.Keep();
   dat.Keep();
+  if (folders != nullptr) folders->Keep();
   SyncFolderOf(files.Dat);
   RenameOver(fs, files.StagedCat(), files.Cat);
   RenameOver(fs, files.StagedTre(), files.Tre);
+  if (folders != nullptr) PutStagedFolders(fs, files);
   RenameOver(fs, files.StagedDat(), files.Dat);
   SyncFolderOf(files.Dat);
+}
+
+void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStagedFile& tre,
+                       TkxStagedFile& dat, IkxFileSystem& fs) {
+  CommitReplacement(files, cat, tre, dat, nullptr, fs);
 }
 
 void CheckRoomFor(const TkxCatalogFiles& files, int64_t needed) {

@@ -44,10 +44,25 @@
 //                     <cat>.new / <tre>.new / <dat>.new in place of each file
 //                     whose staged name still exists.
 //
+//   <base>.folders    The media folders side file (kxMediaFolders.h): where
+//                     inside its volume each media was taken. It belongs to
+//                     the set: an add appends to it under the add journal
+//                     (whose "fld=" line holds its size before the add, 0
+//                     when it did not exist; a rollback truncates it back,
+//                     removing it at 0), and a replacement stages it as
+//   <fld>.new         <fld>.new, renamed after <tre>.new and before
+//                     <dat>.new; a side file replaced by an empty one is
+//                     removed. A catalog without it has every media at its
+//                     volume's root.
+//
 //   <file>.tmp<pid>   A whole-file replacement (the media table alone, the add
 //                     journal) being written by process <pid>; renamed over
 //                     <file> once synced. A leftover of a crash is removed by
 //                     the next writer.
+//
+// A catalog file that is a symbolic link stays a link: TkxCatalogFiles names
+// the file it points to, so every replacement happens at the target (beside
+// it, so renames stay atomic) and keeps the replaced file's mode.
 //
 // Nothing of the three catalog files is changed in place: an add only appends
 // (under its journal), every other change is a staged replacement, and a
@@ -66,9 +81,10 @@ namespace dorv {
 // The native paths of one catalog's three files and of the files the
 // protocol above adds beside them.
 struct TkxCatalogFiles {
-  std::string Cat, Tre, Dat, Lock;
-  // The files of basePath, the three catalog files matched without regard to
-  // case.
+  std::string Cat, Tre, Dat, Lock, Folders;
+  // The files of basePath, the three catalog files (and the side file)
+  // matched without regard to case; a symbolic link is replaced by the file
+  // it points to.
   static TkxCatalogFiles Of(const std::string& basePath);
 
   std::string Journal() const { return Dat + ".add"; }
@@ -76,13 +92,14 @@ struct TkxCatalogFiles {
   std::string StagedTre() const { return Tre + ".new"; }
   std::string StagedDatPart() const { return Dat + ".part"; }
   std::string StagedDat() const { return Dat + ".new"; }
+  std::string StagedFolders() const { return Folders + ".new"; }
 };
 
 // What a reader reads: the path of each file and how many of its bytes belong
 // to committed changes (-1: all of them).
 struct TkxCatalogView {
-  std::string Cat, Tre, Dat;
-  int64_t CatLimit = -1, TreLimit = -1, DatLimit = -1;
+  std::string Cat, Tre, Dat, Folders;
+  int64_t CatLimit = -1, TreLimit = -1, DatLimit = -1, FoldersLimit = -1;
 };
 
 // The files as the last committed change left them, derived without writing
@@ -93,6 +110,7 @@ TkxCatalogView ReadableView(const TkxCatalogFiles& files);
 // The sizes an add journal holds; false when it holds no complete set.
 struct TkxJournalSizes {
   int64_t Cat = -1, Tre = -1, Dat = -1;
+  int64_t Folders = -1;  // -1: a journal of a writer that knew no side file
 };
 bool ReadAddJournal(const std::string& journal, TkxJournalSizes& sizes);
 
@@ -144,11 +162,12 @@ bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFile
 
 // ---- Appending: the add journal ------------------------------------------
 
-// Notes the three files' current sizes in the journal (synced).
+// Notes the current sizes of the three files and the side file in the
+// journal (synced).
 void BeginAdd(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
 // The commit point of an add: removes the journal and syncs the folder.
 void CommitAdd(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
-// Truncates the three files back to the journal's sizes and removes it; does
+// Truncates the files back to the journal's sizes and removes it; does
 // nothing without a journal. Returns true when there was one.
 bool RollBackAdd(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
 // Appends data to path and syncs it.
@@ -185,7 +204,13 @@ class TkxStagedFile {
 // Removes staged files of a replacement that never reached its commit point.
 void RemoveStaleStagedFiles(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
 // The commit sequence of a replacement whose three staged files (StagedCat,
-// StagedTre, StagedDatPart) are finished: they are kept from now on.
+// StagedTre, StagedDatPart) are written, and with them the staged side file
+// (StagedFolders) when folders is not null: they are finished, given the
+// mode of the files they replace and kept from now on.
+void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStagedFile& tre,
+                       TkxStagedFile& dat, TkxStagedFile* folders,
+                       IkxFileSystem& fs = RealFileSystem());
+// The same without a new side file: the side file stays as it is.
 void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStagedFile& tre,
                        TkxStagedFile& dat, IkxFileSystem& fs = RealFileSystem());
 

@@ -15,6 +15,7 @@
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxMediaFolders.h"
 #include "kxEngine/kxMediaRecord.h"
 
 namespace dorv {
@@ -280,6 +281,7 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
 
   // The new media table: the kept records in order, with their new ranges.
   TkxStagedFile dat(files.StagedDatPart(), fs);
+  TkxMediaFolderCarrier folders(files);
   size_t k = 0;
   for (size_t i = 0; i < records.size(); ++i) {
     if (!kept[i]) continue;
@@ -291,11 +293,13 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
     r.TreEnd = ranges[k].treEnd;
     r.Deleted = false;
     ++k;
+    folders.Carry(records[i], r);
     MediaRecordBytes bytes = EncodeMediaRecord(r);
     dat.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
 
-  CommitReplacement(files, cat, tre, dat, fs);
+  std::unique_ptr<TkxStagedFile> staged = StageMediaFolders(files, folders.Lines(), fs);
+  CommitReplacement(files, cat, tre, dat, staged.get(), fs);
   return result;
 }
 

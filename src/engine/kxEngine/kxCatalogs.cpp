@@ -21,9 +21,12 @@ namespace dorv {
 
 namespace {
 
-constexpr const char* kCatalogExtensions[] = {".dat", ".cat", ".tre"};
-// Order in which a catalog's files go to the trash.
-constexpr const char* kDeleteOrder[] = {".cat", ".dat", ".tre"};
+// The three catalog files and the media folders side file, which goes
+// wherever they go (kxMediaFolders.h).
+constexpr const char* kCatalogExtensions[] = {".dat", ".cat", ".tre", ".folders"};
+// Order in which a catalog's files go to the trash; the side file last, so a
+// deletion that stops half-way never leaves medias without their folders.
+constexpr const char* kDeleteOrder[] = {".cat", ".dat", ".tre", ".folders"};
 
 void Check(bool condition, const char* message) {
   if (!condition) throw EkxAssertionFailed(message);
@@ -420,7 +423,7 @@ std::vector<std::string> TkxCatCatalog::ExistingFiles(const char* const* extensi
 }
 
 void TkxCatCatalog::DeleteFromDisk() {
-  for (const std::string& path : ExistingFiles(kDeleteOrder, 3)) {
+  for (const std::string& path : ExistingFiles(kDeleteOrder, 4)) {
     if (!FileOps(Context()).DeleteFiles(path, true)) throw EkxError("Unable to delete " + path);
   }
   // The hidden writer-lock file goes with its catalog (empty: nothing to keep).
@@ -430,10 +433,10 @@ void TkxCatCatalog::DeleteFromDisk() {
 void TkxCatCatalog::MoveToFolder(TkxCatFolder& folder) {
   const std::string destDir = folder.GetNativePath();
   if (SameDirectory(CatalogPathToNative(Context().dataDir, ParentPath()), destDir)) return;
-  std::vector<std::string> files = ExistingFiles(kCatalogExtensions, 3);
-  std::string base =
-      FreeBaseName(DirectoryNames(destDir), Name(),
-                   {kCatalogExtensions[0], kCatalogExtensions[1], kCatalogExtensions[2]});
+  std::vector<std::string> files = ExistingFiles(kCatalogExtensions, 4);
+  std::string base = FreeBaseName(
+      DirectoryNames(destDir), Name(),
+      {kCatalogExtensions[0], kCatalogExtensions[1], kCatalogExtensions[2], kCatalogExtensions[3]});
   IkxFileOperations& ops = FileOps(Context());
   std::vector<std::pair<std::string, std::string>> moved;
   for (const std::string& source : files) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kxEngine/kxErrors.h"
 
@@ -61,12 +62,30 @@ void WriteAll(IkxFileSystem& fs, int fd, const void* data, size_t size, const st
   }
 }
 
+std::string ReplacedPath(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+void CopyModeOf(const std::string& from, const std::string& to) {
+  struct stat st {};
+  if (::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+}
+
 TkxAtomicFile::TkxAtomicFile(const std::string& target, IkxFileSystem& fs)
-    : fs_(fs), target_(target) {
+    : fs_(fs), target_(ReplacedPath(target)) {
   // The temporary name is unique per process so two writers never share it.
-  temp_ = target + ".tmp" + std::to_string(::getpid());
+  temp_ = target_ + ".tmp" + std::to_string(::getpid());
   fd_ = fs_.Open(temp_, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd_ < 0) RaiseLastOSError(temp_);
+  // Who may read or write the file is the user's choice, not the writer's.
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
   buffer_.reserve(kBufferSize);
 }
 

@@ -38,6 +38,8 @@ void WriteAll(IkxFileSystem& fs, int fd, const void* data, size_t size, const st
 //
 // The data goes to a temporary file beside the target (same folder, so the
 // rename is atomic), is flushed to disk, and is renamed over the target. A
+// target that is a symbolic link stays a link: the file it points to is the
+// one replaced (ReplacedPath), and the new file keeps the old one's mode. A
 // crash or a failed write at any point leaves the target as it was; the
 // destructor removes the temporary file of an uncommitted write.
 class TkxAtomicFile {
@@ -64,6 +66,13 @@ class TkxAtomicFile {
   bool committed_ = false;
   std::string buffer_;
 };
+
+// The file a replacement of path replaces: path itself, or the file a
+// symbolic link at path points to (path when the link leads nowhere).
+std::string ReplacedPath(const std::string& path);
+// Gives the file at `to` the permission bits of the file at `from`; nothing
+// when `from` does not exist.
+void CopyModeOf(const std::string& from, const std::string& to);
 
 // Replaces a whole file atomically with the given bytes.
 void WriteFileAtomically(const std::string& target, const std::string& data,

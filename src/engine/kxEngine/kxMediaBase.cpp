@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 #include "kxEngine/kxErrors.h"
@@ -207,18 +208,30 @@ int32_t TkxMediaBase::IndexOfName(const std::string& name) const {
   return found;
 }
 
-int32_t TkxMediaBase::NextMediaNumber() const {
+int64_t TkxMediaBase::NextMediaNumber() const {
   int64_t best = 0;
+  std::vector<int64_t> taken;
   ForEachRecord([&](int32_t, const MediaRecord& r) {
     const char* b = r.Name.data();
     const char* e = b + r.Name.size();
     if (b != e && *b == '+') ++b;  // from_chars takes '-' but not '+'
-    int32_t value = 0;
+    int64_t value = 0;
     auto [p, ec] = std::from_chars(b, e, value);
-    if (ec == std::errc() && p == e && b != e && value > best) best = value;
+    if (ec == std::errc() && p == e && b != e) {
+      best = std::max(best, value);
+      if (value > 0) taken.push_back(value);
+    }
     return true;
   });
-  return static_cast<int32_t>(best + 1);
+  if (best < INT64_MAX) return best + 1;
+  // No number above the largest: the smallest free one, never a taken one.
+  std::sort(taken.begin(), taken.end());
+  int64_t next = 1;
+  for (int64_t v : taken) {
+    if (v > next) break;
+    if (v == next) ++next;
+  }
+  return next;
 }
 
 void TkxMediaBase::MarkDeleted(int32_t index) {

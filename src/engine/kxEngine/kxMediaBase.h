@@ -62,8 +62,10 @@ class TkxMediaBase : public TkxObject, public IkxCatalogClient {
   int32_t IndexOfName(const std::string& name) const;
   bool NameExists(const std::string& name) const { return IndexOfName(name) != -1; }
   // 1 + the largest Name that reads as a whole decimal integer (others count
-  // as 0); 1 for an empty table.
-  int32_t NextMediaNumber() const;
+  // as 0); 1 for an empty table. 64-bit, so numbering goes on past
+  // 2147483647; when even that is taken, the smallest positive number no
+  // name holds.
+  int64_t NextMediaNumber() const;
   void MarkDeleted(int32_t index);
   // Rewrites the table without the records marked deleted, keeping the order.
   // The new table replaces the old one atomically: an interruption leaves the

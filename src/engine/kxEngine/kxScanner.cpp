@@ -28,6 +28,7 @@
 #include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxMediaFolders.h"
 
 namespace dorv {
 
@@ -82,6 +83,26 @@ int OpenSubFolder(int fromFd, const std::vector<std::string>& via, size_t from,
     return -1;
   }
   return fd;
+}
+
+// The mount id of an entry (AT_EMPTY_PATH: of the open folder itself);
+// false when the system does not tell it.
+bool MountIdOf(int dirFd, const char* name, int flags, uint64_t& id) {
+  struct statx sx {};
+  if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &sx) != 0 ||
+      (sx.stx_mask & STATX_MNT_ID) == 0) {
+    return false;
+  }
+  id = sx.stx_mnt_id;
+  return true;
+}
+
+// True when the folder `name` in dirFd is the root of a mount other than
+// mountId. A folder the system tells nothing about counts as this mount's
+// (it is entered, and read if it can be).
+bool OtherMount(int dirFd, const char* name, uint64_t mountId) {
+  uint64_t id = 0;
+  return MountIdOf(dirFd, name, 0, id) && id != mountId;
 }
 
 void CheckMediaName(const std::string& name) {
@@ -141,6 +162,10 @@ struct TkxScanner::Walk {
   TkxRangeTotals* counters = nullptr;
   std::string root;
   dev_t device = 0;
+  // The mount the walk stays on; when the system tells no mount ids the
+  // device decides instead.
+  bool byMount = false;
+  uint64_t mountId = 0;
   TkxMediaSection* out = nullptr;
   unsigned tick = 0;
   const std::string* currentFolder = nullptr;
@@ -180,6 +205,8 @@ struct TkxScanner::Walk {
     b->usePlugins = usePlugins;
     b->root = root;
     b->device = device;
+    b->byMount = byMount;
+    b->mountId = mountId;
     b->startFd = fd;
     b->startPath = std::move(path);
     b->startBlock = std::move(block);
@@ -242,9 +269,10 @@ struct Entry {
   std::string line;
   std::string real;  // the name on disk
   struct stat st;
-  bool enter = false;    // a folder of this volume
-  bool regular = false;  // a plain file: may be an archive
-  bool archive = false;  // the recorded name is an archive kind's
+  bool enter = false;       // a folder of this mount
+  bool mountPoint = false;  // a folder another mount is mounted on
+  bool regular = false;     // a plain file: may be an archive
+  bool archive = false;     // the recorded name is an archive kind's
 };
 
 }  // namespace
@@ -288,7 +316,10 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       std::string safe = SafeCatalogName(e.real);
       e.archive = !isDir && plugins_.IsArchiveFile(safe);
       e.line = MakeEntryLine(e.real, e.st, e.archive, c);
-      e.enter = isDir && e.st.st_dev == walk.device;
+      if (isDir) {
+        e.mountPoint = walk.byMount ? OtherMount(dfd, n, walk.mountId) : e.st.st_dev != walk.device;
+        e.enter = !e.mountPoint;
+      }
       e.regular = S_ISREG(e.st.st_mode);
       entries.push_back(std::move(e));
       walk.MaybeReport();
@@ -330,10 +361,17 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
   }
 
   for (Entry& e : entries) {
-    if (!e.enter && !(e.regular && walk.usePlugins)) continue;
+    if (!e.enter && !e.mountPoint && !(e.regular && walk.usePlugins)) continue;
     const std::string recorded = ReadEntryLine(e.line).Name;
     const std::string childBlock = isRoot ? recorded : blockPath + '\\' + recorded;
     const std::string childPath = JoinPath(realPath, e.real);
+    if (e.mountPoint) {
+      // Its block is there, empty, so the folder opens like any other.
+      walk.out->NotEntered.push_back(childPath);
+      ScanFolder(-1, childPath, childBlock, false, depth + 1, walk);
+      walk.currentFolder = &realPath;
+      continue;
+    }
     if (e.enter) {
       // Sub-folders are opened only now, one at a time: from this folder
       // while it is open, else from the anchor above it.
@@ -488,6 +526,7 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
   walk.usePlugins = usePlugins;
   walk.root = root;
   walk.device = st.st_dev;
+  walk.byMount = MountIdOf(fd, "", AT_EMPTY_PATH, walk.mountId);
   walk.startFd = fd;
   walk.startPath = root;
   walk.startIsRoot = true;
@@ -555,6 +594,7 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
     }
     piece.section.Text = std::string();
     for (TkxSkippedArchive& s : piece.section.Skipped) out.Skipped.push_back(std::move(s));
+    for (std::string& path : piece.section.NotEntered) out.NotEntered.push_back(std::move(path));
     if (index == 1) {
       const TkxRangeTotals& t = branch->totals;
       counters.Files += t.Files;
@@ -720,9 +760,9 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   MediaRecord r;
   r.DriveLetter = '/';
   r.Name = name;
-  const std::string info = DriveLabelAndSerial(request.RootPath, request.Volumes);
-  r.VolumeLabel = FirstField(info, ';');
-  r.SerialNumber = LastField(info, ';');
+  const TkxVolumePlace place = VolumePlaceOf(request.RootPath, request.Volumes);
+  r.VolumeLabel = place.Label;
+  r.SerialNumber = place.Serial;
   r.MediaType = request.MediaType;
   r.MediaTypeText = request.MediaTypeText;
   r.Comments = SemicolonsToCommas(request.Comments);
@@ -757,6 +797,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   try {
     AppendToFile(fs_, cat, section.Text);
     AppendToFile(fs_, tre, tree);
+    AppendMediaFolder(files, r, place.Folder, fs_);
     result.RecordNumber = mediaBase_.AppendRecord(r);
   } catch (...) {
     try {
@@ -772,6 +813,8 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
 
   result.Record = r;
   result.Skipped = std::move(section.Skipped);
+  result.NotEntered = std::move(section.NotEntered);
+  result.Folder = place.Folder;
   if (node != nullptr) {
     if (node->Medias().Count() == result.RecordNumber) {
       auto media = std::make_unique<TkxMedia>(node, result.RecordNumber);

@@ -9,8 +9,12 @@
 //  - a symbolic link is recorded as a file of its own size and never
 //    followed; FIFOs, sockets and devices are recorded and never opened; only
 //    regular files are handed to archive plug-ins;
-//  - the walk stays on the volume it started on: a folder that is another
-//    file system's mount point is recorded but not entered;
+//  - the walk stays on the mount it started on: a folder that is another
+//    mount's mount point (told by statx's mount id, so the subvolumes of a
+//    btrfs volume, which have devices of their own, are walked) is recorded
+//    with an empty listing, like an unreadable folder, and not entered, and
+//    its path is reported (NotEntered); without mount ids (kernels before
+//    5.8) a change of device decides;
 //  - a folder that cannot be read gives an empty listing (its own line stays
 //    in its parent's listing);
 //  - the time field is the DOS date-time of the local st_mtime (before 1980:
@@ -77,6 +81,9 @@ struct TkxSkippedArchive {
 struct TkxMediaSection {
   std::string Text;  // every line followed by CR LF
   std::vector<TkxSkippedArchive> Skipped;
+  // Folders that are another mount's mount point: recorded with an empty
+  // listing, not entered. Full paths, in walk order.
+  std::vector<std::string> NotEntered;
 };
 
 // What the add-media workflow asks for.
@@ -101,6 +108,10 @@ struct TkxAddMediaResult {
   int32_t RecordNumber = -1;
   MediaRecord Record;
   std::vector<TkxSkippedArchive> Skipped;
+  std::vector<std::string> NotEntered;  // as TkxMediaSection's
+  // The media's root relative to its file system's root (kxMediaFolders.h);
+  // "" for the volume's root.
+  std::string Folder;
 };
 
 class TkxScanner {

@@ -66,6 +66,8 @@
   X(SAnd, "And")                                                                      \
   X(SCreateCatFolder, "Create CAT Folder")                                            \
   X(SFolderName, "Folder Name:")                                                      \
+  X(SMountPointsNotEntered,                                                           \
+    "These folders are mount points of other volumes; they were catalogued empty:")   \
   X(SSize, "Size")                                                                    \
   X(SUpdatingMedia, "Updating Media")                                                 \
   X(SCancelUpdateQuestion,                                                            \

@@ -27,6 +27,7 @@
 #include "archives/kxPlugins.h"
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
+#include "common/MediaLocatorQt.h"
 #include "common/TextQt.h"
 #include "common/kxImagesQt.h"
 #include "kxEngine/kxCatalogBase.h"
@@ -449,6 +450,7 @@ void TFormAddMedia::List1Change() {
   const QList<QTreeWidgetItem*> rows = List1->selectedItems();
   if (rows.isEmpty()) return;
   currentDrive_ = FromBytes(rows.first()->data(colDrive, Qt::UserRole).toByteArray());
+  typedDrive_ = false;
   SetAddCaption();
   edtOutraUnidade->clear();
 }
@@ -469,6 +471,7 @@ bool TFormAddMedia::edtOutraUnidadeExit() {
     return false;
   }
   currentDrive_ = path;
+  typedDrive_ = true;
   SetAddCaption();
   const QSignalBlocker block(List1);
   List1->clearSelection();
@@ -490,7 +493,12 @@ void TFormAddMedia::SetAddCaption() {
 }
 
 bool TFormAddMedia::CheckDriveReady() {
-  if (DriveReady(currentDrive_)) return true;
+  // A drive of the list (or remembered from last time) is ready when it is
+  // mounted: an empty mount point is a folder of the volume above it. A
+  // folder typed for this add is taken as it is.
+  if (typedDrive_ ? DriveReady(currentDrive_) : DriveMounted(currentDrive_, context_.Volumes)) {
+    return true;
+  }
   dialogs_.Error(this, QStringLiteral("Dorv"),
                  QStringLiteral("Drive ") + FromCatalogText(currentDrive_) + QStringLiteral(": ") +
                      Msg(msg::SNotReady));
@@ -673,6 +681,11 @@ void TFormAddMedia::cmdAddClick() {
     for (const TkxSkippedArchive& a : result.Skipped)
       text += QStringLiteral("\n") + FromCatalogText(a.Path) + QStringLiteral(": ") +
               FromCatalogText(a.Reason);
+  }
+  if (!result.NotEntered.empty()) {
+    text += QStringLiteral("\n\n") + Msg(msg::SMountPointsNotEntered);
+    for (const std::string& path : result.NotEntered)
+      text += QStringLiteral("\n") + LocalPathText(path);
   }
   text += QStringLiteral("\n\n") + Msg(msg::SContinueAdding);
   if (dialogs_.Message(this, TMessageKind::Information, title, text, TMessageButtons::YesNo) ==

@@ -158,6 +158,7 @@ class TFormAddMedia : public QDialog {
   TkxCatCatalog& catalog_;
   IDialogs& dialogs_;
   std::string currentDrive_ = "-";
+  bool typedDrive_ = false;  // currentDrive_ was typed for this add, not listed
   int addedCount_ = 0;
   bool checkingOtherDrive_ = false;
 };

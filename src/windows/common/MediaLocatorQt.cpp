@@ -5,6 +5,7 @@
 #include "common/DialogsQt.h"
 #include "forms/frmInsertMedia.h"
 #include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
 #include "settings/LanguageQt.h"
 
@@ -13,8 +14,9 @@ namespace dorv {
 bool TInsertMediaLocator::IsMounted(TkxMediaBase& mediaBase, const TkxMedia& media,
                                     std::string& rootPath) {
   const TkxEntryLocation at =
-      LocateEntry(mediaBase.ReadRecord(media.Index), {}, TkxEntryKind::Folder, root_);
-  rootPath = at.MountPoint;
+      LocateCatalogEntry(RemoveFileExt(mediaBase.DatFileName()), mediaBase.ReadRecord(media.Index),
+                         {}, TkxEntryKind::Folder, root_);
+  rootPath = at.MediaRoot;
   return at.State != TkxEntryState::NotMounted;
 }
 

@@ -25,8 +25,9 @@ class TLanguageManager;
 class IMediaLocator {
  public:
   virtual ~IMediaLocator() = default;
-  // True with rootPath set to the mount point when a volume with the media's
-  // serial is mounted. mediaBase must point at the media's catalog.
+  // True with rootPath set to the media's root on the volume (the mount
+  // point, or the folder the media was taken from) when a volume with the
+  // media's serial is mounted. mediaBase must point at the media's catalog.
   virtual bool IsMounted(TkxMediaBase& mediaBase, const TkxMedia& media, std::string& rootPath) = 0;
   // Asks the user to insert the media (modal). True to look again, false when
   // the user gave up.
