@@ -232,7 +232,12 @@ class TestAddMedia : public QObject {
       });
       d.btnPlugins->click();
       exts.sort();
-      QCOMPARE(exts, (QStringList{QStringLiteral("RAR"), QStringLiteral("ZIP")}));
+      // One row per plug-in, naming every extension it serves.
+      QCOMPARE(exts, (QStringList{QStringLiteral("7Z"), QStringLiteral("CAB"),
+                                  QStringLiteral("ISO"), QStringLiteral("RAR"),
+                                  QStringLiteral("TAR, TGZ, TBZ2, TBZ, TXZ, TZST, TLZ4, TAZ, GZ, "
+                                                 "BZ2, XZ, ZST, LZ4"),
+                                  QStringLiteral("ZIP, Z01")}));
     });
     // Closing remembers the volume.
     QCOMPARE(env.f.settings_.LastDrive, folder.Path());

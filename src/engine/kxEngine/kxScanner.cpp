@@ -260,9 +260,10 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
     const TkxRangeTotals before = c;
     ++c.Archives;
     TStringList lines;
+    bool cutShort = false;
     try {
       lines = ArchiveEntries(*plugin, childPath, walk.root, c.FilesInArchives, c.BytesInArchives,
-                             c.FoldersInArchives);
+                             c.FoldersInArchives, &archiveBounds_, &cutShort);
     } catch (const EkxError& error) {
       // One damaged archive must not cost the whole media: it stays a plain
       // file, its listing is dropped and the user is told at the end.
@@ -270,6 +271,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       walk.out->Skipped.push_back({childPath, error.what()});
       continue;
     }
+    if (cutShort) walk.out->CutShort.push_back(childPath);
     if (lines.empty()) continue;
     AppendLine(result, BlockLine(childBlock));
     for (const std::string& l : lines) AppendLine(result, l);
@@ -446,6 +448,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   mediaBase_.VerifyDatFile();
 
   TkxRangeTotals counters;
+  SetArchiveBounds(request.ArchiveBounds);
   TkxMediaSection section = CatalogDrive(progress, request.DirectoriesOnly, request.UsePlugins,
                                          counters, request.Name, request.RootPath, request.Volumes);
 
@@ -539,6 +542,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
 
   result.Record = r;
   result.Skipped = std::move(section.Skipped);
+  result.CutShort = std::move(section.CutShort);
   if (node != nullptr) {
     if (node->Medias().Count() == result.RecordNumber) {
       auto media = std::make_unique<TkxMedia>(node, result.RecordNumber);

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "acquisition/kxDrives.h"
+#include "dorv/kxPluginInterface.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxErrors.h"
@@ -74,6 +75,10 @@ struct TkxSkippedArchive {
 struct TkxMediaSection {
   std::string Text;  // every line followed by CR LF
   std::vector<TkxSkippedArchive> Skipped;
+  // Archives whose listing a bound (entries, bytes read for nested archives,
+  // time, nesting depth) ended early: catalogued with what was read. Full
+  // paths on the media.
+  std::vector<std::string> CutShort;
 };
 
 // What the add-media workflow asks for.
@@ -88,6 +93,8 @@ struct TkxAddMediaRequest {
   std::string Comments;  // ';' is stored as ','
   bool DirectoriesOnly = false;
   bool UsePlugins = true;
+  // Bounds on each top-level archive's listing; zeros: the plug-ins' defaults.
+  kxListingBounds ArchiveBounds{};
   TkxVolumeRoot Volumes;          // where label, serial and free bytes are read
   std::function<double()> Clock;  // DateAdded; null: the current date and time
 };
@@ -96,6 +103,7 @@ struct TkxAddMediaResult {
   int32_t RecordNumber = -1;
   MediaRecord Record;
   std::vector<TkxSkippedArchive> Skipped;
+  std::vector<std::string> CutShort;  // as in TkxMediaSection
 };
 
 class TkxScanner {
@@ -147,6 +155,11 @@ class TkxScanner {
   // left out; empty when the folder cannot be read.
   static TStringList ListNamesIn(const std::string& path);
 
+  // The bounds each top-level archive is listed under by the walks that
+  // follow (AddMediaToCatalog sets them from its request); zeros: the
+  // plug-ins' defaults.
+  void SetArchiveBounds(const kxListingBounds& bounds) { archiveBounds_ = bounds; }
+
  private:
   struct Walk;
   void ScanFolder(int fd, const std::string& realPath, const std::string& blockPath, bool isRoot,
@@ -156,6 +169,7 @@ class TkxScanner {
   TkxMediaBase& mediaBase_;
   const TkxPlugins& plugins_;
   IkxFileSystem& fs_;
+  kxListingBounds archiveBounds_{};
 };
 
 }  // namespace dorv

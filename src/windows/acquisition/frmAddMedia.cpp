@@ -37,6 +37,7 @@
 #include "program/kxProgram.h"
 #include "settings/LanguageQt.h"
 #include "settings/kxMessages.h"
+#include "settings/kxArchiveBounds.h"
 #include "settings/kxSettings.h"
 
 namespace dorv {
@@ -637,6 +638,7 @@ void TFormAddMedia::cmdAddClick() {
   request.Comments = CutText(ToCatalogText(txtComments->text()), 255);
   request.DirectoriesOnly = chkDirsOnly->isChecked();
   request.UsePlugins = chkPlugins->isChecked();
+  request.ArchiveBounds = LoadArchiveBounds(context_.Program.DataDir());
   request.Volumes = context_.Volumes;
 
   FormAddingMedia->Image1->setPixmap(context_.Images.MediaImagesLarge.Pixmap(request.MediaType));
@@ -672,6 +674,11 @@ void TFormAddMedia::cmdAddClick() {
     for (const TkxSkippedArchive& a : result.Skipped)
       text += QStringLiteral("\n") + FromCatalogText(a.Path) + QStringLiteral(": ") +
               FromCatalogText(a.Reason);
+  }
+  if (!result.CutShort.empty()) {
+    text += QStringLiteral("\n\n") + Msg(msg::SArchivesCutShort);
+    for (const std::string& path : result.CutShort)
+      text += QStringLiteral("\n") + FromCatalogText(path);
   }
   text += QStringLiteral("\n\n") + Msg(msg::SContinueAdding);
   if (dialogs_.Message(this, TMessageKind::Information, title, text, TMessageButtons::YesNo) ==
