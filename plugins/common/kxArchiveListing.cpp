@@ -165,24 +165,27 @@ void TArchiveListing::AppendLine(std::string_view name, std::string_view when, b
 
 namespace {
 
-// The ends of a compressed file on disk: its first 64 KiB and last 8 bytes.
+// The ends of a compressed file on disk: its first and last 64 KiB.
 struct TFileEnds {
   std::string head;
   std::string tail;
 };
 
+constexpr size_t kEndBytes = 64 * 1024;
+
 TFileEnds ReadFileEnds(const std::string& path) {
   TFileEnds ends;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ends;
-  ends.head.resize(64 * 1024);
+  ends.head.resize(kEndBytes);
   const ssize_t got = ::pread(fd, ends.head.data(), ends.head.size(), 0);
   ends.head.resize(got > 0 ? static_cast<size_t>(got) : 0);
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size >= 8) {
-    ends.tail.resize(8);
-    const ssize_t tailGot = ::pread(fd, ends.tail.data(), 8, info.st_size - 8);
-    if (tailGot != 8) ends.tail.clear();
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    const off_t length = std::min<off_t>(info.st_size, kEndBytes);
+    ends.tail.resize(static_cast<size_t>(length));
+    const ssize_t tailGot = ::pread(fd, ends.tail.data(), ends.tail.size(), info.st_size - length);
+    if (tailGot != length) ends.tail.clear();
   }
   ::close(fd);
   return ends;
@@ -201,10 +204,9 @@ void TArchiveListing::AddEntry(struct archive* reader, struct archive_entry* ent
     TFileEnds fileEnds;
     TCompressedEnds ends;
     if (container.memory.data() != nullptr) {
-      ends.head = container.memory.substr(0, 64 * 1024);
-      ends.tail = container.memory.size() >= 8
-                      ? container.memory.substr(container.memory.size() - 8)
-                      : std::string_view();
+      const size_t size = container.memory.size();
+      ends.head = container.memory.substr(0, kEndBytes);
+      ends.tail = container.memory.substr(size - std::min(size, kEndBytes));
     } else {
       fileEnds = ReadFileEnds(container.path);
       ends = {fileEnds.head, fileEnds.tail};

@@ -32,6 +32,49 @@ std::string_view LastComponent(std::string_view name) {
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
+bool IsXz(std::string_view head) {
+  return head.size() >= 6 && head.substr(0, 6) == std::string_view(
+                                                      "\xFD"
+                                                      "7zXZ\0",
+                                                      6);
+}
+
+// A multibyte integer of the xz index (7 bits a byte, low first); false when
+// it runs past the end or past 63 bits.
+bool ReadXzNumber(std::string_view bytes, size_t& at, uint64_t& value) {
+  value = 0;
+  for (int shift = 0; shift < 63; shift += 7) {
+    if (at >= bytes.size()) return false;
+    const auto byte = static_cast<unsigned char>(bytes[at++]);
+    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) return true;
+  }
+  return false;
+}
+
+// The sum of the uncompressed sizes in the index of a single-stream xz file,
+// found through the stream footer at the end of `tail`.
+std::optional<uint64_t> XzIndexSize(std::string_view tail) {
+  constexpr size_t kFooter = 12;
+  if (tail.size() < kFooter || tail.substr(tail.size() - 2) != "YZ") return std::nullopt;
+  const std::string_view footer = tail.substr(tail.size() - kFooter);
+  const uint64_t indexSize = (LittleEndian(footer.substr(4, 4)) + 1) * 4;
+  if (indexSize > tail.size() - kFooter) return std::nullopt;
+  const std::string_view index = tail.substr(tail.size() - kFooter - indexSize, indexSize);
+  size_t at = 0;
+  uint64_t records = 0;
+  if (index.empty() || index[at++] != '\0' || !ReadXzNumber(index, at, records)) {
+    return std::nullopt;
+  }
+  uint64_t total = 0;
+  for (uint64_t i = 0; i < records; ++i) {
+    uint64_t unpadded = 0, size = 0;
+    if (!ReadXzNumber(index, at, unpadded) || !ReadXzNumber(index, at, size)) return std::nullopt;
+    if (__builtin_add_overflow(total, size, &total)) return std::nullopt;
+  }
+  return total;
+}
+
 }  // namespace
 
 std::string CompressedInnerName(std::string_view containerName, const TCompressedEnds& ends) {
@@ -63,6 +106,7 @@ std::optional<uint64_t> CompressedInnerSize(const TCompressedEnds& ends) {
   if (IsGzip(ends.head) && ends.tail.size() >= 4) {
     return LittleEndian(ends.tail.substr(ends.tail.size() - 4));
   }
+  if (IsXz(ends.head)) return XzIndexSize(ends.tail);
   if (IsZstd(ends.head)) {
     const auto descriptor = static_cast<unsigned char>(ends.head[4]);
     const unsigned sizeFlag = descriptor >> 6;

@@ -14,7 +14,7 @@ namespace dorv::plugin {
 // The first and last bytes of a compressed file, as far as they were read.
 struct TCompressedEnds {
   std::string_view head;  // up to the first 64 KiB
-  std::string_view tail;  // up to the last 8 bytes
+  std::string_view tail;  // up to the last 64 KiB
 };
 
 // The inner name: the name stored in a gzip header (its last component),
@@ -23,8 +23,10 @@ struct TCompressedEnds {
 std::string CompressedInnerName(std::string_view containerName, const TCompressedEnds& ends);
 
 // The uncompressed size the stream records: a gzip trailer's ISIZE (the size
-// modulo 4 GiB, right for every single-member file below 4 GiB) or a zstd
-// frame header's content size. Empty when the format records none.
+// modulo 4 GiB, right for every single-member file below 4 GiB), the sum of
+// the sizes in an xz stream's index (when the index lies within the tail) or
+// a zstd frame header's content size. Empty when the format records none
+// (bzip2, lz4 as written by default).
 std::optional<uint64_t> CompressedInnerSize(const TCompressedEnds& ends);
 
 // The modification time a gzip header records (seconds since 1970), if any.

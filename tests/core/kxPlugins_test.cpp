@@ -118,9 +118,9 @@ TEST(Plugins, SeveralExtensionsPerLibrary) {
     const char* extension;
     const char* library;  // null: none
   } cases[] = {
-      {"gz", "Balvik.so"}, {".TGZ", "Balvik.so"}, {"tar", "Balvik.so"},  {"zst", "Balvik.so"},
-      {"7z", "Sedmik.so"}, {"iso", "Diskvik.so"}, {"cab", "Kabvik.so"}, {"z01", "Zelvik.so"},
-      {"zip", "Zelvik.so"}, {"rar", "Tarvik.so"}, {"z02", nullptr},     {"gzip", nullptr},
+      {"gz", "Balvik.so"},  {".TGZ", "Balvik.so"}, {"tar", "Balvik.so"}, {"zst", "Balvik.so"},
+      {"7z", "Sedmik.so"},  {"iso", "Diskvik.so"}, {"cab", "Kabvik.so"}, {"z01", "Zelvik.so"},
+      {"zip", "Zelvik.so"}, {"rar", "Tarvik.so"},  {"z02", nullptr},     {"gzip", nullptr},
   };
   for (const Case& c : cases) {
     const TkxPlugin* p = plugins.FindByExtension(c.extension);

@@ -85,8 +85,15 @@ const TFormatCase kFormats[] = {
     {"Balvik",
      "notes.txt.xz",
      "xz -c tree/readme.txt > notes.txt.xz; touch -d '2020-02-01 10:20:30 UTC' notes.txt.xz",
-     {"notes.txt;01022020102030;0"}},
+     {"notes.txt;01022020102030;2"}},
     {"Balvik", "plain.gz", "cp tree/readme.txt plain.gz", {}},
+    // Compressed files inside an archive are read from memory the same way.
+    {"Zelvik",
+     "compressed.zip",
+     "touch -d '2020-02-01 10:20:30 UTC' renamed.gz && zip -qj compressed.zip notes.txt.xz "
+     "renamed.gz",
+     {"notes.txt.xz;01022020102030;D", "notes.txt.xz\\notes.txt;01022020102030;2",
+      "renamed.gz;01022020102030;D", "renamed.gz\\readme.txt;01022020102030;2"}},
     {"Sedmik", "t.7z", "cd tree && 7z a -bso0 -bsp0 ../t.7z docs readme.txt", kTree},
     {"Diskvik", "t.iso", "xorriso -as mkisofs -quiet -J -R -o t.iso tree 2>/dev/null", kTree},
     {"Diskvik", "joliet.iso", "xorriso -as mkisofs -quiet -J -o joliet.iso tree 2>/dev/null",

@@ -384,6 +384,34 @@ class TestAddMedia : public QObject {
     SaveScreenshot(form, QStringLiteral("add_media_result"));
   }
 
+  // A bound from Dorv.Ini (nesting depth 1) cuts a ZIP inside a ZIP inside a
+  // ZIP short: the add goes on, and the final message names the archive.
+  void namesArchivesCutShort() {
+    TEnv env({"Home"});
+    env.volumes.FillStick();
+    const std::string stick = env.volumes.stick;
+    QCOMPARE(std::system(("cd '" + stick + "' && printf x > a.txt && zip -qj in2.zip a.txt && " +
+                          "zip -qj in1.zip in2.zip && zip -qj deep.zip in1.zip && " +
+                          "rm a.txt in1.zip in2.zip")
+                             .c_str()),
+             0);
+    WriteFile(env.f.Data("Dorv.Ini"),
+              ReadFile(env.f.Data("Dorv.Ini")) + "[Archives]\r\nNestingDepth=1\r\n");
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      d.txtMediaName->setText(QStringLiteral("Deep"));
+      env.f.dialogs_.Answers.push_back(TAnswer::No);
+      d.cmdAdd->click();
+      QCOMPARE(d.AddedCount(), 1);
+    });
+    const QString text = env.Last().Text;
+    QVERIFY2(text.contains(QStringLiteral("The listing of these archives was cut short by a "
+                                          "bound (entries, size, time or nesting depth); what "
+                                          "was read before it is catalogued:\n") +
+                           FromCatalogText(stick + "/deep.zip") + QStringLiteral("\n")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("pack.zip")));
+  }
+
   void cancelThenYesWritesNothing() {
     TestMedia existing{"Old"};
     existing.root = {FileLine("a.txt", 1)};

@@ -67,7 +67,7 @@
   X(SCreateCatFolder, "Create CAT Folder")                                            \
   X(SFolderName, "Folder Name:")                                                      \
   X(SArchivesCutShort,                                                                \
-    "The listing of these archives was cut short by a bound (entries, size, time or "  \
+    "The listing of these archives was cut short by a bound (entries, size, time or " \
     "nesting depth); what was read before it is catalogued:")                         \
   X(SSize, "Size")
 

@@ -36,8 +36,8 @@
 #include "kxEngine/kxScanner.h"
 #include "program/kxProgram.h"
 #include "settings/LanguageQt.h"
-#include "settings/kxMessages.h"
 #include "settings/kxArchiveBounds.h"
+#include "settings/kxMessages.h"
 #include "settings/kxSettings.h"
 
 namespace dorv {
