@@ -46,6 +46,12 @@ void CheckEntryLine(std::string_view line) {
 
 }  // namespace
 
+// libarchive sizes some tables from counts a damaged header claims (a 7z
+// header can ask for terabytes) and copes with malloc failing; in the field
+// that request simply fails. Here it must fail the same way instead of the
+// sanitizer ending the run.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dorv;
   const std::string path = fuzz::ScratchDir() + "/fuzz." DORV_FUZZ_EXTENSION;
