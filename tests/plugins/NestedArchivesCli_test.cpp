@@ -26,6 +26,14 @@ mv n8.zip media/deep8.zip
 printf 'not a 7z' > media/damaged.7z
 tar -C t -cJf full.tar.xz docs && head -c 200 full.tar.xz > media/truncated.tar.xz
 gzip -c t/docs/a.txt > media/notes.gz
+tar -C t -cf media/t.tar docs
+tar -C t -cjf media/t.tbz2 docs
+tar -C t --zstd -cf media/t.tar.zst docs
+(cd t && 7z a -bso0 -bsp0 ../media/t.7z docs)
+xorriso -as mkisofs -quiet -J -R -o media/t.iso t 2>/dev/null
+(cd t && gcab -c ../media/t.cab docs/a.txt docs/café.txt)
+mkdir s && cp -r t/docs s/ && head -c 150000 /dev/urandom > s/big.bin
+(cd s && zip -qr -s 64k ../media/split.zip docs big.bin)
 )";
 
 TEST(NestedArchivesCli, BrowsedFoundCountedAndCutShortNamed) {
@@ -55,20 +63,26 @@ TEST(NestedArchivesCli, BrowsedFoundCountedAndCutShortNamed) {
   ASSERT_EQ(deep.status, 0) << deep.err;
   EXPECT_NE(deep.out.find("n4.zip"), std::string::npos) << deep.out;
 
+  // Found inside every kind, nested ones included.
   const CliRun found = cli({"search", "--tsv", "Nest", "café"});
   ASSERT_EQ(found.status, 0) << found.err;
-  EXPECT_NE(found.out.find("outer.zip\\inner.tar.gz\\docs"), std::string::npos) << found.out;
-  EXPECT_NE(found.out.find("outer.zip\\mid.zip\\inner.7z\\docs"), std::string::npos) << found.out;
-
+  for (const char* folder : {"outer.zip\\inner.tar.gz\\docs", "outer.zip\\mid.zip\\inner.7z\\docs",
+                             "t.tar\\docs", "t.tbz2\\docs", "t.tar.zst\\docs", "t.7z\\docs",
+                             "t.iso\\docs", "t.cab\\docs", "split.z01\\docs"}) {
+    EXPECT_NE(found.out.find(std::string("\t") + folder + "\\\t"), std::string::npos)
+        << folder << "\n"
+        << found.out;
+  }
   const CliRun props = cli({"props", "Nest", "M"});
   ASSERT_EQ(props.status, 0) << props.err;
-  // Five archives on the media, each counted once; the nested ones are
-  // folders: outer.zip 5 (inner.tar.gz, its docs, mid.zip, inner.7z, its
-  // docs), deep8.zip 4 (n7 to n4, n3.zip a file past the bound).
+  // Thirteen archives on the media (split.zip, the set's last volume, lists
+  // nothing), each counted once; the nested ones are folders: outer.zip 5
+  // (inner.tar.gz, its docs, mid.zip, inner.7z, its docs), deep8.zip 4 (n7
+  // to n4, n3.zip a file past the bound), one docs in each of the other seven.
   const std::pair<const char*, const char*> fields[] = {
-      {"Archives:", "5"},
-      {"Folders in archives:", "9"},
-      {"Files in archives:", "6"},
+      {"Archives:", "13"},
+      {"Folders in archives:", "16"},
+      {"Files in archives:", "21"},
   };
   for (const auto& [label, value] : fields) {
     char line[64];
