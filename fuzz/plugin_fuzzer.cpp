@@ -1,6 +1,7 @@
 // One archive plug-in (linked in directly, built once per plug-in with
-// DORV_FUZZ_EXTENSION naming its archive kind) over mutated archives: the
-// listing is bounded and every line keeps the plug-in interface's grammar.
+// DORV_FUZZ_EXTENSION naming its archive kind) over mutated archives, nested
+// ones included: the listing is bounded and every line keeps the plug-in
+// interface's grammar.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,14 +46,25 @@ void CheckEntryLine(std::string_view line) {
 
 }  // namespace
 
+// libarchive sizes some tables from counts a damaged header claims (a 7z
+// header can ask for terabytes) and copes with malloc failing; in the field
+// that request simply fails. Here it must fail the same way instead of the
+// sanitizer ending the run.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dorv;
   const std::string path = fuzz::ScratchDir() + "/fuzz." DORV_FUZZ_EXTENSION;
   fuzz::WriteBytes(path, std::string_view(reinterpret_cast<const char*>(data), size));
-  int32_t files = 0, folders = 0;
+  int32_t files = 0, folders = 0, cutShort = -1;
   int64_t bytes = 0;
-  const char* text = kxGetEntries(path.c_str(), &files, &bytes, &folders);
+  // Bounds well inside the fuzzer's time and memory limits: a few KiB of
+  // bzip2 can claim gigabytes once a nested archive is read.
+  const kxListingBounds bounds{16, 5, 100000, int64_t{64} << 20};
+  const char* text =
+      kxGetEntriesBounded(path.c_str(), &files, &bytes, &folders, &bounds, &cutShort);
   fuzz::Require(text != nullptr, "never a null listing");
+  fuzz::Require(cutShort == 0 || cutShort == 1, "cut short is told");
   std::string_view listing(text);
   size_t start = 0;
   int32_t lines = 0;

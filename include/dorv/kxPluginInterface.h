@@ -44,6 +44,19 @@
 // Loading: the host keeps a library whose kxGetDescription is missing, and
 // uses a library only when kxGetExtension gives a non-empty text and
 // kxGetEntries is present.
+//
+// Two optional exports, bound when present; a library without them works as
+// before (one extension, listings bounded only by the plug-in itself):
+//   - kxGetExtensions: every extension the library serves, without dots,
+//     joined by ';' ("TAR;TGZ;GZ"). The host picks a library by a file's last
+//     extension, so one family of formats ("x.tar.gz" and "notes.txt.gz"
+//     share GZ) needs several. kxGetExtension still names the first one.
+//   - kxGetEntriesBounded: kxGetEntries under the host's bounds for one
+//     top-level archive (nesting depth, entries, bytes decompressed to look
+//     inside nested archives, seconds). When a bound ends the listing early
+//     the text holds what was read so far and *cutShort is set to 1 (else 0;
+//     a null pointer is skipped). A null bounds pointer means the plug-in's
+//     defaults.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +70,20 @@ const char* kxGetDescription();
 // The entry lines of the archive at path (see above), adding to the counters.
 const char* kxGetEntries(const char* path, int32_t* files, int64_t* bytes, int32_t* folders);
 
+// The bounds of one top-level archive's listing; a value of 0 or less means
+// the plug-in's default for that bound.
+struct kxListingBounds {
+  int32_t MaxDepth;    // archives inside archives listed this many levels deep
+  int32_t MaxSeconds;  // wall-clock time for the whole listing
+  int64_t MaxEntries;  // entry lines, nested ones included
+  int64_t MaxBytes;    // bytes decompressed to read nested archives
+};
+
+// Optional (see above).
+const char* kxGetExtensions();
+const char* kxGetEntriesBounded(const char* path, int32_t* files, int64_t* bytes, int32_t* folders,
+                                const kxListingBounds* bounds, int32_t* cutShort);
+
 }  // extern "C"
 
 namespace dorv {
@@ -66,11 +93,21 @@ namespace dorv {
 using TkxGetExtension = decltype(&::kxGetExtension);
 using TkxGetDescription = decltype(&::kxGetDescription);
 using TkxGetEntries = decltype(&::kxGetEntries);
+using TkxGetExtensions = decltype(&::kxGetExtensions);
+using TkxGetEntriesBounded = decltype(&::kxGetEntriesBounded);
 
 // The exported symbol names.
 inline constexpr const char* kKxGetExtensionName = "kxGetExtension";
 inline constexpr const char* kKxGetDescriptionName = "kxGetDescription";
 inline constexpr const char* kKxGetEntriesName = "kxGetEntries";
+inline constexpr const char* kKxGetExtensionsName = "kxGetExtensions";
+inline constexpr const char* kKxGetEntriesBoundedName = "kxGetEntriesBounded";
+
+// The bounds a plug-in applies when the host gives none.
+inline constexpr int32_t kDefaultArchiveDepth = 16;
+inline constexpr int32_t kDefaultArchiveSeconds = 30;
+inline constexpr int64_t kDefaultArchiveEntries = 1000000;
+inline constexpr int64_t kDefaultArchiveBytes = int64_t{1} << 30;
 
 }  // namespace dorv
 

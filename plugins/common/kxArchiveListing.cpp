@@ -2,11 +2,17 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
+#include "kxCompressedName.h"
 #include "kxEntryLine.h"
 #include "kxReturnBuffer.h"
 
@@ -70,8 +76,23 @@ void AddTo(T* counter, int64_t amount) {
 
 }  // namespace
 
+kxListingBounds EffectiveBounds(const kxListingBounds* bounds) {
+  kxListingBounds out{kDefaultArchiveDepth, kDefaultArchiveSeconds, kDefaultArchiveEntries,
+                      kDefaultArchiveBytes};
+  if (bounds == nullptr) return out;
+  if (bounds->MaxDepth > 0) out.MaxDepth = bounds->MaxDepth;
+  if (bounds->MaxSeconds > 0) out.MaxSeconds = bounds->MaxSeconds;
+  if (bounds->MaxEntries > 0) out.MaxEntries = bounds->MaxEntries;
+  if (bounds->MaxBytes > 0) out.MaxBytes = bounds->MaxBytes;
+  return out;
+}
+
+TArchiveListing::TArchiveListing(TFormatSetup setup, const kxListingBounds& bounds)
+    : setup_(setup), bounds_(bounds) {}
+
 void TArchiveListing::Run(const std::vector<std::string>& volumes) {
   if (volumes.empty()) return;
+  deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(bounds_.MaxSeconds);
   TUtf8Scope utf8;
   std::unique_ptr<struct archive, TReaderFree> reader(archive_read_new());
   if (!reader) return;
@@ -89,52 +110,206 @@ void TArchiveListing::Run(const std::vector<std::string>& volumes) {
   }
   if (opened != ARCHIVE_OK && opened != ARCHIVE_WARN) return;
 
-  // Only headers are read. ARCHIVE_FAILED may repeat forever on some damaged
-  // archives and RETRY promises nothing, so anything but OK or WARN (an entry
-  // that was read, with a remark) ends the listing; libarchive may give such
-  // an error without any message, so none is looked at.
-  for (;;) {
-    struct archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(reader.get(), &entry);
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) break;
-    AddEntry(entry);
+  TContainer container;
+  container.path = volumes.front();
+  const size_t slash = container.path.rfind('/');
+  container.name = slash == std::string::npos ? container.path : container.path.substr(slash + 1);
+  struct stat info {};
+  if (::stat(container.path.c_str(), &info) == 0) {
+    container.mtime = info.st_mtime;
+    container.hasTime = true;
   }
+  ReadAll(reader.get(), std::string(), 0, container);
 }
 
-void TArchiveListing::AddEntry(struct archive_entry* entry) {
-  const char* raw = archive_entry_pathname(entry);
-  if (raw == nullptr) raw = archive_entry_pathname_utf8(entry);
-  if (raw == nullptr) return;
-  const std::string name = CleanEntryName(raw);
-  if (name.empty()) return;
-
-  const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
-  const std::string when =
-      FormatEntryTime(archive_entry_mtime(entry), archive_entry_mtime_is_set(entry) != 0);
-  // Links, devices and the like hold no data of their own here: size 0.
-  uint64_t size = 0;
-  if (!isFolder && archive_entry_filetype(entry) == AE_IFREG && archive_entry_size_is_set(entry) &&
-      archive_entry_size(entry) > 0) {
-    size = static_cast<uint64_t>(archive_entry_size(entry));
+bool TArchiveListing::OutOfBounds() {
+  if (stop_) return true;
+  if (entries_ >= bounds_.MaxEntries || std::chrono::steady_clock::now() >= deadline_) {
+    cutShort_ = true;
+    stop_ = true;
   }
+  return stop_;
+}
+
+int64_t TArchiveListing::ReadAll(struct archive* reader, const std::string& prefix, int depth,
+                                 const TContainer& container) {
+  // Only headers are read, except the data of nested archives. ARCHIVE_FAILED
+  // may repeat forever on some damaged archives and RETRY promises nothing,
+  // so anything but OK or WARN (an entry that was read, with a remark) ends
+  // the listing; libarchive may give such an error without any message, so
+  // none is looked at.
+  const int64_t before = entries_;
+  while (!OutOfBounds()) {
+    struct archive_entry* entry = nullptr;
+    const int status = archive_read_next_header(reader, &entry);
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) break;
+    // The raw format takes any stream; only one behind a compression filter
+    // is a compressed file (the "none" filter is always there).
+    if (archive_format(reader) == ARCHIVE_FORMAT_RAW && archive_filter_count(reader) < 2) break;
+    AddEntry(reader, entry, prefix, depth, container);
+  }
+  return entries_ - before;
+}
+
+void TArchiveListing::AppendLine(std::string_view name, std::string_view when, bool isFolder,
+                                 uint64_t size) {
   AppendEntryLine(text_, name, when, isFolder, size);
+  ++entries_;
   if (isFolder) {
     folders_ = SaturatingAdd(folders_, 1);
   } else {
     files_ = SaturatingAdd(files_, 1);
-    bytes_ = SaturatingAdd(bytes_, static_cast<int64_t>(size));
+    bytes_ = SaturatingAdd(bytes_, static_cast<int64_t>(std::min<uint64_t>(size, INT64_MAX)));
   }
+}
+
+namespace {
+
+// The ends of a compressed file on disk: its first and last 64 KiB.
+struct TFileEnds {
+  std::string head;
+  std::string tail;
+};
+
+constexpr size_t kEndBytes = 64 * 1024;
+
+TFileEnds ReadFileEnds(const std::string& path) {
+  TFileEnds ends;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ends;
+  ends.head.resize(kEndBytes);
+  const ssize_t got = ::pread(fd, ends.head.data(), ends.head.size(), 0);
+  ends.head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    const off_t length = std::min<off_t>(info.st_size, kEndBytes);
+    ends.tail.resize(static_cast<size_t>(length));
+    const ssize_t tailGot = ::pread(fd, ends.tail.data(), ends.tail.size(), info.st_size - length);
+    if (tailGot != length) ends.tail.clear();
+  }
+  ::close(fd);
+  return ends;
+}
+
+}  // namespace
+
+void TArchiveListing::AddEntry(struct archive* reader, struct archive_entry* entry,
+                               const std::string& prefix, int depth, const TContainer& container) {
+  std::string name;
+  std::string when;
+  const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
+  uint64_t size = 0;
+  if (archive_format(reader) == ARCHIVE_FORMAT_RAW) {
+    // A single compressed file: libarchive names its one entry "data".
+    TFileEnds fileEnds;
+    TCompressedEnds ends;
+    if (container.memory.data() != nullptr) {
+      const size_t size = container.memory.size();
+      ends.head = container.memory.substr(0, kEndBytes);
+      ends.tail = container.memory.substr(size - std::min(size, kEndBytes));
+    } else {
+      fileEnds = ReadFileEnds(container.path);
+      ends = {fileEnds.head, fileEnds.tail};
+    }
+    name = CleanEntryName(CompressedInnerName(container.name, ends));
+    size = CompressedInnerSize(ends).value_or(0);
+    const std::optional<int64_t> stamp = CompressedInnerTime(ends);
+    when = stamp ? FormatEntryTime(static_cast<time_t>(*stamp), true)
+                 : FormatEntryTime(static_cast<time_t>(container.mtime), container.hasTime);
+  } else {
+    const char* raw = archive_entry_pathname(entry);
+    if (raw == nullptr) raw = archive_entry_pathname_utf8(entry);
+    if (raw == nullptr) return;
+    name = CleanEntryName(raw);
+    when = FormatEntryTime(archive_entry_mtime(entry), archive_entry_mtime_is_set(entry) != 0);
+    // Links, devices and the like hold no data of their own here: size 0.
+    if (!isFolder && archive_entry_filetype(entry) == AE_IFREG &&
+        archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
+      size = static_cast<uint64_t>(archive_entry_size(entry));
+    }
+  }
+  if (name.empty()) return;
+  const std::string fullName = prefix.empty() ? name : prefix + '\\' + name;
+
+  if (!isFolder && archive_entry_filetype(entry) == AE_IFREG) {
+    if (TFormatSetup nested = FormatForName(name)) {
+      if (depth + 1 > bounds_.MaxDepth) {
+        cutShort_ = true;
+      } else if (ListNested(reader, nested, fullName, when, depth + 1, archive_entry_mtime(entry),
+                            archive_entry_mtime_is_set(entry) != 0)) {
+        return;
+      }
+    }
+  }
+  AppendLine(fullName, when, isFolder, size);
+}
+
+bool TArchiveListing::ListNested(struct archive* reader, TFormatSetup setup,
+                                 const std::string& name, std::string_view when, int depth,
+                                 int64_t mtime, bool hasTime) {
+  // The whole nested archive is read into memory: 7z and ZIP need to seek.
+  // What is read counts against the bytes bound of the top-level archive.
+  std::string data;
+  const int64_t budget = bounds_.MaxBytes - bytesRead_;
+  std::string block(64 * 1024, '\0');
+  for (;;) {
+    if (std::chrono::steady_clock::now() >= deadline_) {
+      cutShort_ = stop_ = true;
+      return false;
+    }
+    const la_ssize_t got = archive_read_data(reader, block.data(), block.size());
+    if (got == 0) break;
+    // Unreadable data (damage, encryption, an unsupported method): the entry
+    // stays a plain file.
+    if (got < 0) return false;
+    if (static_cast<int64_t>(data.size()) + got > budget) {
+      bytesRead_ = bounds_.MaxBytes;
+      cutShort_ = stop_ = true;
+      return false;
+    }
+    data.append(block.data(), static_cast<size_t>(got));
+  }
+  bytesRead_ += static_cast<int64_t>(data.size());
+
+  std::unique_ptr<struct archive, TReaderFree> inner(archive_read_new());
+  if (!inner) return false;
+  setup(inner.get());
+  const int opened = archive_read_open_memory(inner.get(), data.data(), data.size());
+  if (opened != ARCHIVE_OK && opened != ARCHIVE_WARN) return false;
+
+  const size_t textBefore = text_.size();
+  const int32_t filesBefore = files_;
+  const int64_t bytesBefore = bytes_;
+  const int32_t foldersBefore = folders_;
+  const int64_t entriesBefore = entries_;
+  AppendLine(name, when, true, 0);
+  TContainer container;
+  container.name = name.substr(name.rfind('\\') == std::string::npos ? 0 : name.rfind('\\') + 1);
+  container.memory = data;
+  container.mtime = mtime;
+  container.hasTime = hasTime;
+  if (ReadAll(inner.get(), name, depth, container) > 0 || stop_) return true;
+  // Nothing inside: not an archive after all (a text file named x.zip).
+  text_.resize(textBefore);
+  files_ = filesBefore;
+  bytes_ = bytesBefore;
+  folders_ = foldersBefore;
+  entries_ = entriesBefore;
+  return false;
 }
 
 std::vector<std::string> SingleVolume(const std::string& path) { return {path}; }
 
 const char* GetEntriesText(const char* path, int32_t* files, int64_t* bytes, int32_t* folders,
-                           TFormatSetup setup, TVolumeFinder findVolumes) noexcept {
+                           TFormatSetup setup, TVolumeFinder findVolumes,
+                           const kxListingBounds* bounds, int32_t* cutShort) noexcept {
   thread_local TReturnBuffer buffer;
+  if (cutShort != nullptr) *cutShort = 0;
   try {
     if (path == nullptr || *path == '\0') return buffer.Keep({});
-    TArchiveListing listing(setup);
+    TArchiveListing listing(setup, EffectiveBounds(bounds));
     listing.Run(findVolumes(path));
+    if (cutShort != nullptr) *cutShort = listing.CutShort() ? 1 : 0;
     const char* text = buffer.Keep(listing.Text());
     // A listing that could not be handed back counts for nothing.
     if (*text != '\0' || listing.Text().empty()) {
@@ -149,6 +324,11 @@ const char* GetEntriesText(const char* path, int32_t* files, int64_t* bytes, int
 }
 
 const char* ExtensionText(const char* text) noexcept {
+  thread_local TReturnBuffer buffer;
+  return buffer.Keep(text);
+}
+
+const char* ExtensionsText(const char* text) noexcept {
   thread_local TReturnBuffer buffer;
   return buffer.Keep(text);
 }

@@ -2,20 +2,9 @@
 // (RAR 1.5-4.x and RAR 5), single files and multi-volume sets, and nothing
 // else. The interface, and the declarations these exports must match, are
 // in dorv/kxPluginInterface.h.
-#include <archive.h>
-
 #include "RarVolumes.h"
 #include "dorv/kxPluginInterface.h"
 #include "kxArchiveListing.h"
-
-namespace {
-
-void EnableRar(struct archive* reader) {
-  archive_read_support_format_rar(reader);
-  archive_read_support_format_rar5(reader);
-}
-
-}  // namespace
 
 KX_PLUGIN_EXPORT const char* kxGetExtension() { return dorv::plugin::ExtensionText("RAR"); }
 
@@ -25,6 +14,13 @@ KX_PLUGIN_EXPORT const char* kxGetDescription() {
 
 KX_PLUGIN_EXPORT const char* kxGetEntries(const char* path, int32_t* files, int64_t* bytes,
                                           int32_t* folders) {
-  return dorv::plugin::GetEntriesText(path, files, bytes, folders, EnableRar,
+  return dorv::plugin::GetEntriesText(path, files, bytes, folders, dorv::plugin::EnableRar,
                                       dorv::plugin::CollectRarVolumes);
+}
+
+KX_PLUGIN_EXPORT const char* kxGetEntriesBounded(const char* path, int32_t* files, int64_t* bytes,
+                                                 int32_t* folders, const kxListingBounds* bounds,
+                                                 int32_t* cutShort) {
+  return dorv::plugin::GetEntriesText(path, files, bytes, folders, dorv::plugin::EnableRar,
+                                      dorv::plugin::CollectRarVolumes, bounds, cutShort);
 }

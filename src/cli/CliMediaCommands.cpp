@@ -21,6 +21,7 @@
 #include "kxEngine/kxMediaEdit.h"
 #include "kxEngine/kxMediaRemoval.h"
 #include "kxEngine/kxScanner.h"
+#include "settings/kxArchiveBounds.h"
 
 namespace dorv::cli {
 
@@ -177,6 +178,7 @@ int RunAdd(CliContext& context) {
   request.DirectoriesOnly = options.Switch("dirs-only");
   request.UsePlugins = !options.Switch("no-archives");
   request.Threads = ThreadsOption(options.Value("threads", "0"));
+  request.ArchiveBounds = LoadArchiveBounds(program.DataDir());
 
   TkxScanner scanner(program.CatalogBase(), mediaBase, program.Plugins());
   TkxAddMediaResult result;
@@ -204,6 +206,15 @@ int RunAdd(CliContext& context) {
                  result.Skipped.size(), result.Skipped.size() == 1 ? "" : "s");
     for (const TkxSkippedArchive& s : result.Skipped) {
       std::fprintf(stderr, "  %s: %s\n", OneLine(s.Path).c_str(), OneLine(s.Reason).c_str());
+    }
+  }
+  if (!result.CutShort.empty()) {
+    std::fprintf(stderr,
+                 "dorv-cli: the listing of %zu archive%s was cut short by a bound (entries, size, "
+                 "time or nesting depth):\n",
+                 result.CutShort.size(), result.CutShort.size() == 1 ? "" : "s");
+    for (const std::string& path : result.CutShort) {
+      std::fprintf(stderr, "  %s\n", OneLine(path).c_str());
     }
   }
   return 0;

@@ -109,6 +109,38 @@ TEST_F(PluginsTest, LookupsByExtension) {
   EXPECT_EQ(plugins.PluginForPath("a\\b.txt"), nullptr);
 }
 
+// The built plug-ins that name several extensions through kxGetExtensions
+// serve each of them; one of today's single-extension interface (Tarvik)
+// keeps serving its one.
+TEST(Plugins, SeveralExtensionsPerLibrary) {
+  TkxPlugins plugins(dorv::test::PluginsDir());
+  struct Case {
+    const char* extension;
+    const char* library;  // null: none
+  } cases[] = {
+      {"gz", "Balvik.so"},  {".TGZ", "Balvik.so"}, {"tar", "Balvik.so"}, {"zst", "Balvik.so"},
+      {"7z", "Sedmik.so"},  {"iso", "Diskvik.so"}, {"cab", "Kabvik.so"}, {"z01", "Zelvik.so"},
+      {"zip", "Zelvik.so"}, {"rar", "Tarvik.so"},  {"z02", nullptr},     {"gzip", nullptr},
+  };
+  for (const Case& c : cases) {
+    const TkxPlugin* p = plugins.FindByExtension(c.extension);
+    if (c.library == nullptr) {
+      EXPECT_EQ(p, nullptr) << c.extension;
+      continue;
+    }
+    ASSERT_NE(p, nullptr) << c.extension;
+    EXPECT_EQ(p->FileName, c.library);
+    EXPECT_TRUE(p->Enabled);
+  }
+  EXPECT_TRUE(plugins.IsArchiveFile("notes.txt.GZ"));
+  EXPECT_TRUE(plugins.IsInArchive("data\\x.tar.gz\\docs\\a.txt"));
+  EXPECT_TRUE(plugins.IsInArchive("data\\x.tgz"));
+  EXPECT_FALSE(plugins.IsInArchive("data\\x.gzip\\a.txt"));
+  EXPECT_EQ(plugins.FindByExtension("tgz")->Extension, "TAR");
+  EXPECT_EQ(plugins.FindByExtension("zip")->ExtensionList(), "ZIP, Z01");
+  EXPECT_EQ(plugins.FindByExtension("rar")->ExtensionList(), "RAR");
+}
+
 TEST_F(PluginsTest, ImageIndexesComeFromTheUserInterface) {
   EXPECT_EQ(plugins.ImageIndexForExt("fak"), -1);
   std::vector<std::string> asked;

@@ -233,7 +233,12 @@ class TestAddMedia : public QObject {
       });
       d.btnPlugins->click();
       exts.sort();
-      QCOMPARE(exts, (QStringList{QStringLiteral("RAR"), QStringLiteral("ZIP")}));
+      // One row per plug-in, naming every extension it serves.
+      QCOMPARE(exts, (QStringList{QStringLiteral("7Z"), QStringLiteral("CAB"),
+                                  QStringLiteral("ISO"), QStringLiteral("RAR"),
+                                  QStringLiteral("TAR, TGZ, TBZ2, TBZ, TXZ, TZST, TLZ4, TAZ, GZ, "
+                                                 "BZ2, XZ, ZST, LZ4"),
+                                  QStringLiteral("ZIP, Z01")}));
     });
     // Closing remembers the volume.
     QCOMPARE(env.f.settings_.LastDrive, folder.Path());
@@ -418,6 +423,34 @@ class TestAddMedia : public QObject {
     QCOMPARE(r.Comments, std::string("a,b"));
     QVERIFY(env.Last().Text.startsWith(QStringLiteral("Media Stick was successfully catalogued")));
     SaveScreenshot(form, QStringLiteral("add_media_result"));
+  }
+
+  // A bound from Dorv.Ini (nesting depth 1) cuts a ZIP inside a ZIP inside a
+  // ZIP short: the add goes on, and the final message names the archive.
+  void namesArchivesCutShort() {
+    TEnv env({"Home"});
+    env.volumes.FillStick();
+    const std::string stick = env.volumes.stick;
+    QCOMPARE(std::system(("cd '" + stick + "' && printf x > a.txt && zip -qj in2.zip a.txt && " +
+                          "zip -qj in1.zip in2.zip && zip -qj deep.zip in1.zip && " +
+                          "rm a.txt in1.zip in2.zip")
+                             .c_str()),
+             0);
+    WriteFile(env.f.Data("Dorv.Ini"),
+              ReadFile(env.f.Data("Dorv.Ini")) + "[Archives]\r\nNestingDepth=1\r\n");
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      d.txtMediaName->setText(QStringLiteral("Deep"));
+      env.f.dialogs_.Answers.push_back(TAnswer::No);
+      d.cmdAdd->click();
+      QCOMPARE(d.AddedCount(), 1);
+    });
+    const QString text = env.Last().Text;
+    QVERIFY2(text.contains(QStringLiteral("The listing of these archives was cut short by a "
+                                          "bound (entries, size, time or nesting depth); what "
+                                          "was read before it is catalogued:\n") +
+                           FromCatalogText(stick + "/deep.zip") + QStringLiteral("\n")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("pack.zip")));
   }
 
   void cancelThenYesWritesNothing() {

@@ -241,10 +241,18 @@ TStringList ConvertArchiveListing(std::string_view listing, const std::string& p
 
 TStringList ArchiveEntries(const TkxPlugin& plugin, const std::string& archivePath,
                            const std::string& mediaRoot, int32_t& files, int64_t& bytes,
-                           int32_t& folders) {
+                           int32_t& folders, const kxListingBounds* bounds, bool* cutShort) {
   if (!plugin.Enabled || plugin.GetEntries == nullptr) return {};
   const std::string prefix = ArchivePrefix(archivePath, mediaRoot);
-  const char* text = plugin.GetEntries(archivePath.c_str(), &files, &bytes, &folders);
+  if (cutShort != nullptr) *cutShort = false;
+  const char* text;
+  if (plugin.GetEntriesBounded != nullptr) {
+    int32_t cut = 0;
+    text = plugin.GetEntriesBounded(archivePath.c_str(), &files, &bytes, &folders, bounds, &cut);
+    if (cutShort != nullptr) *cutShort = cut != 0;
+  } else {
+    text = plugin.GetEntries(archivePath.c_str(), &files, &bytes, &folders);
+  }
   if (text == nullptr) return {};
   const std::string listing(text);  // copied at once: the text stays the plug-in's
   return ConvertArchiveListing(listing, prefix, folders);

@@ -39,6 +39,7 @@
 #include <string>
 #include <string_view>
 
+#include "dorv/kxPluginInterface.h"
 #include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxFields.h"
 
@@ -74,9 +75,12 @@ TStringList ConvertArchiveListing(std::string_view listing, const std::string& p
 // with the plug-in's GetEntries and converts the listing. files, bytes and
 // folders are the media's running totals inside archives; the plug-in may
 // add to them. A plug-in that returns no text, or is not enabled, gives an
-// empty result.
+// empty result. A plug-in with the optional kxGetEntriesBounded export lists
+// under `bounds` (null: its defaults) and *cutShort (when given) tells whether
+// a bound ended the listing early; through kxGetEntries it is always false.
 TStringList ArchiveEntries(const TkxPlugin& plugin, const std::string& archivePath,
                            const std::string& mediaRoot, int32_t& files, int64_t& bytes,
-                           int32_t& folders);
+                           int32_t& folders, const kxListingBounds* bounds = nullptr,
+                           bool* cutShort = nullptr);
 
 }  // namespace dorv

@@ -20,10 +20,43 @@ std::string AbsoluteFolder(const std::string& folder) {
   return ec ? folder : p.lexically_normal().string();
 }
 
+// The extensions of a kxGetExtensions text: split at ';', ',' and blanks,
+// upper-cased, one leading '.' dropped, empty and repeated ones left out.
+void AddExtensions(std::vector<std::string>& list, std::string_view text) {
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find_first_of(";, \t", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string ext = UpperCaseAscii(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    if (ext.empty()) continue;
+    bool known = false;
+    for (const std::string& e : list) known = known || e == ext;
+    if (!known) list.push_back(std::move(ext));
+  }
+}
+
 }  // namespace
 
 TkxPlugin::~TkxPlugin() {
   if (Handle != nullptr) ::dlclose(Handle);
+}
+
+bool TkxPlugin::Serves(std::string_view upperExtension) const {
+  for (const std::string& e : Extensions) {
+    if (e == upperExtension) return true;
+  }
+  return false;
+}
+
+std::string TkxPlugin::ExtensionList() const {
+  std::string text;
+  for (const std::string& e : Extensions) {
+    if (!text.empty()) text += ", ";
+    text += e;
+  }
+  return text;
 }
 
 TkxPlugins::TkxPlugins(const std::string& pluginsFolder) { LoadAll(pluginsFolder); }
@@ -50,8 +83,18 @@ void TkxPlugins::LoadAll(const std::string& pluginsFolder) {
           reinterpret_cast<TkxGetDescription>(::dlsym(plugin->Handle, kKxGetDescriptionName));
       plugin->GetEntries =
           reinterpret_cast<TkxGetEntries>(::dlsym(plugin->Handle, kKxGetEntriesName));
+      plugin->GetExtensions =
+          reinterpret_cast<TkxGetExtensions>(::dlsym(plugin->Handle, kKxGetExtensionsName));
+      plugin->GetEntriesBounded =
+          reinterpret_cast<TkxGetEntriesBounded>(::dlsym(plugin->Handle, kKxGetEntriesBoundedName));
       if (plugin->GetExtension != nullptr) {
         plugin->Extension = UpperCaseAscii(CopyText(plugin->GetExtension()));
+      }
+      if (!plugin->Extension.empty()) {
+        plugin->Extensions.push_back(plugin->Extension);
+        if (plugin->GetExtensions != nullptr) {
+          AddExtensions(plugin->Extensions, CopyText(plugin->GetExtensions()));
+        }
       }
       if (plugin->GetDescription != nullptr) {
         plugin->Description = CopyText(plugin->GetDescription());
@@ -69,7 +112,7 @@ TkxPlugin* TkxPlugins::FindByExtension(std::string_view extension) const {
   // reported an empty extension.
   if (ext.empty()) return nullptr;
   for (const auto& p : items_) {
-    if (p->Extension == ext) return p.get();
+    if (p->Serves(ext)) return p.get();
   }
   return nullptr;
 }
@@ -78,17 +121,19 @@ bool TkxPlugins::IsArchiveFile(std::string_view name) const {
   const std::string ext = UpperCaseAscii(ExtractFileExt(name));
   if (ext.size() < 2) return false;
   for (const auto& p : items_) {
-    if (p->Enabled && ext.compare(1, std::string::npos, p->Extension) == 0) return true;
+    if (p->Enabled && p->Serves(std::string_view(ext).substr(1))) return true;
   }
   return false;
 }
 
 bool TkxPlugins::PathMatches(const TkxPlugin& p, std::string_view upperPath,
                              std::string_view upperExt) {
-  if (p.Extension.empty()) return false;
-  if (upperExt.size() == p.Extension.size() + 1 && upperExt.substr(1) == p.Extension) return true;
-  const std::string inside = "." + p.Extension + "\\";
-  return upperPath.find(inside) != std::string_view::npos;
+  if (upperExt.size() > 1 && p.Serves(upperExt.substr(1))) return true;
+  for (const std::string& e : p.Extensions) {
+    const std::string inside = "." + e + "\\";
+    if (upperPath.find(inside) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 bool TkxPlugins::IsInArchive(std::string_view path) const {

@@ -28,15 +28,26 @@ class TkxPlugin {
   TkxPlugin(const TkxPlugin&) = delete;
   TkxPlugin& operator=(const TkxPlugin&) = delete;
 
-  std::string Extension;    // upper case, as the plug-in gives it; empty when missing
+  std::string Extension;  // upper case, as the plug-in gives it; empty when missing
+  // Every extension served, upper case, without dots: Extension first, then
+  // those of the optional kxGetExtensions not already named. Empty when
+  // Extension is. All the lookups below go by this list.
+  std::vector<std::string> Extensions;
   std::string Description;  // empty when missing
   std::string FileName;     // name inside the plugins folder, no folder part
   TkxGetExtension GetExtension = nullptr;
   TkxGetDescription GetDescription = nullptr;
   TkxGetEntries GetEntries = nullptr;
-  bool Enabled = false;     // Extension not empty and GetEntries bound
-  void* Handle = nullptr;   // dlopen handle; null when loading failed
+  TkxGetExtensions GetExtensions = nullptr;          // optional export
+  TkxGetEntriesBounded GetEntriesBounded = nullptr;  // optional export
+  bool Enabled = false;                              // Extension not empty and GetEntries bound
+  void* Handle = nullptr;                            // dlopen handle; null when loading failed
   int32_t ImageIndex = -1;  // icon index for the extension, set by the UI layer
+
+  // True when `upperExtension` (no dot) is one of Extensions.
+  bool Serves(std::string_view upperExtension) const;
+  // Extensions joined by ", " for the plug-in list.
+  std::string ExtensionList() const;
 };
 
 // The owning list of the plug-ins of one plugins folder, in load order (the
@@ -66,13 +77,15 @@ class TkxPlugins final : public IkxArchiveClassifier {
   TkxPlugin& Items(int i) { return *items_.at(static_cast<size_t>(i)); }
   const TkxPlugin& Items(int i) const { return *items_.at(static_cast<size_t>(i)); }
 
-  // The first plug-in whose Extension equals the text upper-cased without one
-  // leading '.', enabled or not; null when none or when the text is empty.
+  // The first plug-in serving the text upper-cased without one leading '.'
+  // (one of its Extensions), enabled or not; null when none or when the text
+  // is empty.
   TkxPlugin* FindByExtension(std::string_view extension) const;
-  // The extension of the name (from its last '.') is ".EXT" of an enabled plug-in.
+  // The extension of the name (from its last '.') is ".EXT" of an enabled
+  // plug-in, EXT one of its Extensions.
   bool IsArchiveFile(std::string_view name) const override;
   // ".EXT\" occurs in the upper-cased path, or the path's extension is
-  // ".EXT", for an enabled plug-in.
+  // ".EXT", for an enabled plug-in and any of its Extensions.
   bool IsInArchive(std::string_view path) const override;
   // The first plug-in, enabled or not, that passes the IsInArchive tests.
   TkxPlugin* PluginForPath(std::string_view path) const;

@@ -403,12 +403,13 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
     const TkxRangeTotals before = c;
     ++c.Archives;
     TStringList lines;
+    bool cutShort = false;
     try {
       // A plug-in is called by one thread at a time: the plug-in interface
       // does not promise more.
       std::lock_guard<std::mutex> pluginLock(walk.shared->pluginMutex);
       lines = ArchiveEntries(*plugin, childPath, walk.root, c.FilesInArchives, c.BytesInArchives,
-                             c.FoldersInArchives);
+                             c.FoldersInArchives, &archiveBounds_, &cutShort);
     } catch (const EkxError& error) {
       // One damaged archive must not cost the whole media: it stays a plain
       // file, its listing is dropped and the user is told at the end.
@@ -416,6 +417,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       walk.out->Skipped.push_back({childPath, error.what()});
       continue;
     }
+    if (cutShort) walk.out->CutShort.push_back(childPath);
     if (lines.empty()) continue;
     std::string& result = walk.out->Text;
     AppendLine(result, BlockLine(childBlock));
@@ -595,6 +597,7 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
     piece.section.Text = std::string();
     for (TkxSkippedArchive& s : piece.section.Skipped) out.Skipped.push_back(std::move(s));
     for (std::string& path : piece.section.NotEntered) out.NotEntered.push_back(std::move(path));
+    for (std::string& path : piece.section.CutShort) out.CutShort.push_back(std::move(path));
     if (index == 1) {
       const TkxRangeTotals& t = branch->totals;
       counters.Files += t.Files;
@@ -715,6 +718,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   mediaBase_.VerifyDatFile();
 
   TkxRangeTotals counters;
+  SetArchiveBounds(request.ArchiveBounds);
   TkxMediaSection section =
       CatalogDrive(progress, request.DirectoriesOnly, request.UsePlugins, counters, request.Name,
                    request.RootPath, request.Volumes,
@@ -815,6 +819,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   result.Skipped = std::move(section.Skipped);
   result.NotEntered = std::move(section.NotEntered);
   result.Folder = place.Folder;
+  result.CutShort = std::move(section.CutShort);
   if (node != nullptr) {
     if (node->Medias().Count() == result.RecordNumber) {
       auto media = std::make_unique<TkxMedia>(node, result.RecordNumber);

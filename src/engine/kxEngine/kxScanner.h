@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "acquisition/kxDrives.h"
+#include "dorv/kxPluginInterface.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxErrors.h"
@@ -84,6 +85,10 @@ struct TkxMediaSection {
   // Folders that are another mount's mount point: recorded with an empty
   // listing, not entered. Full paths, in walk order.
   std::vector<std::string> NotEntered;
+  // Archives whose listing a bound (entries, bytes read for nested archives,
+  // time, nesting depth) ended early: catalogued with what was read. Full
+  // paths on the media.
+  std::vector<std::string> CutShort;
 };
 
 // What the add-media workflow asks for.
@@ -100,6 +105,8 @@ struct TkxAddMediaRequest {
   bool UsePlugins = true;
   // The threads of the walk: 0 chooses by the volume (WalkThreadsFor).
   unsigned Threads = 0;
+  // Bounds on each top-level archive's listing; zeros: the plug-ins' defaults.
+  kxListingBounds ArchiveBounds{};
   TkxVolumeRoot Volumes;          // where label, serial and free bytes are read
   std::function<double()> Clock;  // DateAdded; null: the current date and time
 };
@@ -112,6 +119,7 @@ struct TkxAddMediaResult {
   // The media's root relative to its file system's root (kxMediaFolders.h);
   // "" for the volume's root.
   std::string Folder;
+  std::vector<std::string> CutShort;  // as in TkxMediaSection
 };
 
 class TkxScanner {
@@ -174,6 +182,11 @@ class TkxScanner {
   // left out; empty when the folder cannot be read.
   static TStringList ListNamesIn(const std::string& path);
 
+  // The bounds each top-level archive is listed under by the walks that
+  // follow (AddMediaToCatalog sets them from its request); zeros: the
+  // plug-ins' defaults.
+  void SetArchiveBounds(const kxListingBounds& bounds) { archiveBounds_ = bounds; }
+
  private:
   struct Walk;
   struct WalkShared;
@@ -189,6 +202,7 @@ class TkxScanner {
   TkxMediaBase& mediaBase_;
   const TkxPlugins& plugins_;
   IkxFileSystem& fs_;
+  kxListingBounds archiveBounds_{};
 };
 
 }  // namespace dorv

@@ -66,6 +66,9 @@
   X(SAnd, "And")                                                                      \
   X(SCreateCatFolder, "Create CAT Folder")                                            \
   X(SFolderName, "Folder Name:")                                                      \
+  X(SArchivesCutShort,                                                                \
+    "The listing of these archives was cut short by a bound (entries, size, time or " \
+    "nesting depth); what was read before it is catalogued:")                         \
   X(SMountPointsNotEntered,                                                           \
     "These folders are mount points of other volumes; they were catalogued empty:")   \
   X(SSize, "Size")                                                                    \

@@ -37,6 +37,7 @@
 #include "kxEngine/kxScanner.h"
 #include "program/kxProgram.h"
 #include "settings/LanguageQt.h"
+#include "settings/kxArchiveBounds.h"
 #include "settings/kxMessages.h"
 #include "settings/kxSettings.h"
 
@@ -645,6 +646,7 @@ void TFormAddMedia::cmdAddClick() {
   request.Comments = CutText(ToCatalogText(txtComments->text()), 255);
   request.DirectoriesOnly = chkDirsOnly->isChecked();
   request.UsePlugins = chkPlugins->isChecked();
+  request.ArchiveBounds = LoadArchiveBounds(context_.Program.DataDir());
   request.Volumes = context_.Volumes;
   request.Threads = unsigned(context_.Settings.WalkThreads);
 
@@ -686,6 +688,11 @@ void TFormAddMedia::cmdAddClick() {
     text += QStringLiteral("\n\n") + Msg(msg::SMountPointsNotEntered);
     for (const std::string& path : result.NotEntered)
       text += QStringLiteral("\n") + LocalPathText(path);
+  }
+  if (!result.CutShort.empty()) {
+    text += QStringLiteral("\n\n") + Msg(msg::SArchivesCutShort);
+    for (const std::string& path : result.CutShort)
+      text += QStringLiteral("\n") + FromCatalogText(path);
   }
   text += QStringLiteral("\n\n") + Msg(msg::SContinueAdding);
   if (dialogs_.Message(this, TMessageKind::Information, title, text, TMessageButtons::YesNo) ==

@@ -33,7 +33,11 @@ TFrmPlugins::TFrmPlugins(const TkxPlugins& plugins, TkxImages* images, QWidget* 
     const TkxPlugin& p = plugins.Items(i);
     if (!p.Enabled) continue;
     auto* row = new QTreeWidgetItem(ListView1);
-    row->setText(0, FromCatalogText(p.Extension));
+    // Every extension the plug-in serves; the column is narrow, so the whole
+    // list is also the row's tooltip.
+    const QString extensions = FromCatalogText(p.ExtensionList());
+    row->setText(0, extensions);
+    row->setToolTip(0, extensions);
     row->setText(1, FromCatalogText(p.FileName));
     row->setText(2, FromCatalogText(p.Description));
     if (images != nullptr) {

@@ -1,0 +1,29 @@
+// Balvik: the tarball plug-in. Lists tar archives, plain or compressed
+// (gzip, bzip2, xz, zstd, lz4, compress), and a single compressed file that is
+// not a tar as its one entry. The interface, and the declarations these exports must match, are
+// in dorv/kxPluginInterface.h.
+#include "dorv/kxPluginInterface.h"
+#include "kxArchiveListing.h"
+
+using namespace dorv::plugin;
+
+KX_PLUGIN_EXPORT const char* kxGetExtension() { return ExtensionText("TAR"); }
+
+KX_PLUGIN_EXPORT const char* kxGetExtensions() {
+  return ExtensionsText("TAR;TGZ;TBZ2;TBZ;TXZ;TZST;TLZ4;TAZ;GZ;BZ2;XZ;ZST;LZ4");
+}
+
+KX_PLUGIN_EXPORT const char* kxGetDescription() {
+  return DescriptionText("Tar and Compressed Files");
+}
+
+KX_PLUGIN_EXPORT const char* kxGetEntries(const char* path, int32_t* files, int64_t* bytes,
+                                          int32_t* folders) {
+  return GetEntriesText(path, files, bytes, folders, EnableTarball, SingleVolume);
+}
+
+KX_PLUGIN_EXPORT const char* kxGetEntriesBounded(const char* path, int32_t* files, int64_t* bytes,
+                                                 int32_t* folders, const kxListingBounds* bounds,
+                                                 int32_t* cutShort) {
+  return GetEntriesText(path, files, bytes, folders, EnableTarball, SingleVolume, bounds, cutShort);
+}
