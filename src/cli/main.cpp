@@ -41,6 +41,8 @@ const CliCommand kCommands[] = {
     {"delete", "CATALOG MEDIA", "delete a media from its catalog", 2, 2, RunDelete},
     {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0,
      size_t(-1), RunSearch},
+    {"duplicates", "NODE [OPTS]", kDuplicatesSummary, 1, size_t(-1), RunDuplicates},
+    {"unique", "NODE [OPTS]", kUniqueSummary, 1, size_t(-1), RunUnique},
 };
 
 // The --help text; the manual page and the shell completion follow it.

@@ -72,6 +72,8 @@ class TFormMain : public QMainWindow {
   // ---- Hooks for the windows of other parts --------------------------------
   // The search window for a node (catalog or folder) with a search text.
   std::function<void(TkxCatalog& node, const QString& text)> OpenSearch;
+  // The duplicates window for a node (catalog or folder).
+  std::function<void(TkxCatalog& node)> OpenDuplicates;
   // The media explorer for a media (MediaBase and CatalogBase set to its
   // catalog).
   std::function<void(TkxMedia& media)> OpenExplorer;
@@ -122,6 +124,7 @@ class TFormMain : public QMainWindow {
   QAction* acMediaProperties;
   QAction* acExploreMedia;
   QAction* acSearchMedias;
+  QAction* acDuplicates;
   QAction* acLanguage;
   QAction* acAbout;
   QAction* acExit;
@@ -193,6 +196,7 @@ class TFormMain : public QMainWindow {
   void acMediaPropertiesExecute();
   void acExploreMediaExecute();
   void acSearchMediasExecute();
+  void acDuplicatesExecute();
   void acLanguageExecute();
   void acAboutExecute();
   void acExitExecute();
