@@ -28,6 +28,7 @@
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
 #include "kxEngine/kxCatalogs.h"
+#include "search/frmDuplicates.h"
 #include "search/frmMatches.h"
 #include "settings/kxLanguageFile.h"
 
@@ -225,6 +226,10 @@ class TestWindowLanguages : public QObject {
       QVERIFY(!locator.AskForMedia(&env.f.Form(), *env.media));
       QVERIFY(shown);
     };
+    const TOpen duplicates = [](TEnv& env, int id) {
+      TFormDuplicates w(env.Search());
+      ExpectTranslated(w, QStringLiteral("TFormDuplicates"), id);
+    };
     const TOpen mainWindow = [](TEnv& env, int id) {
       ExpectTranslated(env.f.Form(), QStringLiteral("TFormMain"), id);
     };
@@ -237,6 +242,7 @@ class TestWindowLanguages : public QObject {
           << id << "TFormMediaProperties" << selectionProperties;
       QTest::addRow("%s media unavailable", lang) << id << "TFormInsertMedia" << insertMedia;
       QTest::addRow("%s main", lang) << id << "TFormMain" << mainWindow;
+      QTest::addRow("%s duplicates", lang) << id << "TFormDuplicates" << duplicates;
     }
   }
   void windowsComeUpInTheChosenLanguage() {

@@ -76,7 +76,8 @@ void TSizeMapView::EnsureLayout() {
   laidOut_ = true;
 }
 
-QRectF TSizeMapView::EntryRect(int entry) const {
+QRectF TSizeMapView::EntryRect(int entry) {
+  EnsureLayout();
   if (entry < 0 || size_t(entry) >= map_.Rects().size()) return {};
   const TkxMapRect& r = map_.Rects()[size_t(entry)];
   return QRectF(r.X, r.Y, r.W, r.H);

@@ -33,8 +33,9 @@ class TSizeMapView : public QWidget {
   void Clear();
 
   const TkxSizeMap& Map() const { return map_; }
-  // The rectangle of an entry in widget coordinates (empty before a layout).
-  QRectF EntryRect(int entry) const;
+  // The rectangle of an entry in widget coordinates (laid out first when the
+  // folder or the size changed).
+  QRectF EntryRect(int entry);
   // The tooltip text of an entry: its name and size.
   QString EntryText(int entry) const;
   static QColor KindColor(TkxFileKind kind);

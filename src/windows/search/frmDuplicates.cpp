@@ -117,6 +117,9 @@ TFormDuplicates::TFormDuplicates(const TSearchWindowContext& context, QWidget* p
           [this](const QModelIndex&) { OpenSelected(); });
   RetranslateUi();
   ShowTotals();
+  if (context_.Languages)
+    context_.Languages->Register(this, QStringLiteral("TFormDuplicates"),
+                                 [this] { RetranslateUi(); });
 }
 
 TFormDuplicates::~TFormDuplicates() = default;
@@ -139,10 +142,6 @@ void TFormDuplicates::RetranslateUi() {
 int TFormDuplicates::OpenDuplicates(const TSearchWindowContext& context, TkxCatalog& node,
                                     QWidget* parent) {
   TFormDuplicates window(context, parent);
-  if (context.Languages) {
-    context.Languages->Register(&window, QStringLiteral("TFormDuplicates"),
-                                [&window] { window.RetranslateUi(); });
-  }
   window.SetNode(node);
   return context.Dialogs.Exec(window);
 }
