@@ -118,13 +118,19 @@ void TSizeMapView::paintEvent(QPaintEvent*) {
       if (int(i) == hovered_) color = color.lighter(135);
       painter.fillRect(box.adjusted(0, 0, -1, -1), color);
     }
-    // Names only where they fit: a folder's along its frame, a file's inside.
-    if (box.width() > 40 && box.height() > metrics.height() + 2 && e.Depth == 0) {
-      painter.setPen(Qt::white);
-      painter.drawText(
-          box.adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::AlignTop,
-          metrics.elidedText(FromCatalogText(e.Name), Qt::ElideRight, box.width() - 6));
-    }
+  }
+  // The names of the folder's own entries, over their children, where they
+  // fit.
+  for (int i = 0; i < map_.TopCount(); ++i) {
+    const QRect box = Pixels(rects[size_t(i)]);
+    if (box.width() <= 40 || box.height() <= metrics.height() + 2) continue;
+    const QString name = metrics.elidedText(FromCatalogText(entries[size_t(i)].Name),
+                                            Qt::ElideRight, box.width() - 6);
+    const QRect strip(box.left(), box.top(), metrics.horizontalAdvance(name) + 6,
+                      metrics.height() + 2);
+    painter.fillRect(strip, QColor(0, 0, 0, 110));
+    painter.setPen(Qt::white);
+    painter.drawText(strip.adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::AlignTop, name);
   }
   if (hovered_ >= 0 && size_t(hovered_) < rects.size()) {
     painter.setPen(QPen(Qt::white, 2));
