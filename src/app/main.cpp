@@ -20,6 +20,7 @@
 #include "forms/frmProperties.h"
 #include "program/ProgramCommandLine.h"
 #include "program/kxProgram.h"
+#include "search/frmDuplicates.h"
 #include "search/frmMatches.h"
 #include "settings/LanguageQt.h"
 #include "settings/kxMessages.h"
@@ -111,6 +112,7 @@ int main(int argc, char* argv[]) {
     };
     window.OpenProperties = [&](dorv::TkxMedia& media) {
       dorv::TFormProperties properties(program->MediaBase(), dialogs, formImages, &window);
+      properties.Archives = &program->Plugins();
       languages.Register(&properties, QStringLiteral("TFormProperties"),
                          [&properties] { properties.RetranslateUi(); });
       properties.ShowMediaProperties(media);
@@ -119,6 +121,9 @@ int main(int argc, char* argv[]) {
     search.Languages = &languages;
     window.OpenSearch = [&](dorv::TkxCatalog& node, const QString& text) {
       dorv::TFormMatches::OpenSearch(search, node, text, &window);
+    };
+    window.OpenDuplicates = [&](dorv::TkxCatalog& node) {
+      dorv::TFormDuplicates::OpenDuplicates(search, node, &window);
     };
     window.OpenAddMedia = [&](dorv::TkxCatCatalog& catalog) {
       dorv::ShowAddMedia(

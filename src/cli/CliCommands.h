@@ -76,4 +76,10 @@ int RunComplete(const std::vector<std::string>& args, std::span<const CliCommand
 int RunSearch(CliContext& context);
 extern const char* const kSearchSummary;
 
+// Duplicates and single copies (CliCopiesCommands.cpp).
+int RunDuplicates(CliContext& context);
+int RunUnique(CliContext& context);
+extern const char* const kDuplicatesSummary;
+extern const char* const kUniqueSummary;
+
 }  // namespace dorv::cli

@@ -46,6 +46,8 @@ const CliCommand kCommands[] = {
      "print the real path of a media's root or of PATH on its mounted volume", 2, 3, RunLocate},
     {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0,
      size_t(-1), RunSearch},
+    {"duplicates", "NODE [OPTS]", kDuplicatesSummary, 1, size_t(-1), RunDuplicates},
+    {"unique", "NODE [OPTS]", kUniqueSummary, 1, size_t(-1), RunUnique},
 };
 
 // The --help text; the manual page and the shell completion follow it.

@@ -122,7 +122,7 @@ class TestProperties : public QObject {
     QCOMPARE(form.lblMediaEnd->text(), QStringLiteral("1.999"));
     QCOMPARE(form.lblMediaTreeStart->text(), QStringLiteral("0"));
     QCOMPARE(form.lblMediaTreeEnd->text(), QStringLiteral("1.234"));
-    QCOMPARE(form.PageControl1->count(), 3);
+    QCOMPARE(form.PageControl1->count(), 4);  // and the breakdown by kind
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     SaveScreenshot(form, QStringLiteral("media_properties"));

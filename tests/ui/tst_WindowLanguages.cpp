@@ -28,6 +28,7 @@
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
 #include "kxEngine/kxCatalogs.h"
+#include "search/frmDuplicates.h"
 #include "search/frmMatches.h"
 #include "settings/kxLanguageFile.h"
 #include "update/frmUpdateMedia.h"
@@ -245,6 +246,10 @@ class TestWindowLanguages : public QObject {
                                  [&w] { w.RetranslateUi(); });
       ExpectTranslated(w, QStringLiteral("TFormUpdateResult"), id);
     };
+    const TOpen duplicates = [](TEnv& env, int id) {
+      TFormDuplicates w(env.Search());
+      ExpectTranslated(w, QStringLiteral("TFormDuplicates"), id);
+    };
     const TOpen mainWindow = [](TEnv& env, int id) {
       ExpectTranslated(env.f.Form(), QStringLiteral("TFormMain"), id);
     };
@@ -259,6 +264,7 @@ class TestWindowLanguages : public QObject {
       QTest::addRow("%s main", lang) << id << "TFormMain" << mainWindow;
       QTest::addRow("%s update media", lang) << id << "TFormUpdateMedia" << updateMedia;
       QTest::addRow("%s update result", lang) << id << "TFormUpdateResult" << updateResult;
+      QTest::addRow("%s duplicates", lang) << id << "TFormDuplicates" << duplicates;
     }
   }
   void windowsComeUpInTheChosenLanguage() {

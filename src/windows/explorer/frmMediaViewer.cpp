@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -32,9 +33,11 @@
 #include "controls/ImageEdit.h"
 #include "explorer/FolderListModelQt.h"
 #include "explorer/MediaTreeModelQt.h"
+#include "explorer/SizeMapView.h"
 #include "forms/DorvInfo.h"
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
+#include "kinds/kxKindBreakdown.h"
 #include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
@@ -107,6 +110,22 @@ QToolButton* ToolButton(QToolBar* bar, const char* name, const QIcon& icon) {
 // ---- TFormMediaViewer ----------------------------------------------------------
 
 namespace {
+
+// The size map button's picture: a few coloured blocks, as the map draws them.
+QIcon SizeMapIcon() {
+  QPixmap pixmap(48, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  const struct {
+    QRect box;
+    TkxFileKind kind;
+  } blocks[] = {{{8, 2, 18, 28}, TkxFileKind::Video},
+                {{27, 2, 13, 16}, TkxFileKind::Image},
+                {{27, 19, 7, 11}, TkxFileKind::Document},
+                {{35, 19, 5, 11}, TkxFileKind::Audio}};
+  for (const auto& b : blocks) painter.fillRect(b.box, TSizeMapView::KindColor(b.kind));
+  return QIcon(pixmap);
+}
 
 TkxTreeImages TreeImagesOf(const TMediaExplorerContext& c) {
   TkxTreeImages images;
@@ -224,6 +243,11 @@ void TFormMediaViewer::BuildToolBar() {
   ToolButton6 = ToolButton(ToolBar1, "ToolButton6", pictures.Icon(tbiViewStyle));
   ToolButton6->setPopupMode(QToolButton::MenuButtonPopup);
   ToolButton6->setFixedSize(70, 38);
+  ToolBar1->addSeparator();
+  ToolButtonMap = ToolButton(ToolBar1, "ToolButtonMap", SizeMapIcon());
+  ToolButtonMap->setCheckable(true);
+  connect(ToolButtonMap, &QToolButton::toggled, this,
+          [this](bool on) { Guard([this, on] { SetSizeMapShown(on); }); });
   connect(ToolButton8, &QToolButton::clicked, this, [this] { Guard([this] { GoUp(); }); });
   connect(ToolButton10, &QToolButton::clicked, this, [this] { FoldersClick(); });
   connect(ToolButton3, &QToolButton::clicked, this, [this] {
@@ -317,6 +341,15 @@ void TFormMediaViewer::BuildPanels() {
   lvIcons->setLayoutMode(QListView::Batched);
   lvIcons->setBatchSize(10000);
   listSelection_ = lvDetails->selectionModel();
+  SizeMap = new TSizeMapView(lvView);
+  connect(SizeMap, &TSizeMapView::FolderClicked, this, [this](const std::string& path) {
+    Guard([this, &path] {
+      TkxFolderNode* node = tree_.RevealPath(media_->Name + '\\' + path, [this](TkxFolderNode& n) {
+        trvFolders->expand(treeModel_->IndexOf(&n));
+      });
+      if (node) SelectNode(node, true);
+    });
+  });
   for (QAbstractItemView* view :
        {static_cast<QAbstractItemView*>(lvDetails), static_cast<QAbstractItemView*>(lvIcons)}) {
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -331,6 +364,7 @@ void TFormMediaViewer::BuildPanels() {
   }
   lvView->addWidget(lvDetails);
   lvView->addWidget(lvIcons);
+  lvView->addWidget(SizeMap);
   listLayout->addWidget(lvView, 1);
 
   QFont bold = font();
@@ -411,7 +445,8 @@ void TFormMediaViewer::RetranslateUi() {
   setWindowTitle(QStringLiteral("Media Explorer"));
   const std::pair<QToolButton*, const char*> buttons[] = {
       {ToolButton2, "Back"},     {ToolButton4, "Forward"},    {ToolButton8, "Up"},
-      {ToolButton10, "Folders"}, {ToolButton3, "Properties"}, {ToolButton6, "View Style"}};
+      {ToolButton10, "Folders"}, {ToolButton3, "Properties"}, {ToolButton6, "View Style"},
+      {ToolButtonMap, "Size Map"}};
   for (auto [button, text] : buttons) {
     button->setText(QString::fromLatin1(text));
     button->setToolTip(QString::fromLatin1(text));
@@ -581,6 +616,28 @@ void TFormMediaViewer::ShowFolder(int32_t offset) {
                            QStringLiteral(" Bytes  (") + QString::number(totals.Bytes / 1048576) +
                            QStringLiteral(" MB)"));
   if (totals.Damaged) throw EkxError(kDamagedListingMessage);
+  if (SizeMapShown()) {
+    SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), context_.Program.Plugins(),
+                        currentPath_);
+  }
+}
+
+bool TFormMediaViewer::SizeMapShown() const { return lvView->currentWidget() == SizeMap; }
+
+void TFormMediaViewer::SetSizeMapShown(bool shown) {
+  if (ToolButtonMap->isChecked() != shown) ToolButtonMap->setChecked(shown);  // comes back here
+  if (shown == SizeMapShown()) return;
+  if (!shown) {
+    SizeMap->Clear();
+    SetViewStyle(viewStyle_);
+    return;
+  }
+  lvView->setCurrentWidget(SizeMap);
+  SetNoItemsVisible(false);
+  if (media_) {
+    SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), context_.Program.Plugins(),
+                        currentPath_);
+  }
 }
 
 QAbstractItemView* TFormMediaViewer::ListView() const {
@@ -756,6 +813,7 @@ TFormProperties& TFormMediaViewer::Properties() {
   if (!ownProperties_) {
     ownProperties_ = std::make_unique<TFormProperties>(context_.Program.MediaBase(),
                                                        context_.Dialogs, context_.FormImages, this);
+    ownProperties_->Archives = &context_.Program.Plugins();
     if (context_.Languages)
       context_.Languages->Register(ownProperties_.get(), QStringLiteral("TFormProperties"),
                                    [d = ownProperties_.get()] { d->RetranslateUi(); });
@@ -788,6 +846,16 @@ void TFormMediaViewer::ShowNodeProperties() {
   const QIcon icon =
       archive ? context_.Images.ShellFileIcon(FromCatalogText(node->Text()), sfkFile, true, false)
               : context_.Images.ShellFileIcon(QString(), sfkClosedFolder, true, false);
+  const std::string path = NodePath(node);
+  TkxKindBreakdown kinds{};
+  if (const auto range = tree_.SubtreeRange(path)) {
+    TkxPlugins& archives = context_.Program.Plugins();
+    // Inside an archive (or on one) its contents are what there is to count.
+    const bool inArchive = archives.IsInArchive(path);
+    kinds = KindBreakdown(context_.Program.CatalogBase().CatFileName(), range->first, range->second,
+                          inArchive, archives, inArchive);
+  }
+  MediaProperties().FillKindBreakdown(&kinds);
   MediaProperties().ShowContentStats(QString::fromStdString(ContentStatsText(stats)),
                                      FromCatalogText(node->Text()), icon);
 }
@@ -811,6 +879,7 @@ void TFormMediaViewer::ShowSelectionProperties() {
   for (int r : rows) listed.push_back({listModel_->Caption(r), listModel_->SizeText(r)});
   const bool all = int(rows.size()) == listModel_->rowCount();
   const ContentStats stats = tree_.SelectionStats(listed, all, SelectedNode(), currentPath_);
+  MediaProperties().FillKindBreakdown(nullptr);
   MediaProperties().ShowContentStats(QString::fromStdString(ContentStatsText(stats)), name, icon);
 }
 
@@ -850,6 +919,7 @@ void TFormMediaViewer::SetViewStyle(int style) {
     lvView->setCurrentWidget(lvIcons);
   }
   if (style != 0) listModel_->SetLargeIcons(false);
+  if (ToolButtonMap->isChecked()) lvView->setCurrentWidget(SizeMap);
   if (hadFocus) ListView()->setFocus();
 }
 

@@ -43,6 +43,7 @@ class TFormImages;
 class TFormMediaProperties;
 class TFormProperties;
 class TImageEdit;
+class TSizeMapView;
 class TLanguageManager;
 class TFolderListModel;
 class TMediaTreeModel;
@@ -96,6 +97,7 @@ class TFormMediaViewer : public QDialog {
   QToolButton* ToolButton10;  // Folders (check)
   QToolButton* ToolButton3;   // Properties
   QToolButton* ToolButton6;   // View Style (drop-down)
+  QToolButton* ToolButtonMap;  // Size Map (check): the map instead of the list
   QWidget* Panel1;
   QLabel* lblPath;
   TImageEdit* PathBox;
@@ -109,6 +111,7 @@ class TFormMediaViewer : public QDialog {
   QStackedWidget* lvView;  // the details view and the icon/list view
   QTreeView* lvDetails;
   QListView* lvIcons;
+  TSizeMapView* SizeMap;
   QLineEdit* edtNoItem1;
   QLineEdit* edtNoItem2;
   QStatusBar* StatusBar1;
@@ -141,6 +144,10 @@ class TFormMediaViewer : public QDialog {
   // The View Style button: details -> large icons -> list -> details.
   void StepViewStyle();
   void ColumnClick(int column);
+  // Shows the size map of the current folder in place of the list, or the
+  // list again.
+  void SetSizeMapShown(bool shown);
+  bool SizeMapShown() const;
   void SelectAllRows();
 
   // ---- State, for the owner and the tests ----

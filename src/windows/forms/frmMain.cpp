@@ -97,6 +97,7 @@ TFormMain::TFormMain(const TFormMainContext& context, QWidget* parent)
   };
   BuildUi();
   OpenSearch = notAvailable(acSearchMedias);
+  OpenDuplicates = notAvailable(acDuplicates);
   OpenExplorer = notAvailable(acExploreMedia);
   OpenAddMedia = notAvailable(acAddMEdia);
   OpenProperties = notAvailable(acMediaProperties);
@@ -140,6 +141,8 @@ void TFormMain::BuildUi() {
                               &TFormMain::acExploreMediaExecute);
   acSearchMedias = MakeAction("acSearchMedias", tbiSearchMedias, QKeySequence(Qt::Key_F3),
                               &TFormMain::acSearchMediasExecute);
+  acDuplicates = MakeAction("acDuplicates", tbiSearchMedias, QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                            &TFormMain::acDuplicatesExecute);
   acLanguage = MakeAction("acLanguage", tbiLanguages, {}, &TFormMain::acLanguageExecute);
   acAbout = MakeAction("acAbout", tbiAbout, {}, &TFormMain::acAboutExecute);
   acExit = MakeAction("acExit", tbiExit, {}, &TFormMain::acExitExecute);
@@ -163,6 +166,7 @@ void TFormMain::BuildUi() {
       {acExploreMedia, acDeleteMedia, acEditMedia, acMediaProperties, acUpdateMedia, acAddMEdia});
   mnuSearch = menu("mnuSearch");
   mnuSearch->addAction(acSearchMedias);
+  mnuSearch->addAction(acDuplicates);
   mnuTools = menu("mnuTools");
   mnuTools->addAction(acLanguage);
   mnuHelp = menu("mnuHelp");
@@ -345,6 +349,7 @@ void TFormMain::RetranslateUi() {
       {acUpdateMedia, "&Update Media...", "Catalogue the media again and show what changed"},
       {acExploreMedia, "&Explore Media...", "Opens Media Exploerer"},
       {acSearchMedias, "Search Medias...", "Search Files and Folders "},
+      {acDuplicates, "&Duplicates...", "Find files that are on more than one media"},
       {acLanguage, "&Languages...", "Choose Language"},
       {acAbout, "&About...", ""},
       {acExit, "E&xit", "Exit Dorv"},
@@ -789,6 +794,8 @@ void TFormMain::acExploreMediaExecute() {
 }
 
 void TFormMain::acSearchMediasExecute() { OpenSearch(*SelectedCatalog(true), QString()); }
+
+void TFormMain::acDuplicatesExecute() { OpenDuplicates(*SelectedCatalog(true)); }
 
 void TFormMain::Search() {
   if (edtSearch->text().isEmpty()) return;

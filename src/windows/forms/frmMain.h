@@ -72,6 +72,8 @@ class TFormMain : public QMainWindow {
   // ---- Hooks for the windows of other parts --------------------------------
   // The search window for a node (catalog or folder) with a search text.
   std::function<void(TkxCatalog& node, const QString& text)> OpenSearch;
+  // The duplicates window for a node (catalog or folder).
+  std::function<void(TkxCatalog& node)> OpenDuplicates;
   // The media explorer for a media (MediaBase and CatalogBase set to its
   // catalog).
   std::function<void(TkxMedia& media)> OpenExplorer;
@@ -123,6 +125,7 @@ class TFormMain : public QMainWindow {
   QAction* acUpdateMedia;
   QAction* acExploreMedia;
   QAction* acSearchMedias;
+  QAction* acDuplicates;
   QAction* acLanguage;
   QAction* acAbout;
   QAction* acExit;
@@ -195,6 +198,7 @@ class TFormMain : public QMainWindow {
   void acUpdateMediaExecute();
   void acExploreMediaExecute();
   void acSearchMediasExecute();
+  void acDuplicatesExecute();
   void acLanguageExecute();
   void acAboutExecute();
   void acExitExecute();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/DialogsQt.h"
+#include "forms/KindBreakdownPage.h"
 #include "common/FormImages.h"
 #include "common/TextQt.h"
 #include "explorer/kxMediaTree.h"
@@ -140,6 +141,9 @@ TFormMediaProperties::TFormMediaProperties(IDialogs& dialogs, TFormImages& image
   lblTotalBytesZipU = AddRow(archives, grid, "lblTotalBytesZipU", {}, true);
   v->addWidget(archives);
   PageControl1->addTab(page, QString());
+  TabKinds = new TKindBreakdownPage;
+  PageControl1->addTab(TabKinds, QString());
+  PageControl1->setTabVisible(1, false);
 
   btnClose = new QPushButton(this);
   btnClose->setObjectName(QStringLiteral("btnClose"));
@@ -152,6 +156,8 @@ TFormMediaProperties::TFormMediaProperties(IDialogs& dialogs, TFormImages& image
 void TFormMediaProperties::RetranslateUi() {
   setWindowTitle(QStringLiteral("Properties"));
   PageControl1->setTabText(0, QStringLiteral("Properties"));
+  PageControl1->setTabText(1, QStringLiteral("By Kind"));
+  TabKinds->RetranslateUi();
   lblSelected->setText(QStringLiteral("Multiple..."));
   for (const TCaption& c : kCaptions) {
     QWidget* w = findChild<QWidget*>(QString::fromLatin1(c.Name));
@@ -159,6 +165,11 @@ void TFormMediaProperties::RetranslateUi() {
     if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(QString::fromUtf8(c.Text));
     if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(QString::fromUtf8(c.Text));
   }
+}
+
+void TFormMediaProperties::FillKindBreakdown(const TkxKindBreakdown* counts) {
+  PageControl1->setTabVisible(1, counts != nullptr);
+  if (counts) TabKinds->ShowBreakdown(*counts);
 }
 
 void TFormMediaProperties::FillContentStats(const QString& stats, const QString& name,

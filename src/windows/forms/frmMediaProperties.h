@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QString>
 
+#include "kinds/kxKindBreakdown.h"
+
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -15,6 +17,7 @@ namespace dorv {
 
 class IDialogs;
 class TFormImages;
+class TKindBreakdownPage;
 
 class TFormMediaProperties : public QDialog {
   Q_OBJECT
@@ -42,6 +45,11 @@ class TFormMediaProperties : public QDialog {
   QLabel* lblTotalBytesZipC;
   QLabel* lblTotalBytesZipU;
   QPushButton* btnClose;
+  TKindBreakdownPage* TabKinds;  // files and bytes per kind of file
+
+  // The breakdown by kind the next ShowContentStats shows; null leaves its
+  // tab out (a selection of rows has none).
+  void FillKindBreakdown(const TkxKindBreakdown* counts);
 
  protected:
   void showEvent(QShowEvent* event) override;

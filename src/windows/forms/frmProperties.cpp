@@ -15,9 +15,12 @@
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
 #include "common/TextQt.h"
+#include "forms/KindBreakdownPage.h"
+#include "kinds/kxKindBreakdown.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
+#include "search/kxCatalogSearch.h"
 
 namespace dorv {
 
@@ -218,6 +221,8 @@ TFormProperties::TFormProperties(TkxMediaBase& mediaBase, IDialogs& dialogs, TFo
   v3->addWidget(cat);
   v3->addStretch(1);
   PageControl1->addTab(page3, QString());
+  TabKinds = new TKindBreakdownPage;
+  PageControl1->addTab(TabKinds, QString());
 
   btnClose = new QPushButton(this);
   btnClose->setObjectName(QStringLiteral("btnClose"));
@@ -232,6 +237,8 @@ void TFormProperties::RetranslateUi() {
   PageControl1->setTabText(0, QStringLiteral("Properties"));
   PageControl1->setTabText(1, QStringLiteral("Zip Info"));
   PageControl1->setTabText(2, QStringLiteral("Cat File"));
+  PageControl1->setTabText(3, QStringLiteral("By Kind"));
+  TabKinds->RetranslateUi();
   for (const TCaption& c : kCaptions) {
     QWidget* w = findChild<QWidget*>(QString::fromLatin1(c.Name));
     if (auto* label = qobject_cast<QLabel*>(w)) label->setText(QString::fromUtf8(c.Text));
@@ -283,6 +290,12 @@ void TFormProperties::FillMediaProperties(TkxMedia& media) {
   lblMediaEnd->setText(GroupedText(r.CatEnd));
   lblMediaTreeStart->setText(GroupedText(r.TreStart));
   lblMediaTreeEnd->setText(GroupedText(r.TreEnd));
+  const bool kinds = Archives != nullptr && media.Catalog != nullptr;
+  PageControl1->setTabVisible(PageControl1->indexOf(TabKinds), kinds);
+  if (kinds) {
+    const std::string catFile = VerifyCatalogFiles(media.Catalog->GetNativePath()).CatFile;
+    TabKinds->ShowBreakdown(KindBreakdown(catFile, r.CatStart, r.CatEnd, false, *Archives));
+  }
   PageControl1->setCurrentIndex(0);
 }
 

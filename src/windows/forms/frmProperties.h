@@ -18,6 +18,8 @@ class QTabWidget;
 namespace dorv {
 
 class IDialogs;
+class IkxArchiveClassifier;
+class TKindBreakdownPage;
 class TFormImages;
 class TkxMedia;
 class TkxMediaBase;
@@ -75,6 +77,10 @@ class TFormProperties : public QDialog {
   QLabel* lblMediaTreeStart;
   QLabel* lblMediaTreeEnd;
   QPushButton* btnClose;
+  TKindBreakdownPage* TabKinds;  // files and bytes per kind of file
+  // Tells archives from files for the breakdown by kind; null leaves the
+  // breakdown's tab out.
+  const IkxArchiveClassifier* Archives = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

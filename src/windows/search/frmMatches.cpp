@@ -41,6 +41,7 @@
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxMediaBase.h"
 #include "program/kxProgram.h"
+#include "search/SearchHitActions.h"
 #include "search/SearchResultsModelQt.h"
 #include "search/kxCatalogSearch.h"
 #include "search/kxSearchCommand.h"
@@ -53,12 +54,7 @@ namespace dorv {
 // ---- the hook to the media explorer -------------------------------------------
 
 void ExploreSearchHit(TFormMatches& window, TkxMedia& media, const std::string& folder) {
-  const TSearchWindowContext& c = window.Context();
-  TMediaExplorerContext explorer{c.Program, c.Images, c.FormImages, c.Settings, c.Dialogs};
-  explorer.Plugins = &c.Program.Plugins();
-  explorer.Locator = c.MediaLocator;
-  explorer.Languages = c.Languages;
-  ShowMediaExplorer(explorer, media, folder, &window);
+  ExploreMediaFolder(window.Context(), &window, media, folder);
 }
 
 // ---- pieces of the window ---------------------------------------------------------
@@ -880,77 +876,27 @@ void TFormMatches::WriteToText() {
 }
 
 void TFormMatches::ExportResults() {
-  QString path = context_.Dialogs.SaveFileName(
-      this, acExport->text(), QString(),
-      QStringLiteral("CSV files (*.csv);;Tab-separated text (*.tsv *.txt)"));
-  if (path.isEmpty()) return;
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  const bool tsv = suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
   QHeaderView* header = lvMatches->horizontalHeader();
   QList<int> columns;
   for (int visual = 0; visual < header->count(); ++visual) {
     int logical = header->logicalIndex(visual);
     if (!header->isSectionHidden(logical)) columns.append(logical);
   }
-  // RFC 4180: CR LF line ends; a field holding a comma, a quote or a line
-  // break is quoted with its quotes doubled. Tab-separated text has no
-  // quoting, so tabs and line breaks inside a field become blanks.
-  auto field = [tsv](QString text) {
-    if (tsv) {
-      for (QChar& c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-          c = QLatin1Char(' ');
-        }
-      }
-      return text;
-    }
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
-      text.replace(QLatin1String("\""), QLatin1String("\"\""));
-      return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
-  };
-  const QString separator = tsv ? QStringLiteral("\t") : QStringLiteral(",");
-  const char* eol = tsv ? "\n" : "\r\n";
-  std::string out;
-  auto addLine = [&](const QStringList& cells) {
-    out += cells.join(separator).toUtf8().toStdString();
-    out += eol;
-  };
-  QStringList cells;
-  for (int c : columns) cells.append(field(model_->headerData(c, Qt::Horizontal).toString()));
-  addLine(cells);
-  const int rows = model_->rowCount();
-  for (int r = 0; r < rows; ++r) {
-    cells.clear();
-    // Files for programs carry the size as a plain byte count, not "90.7 KB".
-    for (int c : columns)
-      cells.append(field(c == TSearchResultsModel::cSize ? FromCatalogText(model_->SizeTextAt(r))
-                                                         : model_->DisplayText(r, c)));
-    addLine(cells);
-  }
-  try {
-    WriteFileAtomically(QFile::encodeName(path).toStdString(), out);
-  } catch (const std::exception& e) {
-    context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
-  }
+  // Files for programs carry the size as a plain byte count, not "90.7 KB".
+  ExportTable(context_, this, acExport->text(), *model_, columns, [this](int r, int c) {
+    return c == TSearchResultsModel::cSize ? FromCatalogText(model_->SizeTextAt(r))
+                                           : model_->DisplayText(r, c);
+  });
 }
 
 bool TFormMatches::FindHit(int row, TkxCatalog*& catalog, TkxMedia*& media) {
   catalog = nullptr;
   media = nullptr;
   if (node_ == nullptr || row < 0 || row >= model_->rowCount()) return false;
-  std::string path = context_.Program.CatalogsRoot().GetPathName() + "\\" + model_->CatalogAt(row);
-  catalog = node_->FindByPathName(path);
-  if (catalog == nullptr) return false;
-  try {
-    media = FindMediaByName(*catalog, model_->MediaAt(row));
-  } catch (const std::exception& e) {
-    context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
-    return false;
-  }
-  return media != nullptr;
+  TSearchHit hit;
+  hit.Catalog = model_->CatalogAt(row);
+  hit.Media = model_->MediaAt(row);
+  return FindSearchHit(context_, this, *node_, hit, catalog, media);
 }
 
 void TFormMatches::ActivateRow(int row) {
@@ -979,25 +925,11 @@ void TFormMatches::OpenSelected() {
   TkxCatalog* catalog = nullptr;
   TkxMedia* media = nullptr;
   if (!FindHit(row, catalog, media)) return;
-  try {
-    TkxProgram& program = context_.Program;
-    program.MediaBase().SetBaseName(catalog->GetNativePath());
-    program.CatalogBase().SetBaseName(catalog->GetNativePath());
-    const bool folder = model_->IsFolderAt(row);
-    TkxEntryLocation at;
-    if (!LocateEntryAsking(*locator_, this, program.MediaBase(), *media,
-                           model_->PathAt(row) + model_->NameAt(row),
-                           folder ? TkxEntryKind::Folder : TkxEntryKind::File, at)) {
-      return;
-    }
-    if (at.State == TkxEntryState::Found) {
-      context_.Dialogs.OpenUrl(QUrl::fromLocalFile(LocalPathText(at.RealPath)));
-    } else {
-      ShowMediaChanged(context_.Dialogs, this, windowTitle(), at.RealPath);
-    }
-  } catch (const std::exception& e) {
-    context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
-  }
+  TSearchHit hit;
+  hit.Folder = model_->PathAt(row);
+  hit.Name = model_->NameAt(row);
+  hit.IsFolder = model_->IsFolderAt(row);
+  OpenSearchHit(context_, *locator_, this, windowTitle(), *catalog, *media, hit);
 }
 
 // ---- keys and closing ------------------------------------------------------------------

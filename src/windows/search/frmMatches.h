@@ -21,6 +21,7 @@
 
 #include "acquisition/kxDrives.h"
 #include "common/MediaLocatorQt.h"
+#include "search/SearchWindowContext.h"
 #include "search/MoxLines.h"
 #include "search/kxSearchCriteria.h"
 
@@ -60,25 +61,6 @@ class TkxSettings;
 class TSearchResultsModel;
 struct TSearchJobState;
 
-// What the window works with; everything must outlive it.
-struct TSearchWindowContext {
-  TkxProgram& Program;
-  TkxImages& Images;
-  TFormImages& FormImages;
-  const TkxMessages& Messages;
-  TkxSettings& Settings;
-  IDialogs& Dialogs;
-  // Finds and asks for absent medias; null uses a TInsertMediaLocator over
-  // VolumeRoot.
-  IMediaLocator* MediaLocator = nullptr;
-  // Where the mounted volumes are read ("/" in the program).
-  TkxVolumeRoot VolumeRoot;
-  // "Write to Text" ends lines with CR LF instead of LF.
-  bool WriteTextCrLf = false;
-  // Keeps the window and the explorers it opens in the chosen language; null
-  // leaves them in English.
-  TLanguageManager* Languages = nullptr;
-};
 
 // Opens the media explorer on a media at a folder (relative, '\'-separated,
 // empty for the root) for a hit of the search window.

@@ -1,0 +1,148 @@
+#include "search/kxDuplicates.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "kxEngine/kxCatalogLines.h"
+#include "kxEngine/kxFields.h"
+
+namespace dorv {
+
+std::string CopyNameKey(std::string_view name) { return UpperCaseAscii(name); }
+
+TSearchOutcome ListAllFiles(const std::vector<TCatalogRef>& catalogs,
+                            const TSearchControl& control) {
+  // Every name starts with the empty text: one criterion that every file
+  // and no folder meets.
+  TSearchParametersLists lists;
+  TSearchParameters& all = AddParameters(AddList(lists));
+  all.Kind = ckAll;
+  all.Position = poStartsWith;
+  all.Field = sfName;
+  all.Files = true;
+  all.Dirs = false;
+  return SearchCatalogs(lists, catalogs, control);
+}
+
+namespace {
+
+// The key of a result line under a rule, into a buffer reused line after
+// line; false for a line that is no file or is below minSize.
+bool KeyOf(std::string_view line, TDuplicateRule rule, int64_t minSize, std::string& key,
+           int64_t* size = nullptr) {
+  TkxResultFields f;
+  if (SplitResultLine(line, f) < 3 || f.IsFolder()) return false;
+  const int64_t bytes = UnpackNumber(f.Size);
+  if (bytes < minSize) return false;
+  if (size) *size = bytes;
+  key = CopyNameKey(f.Name);
+  key.push_back('\0');
+  key.append(f.Size);
+  if (rule == TDuplicateRule::NameSizeTime) {
+    key.push_back('\0');
+    key.append(f.Time);
+  }
+  return true;
+}
+
+}  // namespace
+
+TSameFileRuns GroupSameFiles(const TMoxLines& lines, TDuplicateRule rule, int64_t minSize) {
+  // Sorting 16-byte (hash, line) pairs keeps a million files within a few
+  // dozen megabytes; the keys themselves are only built again where hashes
+  // meet, to tell a real match from a collision.
+  std::vector<std::pair<uint64_t, uint32_t>> hashed;
+  hashed.reserve(lines.size());
+  std::string key;
+  const std::hash<std::string_view> hasher;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (KeyOf(lines[i], rule, minSize, key)) hashed.emplace_back(hasher(key), uint32_t(i));
+  }
+  std::sort(hashed.begin(), hashed.end());
+
+  TSameFileRuns runs;
+  runs.Rows.reserve(hashed.size());
+  std::vector<std::pair<std::string, uint32_t>> keyed;
+  for (size_t i = 0; i < hashed.size();) {
+    size_t j = i + 1;
+    while (j < hashed.size() && hashed[j].first == hashed[i].first) ++j;
+    if (j - i == 1) {
+      runs.Starts.push_back(uint32_t(runs.Rows.size()));
+      runs.Rows.push_back(hashed[i].second);
+    } else {
+      keyed.clear();
+      for (size_t k = i; k < j; ++k) {
+        KeyOf(lines[hashed[k].second], rule, minSize, key);
+        keyed.emplace_back(key, hashed[k].second);
+      }
+      std::sort(keyed.begin(), keyed.end());
+      for (size_t k = 0; k < keyed.size(); ++k) {
+        if (k == 0 || keyed[k].first != keyed[k - 1].first) {
+          runs.Starts.push_back(uint32_t(runs.Rows.size()));
+        }
+        runs.Rows.push_back(keyed[k].second);
+      }
+    }
+    i = j;
+  }
+  runs.Starts.push_back(uint32_t(runs.Rows.size()));
+  return runs;
+}
+
+size_t TDuplicateReport::GroupOfLine(size_t line) const {
+  auto it = std::upper_bound(Groups.begin(), Groups.end(), line,
+                             [](size_t l, const TDuplicateGroup& g) { return l < g.First; });
+  return size_t(it - Groups.begin()) - 1;
+}
+
+TDuplicateReport FindDuplicates(const std::vector<TCatalogRef>& catalogs,
+                                const TDuplicateOptions& options, const TSearchControl& control) {
+  TDuplicateReport report;
+  TSearchOutcome all = ListAllFiles(catalogs, control);
+  if (all.Stopped) {
+    report.Stopped = true;
+    return report;
+  }
+  const TSameFileRuns runs = GroupSameFiles(all.Lines, options.Rule, options.MinSize);
+
+  struct TRun {
+    uint32_t Start, Count;
+    int64_t Size, Reclaimable;
+  };
+  std::vector<TRun> found;
+  std::string key;
+  for (size_t r = 0; r < runs.RunCount(); ++r) {
+    const uint32_t start = runs.Starts[r], count = runs.Starts[r + 1] - start;
+    if (count < 2) continue;
+    int64_t size = 0;
+    KeyOf(all.Lines[runs.Rows[start]], options.Rule, options.MinSize, key, &size);
+    // A damaged catalog may claim any size: stop at the largest count.
+    const int64_t copies = int64_t(count) - 1;
+    const int64_t reclaimable = size > INT64_MAX / copies ? INT64_MAX : size * copies;
+    found.push_back({start, count, size, reclaimable});
+  }
+  std::sort(found.begin(), found.end(), [&](const TRun& a, const TRun& b) {
+    if (a.Reclaimable != b.Reclaimable) return a.Reclaimable > b.Reclaimable;
+    if (a.Size != b.Size) return a.Size > b.Size;
+    return runs.Rows[a.Start] < runs.Rows[b.Start];
+  });
+
+  size_t lineCount = 0, byteCount = 0;
+  for (const TRun& g : found) {
+    lineCount += g.Count;
+    for (uint32_t k = 0; k < g.Count; ++k) byteCount += all.Lines[runs.Rows[g.Start + k]].size();
+  }
+  report.Lines.Reserve(lineCount, byteCount);
+  report.Groups.reserve(found.size());
+  for (const TRun& g : found) {
+    report.Groups.push_back({uint32_t(report.Lines.size()), g.Count, g.Size, g.Reclaimable});
+    for (uint32_t k = 0; k < g.Count; ++k) report.Lines.Add(all.Lines[runs.Rows[g.Start + k]]);
+    report.Reclaimable = g.Reclaimable > INT64_MAX - report.Reclaimable
+                             ? INT64_MAX
+                             : report.Reclaimable + g.Reclaimable;
+  }
+  return report;
+}
+
+}  // namespace dorv

@@ -1,0 +1,123 @@
+#include "search/SearchHitActions.h"
+
+#include <QAbstractItemModel>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
+
+#include "common/DialogsQt.h"
+#include "common/MediaLocatorQt.h"
+#include "common/TextQt.h"
+#include "explorer/frmMediaViewer.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxFileSystem.h"
+#include "kxEngine/kxMediaBase.h"
+#include "program/kxProgram.h"
+#include "search/SearchWindowContext.h"
+#include "settings/kxSettings.h"
+
+namespace dorv {
+
+bool FindSearchHit(const TSearchWindowContext& context, QWidget* parent, TkxCatalog& node,
+                   const TSearchHit& hit, TkxCatalog*& catalog, TkxMedia*& media) {
+  catalog = nullptr;
+  media = nullptr;
+  const std::string path = context.Program.CatalogsRoot().GetPathName() + "\\" + hit.Catalog;
+  catalog = node.FindByPathName(path);
+  if (catalog == nullptr) return false;
+  try {
+    media = FindMediaByName(*catalog, hit.Media);
+  } catch (const std::exception& e) {
+    context.Dialogs.Error(parent, parent->windowTitle(), FromCatalogText(e.what()));
+    return false;
+  }
+  return media != nullptr;
+}
+
+void ExploreMediaFolder(const TSearchWindowContext& c, QWidget* parent, TkxMedia& media,
+                        const std::string& folder) {
+  TMediaExplorerContext explorer{c.Program, c.Images, c.FormImages, c.Settings, c.Dialogs};
+  explorer.Plugins = &c.Program.Plugins();
+  explorer.Locator = c.MediaLocator;
+  explorer.Languages = c.Languages;
+  ShowMediaExplorer(explorer, media, folder, parent);
+}
+
+void OpenSearchHit(const TSearchWindowContext& context, IMediaLocator& locator, QWidget* parent,
+                   const QString& title, TkxCatalog& catalog, TkxMedia& media,
+                   const TSearchHit& hit) {
+  try {
+    TkxProgram& program = context.Program;
+    program.MediaBase().SetBaseName(catalog.GetNativePath());
+    program.CatalogBase().SetBaseName(catalog.GetNativePath());
+    TkxEntryLocation at;
+    if (!LocateEntryAsking(locator, parent, program.MediaBase(), media, hit.Folder + hit.Name,
+                           hit.IsFolder ? TkxEntryKind::Folder : TkxEntryKind::File, at)) {
+      return;
+    }
+    if (at.State == TkxEntryState::Found) {
+      context.Dialogs.OpenUrl(QUrl::fromLocalFile(LocalPathText(at.RealPath)));
+    } else {
+      ShowMediaChanged(context.Dialogs, parent, title, at.RealPath);
+    }
+  } catch (const std::exception& e) {
+    context.Dialogs.Error(parent, title, FromCatalogText(e.what()));
+  }
+}
+
+std::string ExportTableText(const QAbstractItemModel& model, const QList<int>& columns, bool tsv,
+                            const std::function<QString(int row, int column)>& cell) {
+  auto field = [tsv](QString text) {
+    if (tsv) {
+      for (QChar& c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+          c = QLatin1Char(' ');
+        }
+      }
+      return text;
+    }
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+      text.replace(QLatin1String("\""), QLatin1String("\"\""));
+      return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+  };
+  const QString separator = tsv ? QStringLiteral("\t") : QStringLiteral(",");
+  const char* eol = tsv ? "\n" : "\r\n";
+  std::string out;
+  auto addLine = [&](const QStringList& cells) {
+    out += cells.join(separator).toUtf8().toStdString();
+    out += eol;
+  };
+  QStringList cells;
+  for (int c : columns) cells.append(field(model.headerData(c, Qt::Horizontal).toString()));
+  addLine(cells);
+  const int rows = model.rowCount();
+  for (int r = 0; r < rows; ++r) {
+    cells.clear();
+    for (int c : columns) cells.append(field(cell(r, c)));
+    addLine(cells);
+  }
+  return out;
+}
+
+void ExportTable(const TSearchWindowContext& context, QWidget* parent, const QString& caption,
+                 const QAbstractItemModel& model, const QList<int>& columns,
+                 const std::function<QString(int row, int column)>& cell) {
+  const QString path = context.Dialogs.SaveFileName(
+      parent, caption, QString(),
+      QStringLiteral("CSV files (*.csv);;Tab-separated text (*.tsv *.txt)"));
+  if (path.isEmpty()) return;
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const bool tsv = suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
+  try {
+    WriteFileAtomically(QFile::encodeName(path).toStdString(),
+                        ExportTableText(model, columns, tsv, cell));
+  } catch (const std::exception& e) {
+    context.Dialogs.Error(parent, parent->windowTitle(), FromCatalogText(e.what()));
+  }
+}
+
+}  // namespace dorv

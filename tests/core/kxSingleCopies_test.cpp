@@ -1,0 +1,84 @@
+#include "search/kxSingleCopies.h"
+
+#include <gtest/gtest.h>
+
+#include "CatalogWriter.h"
+#include "TestSupport.h"
+#include "kxEngine/kxFields.h"
+
+namespace dorv {
+namespace {
+
+using test::FileLine;
+using test::FolderLine;
+using test::TestMedia;
+
+TestMedia Media(const std::string& name, std::vector<std::string> root,
+                std::vector<test::TestBlock> blocks = {}) {
+  TestMedia m{name};
+  m.root = std::move(root);
+  m.blocks = std::move(blocks);
+  return m;
+}
+
+struct SingleCase {
+  const char* title;
+  std::vector<TestMedia> medias;
+  const char* singles;  // "media:folder+name" joined by ' '
+  const char* shares;   // "media copied/all bytes percent%" joined by ' '
+};
+
+class SingleCopies : public ::testing::TestWithParam<SingleCase> {};
+
+TEST_P(SingleCopies, FilesOnOneMediaAndSharesCopied) {
+  const SingleCase& c = GetParam();
+  test::TempDir dir;
+  test::WriteCatalog(dir / "Catalogs/C", c.medias);
+  const TSingleCopyReport report = FindSingleCopies({{"C", dir / "Catalogs/C"}});
+  std::string singles, shares;
+  for (size_t i = 0; i < report.Lines.size(); ++i) {
+    std::string l(report.Lines[i]);
+    singles +=
+        (i ? " " : "") + NthField(5, l, ';') + ":" + NthField(4, l, ';') + NthField(1, l, ';');
+  }
+  for (const TMediaCopyShare& m : report.Medias) {
+    shares += (shares.empty() ? "" : " ") + m.Media + " " + std::to_string(m.CopiedBytes) + "/" +
+              std::to_string(m.Bytes) + " " + std::to_string(m.CopiedPercent()) + "%";
+  }
+  EXPECT_EQ(singles, c.singles);
+  EXPECT_EQ(shares, c.shares);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SingleCopies,
+    ::testing::Values(
+        SingleCase{"backup holds part of the disk",
+                   {Media("Disk", {FileLine("a", 30), FileLine("b", 10)}),
+                    Media("Backup", {FileLine("A", 30)})},
+                   "Disk:b",
+                   "Disk 30/40 75% Backup 30/30 100%"},
+        SingleCase{"two copies on one media are still a single copy",
+                   {Media("Disk", {FolderLine("d"), FileLine("a", 5)}, {{"d", {FileLine("a", 5)}}}),
+                    Media("Other", {FileLine("z", 1)})},
+                   "Disk:a Disk:d\\a Other:z",
+                   "Disk 0/10 0% Other 0/1 0%"},
+        SingleCase{"same name, other size is no copy; empty files count",
+                   {Media("Disk", {FileLine("a", 5), FileLine("e", 0)}),
+                    Media("Other", {FileLine("a", 6), FileLine("e", 0)})},
+                   "Disk:a Other:a",
+                   "Disk 0/5 0% Other 0/6 0%"},
+        SingleCase{"a media without bytes has nothing to lose",
+                   {Media("Disk", {FileLine("e", 0)}), Media("Empty", {FolderLine("f")})},
+                   "Disk:e",
+                   "Disk 0/0 100%"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(SingleCopiesShare, LargeMediaPercentDoesNotOverflow) {
+  TMediaCopyShare m;
+  m.Bytes = INT64_MAX;
+  m.CopiedBytes = INT64_MAX / 2;
+  EXPECT_EQ(m.CopiedPercent(), 49);
+}
+
+}  // namespace
+}  // namespace dorv

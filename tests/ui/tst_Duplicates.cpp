@@ -1,0 +1,170 @@
+// The duplicates window driven by clicks over catalogs made by the test
+// catalog writer, on the offscreen platform. Opening files and message boxes
+// go through the scripted dialogs; asking for an absent media is recorded.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "CatalogWriter.h"
+#include "Clicks.h"
+#include "Screenshots.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
+#include "common/FormImages.h"
+#include "common/kxImagesQt.h"
+#include "kxEngine/kxCatalogs.h"
+#include "program/kxProgram.h"
+#include "search/DuplicatesModelQt.h"
+#include "search/frmDuplicates.h"
+#include "settings/kxMessages.h"
+#include "settings/kxSettings.h"
+
+using namespace dorv;
+using dorv::test::FileLine;
+using dorv::test::FolderLine;
+using dorv::test::TempDir;
+using dorv::test::TestMedia;
+
+namespace {
+
+class TAbsentLocator final : public IMediaLocator {
+ public:
+  QStringList Asked;
+  bool IsMounted(TkxMediaBase&, const TkxMedia&, std::string&) override { return false; }
+  bool AskForMedia(QWidget*, const TkxMedia& media) override {
+    Asked.append(QString::fromStdString(media.Name));
+    return false;
+  }
+};
+
+struct TWorld {
+  TempDir dir;
+  std::unique_ptr<TkxProgram> program;
+  TkxImages images;
+  TFormImages formImages;
+  TkxMessages messages;
+  TkxSettings settings;
+  TScriptedDialogs dialogs;
+  TAbsentLocator locator;
+  TWorld() {
+    TestMedia disk{"Disk"};
+    disk.root = {FolderLine("Films"), FileLine("notes.txt", 2048), FileLine("tiny", 10)};
+    disk.blocks = {{"Films", {FileLine("movie.mkv", 5 << 20)}}};
+    TestMedia backup{"Backup"};
+    backup.root = {FileLine("MOVIE.MKV", 5 << 20), FileLine("notes.txt", 2048),
+                   FileLine("tiny", 10)};
+    dorv::test::WriteCatalog(dir / "Catalogs/Home", {disk, backup});
+    TestMedia stick{"Stick"};
+    stick.root = {FileLine("notes.txt", 2048)};
+    dorv::test::WriteCatalog(dir / "Catalogs/Other/Sticks", {stick});
+    program = std::make_unique<TkxProgram>(dir.Path(), nullptr, test::PluginsDir());
+    program->CatalogsRoot().LoadCatalogFromDisk();
+  }
+  TSearchWindowContext Context() {
+    TSearchWindowContext c{*program, images, formImages, messages, settings, dialogs};
+    c.MediaLocator = &locator;
+    return c;
+  }
+};
+
+// "group name media path" of every row, joined by " | ".
+QString Rows(TFormDuplicates& w) {
+  QStringList rows;
+  QAbstractItemModel& m = w.Model();
+  for (int r = 0; r < m.rowCount(); ++r) {
+    QStringList cells;
+    for (int c : {TDuplicatesModel::cGroup, TDuplicatesModel::cName, TDuplicatesModel::cMedia,
+                  TDuplicatesModel::cPath})
+      cells << m.index(r, c).data().toString();
+    rows << cells.join(QLatin1Char(' ')).trimmed();
+  }
+  return rows.join(QStringLiteral(" | "));
+}
+
+}  // namespace
+
+class TestDuplicates : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void findsGroupsLargestFirstAndSortsByAnyColumn() {
+    TWorld world;
+    TFormDuplicates w(world.Context());
+    w.SetNode(world.program->CatalogsRoot());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.edMinSize->setText(QStringLiteral("1K"));
+    QTest::mouseClick(w.BtnFind, Qt::LeftButton);
+    QCOMPARE(Rows(w), QStringLiteral("1 movie.mkv Disk Films\\ | 1 MOVIE.MKV Backup | "
+                                     "2 notes.txt Disk | 2 notes.txt Backup | 2 notes.txt Stick"));
+    QCOMPARE(w.lblTotals->text(), QStringLiteral("2 groups, 5 files, 5 MB reclaimable"));
+    SaveScreenshot(w, QStringLiteral("duplicates_window"));
+
+    // The time joins the rule, and a lower minimum lets the small files in.
+    w.cbRule->setCurrentIndex(1);
+    w.edMinSize->setText(QStringLiteral("0"));
+    QTest::mouseClick(w.BtnFind, Qt::LeftButton);
+    QCOMPARE(w.Model().rowCount(), 7);
+
+    // A click on the media column's header sorts by media, a second reverses.
+    QHeaderView* header = w.lvDuplicates->horizontalHeader();
+    const int x = header->sectionViewportPosition(TDuplicatesModel::cMedia) + 5;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    QCOMPARE(w.Model().index(0, TDuplicatesModel::cMedia).data().toString(),
+             QStringLiteral("Backup"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    QCOMPARE(w.Model().index(0, TDuplicatesModel::cMedia).data().toString(),
+             QStringLiteral("Stick"));
+  }
+
+  void exploreOpenAndExportFromARow() {
+    TWorld world;
+    TFormDuplicates w(world.Context());
+    w.SetNode(world.program->CatalogsRoot());
+    std::string explored;
+    w.OnExplore = [&](TkxMedia& media, const std::string& folder) {
+      explored = media.Name + ":" + folder;
+    };
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.BtnFind, Qt::LeftButton);
+    test::ClickIndex(*w.lvDuplicates, w.Model().index(0, TDuplicatesModel::cName));
+    QTest::mouseClick(w.BtnExplore, Qt::LeftButton);
+    QCOMPARE(explored, std::string("Disk:Films\\"));
+
+    test::ClickIndex(*w.lvDuplicates, w.Model().index(1, TDuplicatesModel::cName));
+    QTest::mouseClick(w.BtnOpen, Qt::LeftButton);
+    QCOMPARE(world.locator.Asked, QStringList{QStringLiteral("Backup")});
+    QVERIFY(world.dialogs.OpenedUrls.empty());
+
+    const std::string out = world.dir / "dupes.tsv";
+    world.dialogs.Paths.push_back(QString::fromStdString(out));
+    QTest::mouseClick(w.BtnExport, Qt::LeftButton);
+    const std::string text = test::ReadFile(out);
+    QCOMPARE(QString::fromStdString(text.substr(0, text.find('\n'))),
+             QStringLiteral("Group\tName\tSize\tIn Media\tPath\tCatalog\tReclaimable"));
+    QVERIFY(text.find("1\tmovie.mkv\t5242880\tDisk\tFilms\\\tHome\t5242880\n") !=
+            std::string::npos);
+  }
+
+  void aMinimumThatIsNoSizeIsToldAndNothingRuns() {
+    TWorld world;
+    TFormDuplicates w(world.Context());
+    w.SetNode(world.program->CatalogsRoot());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.edMinSize->setText(QStringLiteral("12Q"));
+    QTest::mouseClick(w.BtnFind, Qt::LeftButton);
+    QCOMPARE(world.dialogs.Messages.size(), size_t(1));
+    QCOMPARE(w.Model().rowCount(), 0);
+  }
+};
+
+QTEST_MAIN(TestDuplicates)
+#include "tst_Duplicates.moc"

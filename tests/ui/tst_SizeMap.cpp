@@ -1,0 +1,155 @@
+// The media explorer's size map and the breakdown by kind of its properties
+// dialogs, driven by clicks over a real catalog with a ZIP whose contents were
+// catalogued, with the real ZIP plug-in loaded.
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+#include "CatalogWriter.h"
+#include "Screenshots.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
+#include "archives/kxPlugins.h"
+#include "common/FormImages.h"
+#include "common/kxImagesQt.h"
+#include "explorer/SizeMapView.h"
+#include "explorer/frmMediaViewer.h"
+#include "forms/KindBreakdownPage.h"
+#include "forms/frmMediaProperties.h"
+#include "forms/frmProperties.h"
+#include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxFields.h"
+#include "program/kxProgram.h"
+#include "settings/kxSettings.h"
+
+using namespace dorv;
+
+class TestSizeMap : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<test::TempDir> dir_;
+  std::unique_ptr<TkxProgram> program_;
+  std::unique_ptr<TkxImages> images_;
+  std::unique_ptr<TFormImages> formImages_;
+  TkxSettings settings_;
+  TScriptedDialogs dialogs_;
+  std::unique_ptr<TFormMediaViewer> viewer_;
+
+  TFormMediaViewer& Open() {
+    dialogs_ = TScriptedDialogs();
+    TMediaExplorerContext context{*program_, *images_, *formImages_,
+                                  settings_, dialogs_, &program_->Plugins()};
+    viewer_ = std::make_unique<TFormMediaViewer>(context);
+    TkxCatalog* catalog = program_->CatalogsRoot().FindByName("Test");
+    viewer_->PrepareMedia(*catalog->GetMedia(0), {});
+    viewer_->show();
+    if (!QTest::qWaitForWindowExposed(viewer_.get())) qWarning("explorer not exposed");
+    return *viewer_;
+  }
+  // The centre of the top entry named name, in the map's coordinates.
+  QPoint CentreOf(const QString& name) {
+    TSizeMapView& map = *viewer_->SizeMap;
+    for (int i = 0; i < map.Map().TopCount(); ++i) {
+      if (QString::fromStdString(map.Map().Entries()[size_t(i)].Name) == name)
+        return map.EntryRect(i).center().toPoint();
+    }
+    return {-1, -1};
+  }
+
+ private slots:
+  void initTestCase() {
+    dir_ = std::make_unique<test::TempDir>();
+    program_ = std::make_unique<TkxProgram>(dir_->Path(), nullptr, test::PluginsDir());
+    QVERIFY(program_->Plugins().IsArchiveFile("x.zip"));
+    test::TestMedia m{"CD1"};
+    m.root = {test::FolderLine("Data"), test::FolderLine("Empty"),
+              test::FileLine("readme.txt", 500000)};
+    m.blocks = {
+        {"Data",
+         {test::FolderLine("Photos"), test::FileLine("backup.zip", 400000),
+          test::FileLine("a.bin", 300000)}},
+        {"Data\\backup.zip", {test::FolderLine("docs"), test::FileLine("z.txt", 10)}},
+        {"Data\\backup.zip\\docs", {test::FileLine("d1.txt", 5)}},
+        {"Data\\Photos", {test::FileLine("p1.jpg", 200000), test::FileLine("p2.jpg", 100000)}},
+        {"Empty", {}}};
+    test::WriteCatalog(program_->CatalogsDir() + "/Test", {m});
+    program_->CatalogsRoot().LoadCatalogFromDisk();
+    images_ = std::make_unique<TkxImages>();
+    formImages_ = std::make_unique<TFormImages>();
+  }
+  void cleanup() { viewer_.reset(); }
+
+  void theButtonSwitchesBetweenListAndMap() {
+    TFormMediaViewer& v = Open();
+    QTest::mouseClick(v.ToolButtonMap, Qt::LeftButton);
+    QCOMPARE(v.lvView->currentWidget(), v.SizeMap);
+    QCOMPARE(v.SizeMap->Map().TopCount(), 3);  // Data, Empty, readme.txt
+    SaveScreenshot(v, QStringLiteral("size_map"));
+    QTest::mouseClick(v.ToolButtonMap, Qt::LeftButton);
+    QCOMPARE(v.lvView->currentWidget(), static_cast<QWidget*>(v.ListView()));
+  }
+
+  void hoverTellsNameAndSizeAndAClickGoesIntoTheFolder() {
+    TFormMediaViewer& v = Open();
+    QTest::mouseClick(v.ToolButtonMap, Qt::LeftButton);
+    QSignalSpy hovered(v.SizeMap, &TSizeMapView::Hovered);
+    // A move as the window system delivers it (QTest::mouseMove does not
+    // reach a widget without a button down on the offscreen platform).
+    const QPoint at = CentreOf(QStringLiteral("readme.txt"));
+    QMouseEvent move(QEvent::MouseMove, at, v.SizeMap->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(v.SizeMap, &move);
+    QCOMPARE(hovered.size(), 1);
+    QCOMPARE(hovered.last().at(0).toString(),
+             QStringLiteral("readme.txt  ") + QString::fromStdString(FormatByteSize(500000)));
+    QCOMPARE(v.SizeMap->toolTip(), hovered.last().at(0).toString());
+
+    // A click on the folder goes into it; the map follows.
+    QTest::mouseClick(v.SizeMap, Qt::LeftButton, {}, CentreOf(QStringLiteral("Data")));
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QCOMPARE(v.SizeMap->Map().TopCount(), 3);  // Photos, backup.zip, a.bin
+    // A click on the archive opens its catalogued contents.
+    QTest::mouseClick(v.SizeMap, Qt::LeftButton, {}, CentreOf(QStringLiteral("backup.zip")));
+    QCOMPARE(v.CurrentPath(), std::string("Data\\backup.zip"));
+  }
+
+  void propertiesBreakDownByKind() {
+    TFormMediaViewer& v = Open();
+    v.GoToPath(QStringLiteral("Data"));
+    QStringList files;
+    bool tabShown = false;
+    dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      auto& p = static_cast<TFormMediaProperties&>(d);
+      tabShown = p.PageControl1->isTabVisible(1);
+      for (int k = 0; k < kFileKindCount; ++k) files << p.TabKinds->Files[k]->text();
+      p.PageControl1->setCurrentIndex(1);
+      p.show();
+      SaveScreenshot(p, QStringLiteral("properties_by_kind"));
+      return 1;
+    });
+    QTest::keyClick(v.trvFolders, Qt::Key_Space);
+    QVERIFY(tabShown);
+    // image, audio, video, document, archive, other: the ZIP's own files are
+    // the archive's.
+    QCOMPARE(files, (QStringList{"2", "0", "0", "0", "1", "1"}));
+
+    v.GoToPath(QString());
+    QString bytes;
+    dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      bytes = static_cast<TFormProperties&>(d).TabKinds->Bytes[int(TkxFileKind::Document)]->text();
+      return 1;
+    });
+    QTest::keyClick(v.trvFolders, Qt::Key_Space);
+    QCOMPARE(bytes, QString::fromStdString(FormatByteSize(500000)));
+  }
+};
+
+QTEST_MAIN(TestSizeMap)
+#include "tst_SizeMap.moc"
