@@ -16,6 +16,7 @@
 #include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxMediaFolders.h"
 
 namespace dorv {
 
@@ -186,17 +187,17 @@ std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& reco
     }
     return givenRoot;
   }
-  // Where inside its volume a media lies is not kept yet: a media is walked
-  // again from the root of its volume.
-  const TkxEntryLocation at = LocateEntry(record, {}, TkxEntryKind::Folder, volumes);
-  if (at.State == TkxEntryState::NotMounted || at.MountPoint.empty()) {
+  // A media is walked again from where it was taken: its volume's root, or
+  // the folder of the volume the catalog's side file names.
+  const TkxEntryLocation at = LocateCatalogEntry(basePath, record, {}, TkxEntryKind::Folder, volumes);
+  if (at.State == TkxEntryState::NotMounted || at.MediaRoot.empty()) {
     throw EkxError("The volume of media " + record.Name + " (serial " +
                    (record.SerialNumber.empty() ? std::string("-") : record.SerialNumber) +
                    ") is not mounted. Mount it, or give the folder to catalogue it from.");
   }
-  // A media catalogued from a folder of the volume would be replaced by the
-  // whole volume: the volume's root must hold the media's root entries (at
-  // least half of the first 64 of them).
+  // A catalog that lost its side file (or an older program's rename) would
+  // have a media taken from a folder replaced by the whole volume: the root
+  // found must hold the media's root entries (at least half of the first 64).
   const std::string section = ReadHeldMedia(TkxCatalogFiles::Of(basePath), record.Name).Section;
   int names = 0, found = 0;
   size_t pos = 0;
@@ -213,15 +214,15 @@ std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& reco
     if (!SplitEntryLine(line, f)) continue;
     ++names;
     const TkxEntryLocation entry = LocateEntryOnVolume(
-        at.MountPoint, f.Name, f.IsFolder() ? TkxEntryKind::Folder : TkxEntryKind::Either);
+        at.MediaRoot, f.Name, f.IsFolder() ? TkxEntryKind::Folder : TkxEntryKind::Either);
     if (entry.State == TkxEntryState::Found) ++found;
   }
   if (names > 0 && found * 2 < names) {
     throw EkxError("The volume of media " + record.Name + " is mounted at " + at.MountPoint +
-                   ", but its root does not hold the media's entries (the media may have been "
+                   ", but " + at.MediaRoot + " does not hold the media's entries (the media may have been "
                    "catalogued from a folder of it). Give the folder to catalogue it from.");
   }
-  return at.MountPoint;
+  return at.MediaRoot;
 }
 
 TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
@@ -262,9 +263,9 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   result.Skipped = std::move(section.Skipped);
 
   MediaRecord r = record;
-  const std::string info = DriveLabelAndSerial(result.RootPath, request.Volumes);
-  r.VolumeLabel = FirstField(info, ';');
-  r.SerialNumber = LastField(info, ';');
+  const TkxVolumePlace place = VolumePlaceOf(result.RootPath, request.Volumes);
+  r.VolumeLabel = place.Label;
+  r.SerialNumber = place.Serial;
   r.FreeBytes = DriveFreeBytes(result.RootPath);
   r.DateAdded = request.Clock ? request.Clock() : Now();
   r.Files = counters.Files;
@@ -360,7 +361,18 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
     const MediaRecordBytes bytes = EncodeMediaRecord(m);
     newDat.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
-  CommitReplacement(files, newCat, newTre, newDat, fs_);
+  // The side file follows the new table: the media read again keeps (or
+  // gets) the folder it was read from, under its new serial.
+  TkxMediaFolderCarrier carrier(files);
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i == size_t(index)) {
+      carrier.Put(records[i], place.Folder);
+    } else {
+      carrier.Carry(records[i], records[i]);
+    }
+  }
+  const std::unique_ptr<TkxStagedFile> folders = StageMediaFolders(files, carrier.Lines(), fs_);
+  CommitReplacement(files, newCat, newTre, newDat, folders.get(), fs_);
   result.RecordNumber = index;
   result.Record = r;
   result.Written = true;
