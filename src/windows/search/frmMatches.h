@@ -22,6 +22,7 @@
 #include "acquisition/kxDrives.h"
 #include "common/MediaLocatorQt.h"
 #include "search/MoxLines.h"
+#include "search/SearchResultsModelQt.h"
 #include "search/kxSearchCriteria.h"
 
 class QAction;
@@ -57,7 +58,7 @@ class TkxMedia;
 class TkxMessages;
 class TkxProgram;
 class TkxSettings;
-class TSearchResultsModel;
+struct TWorkProgress;
 struct TSearchJobState;
 
 // What the window works with; everything must outlive it.
@@ -118,6 +119,8 @@ class TFormMatches : public QDialog {
   void SetViewStyle(TViewStyle style);
   TViewStyle ViewStyle() const { return viewStyle_; }
 
+  // Both write on a worker thread behind the progress window (Cancel leaves
+  // any older file as it was).
   void WriteToText();
   void ExportResults();
   void CopySelectedNames();
@@ -203,6 +206,12 @@ class TFormMatches : public QDialog {
   void done(int result) override;
 
  private:
+  // On the worker: the rows as shown, with the type names when asked for.
+  std::unique_ptr<TSearchResultsModel::TRowsSnapshot> SnapshotRows(bool withTypes);
+  // Runs build on a worker behind the progress window and writes its text
+  // to path whole; false when cancelled.
+  bool WriteInBackground(const QString& path,
+                         const std::function<std::string(TWorkProgress&)>& build);
   void BuildUi();
   void RetranslateUi();
   QString Msg(std::string_view name) const;
