@@ -3,7 +3,7 @@
 # a window manager, driven by keyboard and mouse through xdotool:
 #   first start (language, splash, new catalog), add a media from a folder
 #   holding a ZIP, explore into the ZIP, search, sort, export, switch to
-#   German, quit, start again.
+#   the next language, quit, start again.
 # It checks what a script can see (window titles, files written, the order of
 # the exported rows after a click on a column header, exit status and how
 # long the program lives after its window closed) and saves a screenshot of
@@ -11,17 +11,18 @@
 #
 # usage: journey.sh <folder of dorv, plugins/ and Languages/> <screenshot folder> [en|de|pt]
 # The language is the one chosen at the first start (default en); the switch
-# later goes to the next one (en -> de -> pt -> en).
+# later goes to the next one (en -> de -> pt -> en). JOURNEY_SCREEN sets the
+# size of the virtual screen (default 1600x1000; 1024x768 for a small one).
 set -u
 LANGUAGE=${3:-en}
 case $LANGUAGE in
-  en) DOWN=0 ID=1033 T_LANG="^Select Language" T_NEW="^New Catalog" T_ADD="^Add Media"
+  en) DOWN=0 ID=1033 TOOLS=alt+t T_LANG="^Select Language" T_NEW="^New Catalog" T_ADD="^Add Media"
       T_EXPLORER="^Media Explorer" T_SEARCH="^Search Matches" T_EXPORT="Export"
       NEXT_KEYS="Down" NEXT_ID=1031 NEXT_SEARCH="^Suchergebnisse" ;;
-  de) DOWN=1 ID=1031 T_LANG="^Sprache wählen" T_NEW="^Neuer Katalog" T_ADD="^Medium zur Datenbank"
+  de) DOWN=1 ID=1031 TOOLS=alt+e T_LANG="^Sprache wählen" T_NEW="^Neuer Katalog" T_ADD="^Medium zur Datenbank"
       T_EXPLORER="^Medien-Explorer" T_SEARCH="^Suchergebnisse" T_EXPORT="Exportieren"
       NEXT_KEYS="Down" NEXT_ID=1046 NEXT_SEARCH="^Resultados da Pesquisa" ;;
-  pt) DOWN=2 ID=1046 T_LANG="^Selecionar Idioma" T_NEW="^Novo Catálogo" T_ADD="^Adicionar Mídia"
+  pt) DOWN=2 ID=1046 TOOLS=alt+f T_LANG="^Selecionar Idioma" T_NEW="^Novo Catálogo" T_ADD="^Adicionar Mídia"
       T_EXPLORER="^Explorador de Mídia" T_SEARCH="^Resultados da Pesquisa" T_EXPORT="Exportar"
       NEXT_KEYS="Up Up" NEXT_ID=1033 NEXT_SEARCH="^Search Matches" ;;
   *) echo "journey: unknown language $LANGUAGE"; exit 1 ;;
@@ -110,7 +111,7 @@ for n in $(seq 91 160); do
   fi
 done
 [ -n "${DISPLAYNUM:-}" ] || { echo "journey: no free display number"; exit 1; }
-Xvfb ":$DISPLAYNUM" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$DISPLAYNUM" -screen 0 "${JOURNEY_SCREEN:-1600x1000}x24" -nolisten tcp >/dev/null 2>&1 &
 XPID=$!
 export DISPLAY=":$DISPLAYNUM"
 for ((i = 0; i < 50; i++)); do
@@ -269,9 +270,9 @@ if search=$(expectwin "$T_SEARCH" 20); then
   gonewin "$T_SEARCH" || fail "Escape did not close the search window"
 fi
 
-# ---- German ---------------------------------------------------------------------
+# ---- the next language ---------------------------------------------------------
 xdotool windowactivate --sync "$main" 2>/dev/null
-keys alt+t
+keys "$TOOLS"  # the Tools menu; its first entry is the language
 keys Return
 if lang=$(expectwin "$T_LANG"); then
   keys $NEXT_KEYS

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -162,7 +161,7 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.StatusText(0), QStringLiteral("Dir: \\"));
     QCOMPARE(v.StatusText(1), QStringLiteral("Files : 1"));
     QCOMPARE(v.StatusText(2), QStringLiteral("Dirs: 2"));
-    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1.000 Bytes  (0 MB)"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,000 Bytes  (0 MB)"));
     QCOMPARE(SelectedName(), QStringLiteral("Data"));
     QCOMPARE(v.lvDetails->model()->index(0, mlcSize).data().toString(), QStringLiteral("<DIR>"));
     QCOMPARE(v.lvDetails->model()->index(2, mlcModified).data().toString(),
@@ -205,7 +204,7 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.StatusText(0), QStringLiteral("Dir: Data\\"));
     QCOMPARE(v.StatusText(1), QStringLiteral("Files : 2"));
     QCOMPARE(v.StatusText(2), QStringLiteral("Dirs: 1"));
-    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1.572.864 Bytes  (1 MB)"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,572,864 Bytes  (1 MB)"));
     QCOMPARE(v.windowTitle(), QStringLiteral("Media Explorer - CD1:\\Data"));
     QCOMPARE(v.PathBox->ImageIndex(), images_->FolderImageIndex());
     const int photos = RowOf("Photos");
@@ -333,7 +332,7 @@ class TestMediaViewer : public QObject {
     QTest::keyClick(v.lvDetails, Qt::Key_Space);
     QCOMPARE(dialogs_.DialogsShown, QStringList{"FormMediaProperties"});
     QCOMPARE(files, QStringLiteral("4"));
-    QCOMPARE(bytes, QStringLiteral("1.573.164 Bytes  (") +
+    QCOMPARE(bytes, QStringLiteral("1,573,164 Bytes  (") +
                         QString::fromStdString(FormatByteSize(1573164)) + ")");
     QCOMPARE(zips, QStringLiteral("1"));
     QCOMPARE(inZip, QStringLiteral("3"));
@@ -354,7 +353,7 @@ class TestMediaViewer : public QObject {
     v.acProperties->trigger();
     QCOMPARE(name, QStringLiteral("Multiple..."));
     QCOMPARE(files, QStringLiteral("2"));
-    QCOMPARE(compressed, QStringLiteral("1.048.576 Bytes  (1 MB)"));
+    QCOMPARE(compressed, QStringLiteral("1,048,576 Bytes  (1 MB)"));
   }
 
   void nodeProperties() {
@@ -541,13 +540,15 @@ class TestMediaViewer : public QObject {
       QTest::keyClick(form.edtFind, Qt::Key_Return);
       return form.result();
     });
+    // A right click on a row, as the platform delivers it, then "Find..."
+    // clicked in the menu.
     const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
-    QTimer::singleShot(0, [&] {
-      QVERIFY(v.PopupMenu1->isVisible());
-      v.PopupMenu1->setActiveAction(v.acFind);
-      QTest::keyClick(v.PopupMenu1, Qt::Key_Return);
-    });
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(v.acFind).center());
     QTRY_VERIFY(dialogs_.DialogsShown.contains(QStringLiteral("FormFindName")));
     for (int i = 0; i < found.size(); ++i) {
       if (i > 0) QTest::keyClick(view, Qt::Key_F3);

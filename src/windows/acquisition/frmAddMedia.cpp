@@ -367,6 +367,22 @@ void TFormAddMedia::FitTexts() {
     widen(w, GroupBox2->width() - 10);
   widen(optNameAsNumber, cmdRefresh->x() - 4);
   widen(lblSubType, cboSubTypes->x() - 4);
+  widen(chkPlugins,
+        lblPluginWarning->isVisible() ? lblPluginWarning->x() - 4 : btnPlugins->x() - 4);
+  // The add button gives up room on its left (its text is cut to fit anyway).
+  const int addRight = cmdAdd->x() + cmdAdd->width();
+  const QString addPrefix = Msg(msg::SAddFromDrive).remove(QLatin1Char('&'));
+  const int addMin = std::max(160, cmdAdd->fontMetrics().horizontalAdvance(addPrefix) + 90);
+  widen(chkDirsOnly, addRight - addMin);
+  widen(CheckBox1, addRight - addMin);
+  const int addLeft = std::max(
+      cmdAdd->x(),
+      std::max(chkDirsOnly->x() + chkDirsOnly->width(), CheckBox1->x() + CheckBox1->width()) + 8);
+  cmdAdd->setGeometry(addLeft, cmdAdd->y(), addRight - addLeft, cmdAdd->height());
+  SetAddCaption();
+  QHeaderView* drives = List1->header();
+  for (int c : {colType, colUsed, colSerial})
+    drives->resizeSection(c, std::max(drives->sectionSize(c), drives->sectionSizeHint(c)));
   Label2->resize(Label2->sizeHint().width(), Label2->height());
   int x = Label2->x() + Label2->width() + 6;
   for (QPushButton* b : {Button5, Button4, Button3, Button7}) {

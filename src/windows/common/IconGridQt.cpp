@@ -17,7 +17,7 @@ QSize IconGridSize(const QAbstractItemModel& model, const QFont& font, bool larg
   }
   const int em = std::max(1, metrics.averageCharWidth());
   if (largeIcons) {
-    const int width = std::clamp(widest + 2 * em, 12 * em, 24 * em);
+    const int width = std::clamp(widest + 2 * em, 12 * em, 40 * em);
     return {width, iconSize + 2 * metrics.lineSpacing() + 12};
   }
   const int width = std::clamp(widest + iconSize + 3 * em, 16 * em, 48 * em);

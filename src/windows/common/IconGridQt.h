@@ -12,7 +12,7 @@ namespace dorv {
 
 // The grid for the names (column 0, display role) of the model's first 2,000
 // rows: as wide as the widest of them, within limits taken from the font
-// (12 to 24 average characters for large icons, 16 to 48 for the list);
+// (12 to 40 average characters for large icons, 16 to 48 for the list);
 // longer names are cut, and the rows' tooltips show them whole.
 QSize IconGridSize(const QAbstractItemModel& model, const QFont& font, bool largeIcons,
                    int iconSize);

@@ -577,13 +577,15 @@ void TFormMediaViewer::ShowFolder(int32_t offset) {
   PathBox->SetText(FromCatalogText(location));
   SyncTreeImages();
   PathBox->SetImageIndex(PathBoxImage());
-  StatusPanels[0]->setText(QStringLiteral("Dir: ") + FromCatalogText(LastComponent(currentPath_)) +
-                           QLatin1Char('\\'));
-  StatusPanels[1]->setText(QStringLiteral("Files : ") + GroupedText(totals.Files));
-  StatusPanels[2]->setText(QStringLiteral("Dirs: ") + GroupedText(totals.Folders));
-  StatusPanels[3]->setText(QStringLiteral("Total File Size: ") + GroupedText(totals.Bytes) +
-                           QStringLiteral(" Bytes  (") + QString::number(totals.Bytes / 1048576) +
-                           QStringLiteral(" MB)"));
+  StatusPanels[0]->setText(MessageText(msg::SDir) + QStringLiteral(": ") +
+                           FromCatalogText(LastComponent(currentPath_)) + QLatin1Char('\\'));
+  StatusPanels[1]->setText(MessageText(msg::SFiles) + QStringLiteral(" : ") +
+                           GroupedText(totals.Files));
+  StatusPanels[2]->setText(MessageText(msg::SDirs) + QStringLiteral(": ") +
+                           GroupedText(totals.Folders));
+  StatusPanels[3]->setText(MessageText(msg::STotalFileSize) + QStringLiteral(": ") +
+                           GroupedText(totals.Bytes) + QStringLiteral(" Bytes  (") +
+                           QString::number(totals.Bytes / 1048576) + QStringLiteral(" MB)"));
   if (totals.Damaged) throw EkxError(kDamagedListingMessage);
 }
 
