@@ -1,9 +1,12 @@
 // The search window with many hits: a 10 ms heartbeat timer measures how long
 // the event loop stalls while the window searches a catalog whose every entry
-// matches, shows the hits, sorts them by name, size and type, and scrolls
-// through them. The target: no stall above 200 ms.
+// matches, shows the hits, sorts them by name, size and type, scrolls
+// through them, exports them (CSV and Write to Text), and deletes a media of
+// the big catalog (its compaction). The target: no stall above 200 ms while
+// the search runs, none above 100 ms while exporting or deleting.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
@@ -16,8 +19,10 @@
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "common/FormImages.h"
+#include "common/WorkProgressQt.h"
 #include "common/kxImagesQt.h"
 #include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxMediaRemoval.h"
 #include "program/kxProgram.h"
 #include "search/SearchResultsModelQt.h"
 #include "search/frmMatches.h"
@@ -89,7 +94,10 @@ int main(int argc, char** argv) {
           "file " + std::to_string(h % 1000003) + "-" + std::to_string(i) + kinds[h % 8],
           int64_t(h % 100000000)));
     }
-    dorv::test::WriteCatalog(dir / "Catalogs/Big", {media});
+    // A second media to delete later; its entry matches no search.
+    dorv::test::TestMedia small{"Small"};
+    small.root = {dorv::test::FileLine("one.txt", 1)};
+    dorv::test::WriteCatalog(dir / "Catalogs/Big", {media, small});
     std::printf("catalog of %d entries written in %lld ms\n", hits,
                 static_cast<long long>(t.elapsed()));
   }
@@ -147,6 +155,39 @@ int main(int argc, char** argv) {
   Report("scroll (400 pages)", t.elapsed(), beat);
   std::printf("  first row after sorting: %s\n",
               window.Model().DisplayText(0, 0).toUtf8().constData());
+
+  // Export and Write to Text of every hit: written on a worker behind the
+  // progress window, while the heartbeat keeps beating.
+  auto writeAll = [&](const char* phase, const std::string& file, void (TFormMatches::*how)()) {
+    dialogs.Paths.push_back(QString::fromStdString(dir / file));
+    beat.Reset();
+    QElapsedTimer w;
+    w.start();
+    (window.*how)();
+    Report(phase, w.elapsed(), beat);
+    std::printf("  %s: %lld bytes\n", file.c_str(),
+                static_cast<long long>(QFileInfo(QString::fromStdString(dir / file)).size()));
+  };
+  writeAll("export (CSV, every column)", "hits.csv", &TFormMatches::ExportResults);
+  writeAll("write to text", "hits.txt", &TFormMatches::WriteToText);
   window.close();
+
+  // Deleting a media of the big catalog rewrites (compacts) every other
+  // media's entries; the main window runs it like this.
+  {
+    TkxCatCatalog* big =
+        dynamic_cast<TkxCatCatalog*>(program.CatalogsRoot().FindByPathName("Catalogs\\Big"));
+    const std::string base = big->GetNativePath();
+    program.CatalogBase().SetBaseName(base);
+    program.MediaBase().SetBaseName(base);
+    beat.Reset();
+    QElapsedTimer d;
+    d.start();
+    RunWithProgress(nullptr, QStringLiteral("Dorv"), QStringLiteral("Deleting"), false,
+                    [&](TWorkProgress&) {
+                      DeleteMediaNamed(program.CatalogBase(), program.MediaBase(), base, "Small");
+                    });
+    Report("delete a media (compaction)", d.elapsed(), beat);
+  }
   return 0;
 }

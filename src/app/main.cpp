@@ -107,6 +107,7 @@ int main(int argc, char* argv[]) {
     dorv::TMediaExplorerContext explorer{*program, images, formImages, settings, dialogs};
     explorer.Plugins = &program->Plugins();
     explorer.Languages = &languages;
+    explorer.Messages = &messages;
     window.OpenExplorer = [&](dorv::TkxMedia& media) {
       dorv::ShowMediaExplorer(explorer, media, {}, &window);
     };

@@ -52,7 +52,11 @@ const char* const kNewFile =
     "ColumnNameWidth=236\n"
     "ColumnTypeWidth=159\n"
     "ColumnSizeWidth=68\n"
-    "ColumnDateWidth=89\n";
+    "ColumnDateWidth=89\n"
+    "[MainWindow]\n"
+    "ColumnNameWidth=0\n"
+    "ColumnTypeWidth=0\n"
+    "ColumnSizeWidth=0\n";
 
 }  // namespace
 

@@ -3,12 +3,30 @@
 # a window manager, driven by keyboard and mouse through xdotool:
 #   first start (language, splash, new catalog), add a media from a folder
 #   holding a ZIP, explore into the ZIP, search, sort, export, switch to
-#   German, quit, start again.
-# It checks what a script can see (window titles, files written, exit status)
-# and saves a screenshot of every step into the screenshot folder.
+#   the next language, quit, start again.
+# It checks what a script can see (window titles, files written, the order of
+# the exported rows after a click on a column header, exit status and how
+# long the program lives after its window closed) and saves a screenshot of
+# every step into the screenshot folder.
 #
-# usage: journey.sh <folder of dorv, plugins/ and Languages/> <screenshot folder>
+# usage: journey.sh <folder of dorv, plugins/ and Languages/> <screenshot folder> [en|de|pt]
+# The language is the one chosen at the first start (default en); the switch
+# later goes to the next one (en -> de -> pt -> en). JOURNEY_SCREEN sets the
+# size of the virtual screen (default 1600x1000; 1024x768 for a small one).
 set -u
+LANGUAGE=${3:-en}
+case $LANGUAGE in
+  en) DOWN=0 ID=1033 TOOLS=alt+t T_LANG="^Select Language" T_NEW="^New Catalog" T_ADD="^Add Media"
+      T_EXPLORER="^Media Explorer" T_SEARCH="^Search Matches" T_EXPORT="Export"
+      NEXT_KEYS="Down" NEXT_ID=1031 NEXT_SEARCH="^Suchergebnisse" ;;
+  de) DOWN=1 ID=1031 TOOLS=alt+e T_LANG="^Sprache wählen" T_NEW="^Neuer Katalog" T_ADD="^Medium zur Datenbank"
+      T_EXPLORER="^Medien-Explorer" T_SEARCH="^Suchergebnisse" T_EXPORT="Exportieren"
+      NEXT_KEYS="Down" NEXT_ID=1046 NEXT_SEARCH="^Resultados da Pesquisa" ;;
+  pt) DOWN=2 ID=1046 TOOLS=alt+f T_LANG="^Selecionar Idioma" T_NEW="^Novo Catálogo" T_ADD="^Adicionar Mídia"
+      T_EXPLORER="^Explorador de Mídia" T_SEARCH="^Resultados da Pesquisa" T_EXPORT="Exportar"
+      NEXT_KEYS="Up Up" NEXT_ID=1033 NEXT_SEARCH="^Search Matches" ;;
+  *) echo "journey: unknown language $LANGUAGE"; exit 1 ;;
+esac
 
 BIN=$(cd "$1" && pwd)
 SHOTS=$2
@@ -93,7 +111,7 @@ for n in $(seq 91 160); do
   fi
 done
 [ -n "${DISPLAYNUM:-}" ] || { echo "journey: no free display number"; exit 1; }
-Xvfb ":$DISPLAYNUM" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$DISPLAYNUM" -screen 0 "${JOURNEY_SCREEN:-1600x1000}x24" -nolisten tcp >/dev/null 2>&1 &
 XPID=$!
 export DISPLAY=":$DISPLAYNUM"
 for ((i = 0; i < 50; i++)); do
@@ -128,13 +146,22 @@ start() {
   APPPID=$!
 }
 stop() {  # closes the main window as the window manager does; checks the exit
-  local id=$1 i
+  local id=$1 i start
   xdotool windowactivate --sync "$id" 2>/dev/null
-  keys alt+F4
-  for ((i = 0; i < 100; i++)); do
+  xdotool key alt+F4
+  start=$(date +%s%N)
+  # The window goes first, then the process: the time between is reported.
+  for ((i = 0; i < 1000; i++)); do
+    xdotool search --onlyvisible --name "^Dorv " 2>/dev/null | grep -qx "$id" || break
     kill -0 "$APPPID" 2>/dev/null || break
-    sleep 0.1
+    sleep 0.01
   done
+  local gone=$(date +%s%N)
+  for ((i = 0; i < 1000; i++)); do
+    kill -0 "$APPPID" 2>/dev/null || break
+    sleep 0.01
+  done
+  echo "journey: the program ended $(( ($(date +%s%N) - gone) / 1000000 )) ms after its window closed ($(( (gone - start) / 1000000 )) ms to close it)"
   if kill -0 "$APPPID" 2>/dev/null; then
     fail "the program still runs 10 s after its window was closed"
     kill "$APPPID"
@@ -148,17 +175,25 @@ stop() {  # closes the main window as the window manager does; checks the exit
 # ---- first start -------------------------------------------------------------
 start
 id=$(expectwin "^Select Language") && {
+  for ((i = 0; i < DOWN; i++)); do keys Down; done
   shot first_start_language
   keys Return
 }
-# The splash closes on a key.
+# The splash closes on a key, or by itself after a while: a key pressed once
+# it has gone would cancel the next dialog.
+splashkey() {
+  local id
+  id=$(xdotool search --onlyvisible --name "^Dorv$" 2>/dev/null | tail -1)
+  [ -n "$id" ] && xdotool windowactivate --sync "$id" key Escape 2>/dev/null
+  sleep 0.3
+}
 if waitwin "^Dorv$" 10 >/dev/null; then
   shot splash
-  keys Escape
+  splashkey
 else
   fail "no splash"
 fi
-id=$(expectwin "^New Catalog" 30) && {
+id=$(expectwin "$T_NEW" 30) && {
   shot new_catalog
   typed "Home"
   keys Return
@@ -169,7 +204,7 @@ shot main_window_new_catalog
 
 # ---- add a media from the folder ------------------------------------------------
 keys F4
-if add=$(expectwin "^Add Media"); then
+if add=$(expectwin "$T_ADD"); then
   click "$add" 482 41   # the media name
   keys ctrl+a
   typed "Holiday"
@@ -183,7 +218,7 @@ if add=$(expectwin "^Add Media"); then
     shot media_added
     keys Escape  # No: the dialog closes
   fi
-  gonewin "^Add Media" || { fail "the add dialog stayed open"; keys Escape; }
+  gonewin "$T_ADD" || { fail "the add dialog stayed open"; keys Escape; }
 fi
 [ -s "$APP/Catalogs/Home.cat" ] || fail "nothing was catalogued"
 xdotool windowactivate --sync "$main" 2>/dev/null
@@ -191,7 +226,7 @@ shot main_window_media
 
 # ---- explore into the ZIP ----------------------------------------------------
 keys F12
-if explorer=$(expectwin "^Media Explorer"); then
+if explorer=$(expectwin "$T_EXPLORER"); then
   shot explorer
   typed "letters"
   keys Return
@@ -201,7 +236,7 @@ if explorer=$(expectwin "^Media Explorer"); then
   waitwin "letters.zip.Letters" 5 >/dev/null || fail "the explorer did not open the ZIP's folder"
   shot explorer_in_zip
   keys Escape
-  gonewin "^Media Explorer" || fail "Escape did not close the explorer"
+  gonewin "$T_EXPLORER" || fail "Escape did not close the explorer"
 fi
 
 # ---- search, sort, export ---------------------------------------------------------
@@ -209,11 +244,18 @@ xdotool windowactivate --sync "$main" 2>/dev/null
 keys space
 typed "txt"
 keys Return
-if search=$(expectwin "^Search Matches" 20); then
+if search=$(expectwin "$T_SEARCH" 20); then
   sleep 1
   shot search
+  # Two clicks on the "Name" header, apart enough not to be a double click:
+  # descending by name. The header lies right of the criteria panel, just
+  # below the tool bar.
+  click "$search" 360 72
+  sleep 0.6
+  click "$search" 360 72
+  shot search_sorted
   keys ctrl+e
-  if save=$(expectwin "Export" 10); then
+  if save=$(expectwin "$T_EXPORT" 10); then
     shot export_dialog
     keys ctrl+a
     typed "$WORK/hits"
@@ -222,36 +264,39 @@ if search=$(expectwin "^Search Matches" 20); then
   fi
   [ -s "$WORK/hits.csv" ] || fail "Export did not write hits.csv"
   grep -q "ann.txt" "$WORK/hits.csv" 2>/dev/null || fail "hits.csv lacks ann.txt"
+  order=$(tail -n +2 "$WORK/hits.csv" 2>/dev/null | cut -d, -f1 | tr -d '\r' | tr '\n' ' ')
+  [ "$order" = "notes.txt bob.txt ann.txt " ] || fail "hits.csv is not sorted by name, descending: $order"
   keys Escape
-  gonewin "^Search Matches" || fail "Escape did not close the search window"
+  gonewin "$T_SEARCH" || fail "Escape did not close the search window"
 fi
 
-# ---- German ---------------------------------------------------------------------
+# ---- the next language ---------------------------------------------------------
 xdotool windowactivate --sync "$main" 2>/dev/null
-keys alt+t
+keys "$TOOLS"  # the Tools menu; its first entry is the language
 keys Return
-if lang=$(expectwin "^Select Language"); then
-  keys Down
+if lang=$(expectwin "$T_LANG"); then
+  keys $NEXT_KEYS
   shot language_dialog
   keys Return
 fi
 sleep 0.5
 waitwin "^Dorv " >/dev/null
-shot main_window_german
+shot main_window_switched
 stop "$main"
-grep -q "LanguageID=1031" "$APP/Dorv.Ini" || fail "German was not kept in Dorv.Ini"
+grep -q "LanguageID=$NEXT_ID" "$APP/Dorv.Ini" || fail "the new language was not kept in Dorv.Ini"
 
 # ---- started again --------------------------------------------------------------
 start
-waitwin "^Dorv$" 10 >/dev/null && keys Escape  # the splash
+waitwin "^Dorv$" 10 >/dev/null && splashkey
 main=$(expectwin "^Dorv ") && {
   xdotool search --onlyvisible --name "^Select Language" >/dev/null 2>&1 &&
     fail "the language was asked again"
-  shot restart_german
+  shot restart_switched
   keys F3
-  if search=$(expectwin "^Suchergebnisse"); then
-    shot search_german
+  if search=$(expectwin "$NEXT_SEARCH"); then
+    shot search_switched
     keys Escape
+    gonewin "$NEXT_SEARCH" || fail "Escape did not close the search window"
   fi
   stop "$main"
 }

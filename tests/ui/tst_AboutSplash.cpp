@@ -5,6 +5,8 @@
 
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
+#include "TestSupport.h"
+#include "common/ReadmeQt.h"
 #include "forms/frmAbout.h"
 #include "forms/frmSplash.h"
 
@@ -104,10 +106,45 @@ class TestAboutSplash : public QObject {
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QTest::mouseClick(about.Label9, Qt::LeftButton);
+    QCOMPARE(dialogs.OpenedUrls.size(), size_t(1));
+    QCOMPARE(dialogs.OpenedUrls[0].scheme(), QStringLiteral("mailto"));
+    // The guide link opens the README of this copy, and is not shown when
+    // the copy has none.
+    const QUrl guide = ReadmeUrl();
+    QCOMPARE(about.Label4->isVisible(), !guide.isEmpty());
+    if (guide.isEmpty()) return;
     QTest::mouseClick(about.Label4, Qt::LeftButton);
     QCOMPARE(dialogs.OpenedUrls.size(), size_t(2));
-    QCOMPARE(dialogs.OpenedUrls[0].scheme(), QStringLiteral("mailto"));
-    QVERIFY(dialogs.OpenedUrls[1].scheme().startsWith(QStringLiteral("http")));
+    QCOMPARE(dialogs.OpenedUrls[1], guide);
+  }
+
+  // The README beside the program (a build tree, a portable copy) or in the
+  // documents of an install, found from the language folder.
+  void guideFoundInBuildTreeAndInstall_data() {
+    QTest::addColumn<QString>("languages");
+    QTest::addColumn<QString>("readme");  // empty: none written
+    QTest::newRow("build tree") << "bin/Languages"
+                                << "bin/README.md";
+    QTest::newRow("install") << "usr/share/dorv/Languages"
+                             << "usr/share/doc/dorv/README.md";
+    QTest::newRow("none") << "opt/share/dorv/Languages"
+                          << "";
+  }
+  void guideFoundInBuildTreeAndInstall() {
+    QFETCH(QString, languages);
+    QFETCH(QString, readme);
+    test::TempDir dir;
+    QVERIFY(QDir().mkpath(QString::fromStdString(dir.Path()) + "/" + languages));
+    if (!readme.isEmpty()) {
+      QVERIFY(QDir().mkpath(QFileInfo(QString::fromStdString(dir / readme.toStdString())).path()));
+      test::WriteFile(dir / readme.toStdString(), "# Dorv\n");
+    }
+    const QUrl url = ReadmeUrlFor(dir / languages.toStdString());
+    if (readme.isEmpty()) {
+      QVERIFY(url.isEmpty());
+    } else {
+      QCOMPARE(url, QUrl::fromLocalFile(QString::fromStdString(dir / readme.toStdString())));
+    }
   }
 
   void aboutClosesWithCloseEnterOrEsc_data() {

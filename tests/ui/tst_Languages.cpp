@@ -106,11 +106,12 @@ class TestLanguages : public QObject {
     TFormMain& form = f.Start();
     TFormLanguage language(*f.languages_, f.dialogs_);
     TFormAbout about(f.dialogs_);
+    TFormInsertMedia insertMedia(f.dialogs_, f.images_, f.program_->MediaBase());
     QHash<QString, QWidget*> windows{{"TFormMain", &form},
                                      {"TFormNewCatalog", form.FormNewCatalog},
                                      {"TFormCatFolder", form.FormCatFolder},
                                      {"TFormEditMedia", form.FormEditMedia},
-                                     {"TFormInsertMedia", form.FormInsertMedia},
+                                     {"TFormInsertMedia", &insertMedia},
                                      {"TFormLanguage", &language},
                                      {"TFormAbout", &about}};
     QHash<QString, QStringList> keysBySection;

@@ -2,6 +2,7 @@
 // catalog tree and media list, the commands and their enabling rules.
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -273,6 +274,42 @@ class TestMainWindow : public QObject {
     QCOMPARE(form.StatusText(1), QStringLiteral("Medias: 0"));
     QCOMPARE(fs::file_size(f.Data("Catalogs/Solo.dat")), uintmax_t(0));
     QCOMPARE(fs::file_size(f.Data("Catalogs/Solo.cat")), uintmax_t(0));
+  }
+
+  // A catalog inside a folder shows its whole name: the tree widens (up to
+  // 40% of the window) or scrolls sideways, and the tooltip holds the name.
+  void catalogNamesInFoldersAreNotCut() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Holiday Photographs/Summer in Portugal 2023"),
+                 {Media("Disc 1", 10)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Holiday Photographs\\Summer in Portugal 2023");
+    QTreeWidgetItem* item = f.Item("Catalogs\\Holiday Photographs\\Summer in Portugal 2023");
+    QVERIFY(item);
+    const QRect row = form.treeCatalogs->visualItemRect(item);
+    const int text = form.treeCatalogs->fontMetrics().horizontalAdvance(item->text(0));
+    QVERIFY2(form.treeCatalogs->columnWidth(0) >=
+                 row.left() + form.treeCatalogs->iconSize().width() + text,
+             qPrintable(QString::number(form.treeCatalogs->columnWidth(0))));
+    QCOMPARE(item->toolTip(0), item->text(0));
+  }
+
+  // The media list's widths outlive the program; a first start fits them.
+  void mediaListWidthsAreKeptOverARestart() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Solo"), {Media("A rather long media name", 10)});
+    TFormMain& form = f.Start();
+    QHeaderView* header = form.lvMedias->horizontalHeader();
+    const QString name = form.MediaList->index(0, 0).data().toString();
+    QVERIFY(header->sectionSize(0) >= form.lvMedias->fontMetrics().horizontalAdvance(name));
+    const int widths[3] = {header->sectionSize(0) + 57, header->sectionSize(1) + 31,
+                           header->sectionSize(2) + 13};
+    for (int c = 0; c < 3; ++c) header->resizeSection(c, widths[c]);
+    TFormMain& again = f.Start();
+    for (int c = 0; c < 3; ++c)
+      QCOMPARE(again.lvMedias->horizontalHeader()->sectionSize(c), widths[c]);
   }
 
   void deletingACatalogMovesItToTheTrash() {

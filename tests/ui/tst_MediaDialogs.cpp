@@ -46,6 +46,7 @@ class TestMediaDialogs : public QObject {
     record.MediaTypeText = "DVD-ROM - DVD+R";
     record.Comments = "photos";
     record.DriveLetter = '/';
+    record.SerialNumber = "1a2b-3c4d";
     const MediaRecord original = record;
     dialogs.DialogScripts.push_back([](QDialog& d) {
       auto& dlg = static_cast<TFormEditMedia&>(d);
@@ -53,7 +54,7 @@ class TestMediaDialogs : public QObject {
       SaveScreenshot(d, QStringLiteral("dialog_edit_media"));
       return int(QDialog::Rejected);
     });
-    QVERIFY(!dialog.Edit(record));
+    QVERIFY(!dialog.Edit(record, "/media/ann/BACKUP"));
     QVERIFY(record == original);  // cancelled: unchanged
     QCOMPARE(dialog.cboMediaType->currentText(), QStringLiteral("DVD-ROM"));
     QCOMPARE(Items(*dialog.cboSubTypes),
@@ -62,7 +63,14 @@ class TestMediaDialogs : public QObject {
     QCOMPARE(dialog.txtMediaSubType->text(), QStringLiteral("DVD-ROM - DVD+R"));  // left alone
     QCOMPARE(dialog.txtMediaName->text(), QStringLiteral("Backup"));
     QCOMPARE(dialog.txtMediaComments->text(), QStringLiteral("photos"));
-    QCOMPARE(dialog.Drive1->text(), QStringLiteral("/"));
+    // What identifies the media here, shown only: no drive letter on Linux.
+    QCOMPARE(dialog.Drive1->text(), QStringLiteral("1a2b-3c4d"));
+    QCOMPARE(dialog.edtMountPoint->text(), QStringLiteral("/media/ann/BACKUP"));
+    QVERIFY(dialog.Drive1->isReadOnly());
+    QVERIFY(dialog.edtMountPoint->isReadOnly());
+    QVERIFY(!dialog.Edit(record));
+    QVERIFY(dialog.edtMountPoint->text().isEmpty());
+    QCOMPARE(dialog.edtMountPoint->placeholderText(), QStringLiteral("not mounted"));
   }
 
   void pickingATypeComposesTheTypeText_data() {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -27,6 +28,7 @@
 #include "common/kxImagesQt.h"
 #include "controls/ImageEdit.h"
 #include "explorer/FolderListModelQt.h"
+#include "explorer/frmFindName.h"
 #include "explorer/frmMediaViewer.h"
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
@@ -58,6 +60,14 @@ test::TestMedia RecordedNames() {
   test::TestMedia m{"Names"};
   m.root = {FolderLine("a,b")};
   m.blocks = {{"a,b", {FileLine("x_y.txt", 1)}}};
+  return m;
+}
+
+// A short name first, then the long names cameras give.
+test::TestMedia CameraNames() {
+  test::TestMedia m{"Camera"};
+  m.root = {FileLine("a.jpg", 1), FileLine("IMG_20230101_123456.jpg", 2),
+            FileLine("IMG_20230101_123457.jpg", 3)};
   return m;
 }
 
@@ -133,7 +143,7 @@ class TestMediaViewer : public QObject {
     program_ = std::make_unique<TkxProgram>(dir_->Path(), nullptr, test::PluginsDir());
     QVERIFY(program_->Plugins().IsArchiveFile("x.zip"));
     test::WriteCatalog(program_->CatalogsDir() + "/Test",
-                       {test::SampleMediaCd1(), Damaged(), RecordedNames()});
+                       {test::SampleMediaCd1(), Damaged(), RecordedNames(), CameraNames()});
     program_->CatalogsRoot().LoadCatalogFromDisk();
     images_ = std::make_unique<TkxImages>();
     formImages_ = std::make_unique<TFormImages>();
@@ -151,7 +161,7 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.StatusText(0), QStringLiteral("Dir: \\"));
     QCOMPARE(v.StatusText(1), QStringLiteral("Files : 1"));
     QCOMPARE(v.StatusText(2), QStringLiteral("Dirs: 2"));
-    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1.000 Bytes  (0 MB)"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,000 Bytes  (0 MB)"));
     QCOMPARE(SelectedName(), QStringLiteral("Data"));
     QCOMPARE(v.lvDetails->model()->index(0, mlcSize).data().toString(), QStringLiteral("<DIR>"));
     QCOMPARE(v.lvDetails->model()->index(2, mlcModified).data().toString(),
@@ -194,7 +204,7 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.StatusText(0), QStringLiteral("Dir: Data\\"));
     QCOMPARE(v.StatusText(1), QStringLiteral("Files : 2"));
     QCOMPARE(v.StatusText(2), QStringLiteral("Dirs: 1"));
-    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1.572.864 Bytes  (1 MB)"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,572,864 Bytes  (1 MB)"));
     QCOMPARE(v.windowTitle(), QStringLiteral("Media Explorer - CD1:\\Data"));
     QCOMPARE(v.PathBox->ImageIndex(), images_->FolderImageIndex());
     const int photos = RowOf("Photos");
@@ -322,7 +332,7 @@ class TestMediaViewer : public QObject {
     QTest::keyClick(v.lvDetails, Qt::Key_Space);
     QCOMPARE(dialogs_.DialogsShown, QStringList{"FormMediaProperties"});
     QCOMPARE(files, QStringLiteral("4"));
-    QCOMPARE(bytes, QStringLiteral("1.573.164 Bytes  (") +
+    QCOMPARE(bytes, QStringLiteral("1,573,164 Bytes  (") +
                         QString::fromStdString(FormatByteSize(1573164)) + ")");
     QCOMPARE(zips, QStringLiteral("1"));
     QCOMPARE(inZip, QStringLiteral("3"));
@@ -343,7 +353,7 @@ class TestMediaViewer : public QObject {
     v.acProperties->trigger();
     QCOMPARE(name, QStringLiteral("Multiple..."));
     QCOMPARE(files, QStringLiteral("2"));
-    QCOMPARE(compressed, QStringLiteral("1.048.576 Bytes  (1 MB)"));
+    QCOMPARE(compressed, QStringLiteral("1,048,576 Bytes  (1 MB)"));
   }
 
   void nodeProperties() {
@@ -501,8 +511,75 @@ class TestMediaViewer : public QObject {
     QTest::keyClick(v.lvDetails, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(v.lvDetails, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Data\r\nEmpty\r\nreadme.txt"));
+    // Ctrl+F asks what to find (the scripted answer here: Cancel).
     QTest::keyClick(v.lvDetails, Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(v.SelectedRows().empty());
+    QCOMPARE(dialogs_.DialogsShown.value(dialogs_.DialogsShown.size() - 1),
+             QStringLiteral("FormFindName"));
+    QCOMPARE(v.SelectedRows().size(), size_t(3));
+  }
+
+  // "Find..." from the list's right-click menu and F3 select the next row
+  // whose name holds the typed text, ignoring case and wrapping round.
+  void findSelectsTheNextNameHoldingTheText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");  // after the menu, then after each F3
+    QTest::newRow("wraps round") << "E" << QStringList{"Empty", "readme.txt", "Empty"};
+    QTest::newRow("one hit") << ".TXT" << QStringList{"readme.txt", "readme.txt"};
+    QTest::newRow("none") << "zzz" << QStringList{"Data"};
+  }
+  void findSelectsTheNextNameHoldingTheText() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    TFormMediaViewer& v = Open();
+    QAbstractItemView* view = v.ListView();
+    test::ClickIndex(*view, view->model()->index(0, 0));
+    dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      auto& form = static_cast<TFormFindName&>(d);
+      form.show();
+      QTest::keyClicks(form.edtFind, text);
+      QTest::keyClick(form.edtFind, Qt::Key_Return);
+      return form.result();
+    });
+    // A right click on a row, as the platform delivers it, then "Find..."
+    // clicked in the menu.
+    const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(v.acFind).center());
+    QTRY_VERIFY(dialogs_.DialogsShown.contains(QStringLiteral("FormFindName")));
+    for (int i = 0; i < found.size(); ++i) {
+      if (i > 0) QTest::keyClick(view, Qt::Key_F3);
+      QCOMPARE(SelectedName(), found[i]);
+    }
+    if (text == QLatin1String("zzz")) {
+      QCOMPARE(dialogs_.Messages.size(), size_t(1));
+      QCOMPARE(dialogs_.Messages[0].Text,
+               QStringLiteral("No name in this folder contains \"zzz\"."));
+    } else {
+      QVERIFY(dialogs_.Messages.empty());
+    }
+  }
+
+  // The icon and list views give every cell the room of the widest name, not
+  // the first row's.
+  void iconAndListViewsShowWholeNames() {
+    TFormMediaViewer& v = Open(3);
+    const QFontMetrics metrics(v.lvIcons->font());
+    const int widest = metrics.horizontalAdvance(QStringLiteral("IMG_20230101_123456.jpg"));
+    for (int style : {0, 2}) {
+      QTest::mouseClick(v.ToolButton6, Qt::LeftButton);
+      QCOMPARE(v.ViewStyle(), style);
+      const QRect cell = v.lvIcons->visualRect(v.lvIcons->model()->index(1, 0));
+      QVERIFY2(cell.width() >= widest, qPrintable(QString::number(cell.width())));
+      SaveScreenshot(
+          v, style == 0 ? QStringLiteral("explorer_large_icons") : QStringLiteral("explorer_list"));
+    }
+    QCOMPARE(v.lvIcons->model()->index(1, 0).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("IMG_20230101_123456.jpg"));
+    settings_ = TkxSettings();
   }
 
   void widthsKeptInTheSettings() {

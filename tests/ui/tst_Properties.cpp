@@ -67,7 +67,7 @@ class TestProperties : public QObject {
   }
 
   void numberTexts() {
-    QCOMPARE(GroupedText(1234567), QStringLiteral("1.234.567"));
+    QCOMPARE(GroupedText(1234567), QStringLiteral("1,234,567"));
     QCOMPARE(GigabyteText(5368709120), QStringLiteral("5.00"));
     QCOMPARE(MegabyteCount(1572864), QStringLiteral("2"));  // 1.5 to the even 2
     QCOMPARE(MegabyteCount(2621440), QStringLiteral("2"));  // 2.5 to the even 2
@@ -75,7 +75,7 @@ class TestProperties : public QObject {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QCOMPARE(GigabyteText(5368709120), QStringLiteral("5,00"));
     QCOMPARE(GigabyteText(1100LL * 1073741824), QStringLiteral("1.100,00"));
-    QCOMPARE(GroupedText(1234567), QStringLiteral("1.234.567"));  // whatever the locale
+    QCOMPARE(GroupedText(1234567), QStringLiteral("1.234.567"));  // German groups
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(GigabyteText(1100LL * 1073741824), QStringLiteral("1,100.00"));
   }
@@ -94,34 +94,34 @@ class TestProperties : public QObject {
     QCOMPARE(form.lblName->text(), QStringLiteral("Backup 2024"));
     QCOMPARE(form.lblLabel->text(), QStringLiteral("BACKUP"));
     QCOMPARE(form.lblSerial->text(), QStringLiteral("1a2b-3c4d"));
-    QCOMPARE(form.lblFiles->text(), QStringLiteral("1.234.567"));
-    QCOMPARE(form.lblDirs->text(), QStringLiteral("4.321"));
-    QCOMPARE(form.lblFree->text(), QStringLiteral("5.368.709.120 Bytes   (5.00 GB)"));
-    QCOMPARE(form.lblSize->text(), QStringLiteral("3.221.225.472 Bytes   (") +
+    QCOMPARE(form.lblFiles->text(), QStringLiteral("1,234,567"));
+    QCOMPARE(form.lblDirs->text(), QStringLiteral("4,321"));
+    QCOMPARE(form.lblFree->text(), QStringLiteral("5,368,709,120 Bytes   (5.00 GB)"));
+    QCOMPARE(form.lblSize->text(), QStringLiteral("3,221,225,472 Bytes   (") +
                                        QString::fromStdString(FormatByteSize(3 * 1073741824LL)) +
                                        ")");
     QCOMPARE(form.lblCatalog->text(), QStringLiteral("Catalogs\\Music\\Rock"));
-    QCOMPARE(form.lblMediaSizeInCatalog->text(), QStringLiteral("1.000 Bytes"));
+    QCOMPARE(form.lblMediaSizeInCatalog->text(), QStringLiteral("1,000 Bytes"));
     QVERIFY(form.lblDate->text().contains(QStringLiteral("12:30:00")));
     QCOMPARE(form.lblType->text(), QStringLiteral("Hard Disk"));
     QCOMPARE(form.txtComments->toPlainText(), QStringLiteral("Photos of the summer"));
     QCOMPARE(form.txtComments->toolTip(), QStringLiteral("Photos of the summer"));
     QCOMPARE(form.lblTotalZip->text(), QStringLiteral("12"));
-    QCOMPARE(form.lblTotalFilesZip->text(), QStringLiteral("3.456"));
+    QCOMPARE(form.lblTotalFilesZip->text(), QStringLiteral("3,456"));
     QCOMPARE(form.lblTotalDirsZip->text(), QStringLiteral("78"));
     QCOMPARE(form.lblTotalSizeZipCompressed->text(),
-             QStringLiteral("1.073.741.824 Bytes   (1.00 GB)"));
+             QStringLiteral("1,073,741,824 Bytes   (1.00 GB)"));
     QCOMPARE(form.lblTotalSizeZipUncompressed->text(),
-             QStringLiteral("2.147.483.648 Bytes   (2.00 GB)"));
-    QCOMPARE(form.lblTotaMedialFilesZip->text(), QStringLiteral("1.238.023"));
-    QCOMPARE(form.lblTotalMediaDirsZip->text(), QStringLiteral("4.399"));
+             QStringLiteral("2,147,483,648 Bytes   (2.00 GB)"));
+    QCOMPARE(form.lblTotaMedialFilesZip->text(), QStringLiteral("1,238,023"));
+    QCOMPARE(form.lblTotalMediaDirsZip->text(), QStringLiteral("4,399"));
     QCOMPARE(form.lblTotalMediaSizeZipCompressed->text(), form.lblSize->text());
     QCOMPARE(form.lblTotalMediaSizeZipUnCompressed->text(),
-             QStringLiteral("4.294.967.296 Bytes  (4.00 GB)"));
-    QCOMPARE(form.lblMediaStart->text(), QStringLiteral("1.000"));
-    QCOMPARE(form.lblMediaEnd->text(), QStringLiteral("1.999"));
+             QStringLiteral("4,294,967,296 Bytes  (4.00 GB)"));
+    QCOMPARE(form.lblMediaStart->text(), QStringLiteral("1,000"));
+    QCOMPARE(form.lblMediaEnd->text(), QStringLiteral("1,999"));
     QCOMPARE(form.lblMediaTreeStart->text(), QStringLiteral("0"));
-    QCOMPARE(form.lblMediaTreeEnd->text(), QStringLiteral("1.234"));
+    QCOMPARE(form.lblMediaTreeEnd->text(), QStringLiteral("1,234"));
     QCOMPARE(form.PageControl1->count(), 4);  // and the breakdown by kind
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -146,18 +146,18 @@ class TestProperties : public QObject {
         << "3;1;2048;0;0;0;1;1048576"
         << QStringList{"3",
                        "1",
-                       "2.048 Bytes  (" + QString::fromStdString(FormatByteSize(2048)) + ")",
+                       "2,048 Bytes  (" + QString::fromStdString(FormatByteSize(2048)) + ")",
                        "1",
-                       "1.048.576 Bytes  (1 MB)",
+                       "1,048,576 Bytes  (1 MB)",
                        "0 Bytes  (0 MB)"};
     QTest::newRow("halves to even")
         << "1234567;2;0;10;4;2621440;3;1572864"
-        << QStringList{"1.234.567",
+        << QStringList{"1,234,567",
                        "2",
                        "0 Bytes  (" + QString::fromStdString(FormatByteSize(0)) + ")",
                        "3",
-                       "1.572.864 Bytes  (2 MB)",
-                       "2.621.440 Bytes  (2 MB)"};
+                       "1,572,864 Bytes  (2 MB)",
+                       "2,621,440 Bytes  (2 MB)"};
   }
 
   void contentStats() {

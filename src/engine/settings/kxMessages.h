@@ -66,6 +66,13 @@
   X(SAnd, "And")                                                                      \
   X(SCreateCatFolder, "Create CAT Folder")                                            \
   X(SFolderName, "Folder Name:")                                                      \
+  X(SDeletingMedia, "Deleting the media %0:s and compacting the catalog...")          \
+  X(SWritingFile, "Writing %0:s ...")                                                 \
+  X(SFindName, "Find the next name containing:")                                      \
+  X(SNameNotFound, "No name in this folder contains \"%0:s\".")                       \
+  X(SFolderNotInMedia, "The folder %0:s is not in the media %1:s.")                   \
+  X(SDir, "Dir")                                                                      \
+  X(STotalFileSize, "Total File Size")                                                \
   X(SArchivesCutShort,                                                                \
     "The listing of these archives was cut short by a bound (entries, size, time or " \
     "nesting depth); what was read before it is catalogued:")                         \

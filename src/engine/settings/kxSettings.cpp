@@ -13,6 +13,7 @@ constexpr const char* kDorv = "Dorv";
 constexpr const char* kContent = "ContentExplorer";
 constexpr const char* kSearch = "SearchExplorer";
 constexpr const char* kMedia = "MediaExplorer";
+constexpr const char* kMain = "MainWindow";
 
 // A byte-sized value keeps the low eight bits of what the file holds, as the byte it is
 // held in does; 300 becomes 44.
@@ -57,6 +58,11 @@ void VisitKeys(Ini& ini, Settings& s, Visitor&& v) {
   v.Int(ini, kMedia, "ColumnTypeWidth", m.ColumnWidths[mcType], 159);
   v.Int(ini, kMedia, "ColumnSizeWidth", m.ColumnWidths[mcSize], 68);
   v.Int(ini, kMedia, "ColumnDateWidth", m.ColumnWidths[mcDate], 89);
+
+  auto& ml = s.MediaList;
+  v.Int(ini, kMain, "ColumnNameWidth", ml.ColumnWidths[0], 0);
+  v.Int(ini, kMain, "ColumnTypeWidth", ml.ColumnWidths[1], 0);
+  v.Int(ini, kMain, "ColumnSizeWidth", ml.ColumnWidths[2], 0);
 
   v.Int(ini, kDorv, "LanguageID", s.LanguageID, -1);
   // Written twice by tradition; the second write leaves the file as the first one made it.

@@ -16,6 +16,7 @@
 //                     ColumnMediaWidth=53  ColumnPathWidth=115
 //   [MediaExplorer]   ColumnNameWidth=236  ColumnTypeWidth=159  ColumnSizeWidth=68
 //                     ColumnDateWidth=89
+//   [MainWindow]      ColumnNameWidth=0  ColumnTypeWidth=0  ColumnSizeWidth=0
 //   [Dorv]            LanguageID=-1  LastDrive (again, same value)  CatalogPathName=
 // Integers are decimal (0x-hexadecimal is read too), booleans "1"/"0" (any other integer
 // reads as true), a value of the wrong form reads as its key's default.
@@ -93,6 +94,12 @@ class TkxSettings {
   struct {
     std::array<int, 4> ColumnWidths{236, 68, 159, 89};
   } MediaExplorer;
+
+  // [MainWindow]: widths of the media list's name, type and size columns; 0 until the user
+  // has run the program once (the columns then fit their content).
+  struct {
+    std::array<int, 3> ColumnWidths{0, 0, 0};
+  } MediaList;
 
   // Reads every key with its default into the values. A missing or unreadable file, section
   // or key gives the defaults; this never raises.

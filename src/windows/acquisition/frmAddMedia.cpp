@@ -18,7 +18,9 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 
 #include "acquisition/frmAddingMedia.h"
 #include "acquisition/frmSelectComments.h"
@@ -28,6 +30,7 @@
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
 #include "common/MediaLocatorQt.h"
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "common/kxImagesQt.h"
 #include "kxEngine/kxCatalogBase.h"
@@ -355,7 +358,44 @@ void TFormAddMedia::FormClose() {
   context_.Settings.LastDrive = currentDrive_.empty() ? std::string("-") : currentDrive_;
 }
 
+void TFormAddMedia::FitTexts() {
+  // The texts of the chosen language are longer than the English ones the
+  // places were made for: each label and button gets the width its text
+  // needs, and the row of comment buttons moves along.
+  auto widen = [](QWidget* w, int limit) {
+    w->resize(std::min(std::max(w->width(), w->sizeHint().width()), limit - w->x()), w->height());
+  };
+  for (QWidget* w : std::initializer_list<QWidget*>{Label1, RadioButton1, optNameAsLabel})
+    widen(w, GroupBox2->width() - 10);
+  widen(optNameAsNumber, cmdRefresh->x() - 4);
+  widen(lblSubType, cboSubTypes->x() - 4);
+  widen(chkPlugins,
+        lblPluginWarning->isVisible() ? lblPluginWarning->x() - 4 : btnPlugins->x() - 4);
+  // The add button gives up room on its left (its text is cut to fit anyway).
+  const int addRight = cmdAdd->x() + cmdAdd->width();
+  const QString addPrefix = Msg(msg::SAddFromDrive).remove(QLatin1Char('&'));
+  const int addMin = std::max(160, cmdAdd->fontMetrics().horizontalAdvance(addPrefix) + 90);
+  widen(chkDirsOnly, addRight - addMin);
+  widen(CheckBox1, addRight - addMin);
+  const int addLeft = std::max(
+      cmdAdd->x(),
+      std::max(chkDirsOnly->x() + chkDirsOnly->width(), CheckBox1->x() + CheckBox1->width()) + 8);
+  cmdAdd->setGeometry(addLeft, cmdAdd->y(), addRight - addLeft, cmdAdd->height());
+  SetAddCaption();
+  QHeaderView* drives = List1->header();
+  for (int c : {colType, colUsed, colSerial})
+    drives->resizeSection(c, std::max(drives->sectionSize(c), drives->sectionSizeHint(c)));
+  Label2->resize(Label2->sizeHint().width(), Label2->height());
+  int x = Label2->x() + Label2->width() + 6;
+  for (QPushButton* b : {Button5, Button4, Button3, Button7}) {
+    const int width = std::max(b->width(), b->sizeHint().width());
+    b->setGeometry(x, b->y(), width, b->height());
+    x += width + 6;
+  }
+}
+
 void TFormAddMedia::showEvent(QShowEvent* event) {
+  FitTexts();
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   QDialog::showEvent(event);
 }
@@ -418,7 +458,7 @@ void TFormAddMedia::FillDriveList() {
     row->setText(colDrive, FromCatalogText(DecodeDriveField(NthField(5, line, ';'))));
     row->setText(colType, FromCatalogText(kind));
     row->setTextAlignment(colType, Qt::AlignCenter);
-    row->setText(colUsed, FromCatalogText(FormatByteSize(std::max<int64_t>(0, capacity - free))));
+    row->setText(colUsed, ByteSizeText(std::max<int64_t>(0, capacity - free)));
     row->setTextAlignment(colUsed, Qt::AlignRight | Qt::AlignVCenter);
     row->setText(colSerial, FromCatalogText(NthField(4, line, ';')));
     row->setText(colMountPoint, FromCatalogText(mountPoint));

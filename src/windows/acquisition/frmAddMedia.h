@@ -140,6 +140,7 @@ class TFormAddMedia : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void FitTexts();
   QString Msg(std::string_view name) const;
   void FillSubTypes(int type);
   void FillDriveList();

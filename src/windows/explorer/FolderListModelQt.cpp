@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "common/kxImagesQt.h"
 #include "explorer/kxMediaTree.h"
@@ -62,7 +63,7 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
           if (size == "<DIR>") return QStringLiteral("<DIR>");
           int64_t bytes = 0;
           std::from_chars(size.data(), size.data() + size.size(), bytes);
-          return QString::fromStdString(FormatByteSize(bytes));
+          return ByteSizeText(bytes);
         }
         case mlcType: {
           QString type;
@@ -81,6 +82,10 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
         images_.FileTypeInfo(IsFolder(r) ? std::string() : Caption(r), large_, type, icon);
         return images_.Icon(icon);
       }
+      return {};
+    case Qt::ToolTipRole:
+      // The icon and list views cut a name longer than their grid.
+      if (index.column() == mlcName) return FromCatalogText(Caption(r));
       return {};
     case Qt::TextAlignmentRole:
       if (index.column() == mlcSize) return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -28,12 +28,14 @@
 #include "archives/kxPlugins.h"
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
+#include "common/IconGridQt.h"
 #include "common/TextQt.h"
 #include "common/kxImagesQt.h"
 #include "controls/ImageEdit.h"
 #include "explorer/FolderListModelQt.h"
 #include "explorer/MediaTreeModelQt.h"
 #include "explorer/SizeMapView.h"
+#include "explorer/frmFindName.h"
 #include "forms/DorvInfo.h"
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
@@ -43,6 +45,7 @@
 #include "kxEngine/kxErrors.h"
 #include "program/kxProgram.h"
 #include "settings/LanguageQt.h"
+#include "settings/kxMessages.h"
 #include "settings/kxSettings.h"
 
 namespace dorv {
@@ -595,6 +598,7 @@ void TFormMediaViewer::ShowFolder(int32_t offset) {
       table_.SetLines(&listing_);
     });
     lvDetails->header()->setSortIndicatorShown(false);
+    FitIconGrid();
     // Size, type and date never show cut: widen them to the rows on screen.
     QHeaderView* header = lvDetails->header();
     for (int c = 1; c < 4; ++c) {
@@ -608,13 +612,15 @@ void TFormMediaViewer::ShowFolder(int32_t offset) {
   PathBox->SetText(FromCatalogText(location));
   SyncTreeImages();
   PathBox->SetImageIndex(PathBoxImage());
-  StatusPanels[0]->setText(QStringLiteral("Dir: ") + FromCatalogText(LastComponent(currentPath_)) +
-                           QLatin1Char('\\'));
-  StatusPanels[1]->setText(QStringLiteral("Files : ") + GroupedText(totals.Files));
-  StatusPanels[2]->setText(QStringLiteral("Dirs: ") + GroupedText(totals.Folders));
-  StatusPanels[3]->setText(QStringLiteral("Total File Size: ") + GroupedText(totals.Bytes) +
-                           QStringLiteral(" Bytes  (") + QString::number(totals.Bytes / 1048576) +
-                           QStringLiteral(" MB)"));
+  StatusPanels[0]->setText(MessageText(msg::SDir) + QStringLiteral(": ") +
+                           FromCatalogText(LastComponent(currentPath_)) + QLatin1Char('\\'));
+  StatusPanels[1]->setText(MessageText(msg::SFiles) + QStringLiteral(" : ") +
+                           GroupedText(totals.Files));
+  StatusPanels[2]->setText(MessageText(msg::SDirs) + QStringLiteral(": ") +
+                           GroupedText(totals.Folders));
+  StatusPanels[3]->setText(MessageText(msg::STotalFileSize) + QStringLiteral(": ") +
+                           GroupedText(totals.Bytes) + QStringLiteral(" Bytes  (") +
+                           QString::number(totals.Bytes / 1048576) + QStringLiteral(" MB)"));
   if (totals.Damaged) throw EkxError(kDamagedListingMessage);
   if (SizeMapShown()) {
     SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), context_.Program.Plugins(),
@@ -760,9 +766,9 @@ void TFormMediaViewer::GoToPath(const QString& text) {
   if (node) {
     SelectNode(node, true);
   } else {
-    context_.Dialogs.Error(this, QString::fromUtf8(DorvInfo.ProgramName),
-                           QStringLiteral("The folder %1 is not in the media %2.")
-                               .arg(text, FromCatalogText(media_->Name)));
+    context_.Dialogs.Error(
+        this, QString::fromUtf8(DorvInfo.ProgramName),
+        MessageText(msg::SFolderNotInMedia, {ToCatalogText(text), media_->Name}));
   }
   PathBox->SetFocus();
 }
@@ -889,9 +895,45 @@ void TFormMediaViewer::CopySelectedNames() {
   QApplication::clipboard()->setText(names.join(QStringLiteral("\r\n")));
 }
 
+QString TFormMediaViewer::MessageText(std::string_view name,
+                                      const std::vector<std::string>& args) const {
+  static const TkxMessages english;
+  const TkxMessages& messages = context_.Messages ? *context_.Messages : english;
+  return FromCatalogText(FormatMessageText(messages.Text(name), args));
+}
+
 void TFormMediaViewer::FindClick() {
-  listSelection_->clearSelection();
-  ListView()->setFocus();
+  QString title = acFind->text();
+  title.remove(QStringLiteral("...")).remove(QLatin1Char('&'));
+  TFormFindName form(title, MessageText(msg::SFindName), findText_, this);
+  if (context_.Dialogs.Exec(form) != QDialog::Accepted || form.Text().isEmpty()) {
+    ListView()->setFocus();
+    return;
+  }
+  findText_ = form.Text();
+  FindNext();
+}
+
+void TFormMediaViewer::FindNext() {
+  if (findText_.isEmpty()) return;
+  QAbstractItemView* view = ListView();
+  const int count = listModel_->rowCount();
+  const QModelIndex current = view->currentIndex();
+  const int start = current.isValid() ? current.row() : count - 1;
+  for (int step = 1; step <= count; ++step) {
+    const int row = (start + step) % count;
+    if (!FromCatalogText(listModel_->Caption(row)).contains(findText_, Qt::CaseInsensitive))
+      continue;
+    const QModelIndex index = listModel_->index(row, 0);
+    listSelection_->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(index);
+    view->setFocus();
+    return;
+  }
+  context_.Dialogs.Information(this, windowTitle(),
+                               MessageText(msg::SNameNotFound, {ToCatalogText(findText_)}));
+  view->setFocus();
 }
 
 void TFormMediaViewer::FoldersClick() {
@@ -912,15 +954,22 @@ void TFormMediaViewer::SetViewStyle(int style) {
     lvIcons->setWrapping(true);
     lvIcons->setIconSize(large ? QSize(kLargeIconSize, kLargeIconSize)
                                : QSize(kSmallIconSize, kSmallIconSize));
-    lvIcons->setGridSize(large ? QSize(96, 64) : QSize());
     lvIcons->setWordWrap(large);
     lvIcons->setMovement(QListView::Static);
     listModel_->SetLargeIcons(large);
+    FitIconGrid();
     lvView->setCurrentWidget(lvIcons);
   }
   if (style != 0) listModel_->SetLargeIcons(false);
   if (ToolButtonMap->isChecked()) lvView->setCurrentWidget(SizeMap);
   if (hadFocus) ListView()->setFocus();
+}
+
+void TFormMediaViewer::FitIconGrid() {
+  if (viewStyle_ == 3) return;
+  const bool large = viewStyle_ == 0;
+  lvIcons->setGridSize(
+      IconGridSize(*listModel_, lvIcons->font(), large, large ? kLargeIconSize : kSmallIconSize));
 }
 
 void TFormMediaViewer::StepViewStyle() {
@@ -987,6 +1036,10 @@ bool TFormMediaViewer::eventFilter(QObject* watched, QEvent* event) {
       }
     }
     if (mods != Qt::NoModifier) return false;
+    if (key->key() == Qt::Key_F3) {
+      FindNext();
+      return true;
+    }
     if (key->key() == Qt::Key_Space) {
       Guard([this] { ShowSelectionProperties(); });
       return true;

@@ -49,6 +49,7 @@ class TFolderListModel;
 class TMediaTreeModel;
 class TkxImages;
 class TkxMedia;
+class TkxMessages;
 class TkxMediaBase;
 class TkxPlugins;
 class TkxProgram;
@@ -72,6 +73,8 @@ struct TMediaExplorerContext {
   // Keeps the explorer and the dialogs it makes in the chosen language; null
   // leaves them in English.
   TLanguageManager* Languages = nullptr;
+  // The named texts of the chosen language; null: the built-in English ones.
+  const TkxMessages* Messages = nullptr;
 };
 
 class TFormMediaViewer : public QDialog {
@@ -136,13 +139,20 @@ class TFormMediaViewer : public QDialog {
   void ShowNodeProperties();
   void ShowSelectionProperties();
   void CopySelectedNames();
+  // "Find...": asks for a text, then finds it like FindNext.
   void FindClick();
+  // Selects the next row (after the current one, wrapping) whose name holds
+  // the text last asked for, ignoring case; says so when no name holds it.
+  void FindNext();
+  const QString& FindText() const { return findText_; }
   void FoldersClick();
   // 0 large icons, 1 small icons, 2 list, 3 details; stored in the settings.
   void SetViewStyle(int style);
   int ViewStyle() const { return viewStyle_; }
   // The View Style button: details -> large icons -> list -> details.
   void StepViewStyle();
+  // Sizes the cells of the icon and list views to the names shown.
+  void FitIconGrid();
   void ColumnClick(int column);
   // Shows the size map of the current folder in place of the list, or the
   // list again.
@@ -198,8 +208,11 @@ class TFormMediaViewer : public QDialog {
   TFormProperties& Properties();
   TFormMediaProperties& MediaProperties();
   void SaveColumnWidths();
+  // A named text of the chosen language with its arguments filled in.
+  QString MessageText(std::string_view name, const std::vector<std::string>& args = {}) const;
 
   TMediaExplorerContext context_;
+  QString findText_;
   std::unique_ptr<IMediaLocator> ownLocator_;
   std::unique_ptr<TFormProperties> ownProperties_;
   std::unique_ptr<TFormMediaProperties> ownMediaProperties_;

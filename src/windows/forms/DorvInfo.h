@@ -1,5 +1,5 @@
 // Who makes Dorv and where to find it: the texts of the splash, the about box
-// and the main window's web page entry. Change them here and only here.
+// and the main window's entry for the guide. Change them here and only here.
 #pragma once
 
 #ifndef DORV_VERSION
@@ -16,9 +16,8 @@ struct TDorvInfo {
   const char* ContactMail;  // opened as mailto: by that link
   const char* Tester1;      // the about box's "Testing:" names
   const char* Tester2;
-  const char* WebAddressText;  // the about box's web link as shown
-  const char* WebAddress;      // the page that link and the web page entry open
-  const char* WebPageCaption;  // the main window's menu entry for the web page
+  const char* GuideText;     // the about box's link to the guide (common/ReadmeQt.h)
+  const char* GuideCaption;  // the main window's menu entry that opens the guide
 };
 
 inline constexpr TDorvInfo DorvInfo{
@@ -29,9 +28,8 @@ inline constexpr TDorvInfo DorvInfo{
     "dorv@example.org",
     "The Dorv test suite",
     "Early users of Dorv",
-    "www.example.org/dorv",
-    "https://www.example.org/dorv",
-    "Dorv on the &Web",
+    "Dorv's guide (README)",
+    "Dorv's &Guide (README)",
 };
 
 }  // namespace dorv

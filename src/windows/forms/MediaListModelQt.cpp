@@ -1,5 +1,6 @@
 #include "forms/MediaListModelQt.h"
 
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "controls/ImageList.h"
 #include "kxEngine/kxCatalogs.h"
@@ -57,7 +58,7 @@ QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
       TkxMedia* media = MediaAt(index.row());
       if (!media) return {};
       if (index.column() == 1) return FromCatalogText(media->GetMediaTypeName());
-      if (index.column() == 2) return FromCatalogText(media->GetSizeText());
+      if (index.column() == 2) return ByteSizeText(media->Size);
       return FromCatalogText(media->Comments);
     }
     case Qt::DecorationRole: {

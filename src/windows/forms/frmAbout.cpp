@@ -10,6 +10,7 @@
 
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
+#include "common/ReadmeQt.h"
 #include "forms/DorvInfo.h"
 
 namespace dorv {
@@ -79,8 +80,8 @@ TFormAbout::TFormAbout(IDialogs& dialogs, QWidget* parent)
       MakeLabel(this, "Label3", QString::fromUtf8(DorvInfo.Tester1), black, false, col, 255, 280);
   Label6 =
       MakeLabel(this, "Label6", QString::fromUtf8(DorvInfo.Tester2), black, false, col, 279, 280);
-  Label4 = MakeLabel(this, "Label4", QString::fromUtf8(DorvInfo.WebAddressText), blue, true, left,
-                     330, kClientWidth - 2 * left);
+  Label4 = MakeLabel(this, "Label4", QString::fromUtf8(DorvInfo.GuideText), blue, true, left, 330,
+                     kClientWidth - 2 * left);
   Label4->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   MakeLink(Label9);
   MakeLink(Label4);
@@ -101,6 +102,8 @@ TFormAbout::TFormAbout(IDialogs& dialogs, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
   lblVersion->setText(QString::fromUtf8(DorvInfo.VersionText));
+  // A copy without its guide shows no dead link.
+  Label4->setVisible(!ReadmeUrl().isEmpty());
 }
 
 void TFormAbout::showEvent(QShowEvent* event) {
@@ -127,6 +130,8 @@ void TFormAbout::Label9Click() {
   dialogs_.OpenUrl(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(DorvInfo.ContactMail)));
 }
 
-void TFormAbout::Label4Click() { dialogs_.OpenUrl(QUrl(QString::fromUtf8(DorvInfo.WebAddress))); }
+void TFormAbout::Label4Click() {
+  if (const QUrl guide = ReadmeUrl(); !guide.isEmpty()) dialogs_.OpenUrl(guide);
+}
 
 }  // namespace dorv

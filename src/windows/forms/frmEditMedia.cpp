@@ -1,7 +1,9 @@
 #include "forms/frmEditMedia.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +20,7 @@ namespace dorv {
 
 namespace {
 constexpr int kWidth = 466;
-constexpr int kHeight = 277;
+constexpr int kHeight = 333;
 }  // namespace
 
 TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
@@ -60,21 +62,32 @@ TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
 
   GroupBox2 = new QGroupBox(TabSheet1);
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  GroupBox2->setGeometry(64, 86, 240, 52);
+  GroupBox2->setGeometry(64, 86, 380, 52);
   txtMediaName = new QLineEdit(GroupBox2);
   txtMediaName->setObjectName(QStringLiteral("txtMediaName"));
-  txtMediaName->setGeometry(8, 20, 224, 24);
+  txtMediaName->setGeometry(8, 20, 364, 24);
 
+  // What identifies the media on this system, shown only: the volume serial
+  // it was catalogued with, and where that volume is mounted now.
   GroupBox4 = new QGroupBox(TabSheet1);
   GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
-  GroupBox4->setGeometry(310, 86, 134, 52);
+  GroupBox4->setGeometry(64, 196, 380, 56);
+  auto* identity = new QHBoxLayout(GroupBox4);
+  identity->setContentsMargins(8, 4, 8, 6);
   Label1 = new QLabel(GroupBox4);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(8, 22, 50, 20);
+  identity->addWidget(Label1);
   Drive1 = new QLineEdit(GroupBox4);
   Drive1->setObjectName(QStringLiteral("Drive1"));
-  Drive1->setMaxLength(1);
-  Drive1->setGeometry(62, 20, 40, 24);
+  Drive1->setReadOnly(true);
+  identity->addWidget(Drive1, 2);
+  Label2 = new QLabel(GroupBox4);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  identity->addWidget(Label2);
+  edtMountPoint = new QLineEdit(GroupBox4);
+  edtMountPoint->setObjectName(QStringLiteral("edtMountPoint"));
+  edtMountPoint->setReadOnly(true);
+  identity->addWidget(edtMountPoint, 3);
 
   GroupBox3 = new QGroupBox(TabSheet1);
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
@@ -106,8 +119,10 @@ void TFormEditMedia::RetranslateUi() {
   GroupBox1->setTitle(QStringLiteral("Media Type"));
   GroupBox2->setTitle(QStringLiteral("Media Name"));
   GroupBox3->setTitle(QStringLiteral("Media Comments"));
-  GroupBox4->setTitle(QStringLiteral("Media Drive Letter:"));
-  Label1->setText(QStringLiteral("Letter:"));
+  GroupBox4->setTitle(QStringLiteral("Media on this computer:"));
+  Label1->setText(QStringLiteral("Serial:"));
+  Label2->setText(QStringLiteral("Mounted at:"));
+  edtMountPoint->setPlaceholderText(QStringLiteral("not mounted"));
   for (int i = 0; i < cboMediaType->count(); ++i)
     cboMediaType->setItemText(i, FromCatalogText(MediaTypeDialogText(i)));
   BtnCancel->setText(QStringLiteral("&Cancel"));
@@ -141,7 +156,12 @@ void TFormEditMedia::cboSubTypesChange() {
   txtMediaSubType->setText(text);
 }
 
-bool TFormEditMedia::Edit(MediaRecord& record) {
+void TFormEditMedia::ShowMountPoint() {
+  // A long path does not fit the box.
+  edtMountPoint->setToolTip(edtMountPoint->text());
+}
+
+bool TFormEditMedia::Edit(MediaRecord& record, const std::string& mountPoint) {
   const int type = record.MediaType < kOfferedMediaTypeCount ? record.MediaType : -1;
   cboMediaType->setCurrentIndex(type);
   FillSubTypes(record.MediaType);
@@ -149,8 +169,9 @@ bool TFormEditMedia::Edit(MediaRecord& record) {
   txtMediaComments->setText(FromCatalogText(record.Comments));
   txtMediaName->setText(FromCatalogText(record.Name));
   txtMediaSubType->setText(FromCatalogText(record.MediaTypeText));
-  Drive1->setText(record.DriveLetter == 0 ? QString()
-                                          : FromCatalogText(std::string(1, record.DriveLetter)));
+  Drive1->setText(FromCatalogText(record.SerialNumber));
+  edtMountPoint->setText(QFile::decodeName(QByteArray::fromStdString(mountPoint)));
+  ShowMountPoint();
   txtMediaName->setFocus();
 
   if (dialogs_.Exec(*this) != QDialog::Accepted) return false;
@@ -162,8 +183,6 @@ bool TFormEditMedia::Edit(MediaRecord& record) {
     record.MediaType = static_cast<uint8_t>(cboMediaType->currentIndex());
   record.Comments = CutText(ToCatalogText(txtMediaComments->text()), 255);
   record.MediaTypeText = CutText(ToCatalogText(txtMediaSubType->text()), 50);
-  const std::string letter = ToCatalogText(Drive1->text());
-  if (letter.size() == 1) record.DriveLetter = letter[0];
   return true;
 }
 

@@ -1,9 +1,11 @@
-// TFormEditMedia ("Edit Media"): changes the name, type, type text, comments
-// and drive letter of one media record in memory. The caller writes the
+// TFormEditMedia ("Edit Media"): changes the name, type, type text and
+// comments of one media record in memory, and shows what identifies the media
+// here (its volume serial and mount point), read-only. The caller writes the
 // record back (and checks the name against the catalog's other medias).
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 #include "kxEngine/kxMediaRecord.h"
 
@@ -31,7 +33,8 @@ class TFormEditMedia : public QDialog {
   // Shows the record; true when closed with "&Ok": the record then holds the
   // new values (name cut to 32 bytes, comments to 255, type text to 50, never
   // inside a character). False leaves the record unchanged.
-  bool Edit(MediaRecord& record);
+  // mountPoint: where the media's volume is mounted now, empty when it is not.
+  bool Edit(MediaRecord& record, const std::string& mountPoint = {});
 
   QTabWidget* PageControl1;
   QWidget* TabSheet1;  // "Media Settings"
@@ -44,9 +47,11 @@ class TFormEditMedia : public QDialog {
   QLineEdit* txtMediaName;
   QGroupBox* GroupBox3;  // "Media Comments"
   QLineEdit* txtMediaComments;
-  QGroupBox* GroupBox4;  // "Media Drive Letter:"
-  QLabel* Label1;        // "Letter:"
-  QLineEdit* Drive1;     // the stored drive letter byte, shown as it is
+  QGroupBox* GroupBox4;      // "Media on this computer:"
+  QLabel* Label1;            // "Serial:"
+  QLineEdit* Drive1;         // the volume serial of the record, read-only
+  QLabel* Label2;            // "Mounted at:"
+  QLineEdit* edtMountPoint;  // read-only; "not mounted" when empty
   QPushButton* BtnCancel;
   QPushButton* BtnOk;
 
@@ -60,6 +65,7 @@ class TFormEditMedia : public QDialog {
 
  private:
   void FillSubTypes(int type);
+  void ShowMountPoint();
 
   IDialogs& dialogs_;
   TkxMediaSubTypes& subTypes_;

@@ -10,28 +10,33 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "acquisition/kxMediaLocator.h"
 #include "acquisition/kxMediaTypes.h"
 #include "common/CatalogLockWaitingQt.h"
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
+#include "common/LocaleNumbersQt.h"
+#include "common/ReadmeQt.h"
 #include "common/TextQt.h"
+#include "common/WorkProgressQt.h"
 #include "forms/CatalogTreeQt.h"
 #include "forms/DorvInfo.h"
 #include "forms/MediaListModelQt.h"
 #include "forms/frmAbout.h"
 #include "forms/frmCatFolder.h"
 #include "forms/frmEditMedia.h"
-#include "forms/frmInsertMedia.h"
 #include "forms/frmNewCatalog.h"
 #include "forms/frmSplash.h"
 #include "kxEngine/kxCatalogs.h"
@@ -353,7 +358,7 @@ void TFormMain::RetranslateUi() {
       {acLanguage, "&Languages...", "Choose Language"},
       {acAbout, "&About...", ""},
       {acExit, "E&xit", "Exit Dorv"},
-      {acWebPage, DorvInfo.WebPageCaption, ""},
+      {acWebPage, DorvInfo.GuideCaption, ""},
   };
   for (const Texts& t : texts) {
     ApplyLanguageText(*this, t.action->objectName() + QStringLiteral(".Caption"),
@@ -393,7 +398,6 @@ void TFormMain::FormCreate() {
   FormEditMedia = new TFormEditMedia(dialogs_, context_.Images, context_.SubTypes, this);
   FormLogo = new TFormLogo(this);
   FormCatFolder = new TFormCatFolder(dialogs_, context_.Images, this);
-  FormInsertMedia = new TFormInsertMedia(dialogs_, context_.Images, program_.MediaBase(), this);
 
   TLanguageManager& languages = context_.Languages;
   languages.Register(this, QStringLiteral("TFormMain"), [this] { RetranslateUi(); });
@@ -403,12 +407,14 @@ void TFormMain::FormCreate() {
                      [d = FormCatFolder] { d->RetranslateUi(); });
   languages.Register(FormEditMedia, QStringLiteral("TFormEditMedia"),
                      [d = FormEditMedia] { d->RetranslateUi(); });
-  languages.Register(FormInsertMedia, QStringLiteral("TFormInsertMedia"),
-                     [d = FormInsertMedia] { d->RetranslateUi(); });
 
   // The engine objects were made by the program object, which registered
   // MediaBase and CatalogBase with the active catalog source.
   context_.Settings.LoadSettings(context_.Paths.SettingsFile());
+  for (int c = 0; c < 3; ++c) {
+    const int width = context_.Settings.MediaList.ColumnWidths[size_t(c)];
+    if (width > 0) lvMedias->setColumnWidth(c, width);
+  }
   InstallCatalogLockWaiting(statusBar(), context_.Settings.LockTimeoutSeconds);
   try {
     context_.SubTypes.Open();
@@ -431,6 +437,7 @@ void TFormMain::FormCreate() {
   } catch (const std::exception& e) {
     ShowError(e);
   }
+  acWebPage->setVisible(!ReadmeUrl().isEmpty());
   acmMainUpdate();
 }
 
@@ -476,6 +483,8 @@ void TFormMain::FormDestroy() {
   destroyed_ = true;
   Timer1->stop();
   context_.SubTypes.Close();
+  for (int c = 0; c < 3; ++c)
+    context_.Settings.MediaList.ColumnWidths[size_t(c)] = lvMedias->columnWidth(c);
   try {
     context_.Settings.SaveSettings(context_.Paths.SettingsFile());
   } catch (const std::exception& e) {
@@ -583,9 +592,38 @@ void TFormMain::RefreshCatalogs() {
   treeCatalogs->collapseAll();
   QTreeWidgetItem* top = treeCatalogs->topLevelItem(0);
   top->setExpanded(true);
+  // The root is the folder "Catalogs" on disk; the tree names it in the
+  // chosen language.
+  top->setText(0, Msg(context_.Messages, msg::SCatalogs));
+  FitCatalogTree();
   TkxCatalog* remembered = root.FindByPathName(context_.Settings.CatalogPathName);
   auto* item = remembered ? static_cast<QTreeWidgetItem*>(remembered->TreeNode) : nullptr;
   SelectItem(item ? item : top);
+}
+
+void TFormMain::FitCatalogTree() {
+  // The tree widens to show its names whole, up to 40% of the window; past
+  // that it scrolls sideways (the one column fills the tree, and never gets
+  // narrower than its names), and the tooltip holds the name.
+  int needed = 0;
+  for (QTreeWidgetItemIterator it(treeCatalogs); *it; ++it) {
+    QTreeWidgetItem* item = *it;
+    item->setToolTip(0, item->text(0));
+    int depth = 0;
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
+    needed =
+        std::max(needed, depth * treeCatalogs->indentation() + treeCatalogs->iconSize().width() +
+                             16 + treeCatalogs->fontMetrics().horizontalAdvance(item->text(0)));
+  }
+  QHeaderView* header = treeCatalogs->header();
+  header->setStretchLastSection(true);
+  header->setMinimumSectionSize(needed);
+  const QList<int> sizes = Splitter1->sizes();
+  if (sizes.size() != 2) return;
+  needed += 2 * treeCatalogs->frameWidth() + treeCatalogs->verticalScrollBar()->sizeHint().width();
+  const int total = sizes[0] + sizes[1];
+  const int wanted = std::min(needed, total * 2 / 5);
+  if (total > 0 && sizes[0] < wanted) Splitter1->setSizes({wanted, total - wanted});
 }
 
 void TFormMain::SelectItem(QTreeWidgetItem* item) {
@@ -626,10 +664,9 @@ void TFormMain::RefreshMediaList() {
   MediaList->SetNode(node, count);
   FitColumns();
   const TkxMessages& messages = context_.Messages;
-  stbPanels[1]->setText(Msg(messages, msg::SMedias) + QStringLiteral(": ") +
-                        FromCatalogText(GroupThousands(std::to_string(count))));
+  stbPanels[1]->setText(Msg(messages, msg::SMedias) + QStringLiteral(": ") + GroupedNumber(count));
   stbPanels[2]->setText(Msg(messages, msg::STotalSize) + QStringLiteral(": ") +
-                        FromCatalogText(FormatByteSize(total)));
+                        ByteSizeText(total));
   const bool folder = dynamic_cast<TkxCatFolder*>(node) != nullptr;
   stbPanels[0]->setText(Msg(messages, folder ? msg::SFolder : msg::SCatalog) +
                         QStringLiteral(": ") + FromCatalogText(node->GetPathName()));
@@ -723,11 +760,19 @@ void TFormMain::acDeleteMediaExecute() {
     return;
   TkxCatCatalog* catalog = media->Catalog;
   const std::string name = media->Name;
+  const std::string basePath = catalog->GetNativePath();
   MediaList->SetNode(nullptr, 0);
   try {
     // By name, looked up under the writer lock: another program may have
-    // changed the catalog since the list was read.
-    DeleteMediaNamed(program_.CatalogBase(), program_.MediaBase(), catalog->GetNativePath(), name);
+    // changed the catalog since the list was read. The rewrite of a big
+    // catalog takes seconds: it runs on a worker while the window paints.
+    // It has no point to stop at: the catalog's files are replaced whole.
+    RunWithProgress(
+        this, QStringLiteral("Dorv"),
+        FromCatalogText(FormatMessageText(context_.Messages.Text(msg::SDeletingMedia), {name})),
+        false, [&](TWorkProgress&) {
+          DeleteMediaNamed(program_.CatalogBase(), program_.MediaBase(), basePath, name);
+        });
   } catch (...) {
     catalog->ClearMedias();
     RefreshMediaList();
@@ -745,7 +790,10 @@ void TFormMain::acEditMediaExecute() {
   TkxCatCatalog* catalog = media->Catalog;
   const int32_t index = media->Index;
   MediaRecord record = program_.MediaBase().ReadRecord(index);
-  if (!FormEditMedia->Edit(record)) return;
+  const TkxEntryLocation at = LocateEntry(record, {}, TkxEntryKind::Folder, Volumes);
+  if (!FormEditMedia->Edit(record,
+                           at.State == TkxEntryState::NotMounted ? std::string() : at.MountPoint))
+    return;
   TkxMediaChanges changes;
   changes.Name = record.Name;
   changes.MediaType = record.MediaType;
@@ -832,6 +880,10 @@ void TFormMain::acLanguageExecute() {
   // new language and write the bar again.
   context_.Messages.Reset();
   context_.Messages.Load(context_.Languages.Constants());
+  if (QTreeWidgetItem* top = treeCatalogs->topLevelItem(0)) {
+    top->setText(0, Msg(context_.Messages, msg::SCatalogs));
+    FitCatalogTree();
+  }
   if (SelectedCatalog(false)) RefreshMediaList();
 }
 
@@ -845,7 +897,7 @@ void TFormMain::acAboutExecute() {
 void TFormMain::acExitExecute() { close(); }
 
 void TFormMain::acWebPageExecute() {
-  dialogs_.OpenUrl(QUrl(QString::fromUtf8(DorvInfo.WebAddress)));
+  if (const QUrl guide = ReadmeUrl(); !guide.isEmpty()) dialogs_.OpenUrl(guide);
 }
 
 // ---- Drag and drop -----------------------------------------------------------

@@ -18,6 +18,8 @@
 #include <functional>
 #include <string>
 
+#include "acquisition/kxDrives.h"
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -36,7 +38,6 @@ class TCatalogTreeWidget;
 class TFormCatFolder;
 class TFormEditMedia;
 class TFormImages;
-class TFormInsertMedia;
 class TFormLogo;
 class TFormNewCatalog;
 class TLanguageManager;
@@ -109,8 +110,8 @@ class TFormMain : public QMainWindow {
   QString StatusText(int panel) const;
   // Sets the English texts; the language layer applies the chosen language.
   void RetranslateUi();
-  // The media-unavailable dialog the explorer and search windows share.
-  TFormInsertMedia& InsertMedia() { return *FormInsertMedia; }
+  // Where Edit Media looks for the media's mounted volume.
+  TkxVolumeRoot Volumes;
   // Whether the splash of the first activation has been shown.
   bool SplashShown() const { return splashShown_; }
 
@@ -161,7 +162,6 @@ class TFormMain : public QMainWindow {
   TFormEditMedia* FormEditMedia;
   TFormLogo* FormLogo;
   TFormCatFolder* FormCatFolder;
-  TFormInsertMedia* FormInsertMedia;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -179,6 +179,7 @@ class TFormMain : public QMainWindow {
   void NotAvailable(QAction* action);
   void BuildUi();
   void FormCreate();
+  void FitCatalogTree();
   void FormShow();
   void FormActivate();
   void FormDestroy();

@@ -12,6 +12,7 @@
 #include "common/DialogsQt.h"
 #include "forms/KindBreakdownPage.h"
 #include "common/FormImages.h"
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "explorer/kxMediaTree.h"
 #include "forms/frmProperties.h"
@@ -180,7 +181,7 @@ void TFormMediaProperties::FillContentStats(const QString& stats, const QString&
   lblDirs->setText(GroupedText(s.Folders));
   lblFiles->setText(GroupedText(s.Files));
   lblTotalFileBytes->setText(GroupedText(s.Bytes) + QStringLiteral(" Bytes  (") +
-                             QString::fromStdString(FormatByteSize(s.Bytes)) + QStringLiteral(")"));
+                             ByteSizeText(s.Bytes) + QStringLiteral(")"));
   lblTotalZips->setText(GroupedText(s.Archives));
   lblTotalDirsZip->setText(GroupedText(s.FoldersInArchives));
   lblTotalFilesZip->setText(GroupedText(s.FilesInArchives));

@@ -14,6 +14,7 @@
 
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "forms/KindBreakdownPage.h"
 #include "kinds/kxKindBreakdown.h"
@@ -33,12 +34,7 @@ QString MegabyteCount(int64_t bytes) {
   return QString::number(static_cast<long long>(std::nearbyint(double(bytes) / 1048576.0)));
 }
 
-QString GroupedText(int64_t value) {
-  std::string digits = std::to_string(value);
-  if (value < 0)
-    return QStringLiteral("-") + QString::fromStdString(GroupThousands(digits.substr(1)));
-  return QString::fromStdString(GroupThousands(digits));
-}
+QString GroupedText(int64_t value) { return GroupedNumber(value); }
 
 namespace {
 
@@ -259,8 +255,7 @@ void TFormProperties::FillMediaProperties(TkxMedia& media) {
   lblDirs->setText(GroupedText(r.Folders));
   lblFree->setText(GroupedText(r.FreeBytes) + bytes3 + GigabyteText(r.FreeBytes) +
                    QStringLiteral(" GB)"));
-  lblSize->setText(GroupedText(r.Size) + bytes3 + QString::fromStdString(FormatByteSize(r.Size)) +
-                   QStringLiteral(")"));
+  lblSize->setText(GroupedText(r.Size) + bytes3 + ByteSizeText(r.Size) + QStringLiteral(")"));
   lblCatalog->setText(media.Catalog ? FromCatalogText(media.Catalog->GetPathName()) : QString());
   lblMediaSizeInCatalog->setText(GroupedText(int64_t(r.CatEnd) - r.CatStart + 1) +
                                  QStringLiteral(" Bytes"));

@@ -41,6 +41,7 @@ void ExploreMediaFolder(const TSearchWindowContext& c, QWidget* parent, TkxMedia
   explorer.Plugins = &c.Program.Plugins();
   explorer.Locator = c.MediaLocator;
   explorer.Languages = c.Languages;
+  explorer.Messages = &c.Messages;
   ShowMediaExplorer(explorer, media, folder, parent);
 }
 

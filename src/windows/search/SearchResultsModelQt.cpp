@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <unordered_set>
 
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "common/kxImagesQt.h"
 #include "kxEngine/kxCatalogLines.h"
@@ -149,6 +150,17 @@ void TSearchResultsModel::FinishSort(TSortJob& job) {
   emit layoutChanged();
 }
 
+std::unique_ptr<TSearchResultsModel::TRowsSnapshot> TSearchResultsModel::Snapshot() const {
+  auto snapshot = std::make_unique<TRowsSnapshot>();
+  snapshot->Lines = lines_;
+  const int rows = rowCount();
+  snapshot->Order.reserve(size_t(rows));
+  for (int r = 0; r < rows; ++r) snapshot->Order.push_back(table_->LineOfRow(r));
+  snapshot->Table = MakeTable(std::make_shared<const QHash<QString, std::string>>(*typeNames_));
+  if (lines_) snapshot->Table->SetLines(lines_.get());
+  return snapshot;
+}
+
 std::string TSearchResultsModel::NameAt(int row) const { return table_->GetFieldText(cName, row); }
 std::string TSearchResultsModel::SizeTextAt(int row) const {
   return table_->GetFieldText(cSize, row);
@@ -168,7 +180,7 @@ QString TSearchResultsModel::DisplayText(int row, int column) const {
       if (size == "<DIR>") return QStringLiteral("<DIR>");
       int64_t bytes = 0;
       if (!ReadSize(size, bytes)) bytes = 0;
-      return QString::fromStdString(FormatByteSize(bytes));
+      return ByteSizeText(bytes);
     }
     case cType: {
       bool folder = IsFolderAt(row);

@@ -64,6 +64,18 @@ class TSearchResultsModel : public QAbstractTableModel {
   // Swaps the sorted table in, unless other lines were attached meanwhile.
   void FinishSort(TSortJob& job);
 
+  // ---- reading every row off the window's thread (export) ----
+  struct TRowsSnapshot {
+    std::shared_ptr<const TMoxLines> Lines;
+    std::vector<size_t> Order;         // the line of each row, in the order shown
+    std::unique_ptr<TMoxTable> Table;  // over Lines unsorted: row i is line i
+    // The text of a field of the line (GetFieldText of the unsorted table).
+    std::string Field(int column, size_t line) { return Table->GetFieldText(column, int(line)); }
+  };
+  // A snapshot that any one thread may read while the window goes on; the
+  // type column names only the extensions that CacheTypeNames has named.
+  std::unique_ptr<TRowsSnapshot> Snapshot() const;
+
   // The texts of a row as shown.
   std::string NameAt(int row) const;
   std::string SizeTextAt(int row) const;  // "<DIR>" or the size in bytes

@@ -33,7 +33,10 @@
 
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
+#include "common/IconGridQt.h"
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
+#include "common/WorkProgressQt.h"
 #include "common/kxImagesQt.h"
 #include "explorer/frmMediaViewer.h"
 #include "kxEngine/kxCatalogs.h"
@@ -705,7 +708,7 @@ void TFormMatches::SearchDone(std::shared_ptr<TSearchJobState> job) {
       edSearch->setFocus();
       edSearch->selectAll();
     }
-    SetPanelText(1, Msg(msg::STotalSize) + ": " + QString::fromStdString(FormatByteSize(total)));
+    SetPanelText(1, Msg(msg::STotalSize) + ": " + ByteSizeText(total));
   }
   UpdateButtons();
   const bool wasAuto = autoSearch_;
@@ -732,7 +735,8 @@ void TFormMatches::ShowResults(std::shared_ptr<const TMoxLines> lines, const std
     lvMatches->resizeColumnToContents(c);
     header->resizeSection(c, std::clamp(header->sectionSize(c), before, std::max(before, 600)));
   }
-  SetPanelText(0, QString::fromStdString(GroupThousands(std::to_string(model_->rowCount()))));
+  if (viewStyle_ != vsReport) SetViewStyle(viewStyle_);  // cells for the new names
+  SetPanelText(0, GroupedNumber(model_->rowCount()));
   SetPanelText(2, QString::fromStdString(
                       FormatMessageText(context_.Messages.Text(msg::SSearchedTime), {elapsed})));
 }
@@ -826,7 +830,7 @@ void TFormMatches::SetViewStyle(TViewStyle style) {
   lvIcons->setFlow(large ? QListView::LeftToRight : QListView::TopToBottom);
   lvIcons->setWrapping(true);
   lvIcons->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
-  lvIcons->setGridSize(large ? QSize(110, 64) : QSize());
+  lvIcons->setGridSize(IconGridSize(*model_, lvIcons->font(), large, large ? 32 : 16));
   lvIcons->setWordWrap(large);
   lvIcons->setResizeMode(QListView::Adjust);
   ViewStack->setCurrentWidget(lvIcons);
@@ -854,19 +858,63 @@ void TFormMatches::CopySelectedNames() {
   QApplication::clipboard()->setText(names.join(QLatin1Char('\n')));
 }
 
+std::unique_ptr<TSearchResultsModel::TRowsSnapshot> TFormMatches::SnapshotRows(bool withTypes) {
+  // Runs on the worker: the extensions are collected there, named on the
+  // window's thread (which runs the progress window's event loop meanwhile).
+  std::vector<std::string> keys;
+  if (withTypes && model_->Lines()) keys = TSearchResultsModel::TypeKeysOf(*model_->Lines());
+  std::unique_ptr<TSearchResultsModel::TRowsSnapshot> rows;
+  QMetaObject::invokeMethod(
+      this,
+      [&] {
+        model_->CacheTypeNames(keys);
+        rows = model_->Snapshot();
+      },
+      Qt::BlockingQueuedConnection);
+  return rows;
+}
+
+bool TFormMatches::WriteInBackground(const QString& path,
+                                     const std::function<std::string(TWorkProgress&)>& build) {
+  bool written = false;
+  const bool finished = RunWithProgress(
+      this, windowTitle(),
+      FromCatalogText(FormatMessageText(context_.Messages.Text(msg::SWritingFile),
+                                        {ToCatalogText(QFileInfo(path).fileName())})),
+      true, [&](TWorkProgress& progress) {
+        std::string text = build(progress);
+        // Cancelled: nothing is written, an older file stays as it was.
+        if (progress.CancelRequested.load()) return;
+        WriteFileAtomically(QFile::encodeName(path).toStdString(), text);
+        written = true;
+      });
+  return finished && written;
+}
+
 void TFormMatches::WriteToText() {
   QString path = context_.Dialogs.SaveFileName(this, acWriteToText->text(), QString(),
                                                QStringLiteral("Text  Files (*.txt)"));
   if (path.isEmpty()) return;
   const char* eol = context_.WriteTextCrLf ? "\r\n" : "\n";
-  std::string text;
-  const int rows = model_->rowCount();
-  for (int r = 0; r < rows; ++r) {
-    text += FromCatalogText(RemoveFileExt(model_->NameAt(r))).toUtf8().toStdString();
-    text += eol;
-  }
   try {
-    WriteFileAtomically(QFile::encodeName(path).toStdString(), text);
+    const bool written = WriteInBackground(path, [&](TWorkProgress& progress) {
+      auto rows = SnapshotRows(false);
+      std::string text;
+      const size_t count = rows->Order.size();
+      for (size_t r = 0; r < count; ++r) {
+        if ((r & 4095) == 0) {
+          if (progress.CancelRequested.load()) return std::string();
+          progress.Percent.store(int(r * 100 / count));
+        }
+        text +=
+            FromCatalogText(RemoveFileExt(rows->Field(TSearchResultsModel::cName, rows->Order[r])))
+                .toUtf8()
+                .toStdString();
+        text += eol;
+      }
+      return text;
+    });
+    if (!written) return;
   } catch (const std::exception& e) {
     context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
     return;
@@ -876,17 +924,73 @@ void TFormMatches::WriteToText() {
 }
 
 void TFormMatches::ExportResults() {
+  QString path = context_.Dialogs.SaveFileName(
+      this, acExport->text(), QString(),
+      QStringLiteral("CSV files (*.csv);;Tab-separated text (*.tsv *.txt)"));
+  if (path.isEmpty()) return;
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const bool tsv = suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
   QHeaderView* header = lvMatches->horizontalHeader();
   QList<int> columns;
   for (int visual = 0; visual < header->count(); ++visual) {
     int logical = header->logicalIndex(visual);
     if (!header->isSectionHidden(logical)) columns.append(logical);
   }
-  // Files for programs carry the size as a plain byte count, not "90.7 KB".
-  ExportTable(context_, this, acExport->text(), *model_, columns, [this](int r, int c) {
-    return c == TSearchResultsModel::cSize ? FromCatalogText(model_->SizeTextAt(r))
-                                           : model_->DisplayText(r, c);
-  });
+  // RFC 4180: CR LF line ends; a field holding a comma, a quote or a line
+  // break is quoted with its quotes doubled. Tab-separated text has no
+  // quoting, so tabs and line breaks inside a field become blanks.
+  auto field = [tsv](QString text) {
+    if (tsv) {
+      for (QChar& c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+          c = QLatin1Char(' ');
+        }
+      }
+      return text;
+    }
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+      text.replace(QLatin1String("\""), QLatin1String("\"\""));
+      return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+  };
+  const QString separator = tsv ? QStringLiteral("\t") : QStringLiteral(",");
+  const char* eol = tsv ? "\n" : "\r\n";
+  QStringList headers;
+  for (int c : columns) headers.append(field(model_->headerData(c, Qt::Horizontal).toString()));
+  try {
+    WriteInBackground(path, [&](TWorkProgress& progress) {
+      auto rows = SnapshotRows(columns.contains(TSearchResultsModel::cType));
+      std::string out;
+      auto addLine = [&](const QStringList& cells) {
+        out += cells.join(separator).toUtf8().toStdString();
+        out += eol;
+      };
+      addLine(headers);
+      QStringList cells;
+      const size_t count = rows->Order.size();
+      for (size_t r = 0; r < count; ++r) {
+        if ((r & 4095) == 0) {
+          if (progress.CancelRequested.load()) return std::string();
+          progress.Percent.store(int(r * 100 / count));
+        }
+        const size_t line = rows->Order[r];
+        cells.clear();
+        // Files for programs carry the size as a plain byte count, not
+        // "90.7 KB"; the type is the name the window shows.
+        for (int c : columns) {
+          const std::string text = rows->Field(c, line);
+          cells.append(field(c == TSearchResultsModel::cType ? QString::fromStdString(text)
+                                                             : FromCatalogText(text)));
+        }
+        addLine(cells);
+      }
+      return out;
+    });
+  } catch (const std::exception& e) {
+    context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
+  }
 }
 
 bool TFormMatches::FindHit(int row, TkxCatalog*& catalog, TkxMedia*& media) {

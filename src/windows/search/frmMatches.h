@@ -23,6 +23,7 @@
 #include "common/MediaLocatorQt.h"
 #include "search/SearchWindowContext.h"
 #include "search/MoxLines.h"
+#include "search/SearchResultsModelQt.h"
 #include "search/kxSearchCriteria.h"
 
 class QAction;
@@ -58,7 +59,7 @@ class TkxMedia;
 class TkxMessages;
 class TkxProgram;
 class TkxSettings;
-class TSearchResultsModel;
+struct TWorkProgress;
 struct TSearchJobState;
 
 
@@ -100,6 +101,8 @@ class TFormMatches : public QDialog {
   void SetViewStyle(TViewStyle style);
   TViewStyle ViewStyle() const { return viewStyle_; }
 
+  // Both write on a worker thread behind the progress window (Cancel leaves
+  // any older file as it was).
   void WriteToText();
   void ExportResults();
   void CopySelectedNames();
@@ -185,6 +188,12 @@ class TFormMatches : public QDialog {
   void done(int result) override;
 
  private:
+  // On the worker: the rows as shown, with the type names when asked for.
+  std::unique_ptr<TSearchResultsModel::TRowsSnapshot> SnapshotRows(bool withTypes);
+  // Runs build on a worker behind the progress window and writes its text
+  // to path whole; false when cancelled.
+  bool WriteInBackground(const QString& path,
+                         const std::function<std::string(TWorkProgress&)>& build);
   void BuildUi();
   void RetranslateUi();
   QString Msg(std::string_view name) const;

@@ -179,9 +179,13 @@ QString TLanguageManager::LocaleName() const { return LocaleNameOfID(CurrentID()
 void TLanguageManager::UseQtLanguage() {
   const QString name = LocaleName();
   // Numbers in the windows follow the language; English keeps the
-  // locale the program started with (the desktop's).
+  // locale the program started with (the desktop's) when that is an English
+  // one, so a German desktop with English chosen groups 7,987,846.
   static const QLocale started;
-  QLocale::setDefault(currentIndex_ == 0 ? started : QLocale(name));
+  const QLocale english = started.language() == QLocale::English
+                              ? started
+                              : QLocale(QLocale::English, QLocale::UnitedStates);
+  QLocale::setDefault(currentIndex_ == 0 ? english : QLocale(name));
   if (!QCoreApplication::instance()) return;
   if (qtTexts_) {
     QCoreApplication::removeTranslator(qtTexts_.get());

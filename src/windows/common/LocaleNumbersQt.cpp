@@ -1,0 +1,30 @@
+#include "common/LocaleNumbersQt.h"
+
+#include <QLocale>
+
+#include "kxEngine/kxFields.h"
+
+namespace dorv {
+
+namespace {
+
+QLocale NumberLocale() {
+  QLocale locale;
+  // The C locale groups nothing; the program's own language is English.
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  locale.setNumberOptions(QLocale::DefaultNumberOptions);
+  return locale;
+}
+
+}  // namespace
+
+QString GroupedNumber(int64_t value) { return NumberLocale().toString(qlonglong(value)); }
+
+QString ByteSizeText(int64_t bytes) {
+  const QString point = NumberLocale().decimalPoint();
+  const char separator =
+      point.size() == 1 && point[0].unicode() < 0x80 ? char(point[0].unicode()) : '.';
+  return QString::fromStdString(FormatByteSize(bytes, separator));
+}
+
+}  // namespace dorv
