@@ -66,12 +66,12 @@
   X(SAnd, "And")                                                                      \
   X(SCreateCatFolder, "Create CAT Folder")                                            \
   X(SFolderName, "Folder Name:")                                                      \
-  X(SSize, "Size")                                                                    \
   X(SUpdatingMedia, "Updating Media")                                                 \
   X(SCancelUpdateQuestion,                                                            \
     "Are you sure you want to cancel updating this media ?\r\n\r\n"                   \
     "Note: if You Cancel, the catalog keeps the media as it was.")                    \
-  X(SUpdateCanceled, "Updating media canceled by user. The catalog was not changed.")
+  X(SUpdateCanceled, "Updating media canceled by user. The catalog was not changed.") \
+  X(SSize, "Size")
 
 namespace dorv {
 
