@@ -78,12 +78,12 @@
     "nesting depth); what was read before it is catalogued:")                         \
   X(SMountPointsNotEntered,                                                           \
     "These folders are mount points of other volumes; they were catalogued empty:")   \
-  X(SSize, "Size")                                                                    \
   X(SUpdatingMedia, "Updating Media")                                                 \
   X(SCancelUpdateQuestion,                                                            \
     "Are you sure you want to cancel updating this media ?\r\n\r\n"                   \
     "Note: if You Cancel, the catalog keeps the media as it was.")                    \
-  X(SUpdateCanceled, "Updating media canceled by user. The catalog was not changed.")
+  X(SUpdateCanceled, "Updating media canceled by user. The catalog was not changed.") \
+  X(SSize, "Size")
 
 namespace dorv {
 

@@ -29,7 +29,7 @@ struct Parsed {
 
 Parsed Parse(std::string_view section) {
   Parsed p;
-  p.entries.reserve(section.size() / 32);
+  p.entries.reserve(section.size() / 28);
   size_t pos = 0;
   int lineNo = 0;
   uint32_t block = 0;
@@ -52,17 +52,68 @@ Parsed Parse(std::string_view section) {
   return p;
 }
 
-struct Key {
-  uint32_t block;
-  std::string_view name;
-  bool folder;
-  bool operator==(const Key&) const = default;
-};
-struct KeyHash {
-  size_t operator()(const Key& k) const {
-    return std::hash<std::string_view>()(k.name) ^ (size_t(k.block) * 0x9E3779B97F4A7C15ull) ^
-           size_t(k.folder);
+// The old entries by (block, name, kind), in one flat table with open
+// addressing: a million entries are looked up without a node per entry. A
+// slot holds the first not yet paired entry of its key; entries sharing a key
+// follow it through `next`.
+class EntryTable {
+ public:
+  EntryTable(const std::vector<Entry>& entries, const std::vector<uint32_t>& canonical)
+      : entries_(entries), canonical_(canonical), next_(entries.size(), kNone) {
+    size_t capacity = 16;
+    while (capacity < entries.size() * 2) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+    mask_ = capacity - 1;
+    std::vector<uint32_t> tail(entries.size(), kNone);
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
+      size_t s = Slot(canonical_[e.block], e.name, e.folder);
+      for (;; s = (s + 1) & mask_) {
+        const uint32_t head = slots_[s];
+        if (head == kEmpty) {
+          slots_[s] = i;
+          tail[i] = i;
+          break;
+        }
+        if (Same(head, canonical_[e.block], e.name, e.folder)) {
+          next_[tail[head]] = i;
+          tail[head] = i;
+          break;
+        }
+      }
+    }
   }
+  // The first unpaired old entry of the key, now paired; kNone when none.
+  uint32_t Take(uint32_t block, std::string_view name, bool folder) {
+    for (size_t s = Slot(block, name, folder);; s = (s + 1) & mask_) {
+      const uint32_t head = slots_[s];
+      if (head == kEmpty) return kNone;
+      if (head == kTaken || !Same(head, block, name, folder)) continue;
+      slots_[s] = next_[head] == kNone ? kTaken : next_[head];
+      return head;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX, kTaken = UINT32_MAX - 1;
+  size_t Slot(uint32_t block, std::string_view name, bool folder) const {
+    uint64_t h = std::hash<std::string_view>()(name) ^ (uint64_t(block) * 0x9E3779B97F4A7C15ull) ^
+                 (folder ? 0x5BD1E995ull : 0);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return size_t(h) & mask_;
+  }
+  bool Same(uint32_t i, uint32_t block, std::string_view name, bool folder) const {
+    const Entry& e = entries_[i];
+    return canonical_[e.block] == block && e.folder == folder && e.name == name;
+  }
+
+  const std::vector<Entry>& entries_;
+  const std::vector<uint32_t>& canonical_;
+  std::vector<uint32_t> next_;
+  std::vector<uint32_t> slots_;
+  size_t mask_ = 0;
 };
 
 std::string PathOf(std::string_view block, std::string_view name) {
@@ -132,38 +183,16 @@ TkxMediaComparison CompareMediaSections(std::string_view oldSection, std::string
     if (it != oldBlock.end()) newToOld[i] = it->second;
   }
 
-  // The old entries by key; entries sharing a key are chained in order.
-  std::unordered_map<Key, uint32_t, KeyHash> first;
-  first.reserve(before.entries.size() * 2);
-  std::vector<uint32_t> next(before.entries.size(), kNone);
-  {
-    std::unordered_map<Key, uint32_t, KeyHash> last;
-    for (uint32_t i = 0; i < before.entries.size(); ++i) {
-      const Entry& e = before.entries[i];
-      const Key key{oldCanonical[e.block], e.name, e.folder};
-      auto [it, inserted] = first.emplace(key, i);
-      if (!inserted) {
-        auto [lt, fresh] = last.emplace(key, it->second);
-        // Walk to the end of the chain only once per key.
-        next[lt->second] = i;
-        lt->second = i;
-        (void)fresh;
-      }
-    }
-  }
-
   // Pair every new entry with the first unpaired old one of its key.
+  EntryTable table(before.entries, oldCanonical);
   std::vector<uint32_t> pairOfOld(before.entries.size(), kNone);
   std::vector<uint32_t> pairOfNew(after.entries.size(), kNone);
   for (uint32_t i = 0; i < after.entries.size(); ++i) {
     const Entry& e = after.entries[i];
     const uint32_t b = newToOld[e.block];
     if (b == kNone) continue;
-    auto it = first.find(Key{b, e.name, e.folder});
-    if (it == first.end()) continue;
-    uint32_t o = it->second;
+    const uint32_t o = table.Take(b, e.name, e.folder);
     if (o == kNone) continue;
-    it->second = next[o];
     pairOfOld[o] = i;
     pairOfNew[i] = o;
   }

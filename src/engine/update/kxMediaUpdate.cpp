@@ -119,7 +119,18 @@ struct TkxHeldMedia {
   int32_t RecordNumber = -1;
   MediaRecord Record;
   std::string Section;
+  std::string CatPath;  // the file it was read from, and that file's identity
+  struct stat CatStat {};
 };
+
+// Whether path is still the very file st describes: replacements rename a
+// new file in, and adds append, so inode, size and time tell.
+bool SameFile(const std::string& path, const struct stat& st) {
+  struct stat now {};
+  return ::stat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev &&
+         now.st_size == st.st_size && now.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
+}
 
 TkxHeldMedia ReadHeldMedia(const TkxCatalogFiles& files, const std::string& name) {
   const TkxCatalogView view = ReadableView(files);
@@ -132,6 +143,8 @@ TkxHeldMedia ReadHeldMedia(const TkxCatalogFiles& files, const std::string& name
   held.RecordNumber = FindLive(records, name);
   if (held.RecordNumber < 0) throw EkxError("Media not found: " + name);
   held.Record = records[size_t(held.RecordNumber)];
+  held.CatPath = view.Cat;
+  if (::stat(view.Cat.c_str(), &held.CatStat) != 0) RaiseLastOSError(view.Cat);
   held.Section = ReadFd(view.Cat).Read(held.Record.CatStart,
                                        int64_t(held.Record.CatEnd) - held.Record.CatStart + 1);
   return held;
@@ -241,6 +254,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   const MediaRecord record = held.Record;
   result.RecordNumber = held.RecordNumber;
   std::string oldSection = std::move(held.Section);
+  held.Section = std::string();
   result.Options = StoredScanOptions(record, oldSection);
   if (request.DirectoriesOnly) result.Options.DirectoriesOnly = *request.DirectoriesOnly;
   if (request.UsePlugins) result.Options.UsePlugins = *request.UsePlugins;
@@ -283,7 +297,6 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
     result.Record = r;
     return result;
   }
-  oldSection = std::string();
 
   TkxCatalogLock lock(files, fs_);
   RemoveStaleStagedFiles(files, fs_);
@@ -300,8 +313,12 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   const int64_t treSize = FileSize64(files.Tre);
   const int64_t oldCatLength = int64_t(old.CatEnd) - old.CatStart + 1;
   {
-    const std::string before = cat.Read(old.CatStart, oldCatLength);
-    result.Comparison = CompareMediaSections(before, section.Text);
+    // The section read before the walk, unless the catalog changed since.
+    const bool unchanged = held.CatPath == files.Cat && SameFile(files.Cat, held.CatStat) &&
+                           old.CatStart == record.CatStart && old.CatEnd == record.CatEnd;
+    if (!unchanged) oldSection = cat.Read(old.CatStart, oldCatLength);
+    result.Comparison = CompareMediaSections(oldSection, section.Text);
+    oldSection = std::string();
   }
 
   const std::string tree = TkxScanner::BuildTreeSection(record.Name, old.CatStart, section.Text);
