@@ -13,12 +13,18 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxNames.h"
+#include "search/kxFoldedKey.h"
 
 namespace dorv {
 
@@ -26,16 +32,6 @@ namespace {
 
 constexpr size_t kReadBlock = 1 << 20;
 constexpr int kLinesPerTick = 1000;
-// Upper case of the ASCII letters, copied and folded in one pass into a
-// buffer that keeps its capacity from line to line.
-void UpperInto(std::string_view text, std::string& out) {
-  out.resize(text.size());
-  char* o = out.data();
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    o[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  }
-}
 
 // Reads a file in large blocks, up to limit bytes (all of it when limit is
 // negative), and hands out runs of whole lines.
@@ -267,6 +263,36 @@ class TStateLines {
   const char* next_[3];
 };
 
+// The next bytes of 0x80 and above. Folded keys of ASCII text are ASCII and
+// equal to its ASCII upper case, so the raw text finder is exact on ASCII
+// lines; a line with such a byte (an accented, Windows-1252 or other
+// non-ASCII name) may match by its folded key only and is looked at whole.
+class TWideBytes {
+ public:
+  TWideBytes(const char* end) : end_(end) {}
+  // The first such byte at or after p; end when there is none.
+  const char* From(const char* p) {
+    if (next_ != nullptr && next_ >= p) return next_;
+    return next_ = Scan(p);
+  }
+
+ private:
+  const char* Scan(const char* p) const {
+#if defined(__SSE2__)
+    for (; end_ - p >= 16; p += 16) {
+      const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+      if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; p < end_; ++p) {
+      if (static_cast<unsigned char>(*p) >= 0x80) return p;
+    }
+    return end_;
+  }
+  const char* end_;
+  const char* next_ = nullptr;
+};
+
 }  // namespace
 
 TCatalogFiles VerifyCatalogFiles(const std::string& basePath) {
@@ -338,14 +364,22 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   };
   if (stopRequested()) return false;
 
-  bool needName = false;
+  bool needName = false, plainKeys = false, exactKeys = false;
   for (const auto& list : lists) {
-    for (const auto& c : list) needName = needName || (c.Field != sfPath && c.Field != sfMedia);
+    for (const auto& c : list) {
+      needName = needName || (c.Field != sfPath && c.Field != sfMedia);
+      (c.MatchAccents ? exactKeys : plainKeys) = true;
+    }
   }
   const std::string required = RequiredText(lists);
-  TTextFinder finder(required);
+  // A required key that is not ASCII can only come from a non-ASCII line.
+  const bool requiredAscii = IsAsciiText(required);
+  TTextFinder finder(requiredAscii ? required : std::string("?"));
 
-  std::string media, mediaUpper, folder, pathUpper = ":\\", nameUpper;
+  std::string media, folder;
+  TkxFoldedKey mediaKey, folderKey, pathKey, nameKey;
+  for (TkxFoldedKey* k : {&mediaKey, &folderKey, &pathKey, &nameKey}) k->Need(plainKeys, exactKeys);
+  pathKey.SetJoined(mediaKey, ":\\", folderKey);
   int skipLines = 0;
   bool deleted = false;
   size_t nextSection = 0;
@@ -374,9 +408,10 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     }
     if (kind == TkxLineKind::Header) {
       media = HeaderName(line);
-      UpperInto(media, mediaUpper);
+      mediaKey.Set(media);
       folder.clear();
-      pathUpper = mediaUpper + ":\\";
+      folderKey.Set(folder);
+      pathKey.SetJoined(mediaKey, ":\\", folderKey);
       skipLines = 2;
       deleted = false;
       return;
@@ -391,8 +426,8 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     if (kind == TkxLineKind::Block) {
       folder.assign(BlockPath(line));
       if (!folder.empty()) folder.push_back('\\');
-      UpperInto(folder, nameUpper);
-      pathUpper = mediaUpper + ":\\" + nameUpper;
+      folderKey.Set(folder);
+      pathKey.SetJoined(mediaKey, ":\\", folderKey);
       return;
     }
     // An entry line has three fields; anything else is damage and is skipped
@@ -400,13 +435,14 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     TkxEntryFields entry;
     if (!SplitEntryLine(line, entry)) return;
     const bool isFolder = entry.IsFolder();
-    if (needName) UpperInto(entry.Name, nameUpper);
+    if (needName) nameKey.Set(entry.Name);
     for (const auto& list : lists) {
       bool holds = !list.empty();
       for (const auto& c : list) {
-        std::string_view text = c.Field == sfPath    ? std::string_view(pathUpper)
-                                : c.Field == sfMedia ? std::string_view(mediaUpper)
-                                                     : std::string_view(nameUpper);
+        const TkxFoldedKey& key = c.Field == sfPath    ? pathKey
+                                  : c.Field == sfMedia ? mediaKey
+                                                       : nameKey;
+        std::string_view text = key.Key(c.MatchAccents);
         if (!Matches(c, isFolder, text)) {
           holds = false;
           break;
@@ -448,12 +484,18 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
       }
       continue;
     }
-    // Only header and block lines, the two lines after a header, and lines
-    // holding the required text can matter; the others are passed over.
+    // Only header and block lines, the two lines after a header, lines
+    // holding the required text and non-ASCII lines (whose folded keys may
+    // hold it) can matter; the others are passed over.
     TStateLines states(chunk, end);
+    TWideBytes wide(end);
     const char* state = states.From(p);
     finder.Reset(chunk, end);
-    const char* hit = finder.Find(p);
+    const char* hit = requiredAscii ? finder.Find(p) : nullptr;
+    auto lineOf = [&](const char* at) {
+      const char* lineStart = static_cast<const char*>(::memrchr(p, '\n', at - p));
+      return lineStart ? lineStart + 1 : p;
+    };
     while (p < end) {
       if (skipLines > 0) {
         p = processLineAt(p, end);
@@ -462,10 +504,9 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
       if (state < p) state = states.From(p);
       if (hit && hit < p) hit = finder.Find(p);
       const char* target = state;
-      if (hit && hit < target) {
-        const char* lineStart = static_cast<const char*>(::memrchr(p, '\n', hit - p));
-        target = lineStart ? lineStart + 1 : p;
-      }
+      if (hit && hit < target) target = lineOf(hit);
+      const char* w = wide.From(p);
+      if (w < target) target = lineOf(w);
       if (target >= end) break;
       p = processLineAt(target, end);
     }
