@@ -362,9 +362,14 @@ TEST(CatalogSearchNames, QueriesInUtf8FindEightBitAndUtf8Names) {
   const std::string win = dir / "Win", lin = dir / "Lin";
   test::WriteCatalog(win, {test::Windows1252Media()});
   test::TestMedia linux = Media("Disk \xC3\xA9t\xC3\xA9");  // Disk été
-  linux.root = {FileLine("caf\xC3\xA9.txt", 1), FileLine("cafe\xCC\x81-nfd.txt", 2),
-                FileLine("CAFE.TXT", 3), FileLine("\xC3\xA9t\xC3\xA9.png", 4),
-                FileLine("stra\xC3\x9F" "e.jpg", 5), FileLine("strasse.txt", 6),
+  linux.root = {FileLine("caf\xC3\xA9.txt", 1),
+                FileLine("cafe\xCC\x81-nfd.txt", 2),
+                FileLine("CAFE.TXT", 3),
+                FileLine("\xC3\xA9t\xC3\xA9.png", 4),
+                FileLine("stra\xC3\x9F"
+                         "e.jpg",
+                         5),
+                FileLine("strasse.txt", 6),
                 FileLine("\xE2\x82\xAC.txt", 7)};
   test::WriteCatalog(lin, {linux});
   struct Case {
@@ -373,25 +378,57 @@ TEST(CatalogSearchNames, QueriesInUtf8FindEightBitAndUtf8Names) {
     uint8_t field;
     Texts found;  // names, as stored, of both catalogs (in any order)
   } cases[] = {
-      {"caf\xC3\xA9", false, sfName,
+      {"caf\xC3\xA9",
+       false,
+       sfName,
        {"Caf\xE9.txt", "caf\xC3\xA9.txt", "cafe\xCC\x81-nfd.txt", "CAFE.TXT"}},
-      {"cafe", false, sfName,
+      {"cafe",
+       false,
+       sfName,
        {"Caf\xE9.txt", "caf\xC3\xA9.txt", "cafe\xCC\x81-nfd.txt", "CAFE.TXT"}},
       {"CAF\xC3\x89", true, sfName, {"Caf\xE9.txt", "caf\xC3\xA9.txt"}},
       {"cafe", true, sfName, {"cafe\xCC\x81-nfd.txt", "CAFE.TXT"}},
-      {"Stra\xC3\x9F" "e", false, sfName,
-       {"Stra\xDF" "e.jpg", "stra\xC3\x9F" "e.jpg", "strasse.txt"}},
+      {"ferias", false, sfName, {"F\xE9rias"}},  // found by its 'F', accented further on
+      {"Stra\xC3\x9F"
+       "e",
+       false,
+       sfName,
+       {"Stra\xDF"
+        "e.jpg",
+        "stra\xC3\x9F"
+        "e.jpg",
+        "strasse.txt"}},
       {"\xE2\x82\xAC", false, sfName, {"\x80 5.txt", "\xE2\x82\xAC.txt"}},
       {"\xC3\xA9t\xC3\xA9", true, sfName, {"\xC9t\xE9.png", "\xC3\xA9t\xC3\xA9.png"}},
       {"ETE", false, sfName, {"\xC9t\xE9.png", "\xC3\xA9t\xC3\xA9.png"}},
-      {"\xC3\xBC" "ber", true, sfName, {"\xDC" "ber.doc"}},
-      {"FOTOS F\xC3\xA9RIAS", true, sfMedia, {"F\xE9rias", "Caf\xE9.txt", "\xDC" "ber.doc",
-                                             "Stra\xDF" "e.jpg", "\x80 5.txt", "\xC9t\xE9.png"}},
-      {"fotos ferias:\\ferias\\", false, sfPath,
-       {"Stra\xDF" "e.jpg", "\x80 5.txt", "\xC9t\xE9.png"}},
-      {"disk ete", false, sfMedia, {"caf\xC3\xA9.txt", "cafe\xCC\x81-nfd.txt", "CAFE.TXT",
-                                    "\xC3\xA9t\xC3\xA9.png", "stra\xC3\x9F" "e.jpg",
-                                    "strasse.txt", "\xE2\x82\xAC.txt"}},
+      {"\xC3\xBC"
+       "ber",
+       true,
+       sfName,
+       {"\xDC"
+        "ber.doc"}},
+      {"FOTOS F\xC3\xA9RIAS",
+       true,
+       sfMedia,
+       {"F\xE9rias", "Caf\xE9.txt",
+        "\xDC"
+        "ber.doc",
+        "Stra\xDF"
+        "e.jpg",
+        "\x80 5.txt", "\xC9t\xE9.png"}},
+      {"fotos ferias:\\ferias\\",
+       false,
+       sfPath,
+       {"Stra\xDF"
+        "e.jpg",
+        "\x80 5.txt", "\xC9t\xE9.png"}},
+      {"disk ete",
+       false,
+       sfMedia,
+       {"caf\xC3\xA9.txt", "cafe\xCC\x81-nfd.txt", "CAFE.TXT", "\xC3\xA9t\xC3\xA9.png",
+        "stra\xC3\x9F"
+        "e.jpg",
+        "strasse.txt", "\xE2\x82\xAC.txt"}},
   };
   for (const Case& c : cases) {
     TSearchOptions o;

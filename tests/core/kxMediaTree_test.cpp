@@ -128,11 +128,13 @@ TEST_F(MediaTreeTest, ExpandingTwiceAddsGrandchildrenOnce) {
 }
 
 TEST_F(MediaTreeTest, FoldersDifferingOnlyInCaseInsideAnArchive) {
-  // Only the first of the two is indexed ...
+  // Each of the two is indexed and lists its own entries (a path in another
+  // case finds the first of them) ...
   EXPECT_EQ(tree.Index().PathsInOrder.size(), 7u);
-  EXPECT_EQ(tree.Index().SortedPaths.size(), 6u);
-  EXPECT_EQ(Listing("Data\\backup.zip\\docs"), Listing("Data\\backup.zip\\Docs"));
+  EXPECT_EQ(tree.Index().SortedPaths.size(), 7u);
   EXPECT_EQ(FirstField(Listing("Data\\backup.zip\\docs")[0], ';'), "d1.txt");
+  EXPECT_EQ(FirstField(Listing("Data\\backup.zip\\Docs")[0], ';'), "d2.txt");
+  EXPECT_EQ(FirstField(Listing("DATA\\BACKUP.ZIP\\DOCS")[0], ';'), "d2.txt");
   // ... and every other folder still lists its own entries.
   EXPECT_EQ(FirstField(Listing("Data\\Photos")[0], ';'), "p1.jpg");
   EXPECT_EQ(FirstField(Listing("Data\\backup.zip")[2], ';'), "z.txt");

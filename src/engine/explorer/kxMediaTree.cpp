@@ -130,10 +130,16 @@ void MediaTreeIndex::Clear() {
 }
 
 int MediaTreeIndex::IndexOf(std::string_view path) const {
+  // SortedPaths is in CompareText order, so paths equal ignoring case stand
+  // together: the one spelled exactly as asked, else the first of them.
   auto it = std::lower_bound(
       SortedPaths.begin(), SortedPaths.end(), path,
       [](const std::string& a, std::string_view b) { return CompareTextIgnoringCase(a, b) < 0; });
   if (it == SortedPaths.end() || CompareTextIgnoringCase(*it, path) != 0) return -1;
+  for (auto same = it; same != SortedPaths.end() && CompareTextIgnoringCase(*same, path) == 0;
+       ++same) {
+    if (*same == path) return static_cast<int>(same - SortedPaths.begin());
+  }
   return static_cast<int>(it - SortedPaths.begin());
 }
 
@@ -186,8 +192,21 @@ void TkxMediaTree::Clear() {
 
 void TkxMediaTree::LoadIndex(int32_t treStart, int32_t treEnd, int32_t catEnd) {
   Clear();
-  catalogBase_.ReadTree(treStart, treEnd, index_.FolderOffsets, index_.SortedPaths,
-                        index_.PathsInOrder, index_.LoadedFlags);
+  // Folders differing only in case are distinct folders on Linux: each keeps
+  // its own entry (and listing); only a path written twice is indexed once.
+  std::vector<int64_t> offsets;
+  catalogBase_.ReadTreeLines(treStart, treEnd, index_.PathsInOrder, offsets);
+  index_.LoadedFlags.assign(index_.PathsInOrder.size(), "0");
+  std::vector<size_t> order(index_.PathsInOrder.size());
+  for (size_t n = 0; n < order.size(); ++n) order[n] = n;
+  const TStringList& paths = index_.PathsInOrder;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return CompareText(paths[a], paths[b]) < 0; });
+  for (size_t n : order) {
+    if (!index_.SortedPaths.empty() && index_.SortedPaths.back() == paths[n]) continue;
+    index_.SortedPaths.push_back(paths[n]);
+    index_.FolderOffsets.push_back(std::to_string(offsets[n]) + ";" + std::to_string(n));
+  }
   // A folder placed past the media's end would read as empty: say so instead.
   for (size_t k = 0; k < index_.FolderOffsets.size(); ++k) {
     if (ToInt64(FirstField(index_.FolderOffsets[k], ';')) > int64_t(catEnd) + 1) {

@@ -195,6 +195,35 @@ std::vector<std::string> NameSpellings(std::string_view stored) {
   return spellings;
 }
 
+int FindTypedName(const std::vector<std::string>& stored, std::string_view typed, bool ignoreCase,
+                  const std::vector<bool>& skip) {
+  auto first = [&](auto same) {
+    for (size_t i = 0; i < stored.size(); ++i) {
+      if ((i >= skip.size() || !skip[i]) && same(stored[i])) return int(i);
+    }
+    return -1;
+  };
+  int found = first([&](const std::string& s) { return s == typed; });
+  if (found < 0) found = first([&](const std::string& s) { return NameToUtf8(s) == typed; });
+  if (found < 0 && ignoreCase) {
+    const std::string key = FoldName(typed, true);
+    found = first([&](const std::string& s) { return FoldName(s, true) == key; });
+  }
+  return found;
+}
+
+std::string NameAsField(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c == ';') c = ',';
+  }
+  return out;
+}
+
+bool SameFieldName(std::string_view stored, std::string_view field) {
+  return stored == field || NameAsField(stored) == field;
+}
+
 TkxNameFault CheckFieldName(std::string_view name) {
   if (name.empty()) return TkxNameFault::Empty;
   if (name.front() == ' ' || name.back() == ' ' || name.front() == '\t' || name.back() == '\t')

@@ -45,6 +45,20 @@ size_t DisplayWidth(std::string_view utf8);
 // that differs (Linux mounts volumes written on Windows with UTF-8 names).
 std::vector<std::string> NameSpellings(std::string_view stored);
 
+// The stored name a user means by a typed one (typed in UTF-8): the first
+// spelled exactly so, else the first whose UTF-8 form is the typed text, else
+// with ignoreCase the first equal to it with every letter's case ignored
+// (accents count). Entries whose skip flag is set are passed over. -1 when
+// none.
+int FindTypedName(const std::vector<std::string>& stored, std::string_view typed, bool ignoreCase,
+                  const std::vector<bool>& skip = {});
+
+// A name as a field of a result line: ';' would end the field, so it reads
+// ',' (as it does in entry names); SameFieldName tells whether a stored name
+// is the one a field shows.
+std::string NameAsField(std::string_view name);
+bool SameFieldName(std::string_view stored, std::string_view field);
+
 // ---- Names that become fields ------------------------------------------------
 
 // Why a media, catalog or catalog-folder name cannot be used: the name is a

@@ -13,10 +13,6 @@
 #include <mutex>
 #include <thread>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogLines.h"
@@ -147,8 +143,30 @@ std::string RequiredText(const TSearchParametersLists& lists) {
   return required;
 }
 
-// Finds a text, ASCII case ignored, by scanning for its rarest byte with
-// memchr and checking around each hit.
+// The ASCII characters that no other character folds to (FoldName,
+// kxNames.h): every ASCII character but the letters that accented letters,
+// 'ß', 'ſ' and 'ı' become.
+bool FoldsOnlyFromItself(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return static_cast<unsigned char>(c) < 0x80 && std::strchr("ACDEGHIJKLNORSTUWYZ", c) == nullptr;
+}
+
+// The text the fast pass can look for: an ASCII key with a character that
+// only itself folds to, so that a name whose key holds the text holds that
+// character too, whatever else of it is accented or 8-bit. Empty otherwise
+// (every line is then looked at).
+std::string FindableText(std::string required) {
+  if (!IsAsciiText(required) ||
+      std::none_of(required.begin(), required.end(), FoldsOnlyFromItself)) {
+    return {};
+  }
+  return required;
+}
+
+// Finds a text, ASCII case ignored, by scanning for its rarest byte that only
+// itself folds to with memchr and checking around each hit. A hit in a name
+// that holds non-ASCII bytes is handed out as its line's start whether the
+// bytes around it match or not: that name's folded key may hold the text.
 class TTextFinder {
  public:
   explicit TTextFinder(std::string upper) : text_(std::move(upper)) {
@@ -157,7 +175,9 @@ class TTextFinder {
     for (size_t i = 0; i < text_.size(); ++i) {
       unsigned char c = static_cast<unsigned char>(text_[i]);
       int score;
-      if (c >= 'A' && c <= 'Z') {
+      if (!FoldsOnlyFromItself(char(c))) {
+        score = 500;
+      } else if (c >= 'A' && c <= 'Z') {
         score = static_cast<int>(std::strchr(kRareFirst, c) - kRareFirst);
       } else if (c >= '0' && c <= '9') {
         score = 20;
@@ -197,12 +217,42 @@ class TTextFinder {
       if (!hit) return nullptr;
       const char* start = hit - key_;
       if (start >= begin_ && start + n <= end_ && Equal(start)) return start;
+      if (NeighboursMayFold(hit)) {
+        if (const char* line = WideNameAround(hit)) return line;
+      }
       scan = hit + 1;
     }
     return nullptr;
   }
 
  private:
+  // Whether the key byte at p can stand for the text's key character in a
+  // folded name: an ASCII byte beside it folds to itself, so it must be the
+  // text's character on that side.
+  bool NeighboursMayFold(const char* p) const {
+    auto differs = [](char raw, char wanted) {
+      if (static_cast<unsigned char>(raw) >= 0x80) return false;
+      if (raw >= 'a' && raw <= 'z') raw = static_cast<char>(raw - 32);
+      return raw != wanted;
+    };
+    if (key_ > 0 && p > begin_ && differs(p[-1], text_[key_ - 1])) return false;
+    if (key_ + 1 < text_.size() && p + 1 < end_ && differs(p[1], text_[key_ + 1])) return false;
+    return true;
+  }
+  // The start of the line of p when p lies in its name field (before the
+  // first ';') and that name holds a byte of 0x80 or above; null otherwise.
+  const char* WideNameAround(const char* p) const {
+    // Most hits lie in the packed numbers, a few bytes after a ';'.
+    const char* line = p;
+    while (line > begin_ && line[-1] != '\n') {
+      if (line[-1] == ';') return nullptr;
+      --line;
+    }
+    for (const char* q = line; q < end_ && *q != ';' && *q != '\n'; ++q) {
+      if (static_cast<unsigned char>(*q) >= 0x80) return line;
+    }
+    return nullptr;
+  }
   bool Equal(const char* p) const {
     for (size_t i = 0; i < text_.size(); ++i) {
       char c = p[i];
@@ -261,36 +311,6 @@ class TStateLines {
   const char* chunk_;
   const char* end_;
   const char* next_[3];
-};
-
-// The next bytes of 0x80 and above. Folded keys of ASCII text are ASCII and
-// equal to its ASCII upper case, so the raw text finder is exact on ASCII
-// lines; a line with such a byte (an accented, Windows-1252 or other
-// non-ASCII name) may match by its folded key only and is looked at whole.
-class TWideBytes {
- public:
-  TWideBytes(const char* end) : end_(end) {}
-  // The first such byte at or after p; end when there is none.
-  const char* From(const char* p) {
-    if (next_ != nullptr && next_ >= p) return next_;
-    return next_ = Scan(p);
-  }
-
- private:
-  const char* Scan(const char* p) const {
-#if defined(__SSE2__)
-    for (; end_ - p >= 16; p += 16) {
-      const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-      if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#endif
-    for (; p < end_; ++p) {
-      if (static_cast<unsigned char>(*p) >= 0x80) return p;
-    }
-    return end_;
-  }
-  const char* end_;
-  const char* next_ = nullptr;
 };
 
 }  // namespace
@@ -371,10 +391,8 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
       (c.MatchAccents ? exactKeys : plainKeys) = true;
     }
   }
-  const std::string required = RequiredText(lists);
-  // A required key that is not ASCII can only come from a non-ASCII line.
-  const bool requiredAscii = IsAsciiText(required);
-  TTextFinder finder(requiredAscii ? required : std::string("?"));
+  const std::string required = FindableText(RequiredText(lists));
+  TTextFinder finder(required);
 
   std::string media, folder;
   TkxFoldedKey mediaKey, folderKey, pathKey, nameKey;
@@ -484,18 +502,13 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
       }
       continue;
     }
-    // Only header and block lines, the two lines after a header, lines
-    // holding the required text and non-ASCII lines (whose folded keys may
-    // hold it) can matter; the others are passed over.
+    // Only header and block lines, the two lines after a header, and lines
+    // holding the required text (or, in a non-ASCII name, the character it
+    // was found by) can matter; the others are passed over.
     TStateLines states(chunk, end);
-    TWideBytes wide(end);
     const char* state = states.From(p);
     finder.Reset(chunk, end);
-    const char* hit = requiredAscii ? finder.Find(p) : nullptr;
-    auto lineOf = [&](const char* at) {
-      const char* lineStart = static_cast<const char*>(::memrchr(p, '\n', at - p));
-      return lineStart ? lineStart + 1 : p;
-    };
+    const char* hit = finder.Find(p);
     while (p < end) {
       if (skipLines > 0) {
         p = processLineAt(p, end);
@@ -504,9 +517,10 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
       if (state < p) state = states.From(p);
       if (hit && hit < p) hit = finder.Find(p);
       const char* target = state;
-      if (hit && hit < target) target = lineOf(hit);
-      const char* w = wide.From(p);
-      if (w < target) target = lineOf(w);
+      if (hit && hit < target) {
+        const char* lineStart = static_cast<const char*>(::memrchr(p, '\n', hit - p));
+        target = lineStart ? lineStart + 1 : p;
+      }
       if (target >= end) break;
       p = processLineAt(target, end);
     }
