@@ -5,6 +5,7 @@
 
 #include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxCatalogSections.h"
+#include "kxEngine/kxNames.h"
 
 namespace dorv {
 
@@ -317,28 +318,55 @@ TkxFolderNode* TkxMediaTree::FindChildNode(TkxFolderNode* parent, std::string_vi
     return root_ && SameTextAscii(root_->Text(), name) ? root_.get() : nullptr;
   }
   for (int i = 0; i < parent->ChildCount(); ++i) {
+    if (parent->Child(i)->Text() == name) return parent->Child(i);
+  }
+  for (int i = 0; i < parent->ChildCount(); ++i) {
     if (SameTextAscii(parent->Child(i)->Text(), name)) return parent->Child(i);
   }
-  return nullptr;
+  // A name typed in UTF-8 finds the stored one of a catalog made on Windows,
+  // and any letter's case is ignored (kxNames.h).
+  std::vector<std::string> texts;
+  for (int i = 0; i < parent->ChildCount(); ++i) texts.push_back(parent->Child(i)->Text());
+  const int k = FindTypedName(texts, name, true);
+  return k < 0 ? nullptr : parent->Child(k);
 }
 
 TkxFolderNode* TkxMediaTree::RevealPath(std::string_view path,
                                         const std::function<void(TkxFolderNode&)>& expand) {
-  const int m = FieldCount(path, '\\');
-  TkxFolderNode* node = FindChildNode(nullptr, NthField(1, path, '\\'));
-  if (!node) return nullptr;
-  if (m <= 1) return node;
+  // The media's own name may hold what a path cannot ('\\'), or be typed in
+  // UTF-8 for a Windows-1252 one: the root is matched as a whole first.
+  TkxFolderNode* node = nullptr;
+  std::string_view rest;
+  if (root_) {
+    for (const std::string& spelling : NameSpellings(root_->Text())) {
+      if (path.size() >= spelling.size() &&
+          SameTextAscii(path.substr(0, spelling.size()), spelling) &&
+          (path.size() == spelling.size() || path[spelling.size()] == '\\')) {
+        node = root_.get();
+        rest = path.substr(std::min(path.size(), spelling.size() + 1));
+        break;
+      }
+    }
+  }
+  if (!node) {
+    node = FindChildNode(nullptr, NthField(1, path, '\\'));
+    if (!node) return nullptr;
+    const size_t sep = path.find('\\');
+    rest = sep == std::string_view::npos ? std::string_view() : path.substr(sep + 1);
+  }
+  const int m = rest.empty() ? 0 : FieldCount(rest, '\\');
+  if (m == 0) return node;
   auto open = [&](TkxFolderNode& n) {
     ExpandFolderNode(n);
     if (expand) expand(n);
   };
   open(*node);
-  for (int j = 2; j < m; ++j) {
-    node = FindChildNode(node, NthField(j, path, '\\'));
+  for (int j = 1; j < m; ++j) {
+    node = FindChildNode(node, NthField(j, rest, '\\'));
     if (!node) return nullptr;
     open(*node);
   }
-  return FindChildNode(node, NthField(m, path, '\\'));
+  return FindChildNode(node, NthField(m, rest, '\\'));
 }
 
 TkxFolderNode* TkxMediaTree::ChildNodeForItem(int row, std::string_view caption,

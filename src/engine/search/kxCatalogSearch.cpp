@@ -394,7 +394,11 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   const std::string required = FindableText(RequiredText(lists));
   TTextFinder finder(required);
 
-  std::string media, folder;
+  // A ';' in a media or catalog name would shift the fields of the result
+  // line: it reads ',' there, as in entry names (SameFieldName finds the
+  // media again).
+  const std::string catalogField = NameAsField(catalog.Name);
+  std::string media, mediaField, folder;
   TkxFoldedKey mediaKey, folderKey, pathKey, nameKey;
   for (TkxFoldedKey* k : {&mediaKey, &folderKey, &pathKey, &nameKey}) k->Need(plainKeys, exactKeys);
   pathKey.SetJoined(mediaKey, ":\\", folderKey);
@@ -426,6 +430,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     }
     if (kind == TkxLineKind::Header) {
       media = HeaderName(line);
+      mediaField = NameAsField(media);
       mediaKey.Set(media);
       folder.clear();
       folderKey.Set(folder);
@@ -467,7 +472,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
         }
       }
       if (holds) {
-        AppendResultLine(results, line, folder, media, catalog.Name);
+        AppendResultLine(results, line, folder, mediaField, catalogField);
         return;  // one result line per entry, whatever the other lists say
       }
     }

@@ -10,6 +10,8 @@
 
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
+#include "common/TextQt.h"
+#include "kxEngine/kxNames.h"
 
 namespace dorv {
 
@@ -117,7 +119,15 @@ bool TFormCatalogName::Run() {
   Prepare();
   // Ok is never available for an empty name, also when a script or the
   // keyboard closes the dialog with "accepted".
-  return dialogs_.Exec(*this) == QDialog::Accepted && !edtName->text().isEmpty();
+  if (dialogs_.Exec(*this) != QDialog::Accepted || edtName->text().isEmpty()) return false;
+  // A name is a file or folder name, a component of catalog paths and a
+  // field of search results: one that would break them is refused.
+  if (CheckFieldName(ToCatalogText(edtName->text())) != TkxNameFault::None) {
+    dialogs_.Warning(parentWidget(), windowTitle(),
+                     NameFaultText.isEmpty() ? QStringLiteral("Invalid name.") : NameFaultText);
+    return false;
+  }
+  return true;
 }
 
 void TFormCatalogName::showEvent(QShowEvent* event) {

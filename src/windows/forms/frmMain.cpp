@@ -39,6 +39,7 @@
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaEdit.h"
 #include "kxEngine/kxMediaRemoval.h"
+#include "kxEngine/kxNames.h"
 #include "program/kxProgram.h"
 #include "settings/LanguageQt.h"
 #include "settings/frmLanguage.h"
@@ -650,6 +651,7 @@ std::string TFormMain::TargetFolder() {
 void TFormMain::acAddCatalogExecute() {
   Timer1->stop();
   FormNewCatalog->BaseFolder = FromCatalogText(TargetFolder());
+  FormNewCatalog->NameFaultText = Msg(context_.Messages, msg::SNameBreaksFields);
   const QString path = FormNewCatalog->Execute();
   if (path.isEmpty()) return;
   RefreshCatalogs();
@@ -659,6 +661,7 @@ void TFormMain::acAddCatalogExecute() {
 void TFormMain::acAddCatFolderExecute() {
   const std::string base = TargetFolder();
   FormCatFolder->BaseFolder = FromCatalogText(base);
+  FormCatFolder->NameFaultText = Msg(context_.Messages, msg::SNameBreaksFields);
   const QString name = FormCatFolder->Execute();
   if (name.isEmpty()) return;
   const std::string path = base + "\\" + ToCatalogText(name);
@@ -735,7 +738,13 @@ void TFormMain::acEditMediaExecute() {
   TkxCatCatalog* catalog = media->Catalog;
   const int32_t index = media->Index;
   MediaRecord record = program_.MediaBase().ReadRecord(index);
+  const std::string oldName = record.Name;
   if (!FormEditMedia->Edit(record)) return;
+  if (record.Name != oldName && CheckFieldName(record.Name) != TkxNameFault::None &&
+      !TrimSpaces(record.Name).empty()) {
+    dialogs_.Warning(this, QStringLiteral("Dorv"), Msg(context_.Messages, msg::SNameBreaksFields));
+    return;
+  }
   TkxMediaChanges changes;
   changes.Name = record.Name;
   changes.MediaType = record.MediaType;

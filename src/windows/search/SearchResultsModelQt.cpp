@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <unordered_set>
 
+#include "common/NameCollationQt.h"
 #include "common/TextQt.h"
 #include "common/kxImagesQt.h"
 #include "kxEngine/kxCatalogLines.h"
@@ -55,6 +56,7 @@ std::unique_ptr<TMoxTable> TSearchResultsModel::MakeTable(
     auto it = typeNames->constFind(TypeKey(t.FieldOfLine(line, 1), folder));
     if (it != typeNames->constEnd()) text = *it;
   });
+  table->Fields()[0].Ranking = CollatedNameRanking();
   return table;
 }
 

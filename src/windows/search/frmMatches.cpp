@@ -40,6 +40,7 @@
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxNames.h"
 #include "program/kxProgram.h"
 #include "search/SearchResultsModelQt.h"
 #include "search/kxCatalogSearch.h"
@@ -251,6 +252,10 @@ void TFormMatches::BuildUi() {
   edSearch = new QLineEdit(GroupBox1);
   edSearch->setObjectName(QStringLiteral("edSearch"));
   g1->addWidget(edSearch, 3, 0, 1, 3);
+  // Off: "cafe" finds "Café"; on: accented letters must match as typed.
+  chkAccents = new QCheckBox(GroupBox1);
+  chkAccents->setObjectName(QStringLiteral("chkAccents"));
+  g1->addWidget(chkAccents, 4, 0, 1, 3);
   rgField = new QGroupBox(GroupBox1);
   rgField->setObjectName(QStringLiteral("rgField"));
   auto* fields = new QHBoxLayout(rgField);
@@ -456,6 +461,7 @@ void TFormMatches::RetranslateUi() {
   chkDirs->setText(QStringLiteral("Dirs"));
   chkFiles->setText(QStringLiteral("Files"));
   chkDont->setText(QStringLiteral("Don't"));
+  chkAccents->setText(QStringLiteral("Match accents"));
   lblPos->setText(QStringLiteral("Pos:"));
   cbPos->setItemText(0, QStringLiteral("Equal To"));
   cbPos->setItemText(1, QStringLiteral("Contains"));
@@ -547,6 +553,7 @@ TSearchOptions TFormMatches::Options() const {
   o.Position = static_cast<uint8_t>(std::max(0, cbPos->currentIndex()));
   o.Field = rbPath->isChecked() ? sfPath : rbMedia->isChecked() ? sfMedia : sfName;
   o.MultiWords = static_cast<uint8_t>(std::max(0, cbMultiWords->currentIndex()));
+  o.MatchAccents = chkAccents->isChecked();
   return o;
 }
 
@@ -943,9 +950,23 @@ bool TFormMatches::FindHit(int row, TkxCatalog*& catalog, TkxMedia*& media) {
   if (node_ == nullptr || row < 0 || row >= model_->rowCount()) return false;
   std::string path = context_.Program.CatalogsRoot().GetPathName() + "\\" + model_->CatalogAt(row);
   catalog = node_->FindByPathName(path);
+  // A ';' in a catalog or media name reads ',' in the result line.
+  if (catalog == nullptr && SameFieldName(node_->GetRelativePathName(), model_->CatalogAt(row))) {
+    catalog = node_;
+  }
+  TkxCatalogIterator walk(node_);
+  for (walk.First(); catalog == nullptr && !walk.IsDone(); walk.Next()) {
+    if (SameFieldName(walk.Current()->GetRelativePathName(), model_->CatalogAt(row))) {
+      catalog = walk.Current();
+    }
+  }
   if (catalog == nullptr) return false;
   try {
     media = FindMediaByName(*catalog, model_->MediaAt(row));
+    for (int i = 0, n = catalog->GetMediaCount(); media == nullptr && i < n; ++i) {
+      TkxMedia* m = catalog->GetMedia(i);
+      if (m != nullptr && SameFieldName(m->Name, model_->MediaAt(row))) media = m;
+    }
   } catch (const std::exception& e) {
     context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
     return false;
