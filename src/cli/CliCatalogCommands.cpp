@@ -50,7 +50,9 @@ std::string NewItemPath(CliContext& context, const char* what) {
   for (int i = 1, n = FieldCount(below, '\\'); i <= n; ++i) {
     const std::string name = NthField(i, below, '\\');
     const TkxNameFault fault = CheckFieldName(name);
-    if (fault != TkxNameFault::None) {
+    // Empty, "." and ".." are no paths at all: CatalogPathToNative says so.
+    if (fault != TkxNameFault::None && fault != TkxNameFault::Empty &&
+        fault != TkxNameFault::DotName) {
       const bool catalog = i == n && std::string_view(what) == "catalog";
       throw EkxError(NameFaultMessage(fault, catalog ? "catalog" : "catalog folder", name));
     }

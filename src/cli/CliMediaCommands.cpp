@@ -108,6 +108,7 @@ std::string OneLine(std::string_view stored) {
 
 // A new media name that would break the fields it is written to is refused.
 void CheckMediaName(const std::string& name) {
+  if (TrimSpaces(name).empty()) throw EkxError("A media needs a name.");
   const TkxNameFault fault = CheckFieldName(name);
   if (fault != TkxNameFault::None) throw EkxError(NameFaultMessage(fault, "media", name));
 }
@@ -280,7 +281,7 @@ int RunRename(CliContext& context) {
   mediaBase.SetBaseName(catalog.GetNativePath());
   MediaRecord old;
   const int32_t index = FindMedia(mediaBase, context.Arg(1), &old);
-  CheckMediaName(context.Arg(2));
+  // RenameMedia refuses names that would break fields (kxMediaEdit.h).
   const MediaRecord r =
       RenameMedia(program.CatalogBase(), mediaBase, catalog, index, context.Arg(2));
   std::fprintf(context.Out(), "Renamed media %s to %s in %s\n", OneLine(old.Name).c_str(),

@@ -135,7 +135,10 @@ int CompareKeysNatural(std::string_view a, std::string_view b) {
       j = j1;
       continue;
     }
-    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    // Letters after '_' and digits, as CompareText orders them.
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
     if (x != y) return x < y ? -1 : 1;
     ++i;
     ++j;

@@ -66,10 +66,10 @@
   X(SAnd, "And")                                                                      \
   X(SCreateCatFolder, "Create CAT Folder")                                            \
   X(SFolderName, "Folder Name:")                                                      \
-  X(SSize, "Size")                                                                    \
   X(SNameBreaksFields,                                                                \
     "A name cannot begin or end with a blank, nor contain ';', '\\', ':' or control " \
-    "characters.")
+    "characters.")                                                                    \
+  X(SSize, "Size")
 
 namespace dorv {
 
