@@ -8,6 +8,7 @@
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxNames.h"
 
 namespace dorv::cli {
 
@@ -23,31 +24,39 @@ std::string MediaCountText(int count) {
   return "(" + GroupThousands(std::to_string(count)) + (count == 1 ? " media)" : " medias)");
 }
 
-void PrintTree(std::FILE* out, TkxCatalog& node, int depth) {
-  bool folder = dynamic_cast<TkxCatFolder*>(&node) != nullptr;
-  std::fprintf(out, "%*s%s%s %s\n", depth * 2, "", node.Name().c_str(), folder ? "\\" : "",
-               MediaCountText(node.GetMediaCount()).c_str());
-  for (int i = 0; i < node.GetItemsCount(); ++i) PrintTree(out, *node.GetItems(i), depth + 1);
-}
-
-// Characters on screen of a UTF-8 text (continuation bytes do not count).
-size_t DisplayWidth(const std::string& text) {
-  size_t width = 0;
-  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
-  return width;
-}
-
-std::string OneLine(std::string text) {
+// Output is UTF-8 whatever the catalog holds (kxNames.h), on one line.
+std::string OneLine(std::string_view stored) {
+  std::string text = NameToUtf8(stored);
   for (char& c : text) {
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   }
   return text;
 }
 
+void PrintTree(std::FILE* out, TkxCatalog& node, int depth) {
+  bool folder = dynamic_cast<TkxCatFolder*>(&node) != nullptr;
+  std::fprintf(out, "%*s%s%s %s\n", depth * 2, "", OneLine(node.Name()).c_str(), folder ? "\\" : "",
+               MediaCountText(node.GetMediaCount()).c_str());
+  for (int i = 0; i < node.GetItemsCount(); ++i) PrintTree(out, *node.GetItems(i), depth + 1);
+}
+
 // A catalog path with at least one name below the root.
 std::string NewItemPath(CliContext& context, const char* what) {
   std::string path = NormalizeCatalogPath(context.Arg(0));
   if (path == kCatalogsRootName) throw ECliUsage(std::string("the ") + what + " needs a name");
+  // Every name below the root becomes a file or folder name and a field of
+  // search results.
+  const std::string below = path.substr(std::string(kCatalogsRootName).size() + 1);
+  for (int i = 1, n = FieldCount(below, '\\'); i <= n; ++i) {
+    const std::string name = NthField(i, below, '\\');
+    const TkxNameFault fault = CheckFieldName(name);
+    // Empty, "." and ".." are no paths at all: CatalogPathToNative says so.
+    if (fault != TkxNameFault::None && fault != TkxNameFault::Empty &&
+        fault != TkxNameFault::DotName) {
+      const bool catalog = i == n && std::string_view(what) == "catalog";
+      throw EkxError(NameFaultMessage(fault, catalog ? "catalog" : "catalog folder", name));
+    }
+  }
   return path;
 }
 
@@ -62,14 +71,14 @@ int RunNewCatalog(CliContext& context) {
   std::string path = NewItemPath(context, "catalog");
   TkxProgram& program = context.Program();
   program.CatalogBase().CreateCatalogFiles(CatalogPathToNative(program.DataDir(), path));
-  std::fprintf(context.Out(), "Created catalog %s\n", path.c_str());
+  std::fprintf(context.Out(), "Created catalog %s\n", OneLine(path).c_str());
   return 0;
 }
 
 int RunNewFolder(CliContext& context) {
   std::string path = NewItemPath(context, "folder");
   CreateCatalogFolder(context.Program().DataDir(), path);
-  std::fprintf(context.Out(), "Created folder %s\n", path.c_str());
+  std::fprintf(context.Out(), "Created folder %s\n", OneLine(path).c_str());
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaEdit.h"
 #include "kxEngine/kxMediaRemoval.h"
+#include "kxEngine/kxNames.h"
 #include "kxEngine/kxScanner.h"
 #include "settings/kxArchiveBounds.h"
 
@@ -84,22 +85,35 @@ TkxCatCatalog& FindCatalog(CliContext& context, const std::string& text) {
 // The record number of the media named name (its live record); raises when
 // the catalog has none of that name. The record comes from the same read of
 // the table, which another program may replace meanwhile.
+// A name typed in UTF-8 finds the media of a catalog made on Windows too.
 int32_t FindMedia(TkxMediaBase& mediaBase, const std::string& name, MediaRecord* record = nullptr) {
   const std::vector<MediaRecord> records = mediaBase.ReadAllRecords();
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (!records[i].Deleted && records[i].Name == name) {
-      if (record != nullptr) *record = records[i];
-      return int32_t(i);
-    }
+  std::vector<std::string> names;
+  std::vector<bool> deleted;
+  for (const MediaRecord& r : records) {
+    names.push_back(r.Name);
+    deleted.push_back(r.Deleted);
   }
-  throw EkxError("Media not found: " + name);
+  const int i = FindTypedName(names, name, false, deleted);
+  if (i < 0) throw EkxError("Media not found: " + name);
+  if (record != nullptr) *record = records[size_t(i)];
+  return int32_t(i);
 }
 
-std::string OneLine(std::string text) {
+// Output is UTF-8 whatever the catalog holds (kxNames.h), on one line.
+std::string OneLine(std::string_view stored) {
+  std::string text = NameToUtf8(stored);
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   }
   return text;
+}
+
+// A new media name that would break the fields it is written to is refused.
+void CheckMediaName(const std::string& name) {
+  if (TrimSpaces(name).empty()) throw EkxError("A media needs a name.");
+  const TkxNameFault fault = CheckFieldName(name);
+  if (fault != TkxNameFault::None) throw EkxError(NameFaultMessage(fault, "media", name));
 }
 
 std::string DateAddedText(double value) {
@@ -169,6 +183,7 @@ int RunAdd(CliContext& context) {
   // Without --name the number is taken again under the writer lock, so two
   // adds at once never both take it.
   request.NumberTheName = options.values.count("name") == 0;
+  CheckMediaName(request.Name);
   if (mediaBase.NameExists(request.Name)) {
     throw EkxError("The catalog already holds a media named " + request.Name);
   }
@@ -187,8 +202,9 @@ int RunAdd(CliContext& context) {
     result = scanner.AddMediaToCatalog(base, request, &progress, &catalog);
   }
   const MediaRecord& r = result.Record;
-  std::fprintf(context.Out(), "Added media %s to %s: %s folders, %s files, %s\n", r.Name.c_str(),
-               catalog.GetPathName().c_str(), GroupThousands(std::to_string(r.Folders)).c_str(),
+  std::fprintf(context.Out(), "Added media %s to %s: %s folders, %s files, %s\n",
+               OneLine(r.Name).c_str(), OneLine(catalog.GetPathName()).c_str(),
+               GroupThousands(std::to_string(r.Folders)).c_str(),
                GroupThousands(std::to_string(r.Files)).c_str(), FormatByteSize(r.Size).c_str());
   if (!result.NotEntered.empty()) {
     std::fprintf(stderr,
@@ -235,26 +251,25 @@ int RunLs(CliContext& context) {
 
   // A damaged boundary would list another media's lines, or none at all.
   catalogBase.VerifySections();
-  TStringList offsets, sorted, inOrder, flags;
-  catalogBase.ReadTree(r.TreStart, r.TreEnd, offsets, sorted, inOrder, flags);
-  auto it = std::lower_bound(
-      sorted.begin(), sorted.end(), folder,
-      [](const std::string& a, const std::string& b) { return CompareTextIgnoringCase(a, b) < 0; });
-  if (it == sorted.end() || CompareTextIgnoringCase(*it, folder) != 0) {
-    throw EkxError("Folder not found on media " + r.Name + ": " + folder);
-  }
-  const int32_t start = int32_t(std::stoll(FirstField(offsets[size_t(it - sorted.begin())], ';')));
-  if (start <= r.CatStart || start > r.CatEnd + 1) {
+  // The folder as typed (UTF-8, any case) names one of the media's folders
+  // as stored ("Docs" and "docs" are two).
+  TStringList paths;
+  std::vector<int64_t> offsets;
+  catalogBase.ReadTreeLines(r.TreStart, r.TreEnd, paths, offsets);
+  const int k = FindTypedName(paths, folder, true);
+  if (k < 0) throw EkxError("Folder not found on media " + OneLine(r.Name) + ": " + folder);
+  const int64_t start = offsets[size_t(k)];
+  if (start <= r.CatStart || start > int64_t(r.CatEnd) + 1) {
     throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + folder +
                                                        "\" outside media \"" + r.Name + "\"");
   }
-  for (const std::string& line : catalogBase.ListFolder(start, r.CatEnd)) {
+  for (const std::string& line : catalogBase.ListFolder(int32_t(start), r.CatEnd)) {
     const TkxEntryLine entry = ReadEntryLine(line);
     const std::string time = UnpackDigits(entry.Time);
     const std::string sizeText =
         entry.IsFolder() ? "<DIR>" : GroupThousands(std::to_string(UnpackNumber(entry.Size)));
     std::fprintf(context.Out(), "%s  %15s  %s\n", FileDateText("yyyy-mm-dd hh:nn", time).c_str(),
-                 sizeText.c_str(), entry.Name.c_str());
+                 sizeText.c_str(), OneLine(entry.Name).c_str());
   }
   return 0;
 }
@@ -272,7 +287,7 @@ int RunProps(CliContext& context) {
   };
   auto count = [&](int64_t n) { return GroupThousands(std::to_string(n)); };
   field("Name:", OneLine(r.Name));
-  field("Catalog:", catalog.GetPathName());
+  field("Catalog:", OneLine(catalog.GetPathName()));
   field("Record:", std::to_string(index));
   field("Drive letter:", std::string(1, r.DriveLetter));
   field("Volume label:", OneLine(r.VolumeLabel));
@@ -300,11 +315,13 @@ int RunRename(CliContext& context) {
   TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
   TkxMediaBase& mediaBase = program.MediaBase();
   mediaBase.SetBaseName(catalog.GetNativePath());
-  const int32_t index = FindMedia(mediaBase, context.Arg(1));
+  MediaRecord old;
+  const int32_t index = FindMedia(mediaBase, context.Arg(1), &old);
+  // RenameMedia refuses names that would break fields (kxMediaEdit.h).
   const MediaRecord r =
       RenameMedia(program.CatalogBase(), mediaBase, catalog, index, context.Arg(2));
-  std::fprintf(context.Out(), "Renamed media %s to %s in %s\n", OneLine(context.Arg(1)).c_str(),
-               OneLine(r.Name).c_str(), catalog.GetPathName().c_str());
+  std::fprintf(context.Out(), "Renamed media %s to %s in %s\n", OneLine(old.Name).c_str(),
+               OneLine(r.Name).c_str(), OneLine(catalog.GetPathName()).c_str());
   return 0;
 }
 
@@ -324,7 +341,7 @@ int RunEdit(CliContext& context) {
   const int32_t index = FindMedia(mediaBase, context.Arg(1));
   const MediaRecord r = EditMedia(program.CatalogBase(), mediaBase, catalog, index, changes);
   std::fprintf(context.Out(), "Edited media %s in %s\n", OneLine(r.Name).c_str(),
-               catalog.GetPathName().c_str());
+               OneLine(catalog.GetPathName()).c_str());
   return 0;
 }
 
@@ -334,10 +351,11 @@ int RunDelete(CliContext& context) {
   const std::string base = catalog.GetNativePath();
   TkxMediaBase& mediaBase = program.MediaBase();
   mediaBase.SetBaseName(base);
-  FindMedia(mediaBase, context.Arg(1));
-  DeleteMediaNamed(program.CatalogBase(), mediaBase, base, context.Arg(1));
-  std::fprintf(context.Out(), "Deleted media %s from %s\n", context.Arg(1).c_str(),
-               catalog.GetPathName().c_str());
+  MediaRecord r;
+  FindMedia(mediaBase, context.Arg(1), &r);
+  DeleteMediaNamed(program.CatalogBase(), mediaBase, base, r.Name);
+  std::fprintf(context.Out(), "Deleted media %s from %s\n", OneLine(r.Name).c_str(),
+               OneLine(catalog.GetPathName()).c_str());
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxNames.h"
 #include "search/MoxTable.h"
 #include "search/kxSearchCommand.h"
 #include "settings/kxMessages.h"
@@ -35,6 +36,7 @@ const char* const kSearchSummary =
     "      --pos equal|contains|starts|ends        (default contains)\n"
     "      --field name|path|media                  (default name)\n"
     "      --mode normal|and|or         several words: one text, all, any (default and)\n"
+    "      --exact-accents              accents must match (default: ignored)\n"
     "    --add WORDS: add to the search; --filter WORDS: narrow the last list\n"
     "    --tsv: tab-separated, size in bytes; --sort COLUMN [--desc]: name, size,\n"
     "      type, media, path, modified or catalog\n"
@@ -105,6 +107,8 @@ TCliSearch ParseSearch(const std::vector<std::string>& args) {
         step.Options.Field = Choice(arg, value(), {"name", "path", "media"});
       } else if (arg == "--mode") {
         step.Options.MultiWords = Choice(arg, value(), {"normal", "and", "or"});
+      } else if (arg == "--exact-accents") {
+        step.Options.MatchAccents = true;
       } else if (arg == "--tsv") {
         search.tsv = true;
       } else if (arg == "--sort") {
@@ -133,18 +137,14 @@ TCliSearch ParseSearch(const std::vector<std::string>& args) {
   return search;
 }
 
-// Tabs and line breaks would break a line of output.
-std::string OneField(std::string text) {
+// Output is UTF-8 whatever the catalog holds (kxNames.h); tabs and line
+// breaks would break a line of output.
+std::string OneField(std::string_view stored) {
+  std::string text = NameToUtf8(stored);
   for (char& c : text) {
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   }
   return text;
-}
-
-size_t DisplayWidth(const std::string& text) {
-  size_t width = 0;
-  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
-  return width;
 }
 
 }  // namespace
@@ -175,9 +175,22 @@ int RunSearch(CliContext& context) {
     text = UpperCaseAscii(ExtractFileExt(t.GetFieldText(0, row)));
   });
   table.SetLines(&run.Lines);
-  if (search.sortColumn >= 0) {
+  // Names sort in natural order ("IMG 2" before "IMG 10", "Über" beside
+  // "uber"); the other columns by the table's own indexes.
+  const bool byName = search.sortColumn == ResultColumnByName("name");
+  if (search.sortColumn >= 0 && !byName) {
     table.SortBy(search.sortColumn);
     if (search.descending) table.SetIndexOrder(ioDescend);
+  }
+  std::vector<int> order(size_t(table.RowCount()));
+  for (size_t r = 0; r < order.size(); ++r) order[r] = int(r);
+  if (byName) {
+    std::vector<std::string> names(order.size());
+    for (size_t r = 0; r < order.size(); ++r) names[r] = table.GetFieldText(0, int(r));
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      const int c = CompareNamesNatural(names[size_t(a)], names[size_t(b)]);
+      return search.descending ? c > 0 : c < 0;
+    });
   }
 
   // Columns: name, size, media, path, modified, catalog.
@@ -186,7 +199,7 @@ int RunSearch(CliContext& context) {
   std::vector<std::string> cells;
   cells.reserve(static_cast<size_t>(rows) * 6);
   std::vector<size_t> widths(6, 0);
-  for (int r = 0; r < rows; ++r) {
+  for (int r : order) {
     for (int c = 0; c < 6; ++c) {
       std::string text = OneField(table.GetFieldText(kFields[c], r));
       if (c == 1 && text != "<DIR>") {

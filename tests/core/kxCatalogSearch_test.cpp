@@ -349,3 +349,108 @@ TEST(SearchRequest, TheTotalSizeOfHugeClaimedSizesStopsAtTheLargestValue) {
 
 }  // namespace
 }  // namespace dorv
+
+namespace dorv {
+namespace {
+
+// A catalog made on Windows (names in Windows-1252) and one made on Linux
+// (UTF-8, one name decomposed) searched with queries typed in UTF-8. Each
+// query runs with the fast pass (one word required of every list) and line by
+// line; both must agree.
+TEST(CatalogSearchNames, QueriesInUtf8FindEightBitAndUtf8Names) {
+  test::TempDir dir;
+  const std::string win = dir / "Win", lin = dir / "Lin";
+  test::WriteCatalog(win, {test::Windows1252Media()});
+  test::TestMedia linux = Media("Disk \xC3\xA9t\xC3\xA9");  // Disk été
+  linux.root = {FileLine("caf\xC3\xA9.txt", 1),
+                FileLine("cafe\xCC\x81-nfd.txt", 2),
+                FileLine("CAFE.TXT", 3),
+                FileLine("\xC3\xA9t\xC3\xA9.png", 4),
+                FileLine("stra\xC3\x9F"
+                         "e.jpg",
+                         5),
+                FileLine("strasse.txt", 6),
+                FileLine("\xE2\x82\xAC.txt", 7)};
+  test::WriteCatalog(lin, {linux});
+  struct Case {
+    const char* query;
+    bool matchAccents;
+    uint8_t field;
+    Texts found;  // names, as stored, of both catalogs (in any order)
+  } cases[] = {
+      {"caf\xC3\xA9",
+       false,
+       sfName,
+       {"Caf\xE9.txt", "caf\xC3\xA9.txt", "cafe\xCC\x81-nfd.txt", "CAFE.TXT"}},
+      {"cafe",
+       false,
+       sfName,
+       {"Caf\xE9.txt", "caf\xC3\xA9.txt", "cafe\xCC\x81-nfd.txt", "CAFE.TXT"}},
+      {"CAF\xC3\x89", true, sfName, {"Caf\xE9.txt", "caf\xC3\xA9.txt"}},
+      {"cafe", true, sfName, {"cafe\xCC\x81-nfd.txt", "CAFE.TXT"}},
+      {"ferias", false, sfName, {"F\xE9rias"}},  // found by its 'F', accented further on
+      {"Stra\xC3\x9F"
+       "e",
+       false,
+       sfName,
+       {"Stra\xDF"
+        "e.jpg",
+        "stra\xC3\x9F"
+        "e.jpg",
+        "strasse.txt"}},
+      {"\xE2\x82\xAC", false, sfName, {"\x80 5.txt", "\xE2\x82\xAC.txt"}},
+      {"\xC3\xA9t\xC3\xA9", true, sfName, {"\xC9t\xE9.png", "\xC3\xA9t\xC3\xA9.png"}},
+      {"ETE", false, sfName, {"\xC9t\xE9.png", "\xC3\xA9t\xC3\xA9.png"}},
+      {"\xC3\xBC"
+       "ber",
+       true,
+       sfName,
+       {"\xDC"
+        "ber.doc"}},
+      {"FOTOS F\xC3\xA9RIAS",
+       true,
+       sfMedia,
+       {"F\xE9rias", "Caf\xE9.txt",
+        "\xDC"
+        "ber.doc",
+        "Stra\xDF"
+        "e.jpg",
+        "\x80 5.txt", "\xC9t\xE9.png"}},
+      {"fotos ferias:\\ferias\\",
+       false,
+       sfPath,
+       {"Stra\xDF"
+        "e.jpg",
+        "\x80 5.txt", "\xC9t\xE9.png"}},
+      {"disk ete",
+       false,
+       sfMedia,
+       {"caf\xC3\xA9.txt", "cafe\xCC\x81-nfd.txt", "CAFE.TXT", "\xC3\xA9t\xC3\xA9.png",
+        "stra\xC3\x9F"
+        "e.jpg",
+        "strasse.txt", "\xE2\x82\xAC.txt"}},
+  };
+  for (const Case& c : cases) {
+    TSearchOptions o;
+    o.MultiWords = mwNormal;
+    o.MatchAccents = c.matchAccents;
+    o.Field = c.field;
+    if (c.field != sfName) o.Position = poEqualTo;
+    if (c.field == sfPath) o.Position = poStartsWith;
+    TSearchParametersLists fast = Criteria(c.query, o);
+    TSearchParametersLists slow = fast;
+    AddParameters(AddList(slow)).Field = sfMedia;  // never holds: every line is looked at
+    for (const auto* lists : {&fast, &slow}) {
+      TSearchOutcome out = SearchCatalogs(*lists, {{"Win", win}, {"Lin", lin}}, {}, 1);
+      Texts names;
+      for (const std::string& l : out.Lines.ToList()) names.push_back(FirstField(l, ';'));
+      Texts expected = c.found;
+      std::sort(names.begin(), names.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(names, expected) << c.query << (lists == &fast ? " (fast)" : " (line by line)");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dorv

@@ -144,3 +144,45 @@ TEST_F(MediaLocatorTest, AMediaNoVolumeHoldsIsNotMounted) {
 
 }  // namespace
 }  // namespace dorv
+
+namespace dorv {
+namespace {
+
+// A volume written on Windows and mounted on Linux shows its names in UTF-8,
+// while its catalog holds them in Windows-1252: each component is tried as
+// stored, then in UTF-8; a name stored in UTF-8 is looked up as it is.
+TEST_F(MediaLocatorTest, WindowsNamesFindTheirUtf8SpellingOnTheVolume) {
+  using K = TkxEntryKind;
+  using S = TkxEntryState;
+  fs::create_directories(mnt + "/F\xC3\xA9rias");
+  WriteFile(mnt + "/F\xC3\xA9rias/Caf\xC3\xA9.txt", "utf-8 spelling");
+  WriteFile(mnt + "/F\xC3\xA9rias/\xE2\x82\xAC.txt", "euro");
+  WriteFile(mnt +
+                "/Stra\xDF"
+                "e.txt",
+            "8-bit spelling on the volume too");
+  struct Case {
+    const char* entry;
+    TkxEntryKind kind;
+    TkxEntryState state;
+    std::string path;  // below the mount point
+  } cases[] = {
+      {"F\xE9rias", K::Folder, S::Found, "/F\xC3\xA9rias"},
+      {"F\xE9rias\\Caf\xE9.txt", K::File, S::Found, "/F\xC3\xA9rias/Caf\xC3\xA9.txt"},
+      {"F\xC3\xA9rias\\\x80.txt", K::File, S::Found, "/F\xC3\xA9rias/\xE2\x82\xAC.txt"},
+      {"Stra\xDF"
+       "e.txt",
+       K::File, S::Found,
+       "/Stra\xDF"
+       "e.txt"},  // the stored bytes first
+      {"F\xE9rias\\caf\xE9.txt", K::File, S::Changed, "/F\xC3\xA9rias/caf\xE9.txt"},
+  };
+  for (const Case& c : cases) {
+    const TkxEntryLocation at = LocateEntry(record, c.entry, c.kind, volumes);
+    EXPECT_EQ(at.State, c.state) << c.entry;
+    EXPECT_EQ(at.RealPath, mnt + c.path) << c.entry;
+  }
+}
+
+}  // namespace
+}  // namespace dorv

@@ -128,11 +128,13 @@ TEST_F(MediaTreeTest, ExpandingTwiceAddsGrandchildrenOnce) {
 }
 
 TEST_F(MediaTreeTest, FoldersDifferingOnlyInCaseInsideAnArchive) {
-  // Only the first of the two is indexed ...
+  // Each of the two is indexed and lists its own entries (a path in another
+  // case finds the first of them) ...
   EXPECT_EQ(tree.Index().PathsInOrder.size(), 7u);
-  EXPECT_EQ(tree.Index().SortedPaths.size(), 6u);
-  EXPECT_EQ(Listing("Data\\backup.zip\\docs"), Listing("Data\\backup.zip\\Docs"));
+  EXPECT_EQ(tree.Index().SortedPaths.size(), 7u);
   EXPECT_EQ(FirstField(Listing("Data\\backup.zip\\docs")[0], ';'), "d1.txt");
+  EXPECT_EQ(FirstField(Listing("Data\\backup.zip\\Docs")[0], ';'), "d2.txt");
+  EXPECT_EQ(FirstField(Listing("DATA\\BACKUP.ZIP\\DOCS")[0], ';'), "d2.txt");
   // ... and every other folder still lists its own entries.
   EXPECT_EQ(FirstField(Listing("Data\\Photos")[0], ';'), "p1.jpg");
   EXPECT_EQ(FirstField(Listing("Data\\backup.zip")[2], ';'), "z.txt");
@@ -258,6 +260,54 @@ TEST_F(MediaTreeTest, FoldersPastTheMediaEndAreReportedAsDamage) {
   }
   tree.LoadIndex(records[0].TreStart, records[0].TreEnd, records[0].CatEnd);
   EXPECT_EQ(tree.FolderOffset("Empty"), last);
+}
+
+}  // namespace
+}  // namespace dorv
+
+namespace dorv {
+namespace {
+
+// The explorer over a catalog made on Windows: paths typed in UTF-8 (the
+// path box) reveal the Windows-1252 folders, the media's own name included;
+// a media name holding '\' is matched whole.
+TEST(MediaTreeNames, PathsTypedInUtf8RevealEightBitFolders) {
+  test::TempDir dir;
+  test::TestMedia slash = test::Windows1252Media();
+  slash.name = "a\\b";
+  const std::string base = dir / "Catalogs/Win";
+  const std::vector<MediaRecord> records =
+      test::WriteCatalog(base, {test::Windows1252Media(), slash});
+  TkxExtensionClassifier archives{{"ZIP"}};
+  TkxCatalogBase catalog{archives};
+  catalog.SetBaseName(base);
+  struct Case {
+    size_t media;
+    const char* path;
+    const char* found;  // NodePath, as stored; null: not found
+  } cases[] = {
+      {0, "Fotos F\xC3\xA9rias\\F\xC3\xA9rias", "F\xE9rias"},
+      {0, "fotos f\xC3\xA9rias\\F\xC3\x89RIAS", "F\xE9rias"},
+      {0, "Fotos F\xE9rias\\F\xE9rias", "F\xE9rias"},
+      {0, "Fotos F\xC3\xA9rias\\", ""},
+      {0, "Fotos Ferias\\F\xC3\xA9rias", nullptr},
+      {1, "a\\b\\F\xC3\xA9rias", "F\xE9rias"},
+      {1, "a\\b", ""},
+  };
+  for (const Case& c : cases) {
+    TkxMediaTree tree{catalog, archives};
+    const MediaRecord& r = records[c.media];
+    tree.LoadIndex(r.TreStart, r.TreEnd, r.CatEnd);
+    tree.BuildMediaTree(r.Name);
+    TkxFolderNode* node = tree.RevealPath(c.path);
+    if (c.found == nullptr) {
+      EXPECT_EQ(node, nullptr) << c.path;
+      continue;
+    }
+    ASSERT_NE(node, nullptr) << c.path;
+    EXPECT_EQ(NodePath(node), c.found) << c.path;
+    EXPECT_FALSE(catalog.ListFolder(tree.FolderOffset(NodePath(node)), tree.CatEnd()).empty());
+  }
 }
 
 }  // namespace

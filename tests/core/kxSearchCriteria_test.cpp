@@ -29,7 +29,7 @@ TEST(BuildParameters, WildcardsOverrideThePosition) {
       {"*.*", poContains, ".", poContains},
       {"*.*", poEqualTo, ".", poEqualTo},
       {"plain", poStartsWith, "PLAIN", poStartsWith},
-      {"caf\xc3\xa9", poContains, "CAF\xc3\xa9", poContains},
+      {"caf\xc3\xa9", poContains, "CAFE", poContains},  // every letter folded, accents dropped
   };
   for (const auto& c : cases) {
     TSearchParameters p;

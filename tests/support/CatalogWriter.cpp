@@ -110,6 +110,21 @@ TestMedia SampleMediaCd1() {
   return m;
 }
 
+TestMedia Windows1252Media() {
+  TestMedia m{"Fotos F\xE9rias"};
+  m.label = "F\xC9RIAS";
+  m.root = {FolderLine("F\xE9rias"), FileLine("Caf\xE9.txt", 10),
+            FileLine("\xDC"
+                     "ber.doc",
+                     20)};
+  m.blocks = {{"F\xE9rias",
+               {FileLine("Stra\xDF"
+                         "e.jpg",
+                         30),
+                FileLine("\x80 5.txt", 40), FileLine("\xC9t\xE9.png", 50)}}};
+  return m;
+}
+
 TestMedia NumberedDisc(const std::string& name, int variant) {
   TestMedia m{name};
   m.label = "L" + std::to_string(variant);

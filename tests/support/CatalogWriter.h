@@ -74,6 +74,13 @@ TestMedia SampleMediaCd1();
 // these have media of distinct content and size.
 TestMedia NumberedDisc(const std::string& name, int variant);
 
+// A media as a catalog made on Windows holds it: every name in Windows-1252
+// bytes (not valid UTF-8). Media "Fotos F\xE9rias" (Fotos Férias), label
+// "F\xC9RIAS"; root: folder "F\xE9rias" (Férias), "Caf\xE9.txt" (Café.txt,
+// 10 bytes), "\xDC" "ber.doc" (Über.doc, 20); Férias: "Stra\xDF" "e.jpg"
+// (Straße.jpg, 30), "\x80 5.txt" (€ 5.txt, 40), "\xC9t\xE9.png" (Été.png, 50).
+TestMedia Windows1252Media();
+
 // Writes basePath + ".dat", ".cat", ".tre" (creating the folder) and returns
 // the records as written.
 std::vector<MediaRecord> WriteCatalog(const std::string& basePath,

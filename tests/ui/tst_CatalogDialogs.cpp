@@ -100,6 +100,33 @@ class TestCatalogDialogs : public QObject {
     }
   }
 
+  void namesThatWouldBreakFieldsAreRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("semicolon") << "a;b";
+    QTest::newRow("colon in a folder") << "x:y\\Jazz";
+    QTest::newRow("outer blank") << " sp";
+    QTest::newRow("control character") << "a\tb";
+  }
+  void namesThatWouldBreakFieldsAreRefused() {
+    QFETCH(QString, name);
+    TempDir dir;
+    fs::create_directories(dir / "Catalogs");
+    TScriptedDialogs dialogs;
+    TkxExtensionClassifier archives;
+    TkxCatalogBase catalogBase(archives);
+    TFormNewCatalog dialog(dialogs, images_, catalogBase, dir.Path());
+    dialog.BaseFolder = QStringLiteral("Catalogs");
+    dialog.NameFaultText = QStringLiteral("translated fault");
+    dialogs.DialogScripts.push_back([name](QDialog& d) {
+      static_cast<TFormNewCatalog&>(d).edtName->setText(name);
+      return int(QDialog::Accepted);
+    });
+    QCOMPARE(dialog.Execute(), QString());
+    QCOMPARE(dialogs.Messages.size(), size_t(1));
+    QCOMPARE(dialogs.Messages[0].Text, QStringLiteral("translated fault"));
+    QVERIFY(fs::is_empty(dir / "Catalogs"));
+  }
+
   void anExistingCatalogIsRefusedAndKept() {
     TempDir dir;
     TestMedia media{"Disc"};

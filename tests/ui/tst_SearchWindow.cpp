@@ -148,6 +148,7 @@ class TestSearchWindow : public QObject {
   void exploreAndOpenHits();
   void opensTheRealFileOfARecordedName();
   void showingAgainKeepsTheResults();
+  void windowsNamesAreFoundShownAndOpened();
 };
 
 void TestSearchWindow::showingAgainKeepsTheResults() {
@@ -511,6 +512,42 @@ void TestSearchWindow::opensTheRealFileOfARecordedName() {
   QCOMPARE(world.dialogs.OpenedUrls, std::vector<QUrl>({QUrl::fromLocalFile(
                                          QString::fromStdString(world.mnt + "/Rock; Roll.txt"))}));
   QVERIFY(world.dialogs.Messages.empty());
+}
+
+void TestSearchWindow::windowsNamesAreFoundShownAndOpened() {
+  // A catalog made on Windows: "Caf\xE9.txt" in Windows-1252; the volume,
+  // mounted on Linux, names the file in UTF-8.
+  TWorld world;
+  dorv::test::WriteCatalog(world.data + "/Catalogs/Win", {dorv::test::Windows1252Media()});
+  world.program->CatalogsRoot().LoadCatalogFromDisk();
+  dorv::test::WriteFile(world.mnt + "/Caf\xC3\xA9.txt", "c");
+  TFormMatches w(world.Context());
+  w.SetSearch(world.Node("Catalogs\\Win"), QStringLiteral("caf\u00E9"));
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QTRY_COMPARE_WITH_TIMEOUT(w.Model().rowCount(), 1, 10000);
+  QVERIFY(WaitIdle(w));
+  QCOMPARE(Names(w), QStringList({QStringLiteral("Caf\u00E9.txt")}));
+  QCOMPARE(w.Model().DisplayText(0, 3), QStringLiteral("Fotos F\u00E9rias"));
+
+  // With "Match accents" the plain word finds nothing; without, it finds the name.
+  QTest::mouseClick(w.chkAccents, Qt::LeftButton);
+  QVERIFY(w.chkAccents->isChecked());
+  w.edSearch->setText(QStringLiteral("CAFE"));
+  QTest::keyClick(w.edSearch, Qt::Key_Return);
+  QVERIFY(WaitIdle(w));
+  QCOMPARE(world.dialogs.Messages.size(), size_t(1));  // No Match Found.
+  QTest::mouseClick(w.chkAccents, Qt::LeftButton);
+  QTest::keyClick(w.edSearch, Qt::Key_Return);
+  QVERIFY(WaitIdle(w));
+  QCOMPARE(Names(w), QStringList({QStringLiteral("Caf\u00E9.txt")}));
+
+  const QRect row = w.lvMatches->visualRect(w.Model().index(0, 0));
+  QTest::mouseClick(w.lvMatches->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::keyClick(w.lvMatches, Qt::Key_Return);
+  QCOMPARE(
+      world.dialogs.OpenedUrls,
+      std::vector<QUrl>({QUrl::fromLocalFile(QString::fromUtf8(world.mnt + "/Caf\xC3\xA9.txt"))}));
 }
 
 QTEST_MAIN(TestSearchWindow)

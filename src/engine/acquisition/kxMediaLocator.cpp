@@ -8,6 +8,7 @@
 
 #include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxMediaFolders.h"
+#include "kxEngine/kxNames.h"
 
 namespace dorv {
 
@@ -77,8 +78,12 @@ std::vector<std::string> NamesRecordedAs(const std::string& folder, const std::s
 std::string FindComponent(const std::string& folder, const std::string& recorded,
                           TkxEntryKind kind) {
   if (!UsableComponent(recorded)) return {};
-  const std::string exact = Join(folder, recorded);
-  if (Fits(KindAt(exact), kind)) return exact;
+  // A name catalogued on Windows (Windows-1252) is mounted on Linux with its
+  // UTF-8 spelling: the stored bytes first, then that (kxNames.h).
+  for (const std::string& spelling : NameSpellings(recorded)) {
+    const std::string exact = Join(folder, spelling);
+    if (Fits(KindAt(exact), kind)) return exact;
+  }
   for (const std::string& name : NamesRecordedAs(folder, recorded)) {
     const std::string path = Join(folder, name);
     if (Fits(KindAt(path), kind)) return path;

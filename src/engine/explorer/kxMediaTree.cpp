@@ -5,6 +5,7 @@
 
 #include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxCatalogSections.h"
+#include "kxEngine/kxNames.h"
 
 namespace dorv {
 
@@ -130,10 +131,16 @@ void MediaTreeIndex::Clear() {
 }
 
 int MediaTreeIndex::IndexOf(std::string_view path) const {
+  // SortedPaths is in CompareText order, so paths equal ignoring case stand
+  // together: the one spelled exactly as asked, else the first of them.
   auto it = std::lower_bound(
       SortedPaths.begin(), SortedPaths.end(), path,
       [](const std::string& a, std::string_view b) { return CompareTextIgnoringCase(a, b) < 0; });
   if (it == SortedPaths.end() || CompareTextIgnoringCase(*it, path) != 0) return -1;
+  for (auto same = it; same != SortedPaths.end() && CompareTextIgnoringCase(*same, path) == 0;
+       ++same) {
+    if (*same == path) return static_cast<int>(same - SortedPaths.begin());
+  }
   return static_cast<int>(it - SortedPaths.begin());
 }
 
@@ -186,8 +193,21 @@ void TkxMediaTree::Clear() {
 
 void TkxMediaTree::LoadIndex(int32_t treStart, int32_t treEnd, int32_t catEnd) {
   Clear();
-  catalogBase_.ReadTree(treStart, treEnd, index_.FolderOffsets, index_.SortedPaths,
-                        index_.PathsInOrder, index_.LoadedFlags);
+  // Folders differing only in case are distinct folders on Linux: each keeps
+  // its own entry (and listing); only a path written twice is indexed once.
+  std::vector<int64_t> offsets;
+  catalogBase_.ReadTreeLines(treStart, treEnd, index_.PathsInOrder, offsets);
+  index_.LoadedFlags.assign(index_.PathsInOrder.size(), "0");
+  std::vector<size_t> order(index_.PathsInOrder.size());
+  for (size_t n = 0; n < order.size(); ++n) order[n] = n;
+  const TStringList& paths = index_.PathsInOrder;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return CompareText(paths[a], paths[b]) < 0; });
+  for (size_t n : order) {
+    if (!index_.SortedPaths.empty() && index_.SortedPaths.back() == paths[n]) continue;
+    index_.SortedPaths.push_back(paths[n]);
+    index_.FolderOffsets.push_back(std::to_string(offsets[n]) + ";" + std::to_string(n));
+  }
   // A folder placed past the media's end would read as empty: say so instead.
   for (size_t k = 0; k < index_.FolderOffsets.size(); ++k) {
     if (ToInt64(FirstField(index_.FolderOffsets[k], ';')) > int64_t(catEnd) + 1) {
@@ -298,28 +318,55 @@ TkxFolderNode* TkxMediaTree::FindChildNode(TkxFolderNode* parent, std::string_vi
     return root_ && SameTextAscii(root_->Text(), name) ? root_.get() : nullptr;
   }
   for (int i = 0; i < parent->ChildCount(); ++i) {
+    if (parent->Child(i)->Text() == name) return parent->Child(i);
+  }
+  for (int i = 0; i < parent->ChildCount(); ++i) {
     if (SameTextAscii(parent->Child(i)->Text(), name)) return parent->Child(i);
   }
-  return nullptr;
+  // A name typed in UTF-8 finds the stored one of a catalog made on Windows,
+  // and any letter's case is ignored (kxNames.h).
+  std::vector<std::string> texts;
+  for (int i = 0; i < parent->ChildCount(); ++i) texts.push_back(parent->Child(i)->Text());
+  const int k = FindTypedName(texts, name, true);
+  return k < 0 ? nullptr : parent->Child(k);
 }
 
 TkxFolderNode* TkxMediaTree::RevealPath(std::string_view path,
                                         const std::function<void(TkxFolderNode&)>& expand) {
-  const int m = FieldCount(path, '\\');
-  TkxFolderNode* node = FindChildNode(nullptr, NthField(1, path, '\\'));
-  if (!node) return nullptr;
-  if (m <= 1) return node;
+  // The media's own name may hold what a path cannot ('\\'), or be typed in
+  // UTF-8 for a Windows-1252 one: the root is matched as a whole first.
+  TkxFolderNode* node = nullptr;
+  std::string_view rest;
+  if (root_) {
+    for (const std::string& spelling : NameSpellings(root_->Text())) {
+      if (path.size() >= spelling.size() &&
+          SameTextAscii(path.substr(0, spelling.size()), spelling) &&
+          (path.size() == spelling.size() || path[spelling.size()] == '\\')) {
+        node = root_.get();
+        rest = path.substr(std::min(path.size(), spelling.size() + 1));
+        break;
+      }
+    }
+  }
+  if (!node) {
+    node = FindChildNode(nullptr, NthField(1, path, '\\'));
+    if (!node) return nullptr;
+    const size_t sep = path.find('\\');
+    rest = sep == std::string_view::npos ? std::string_view() : path.substr(sep + 1);
+  }
+  const int m = rest.empty() ? 0 : FieldCount(rest, '\\');
+  if (m == 0) return node;
   auto open = [&](TkxFolderNode& n) {
     ExpandFolderNode(n);
     if (expand) expand(n);
   };
   open(*node);
-  for (int j = 2; j < m; ++j) {
-    node = FindChildNode(node, NthField(j, path, '\\'));
+  for (int j = 1; j < m; ++j) {
+    node = FindChildNode(node, NthField(j, rest, '\\'));
     if (!node) return nullptr;
     open(*node);
   }
-  return FindChildNode(node, NthField(m, path, '\\'));
+  return FindChildNode(node, NthField(m, rest, '\\'));
 }
 
 TkxFolderNode* TkxMediaTree::ChildNodeForItem(int row, std::string_view caption,

@@ -74,12 +74,13 @@ extern const char* const kDamagedListingMessage;
 // Four parallel string lists, as ReadTree fills them.
 struct MediaTreeIndex {
   TStringList PathsInOrder;   // tree-file order, entry 0 the root ""
-  TStringList SortedPaths;    // CompareTextIgnoringCase order, each path once
+  TStringList SortedPaths;    // CompareText order, each path once ("Docs" and "docs" both)
   TStringList FolderOffsets;  // parallel to SortedPaths: "offset;n" (n: index in PathsInOrder)
   TStringList LoadedFlags;    // "0"/"1" per path: grandchildren added to the tree
 
   void Clear();
-  // Index of the path in SortedPaths (ignoring ASCII case), or -1. O(log n).
+  // Index of the path in SortedPaths: spelled exactly so, else the first equal
+  // to it ignoring ASCII case; -1 when none. O(log n).
   int IndexOf(std::string_view path) const;
   // The contents offset of the folder's first entry line; -1 when not indexed.
   int32_t FolderOffset(std::string_view path) const;

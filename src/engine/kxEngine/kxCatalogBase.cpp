@@ -181,9 +181,8 @@ void TkxCatalogBase::RangeTotals(int32_t start, int32_t end, bool inArchive,
   }
 }
 
-void TkxCatalogBase::ReadTree(int32_t treStart, int32_t treEnd, TStringList& offsetsBySortedPath,
-                              TStringList& sortedPaths, TStringList& pathsInOrder,
-                              TStringList& flags) const {
+void TkxCatalogBase::ReadTreeLines(int32_t treStart, int32_t treEnd, TStringList& paths,
+                                   std::vector<int64_t>& offsets) const {
   VerifyFiles();
   const int64_t catSize = CatFileSize();
   TMoxLongText reader;
@@ -191,11 +190,6 @@ void TkxCatalogBase::ReadTree(int32_t treStart, int32_t treEnd, TStringList& off
   reader.SetRange(treStart, treEnd);
   std::string line;
   if (!reader.ReadLine(line)) return;  // the header line
-  struct Entry {
-    std::string path, offsets;
-  };
-  std::vector<Entry> read;
-  const int32_t firstIndex = int32_t(pathsInOrder.size());
   while (reader.ReadLine(line)) {
     TkxTreeLine treeLine;
     if (!ReadTreeLine(line, treeLine)) {
@@ -207,11 +201,25 @@ void TkxCatalogBase::ReadTree(int32_t treStart, int32_t treEnd, TStringList& off
       throw EkxError("Damaged tree file, offset past the end of the contents file before offset " +
                      std::to_string(reader.Position()) + ": " + treFileName_);
     }
-    std::string path = std::move(treeLine.Path);
-    int32_t n = int32_t(pathsInOrder.size()) - firstIndex;
-    pathsInOrder.push_back(path);
+    paths.push_back(std::move(treeLine.Path));
+    offsets.push_back(offset);
+  }
+}
+
+void TkxCatalogBase::ReadTree(int32_t treStart, int32_t treEnd, TStringList& offsetsBySortedPath,
+                              TStringList& sortedPaths, TStringList& pathsInOrder,
+                              TStringList& flags) const {
+  TStringList paths;
+  std::vector<int64_t> lineOffsets;
+  ReadTreeLines(treStart, treEnd, paths, lineOffsets);
+  struct Entry {
+    std::string path, offsets;
+  };
+  std::vector<Entry> read;
+  for (size_t n = 0; n < paths.size(); ++n) {
+    pathsInOrder.push_back(paths[n]);
     flags.push_back("0");
-    read.push_back({std::move(path), std::to_string(offset) + ";" + std::to_string(n)});
+    read.push_back({std::move(paths[n]), std::to_string(lineOffsets[n]) + ";" + std::to_string(n)});
   }
   // Sorting once gives what inserting path by path gives (the first of paths
   // equal ignoring case wins) without the quadratic cost of inserts.

@@ -95,6 +95,12 @@ class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
   // the contents file raises EkxError (a damaged tree file).
   void ReadTree(int32_t treStart, int32_t treEnd, TStringList& offsetsBySortedPath,
                 TStringList& sortedPaths, TStringList& pathsInOrder, TStringList& flags) const;
+  // Every line of the tree section (treStart, treEnd) after its header, in
+  // file order: the folder paths (the root "" first) and the contents offsets
+  // of their first entry lines, folders differing only in case included.
+  // Raises as ReadTree.
+  void ReadTreeLines(int32_t treStart, int32_t treEnd, TStringList& paths,
+                     std::vector<int64_t>& offsets) const;
   // Writes 0x1F over the header's first byte at catStart (which must hold a
   // header byte 0x1E or 0x1F, else EkxError), in place, under the writer
   // lock. DeleteMedia does not use it: it drops the media in one rewrite.

@@ -338,8 +338,12 @@ void TkxCatFolder::LoadFrom(std::vector<std::pair<dev_t, ino_t>>& ancestors) {
   const std::string pathName = GetPathName();
   const std::string* lastCatalog = nullptr;
   for (const Entry& entry : entries) {
-    // A catalog path cannot name these; they would alias other nodes.
-    if (entry.name.empty() || entry.name.find('\\') != std::string::npos) continue;
+    // A catalog path cannot name these; they would alias other nodes (a stray
+    // "..dat" would be the catalog "." and make every path below it invalid).
+    if (entry.name.empty() || entry.name == "." || entry.name == ".." ||
+        entry.name.find('\\') != std::string::npos) {
+      continue;
+    }
     if (entry.folder) {
       auto id = std::make_pair(entry.dev, entry.ino);
       if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) continue;

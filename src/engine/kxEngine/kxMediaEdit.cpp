@@ -6,6 +6,7 @@
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxNames.h"
 
 namespace dorv {
 
@@ -34,6 +35,11 @@ void CheckNewName(TkxMediaBase& mediaBase, const TkxCatCatalog& catalog, int32_t
     if (c < 0x20 || c == 0x7F) {
       throw EkxMediaEditRefused("A media name cannot contain control characters: " + newName);
     }
+  }
+  // The name is a field of search results and a component of paths.
+  if (const TkxNameFault fault = CheckFieldName(newName); fault != TkxNameFault::None) {
+    throw EkxMediaEditRefused(NameFaultMessage(fault, "media", newName) +
+                              "\r\nThe media keeps the name \"" + oldName + "\".");
   }
   // Records marked deleted count too: until the next compaction drops them
   // they are still matched by name.

@@ -32,8 +32,9 @@ struct TkxMediaChanges {
   std::optional<std::string> Comments;       // at most 255 bytes
 };
 
-// An edit refused because of what was asked (an empty or taken name, a text
-// too long for its field). Nothing was written. The message is meant for the
+// An edit refused because of what was asked (an empty or taken name, a name
+// with ';', '\\', ':', control characters or outer blanks, a text too long
+// for its field). Nothing was written. The message is meant for the
 // user as it is.
 class EkxMediaEditRefused : public EkxError {
  public:

@@ -133,6 +133,18 @@ void TStrStringListIndex::Build() {
     for (size_t i = 0; i < count; ++i) keys[i] = table_.FieldOfLine(i, fieldPosition_);
   }
   MakeEntries(keys);
+  ranks_.clear();
+  if (ranking_ && entries_.size() > 1) {
+    ranking_(keys, ranks_);
+    if (ranks_.size() == entries_.size()) {
+      std::stable_sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
+        if (ranks_[a.row] != ranks_[b.row]) return ranks_[a.row] < ranks_[b.row];
+        return CompareEntries(a, b) < 0;
+      });
+      return;
+    }
+    ranks_.clear();
+  }
   if (entries_.size() > 1) {
     QuickSort(entries_, 0, static_cast<int>(entries_.size()) - 1,
               [](const Entry& a, const Entry& b) { return CompareEntries(a, b); });
@@ -140,11 +152,22 @@ void TStrStringListIndex::Build() {
 }
 
 int TStrStringListIndex::Compare(int entryA, int entryB) const {
-  return CompareEntries(entries_[static_cast<size_t>(entryA)],
-                        entries_[static_cast<size_t>(entryB)]);
+  const Entry& a = entries_[static_cast<size_t>(entryA)];
+  const Entry& b = entries_[static_cast<size_t>(entryB)];
+  if (!ranks_.empty() && ranks_[a.row] != ranks_[b.row])
+    return ranks_[a.row] < ranks_[b.row] ? -1 : 1;
+  return CompareEntries(a, b);
 }
 
 int TStrStringListIndex::Find(std::string_view text) const {
+  if (!ranks_.empty()) {
+    for (size_t e = 0; e < entries_.size(); ++e) {
+      if (CompareTextIgnoringCase(std::string_view(entries_[e].text, entries_[e].length), text) ==
+          0)
+        return DisplayOf(int(e));
+    }
+    return -1;
+  }
   std::string folded(text);
   for (char& c : folded) c = char(FoldLower(static_cast<unsigned char>(c)));
   const Entry key{PrefixOf(folded.data(), folded.size(), 0),
@@ -312,8 +335,11 @@ std::string TCompactedFileDateTimeStringListIndex::KeyToText(int64_t key) const 
 std::unique_ptr<TStringListIndex> TMoxTable::CreateIndex(TMoxField& field) {
   const int p = field.TableFieldIndex;
   switch (field.FieldType) {
-    case fText:
-      return std::make_unique<TStrStringListIndex>(*this, p);
+    case fText: {
+      auto index = std::make_unique<TStrStringListIndex>(*this, p);
+      index->SetRanking(field.Ranking);
+      return index;
+    }
     case fInteger:
       return std::make_unique<TIntegerStringListIndex>(*this, p);
     case fCompactedInteger:

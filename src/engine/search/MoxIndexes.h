@@ -39,6 +39,9 @@ class TStrStringListIndex : public TStringListIndex {
     uint32_t row;
   };
   static int CompareEntries(const Entry& a, const Entry& b);
+  // Sort by the ranks it gives instead of CompareText (Find then looks
+  // through every key).
+  void SetRanking(TTextRanking ranking) { ranking_ = std::move(ranking); }
 
  protected:
   // Fills keys (one per line) when the keys are not views of the lines.
@@ -48,6 +51,8 @@ class TStrStringListIndex : public TStringListIndex {
   std::vector<Entry> entries_;
   std::string folded_;
   std::vector<std::string> ownedKeys_;
+  TTextRanking ranking_;
+  std::vector<uint32_t> ranks_;  // by row, while ranked
 };
 
 // fCalculated: keys are the texts the field's OnCalcField gives per line.

@@ -91,6 +91,12 @@ using TCustomFormatFieldEvent = std::function<void(TMoxField& sender, std::strin
 using TCalcFieldEvent =
     std::function<void(TMoxField& sender, int index, TMoxTable& table, std::string& text)>;
 
+// Ranks the keys of a text field in an order of the caller's (the windows
+// sort names in the user's locale collation with numbers in natural order):
+// ranks[i] for keys[i], equal keys equal ranks.
+using TTextRanking =
+    std::function<void(const std::vector<std::string_view>& keys, std::vector<uint32_t>& ranks)>;
+
 // Raised by SortBy for a field that does not exist.
 class EInvalidIndex : public EkxError {
  public:
@@ -118,6 +124,8 @@ class TMoxField {
   TFieldFormatTypes FormatType = fUnformated;
   TCustomFormatFieldEvent OnCustomFormatField;
   TCalcFieldEvent OnCalcField;
+  // A text field's index sorts by these ranks when set (ties by its own order).
+  TTextRanking Ranking;
   bool Indexed = false;        // build the index as soon as lines are attached
   bool PreserveIndex = false;  // keep the index when the sort moves elsewhere
 

@@ -19,6 +19,8 @@
 #include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxNames.h"
+#include "search/kxFoldedKey.h"
 
 namespace dorv {
 
@@ -26,16 +28,6 @@ namespace {
 
 constexpr size_t kReadBlock = 1 << 20;
 constexpr int kLinesPerTick = 1000;
-// Upper case of the ASCII letters, copied and folded in one pass into a
-// buffer that keeps its capacity from line to line.
-void UpperInto(std::string_view text, std::string& out) {
-  out.resize(text.size());
-  char* o = out.data();
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    o[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  }
-}
 
 // Reads a file in large blocks, up to limit bytes (all of it when limit is
 // negative), and hands out runs of whole lines.
@@ -151,8 +143,30 @@ std::string RequiredText(const TSearchParametersLists& lists) {
   return required;
 }
 
-// Finds a text, ASCII case ignored, by scanning for its rarest byte with
-// memchr and checking around each hit.
+// The ASCII characters that no other character folds to (FoldName,
+// kxNames.h): every ASCII character but the letters that accented letters,
+// 'ß', 'ſ' and 'ı' become.
+bool FoldsOnlyFromItself(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return static_cast<unsigned char>(c) < 0x80 && std::strchr("ACDEGHIJKLNORSTUWYZ", c) == nullptr;
+}
+
+// The text the fast pass can look for: an ASCII key with a character that
+// only itself folds to, so that a name whose key holds the text holds that
+// character too, whatever else of it is accented or 8-bit. Empty otherwise
+// (every line is then looked at).
+std::string FindableText(std::string required) {
+  if (!IsAsciiText(required) ||
+      std::none_of(required.begin(), required.end(), FoldsOnlyFromItself)) {
+    return {};
+  }
+  return required;
+}
+
+// Finds a text, ASCII case ignored, by scanning for its rarest byte that only
+// itself folds to with memchr and checking around each hit. A hit in a name
+// that holds non-ASCII bytes is handed out as its line's start whether the
+// bytes around it match or not: that name's folded key may hold the text.
 class TTextFinder {
  public:
   explicit TTextFinder(std::string upper) : text_(std::move(upper)) {
@@ -161,7 +175,9 @@ class TTextFinder {
     for (size_t i = 0; i < text_.size(); ++i) {
       unsigned char c = static_cast<unsigned char>(text_[i]);
       int score;
-      if (c >= 'A' && c <= 'Z') {
+      if (!FoldsOnlyFromItself(char(c))) {
+        score = 500;
+      } else if (c >= 'A' && c <= 'Z') {
         score = static_cast<int>(std::strchr(kRareFirst, c) - kRareFirst);
       } else if (c >= '0' && c <= '9') {
         score = 20;
@@ -201,12 +217,42 @@ class TTextFinder {
       if (!hit) return nullptr;
       const char* start = hit - key_;
       if (start >= begin_ && start + n <= end_ && Equal(start)) return start;
+      if (NeighboursMayFold(hit)) {
+        if (const char* line = WideNameAround(hit)) return line;
+      }
       scan = hit + 1;
     }
     return nullptr;
   }
 
  private:
+  // Whether the key byte at p can stand for the text's key character in a
+  // folded name: an ASCII byte beside it folds to itself, so it must be the
+  // text's character on that side.
+  bool NeighboursMayFold(const char* p) const {
+    auto differs = [](char raw, char wanted) {
+      if (static_cast<unsigned char>(raw) >= 0x80) return false;
+      if (raw >= 'a' && raw <= 'z') raw = static_cast<char>(raw - 32);
+      return raw != wanted;
+    };
+    if (key_ > 0 && p > begin_ && differs(p[-1], text_[key_ - 1])) return false;
+    if (key_ + 1 < text_.size() && p + 1 < end_ && differs(p[1], text_[key_ + 1])) return false;
+    return true;
+  }
+  // The start of the line of p when p lies in its name field (before the
+  // first ';') and that name holds a byte of 0x80 or above; null otherwise.
+  const char* WideNameAround(const char* p) const {
+    // Most hits lie in the packed numbers, a few bytes after a ';'.
+    const char* line = p;
+    while (line > begin_ && line[-1] != '\n') {
+      if (line[-1] == ';') return nullptr;
+      --line;
+    }
+    for (const char* q = line; q < end_ && *q != ';' && *q != '\n'; ++q) {
+      if (static_cast<unsigned char>(*q) >= 0x80) return line;
+    }
+    return nullptr;
+  }
   bool Equal(const char* p) const {
     for (size_t i = 0; i < text_.size(); ++i) {
       char c = p[i];
@@ -338,14 +384,24 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   };
   if (stopRequested()) return false;
 
-  bool needName = false;
+  bool needName = false, plainKeys = false, exactKeys = false;
   for (const auto& list : lists) {
-    for (const auto& c : list) needName = needName || (c.Field != sfPath && c.Field != sfMedia);
+    for (const auto& c : list) {
+      needName = needName || (c.Field != sfPath && c.Field != sfMedia);
+      (c.MatchAccents ? exactKeys : plainKeys) = true;
+    }
   }
-  const std::string required = RequiredText(lists);
+  const std::string required = FindableText(RequiredText(lists));
   TTextFinder finder(required);
 
-  std::string media, mediaUpper, folder, pathUpper = ":\\", nameUpper;
+  // A ';' in a media or catalog name would shift the fields of the result
+  // line: it reads ',' there, as in entry names (SameFieldName finds the
+  // media again).
+  const std::string catalogField = NameAsField(catalog.Name);
+  std::string media, mediaField, folder;
+  TkxFoldedKey mediaKey, folderKey, pathKey, nameKey;
+  for (TkxFoldedKey* k : {&mediaKey, &folderKey, &pathKey, &nameKey}) k->Need(plainKeys, exactKeys);
+  pathKey.SetJoined(mediaKey, ":\\", folderKey);
   int skipLines = 0;
   bool deleted = false;
   size_t nextSection = 0;
@@ -374,9 +430,11 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     }
     if (kind == TkxLineKind::Header) {
       media = HeaderName(line);
-      UpperInto(media, mediaUpper);
+      mediaField = NameAsField(media);
+      mediaKey.Set(media);
       folder.clear();
-      pathUpper = mediaUpper + ":\\";
+      folderKey.Set(folder);
+      pathKey.SetJoined(mediaKey, ":\\", folderKey);
       skipLines = 2;
       deleted = false;
       return;
@@ -391,8 +449,8 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     if (kind == TkxLineKind::Block) {
       folder.assign(BlockPath(line));
       if (!folder.empty()) folder.push_back('\\');
-      UpperInto(folder, nameUpper);
-      pathUpper = mediaUpper + ":\\" + nameUpper;
+      folderKey.Set(folder);
+      pathKey.SetJoined(mediaKey, ":\\", folderKey);
       return;
     }
     // An entry line has three fields; anything else is damage and is skipped
@@ -400,20 +458,21 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     TkxEntryFields entry;
     if (!SplitEntryLine(line, entry)) return;
     const bool isFolder = entry.IsFolder();
-    if (needName) UpperInto(entry.Name, nameUpper);
+    if (needName) nameKey.Set(entry.Name);
     for (const auto& list : lists) {
       bool holds = !list.empty();
       for (const auto& c : list) {
-        std::string_view text = c.Field == sfPath    ? std::string_view(pathUpper)
-                                : c.Field == sfMedia ? std::string_view(mediaUpper)
-                                                     : std::string_view(nameUpper);
+        const TkxFoldedKey& key = c.Field == sfPath    ? pathKey
+                                  : c.Field == sfMedia ? mediaKey
+                                                       : nameKey;
+        std::string_view text = key.Key(c.MatchAccents);
         if (!Matches(c, isFolder, text)) {
           holds = false;
           break;
         }
       }
       if (holds) {
-        AppendResultLine(results, line, folder, media, catalog.Name);
+        AppendResultLine(results, line, folder, mediaField, catalogField);
         return;  // one result line per entry, whatever the other lists say
       }
     }
@@ -449,7 +508,8 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
       continue;
     }
     // Only header and block lines, the two lines after a header, and lines
-    // holding the required text can matter; the others are passed over.
+    // holding the required text (or, in a non-ASCII name, the character it
+    // was found by) can matter; the others are passed over.
     TStateLines states(chunk, end);
     const char* state = states.From(p);
     finder.Reset(chunk, end);

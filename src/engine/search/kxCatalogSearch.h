@@ -9,8 +9,10 @@
 // archive's path, e.g. "data\pack.rar\docs\"); media is the header's name with
 // blanks trimmed; catalog is the catalog's name below the catalogs root.
 //
-// The compared texts (upper case, ASCII letters only): sfName the entry's
-// name, sfPath "MEDIA:\" followed by the folder, sfMedia the media name.
+// The compared texts are folded keys (FoldName, kxNames.h: UTF-8 or
+// Windows-1252 names alike, every letter upper case, accents kept or not as
+// each criterion says): sfName the entry's name, sfPath "MEDIA:\" followed
+// by the folder, sfMedia the media name.
 #pragma once
 
 #include <functional>

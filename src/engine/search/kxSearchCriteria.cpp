@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxNames.h"
 
 namespace dorv {
 
@@ -32,7 +33,8 @@ void BuildParameters(TSearchParameters& params, bool narrowing, std::string_view
     }
     std::erase(w, '*');
   }
-  params.Value = UpperCaseAscii(w);
+  params.Value = FoldName(w, options.MatchAccents);
+  params.MatchAccents = options.MatchAccents;
   params.Dirs = options.Dirs;
   params.Files = options.Files;
   params.Negated = options.Dont;

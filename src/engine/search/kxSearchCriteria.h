@@ -23,7 +23,9 @@ enum TSearchPosition : uint8_t { poEqualTo = 0, poContains = 1, poStartsWith = 2
 enum TSearchField : uint8_t { sfName = 0, sfPath = 1, sfMedia = 2 };
 enum TMultiWordMode : uint8_t { mwNormal = 0, mwAnd = 1, mwOr = 2 };
 
-// One criterion. Value is upper case (ASCII letters only) and holds no '*'.
+// One criterion. Value is the folded key of the typed word (FoldName,
+// kxNames.h: every letter upper case, accents dropped unless MatchAccents) and
+// holds no '*'.
 struct TSearchParameters {
   uint8_t Kind = ckAll;
   std::string Value;
@@ -32,6 +34,7 @@ struct TSearchParameters {
   bool Negated = false;
   bool Dirs = false;
   bool Files = false;
+  bool MatchAccents = false;  // compared with the entry's key that keeps accents
 };
 
 // Criteria combined with and; the first has Kind ckAll, the others ckThat.
@@ -48,6 +51,8 @@ struct TSearchOptions {
   uint8_t Position = poContains;
   uint8_t Field = sfName;
   uint8_t MultiWords = mwAnd;
+  // "cafe" finds "Café" unless set.
+  bool MatchAccents = false;
 };
 
 // Appends an empty list and returns it.
@@ -101,7 +106,7 @@ std::string DefaultSearchMessage(const char* name);
 //   And Don't Ends With ".TMP" in Field Name
 std::string Describe(const TSearchParameters& params, const TMessageLookup& lookup = {});
 
-// The test of one criterion on the compared text (already upper-cased).
+// The test of one criterion on the compared text (already folded the same way).
 bool Matches(const TSearchParameters& params, bool isFolder, std::string_view text);
 
 }  // namespace dorv

@@ -83,6 +83,9 @@
     "Are you sure you want to cancel updating this media ?\r\n\r\n"                   \
     "Note: if You Cancel, the catalog keeps the media as it was.")                    \
   X(SUpdateCanceled, "Updating media canceled by user. The catalog was not changed.") \
+  X(SNameBreaksFields,                                                                \
+    "A name cannot begin or end with a blank, nor contain ';', '\\', ':' or control " \
+    "characters.")                                                                    \
   X(SSize, "Size")
 
 namespace dorv {

@@ -37,6 +37,7 @@
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxMediaRecord.h"
+#include "kxEngine/kxNames.h"
 #include "kxEngine/kxScanner.h"
 #include "program/kxProgram.h"
 #include "settings/LanguageQt.h"
@@ -650,6 +651,11 @@ void TFormAddMedia::cmdAddClick() {
   const QString title = QStringLiteral("Dorv");
   if (name.empty()) {
     dialogs_.Warning(this, title, Msg(msg::SMustTyeMediaName));
+    txtMediaName->setFocus();
+    return;
+  }
+  if (CheckFieldName(name) != TkxNameFault::None) {
+    dialogs_.Warning(this, title, Msg(msg::SNameBreaksFields));
     txtMediaName->setFocus();
     return;
   }

@@ -29,6 +29,7 @@
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
 #include "common/IconGridQt.h"
+#include "common/NameCollationQt.h"
 #include "common/TextQt.h"
 #include "common/kxImagesQt.h"
 #include "controls/ImageEdit.h"
@@ -182,6 +183,7 @@ TFormMediaViewer::TFormMediaViewer(const TMediaExplorerContext& context, QWidget
   for (int i = 0; i < 4; ++i) table_.Fields().Add();
   table_.Fields()[0].TableFieldIndex = 1;
   table_.Fields()[0].FieldType = fText;
+  table_.Fields()[0].Ranking = CollatedNameRanking();
   table_.Fields()[1].TableFieldIndex = 3;
   table_.Fields()[1].FieldType = fDorvSize;
   table_.Fields()[2].TableFieldIndex = 3;

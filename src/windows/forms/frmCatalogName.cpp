@@ -10,6 +10,9 @@
 
 #include "common/DialogsQt.h"
 #include "common/FormImages.h"
+#include "common/TextQt.h"
+#include "kxEngine/kxFields.h"
+#include "kxEngine/kxNames.h"
 
 namespace dorv {
 
@@ -117,7 +120,23 @@ bool TFormCatalogName::Run() {
   Prepare();
   // Ok is never available for an empty name, also when a script or the
   // keyboard closes the dialog with "accepted".
-  return dialogs_.Exec(*this) == QDialog::Accepted && !edtName->text().isEmpty();
+  if (dialogs_.Exec(*this) != QDialog::Accepted || edtName->text().isEmpty()) return false;
+  // Each name ('\\' leads into folders) is a file or folder name, a component
+  // of catalog paths and a field of search results: one that would break them
+  // is refused. Empty, "." and ".." are left to the path's own check.
+  const std::string text = ToCatalogText(edtName->text());
+  bool broken = false;
+  for (int i = 1, n = FieldCount(text, '\\'); i <= n; ++i) {
+    const TkxNameFault fault = CheckFieldName(NthField(i, text, '\\'));
+    broken = broken || (fault != TkxNameFault::None && fault != TkxNameFault::Empty &&
+                        fault != TkxNameFault::DotName);
+  }
+  if (broken) {
+    dialogs_.Warning(parentWidget(), windowTitle(),
+                     NameFaultText.isEmpty() ? QStringLiteral("Invalid name.") : NameFaultText);
+    return false;
+  }
+  return true;
 }
 
 void TFormCatalogName::showEvent(QShowEvent* event) {

@@ -21,6 +21,9 @@ class TFormCatalogName : public QDialog {
  public:
   // The folder that will hold the new item (a catalog path); set before
   // each showing.
+  // Shown when the typed name would break the fields it is written to (the
+  // caller sets the translated text).
+  QString NameFaultText;
   QString BaseFolder;
 
   QLabel* lblExplanation;

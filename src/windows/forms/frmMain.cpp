@@ -44,6 +44,7 @@
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaEdit.h"
 #include "kxEngine/kxMediaRemoval.h"
+#include "kxEngine/kxNames.h"
 #include "program/kxProgram.h"
 #include "settings/LanguageQt.h"
 #include "settings/frmLanguage.h"
@@ -697,6 +698,7 @@ std::string TFormMain::TargetFolder() {
 void TFormMain::acAddCatalogExecute() {
   Timer1->stop();
   FormNewCatalog->BaseFolder = FromCatalogText(TargetFolder());
+  FormNewCatalog->NameFaultText = Msg(context_.Messages, msg::SNameBreaksFields);
   const QString path = FormNewCatalog->Execute();
   if (path.isEmpty()) return;
   RefreshCatalogs();
@@ -706,6 +708,7 @@ void TFormMain::acAddCatalogExecute() {
 void TFormMain::acAddCatFolderExecute() {
   const std::string base = TargetFolder();
   FormCatFolder->BaseFolder = FromCatalogText(base);
+  FormCatFolder->NameFaultText = Msg(context_.Messages, msg::SNameBreaksFields);
   const QString name = FormCatFolder->Execute();
   if (name.isEmpty()) return;
   const std::string path = base + "\\" + ToCatalogText(name);
@@ -790,10 +793,16 @@ void TFormMain::acEditMediaExecute() {
   TkxCatCatalog* catalog = media->Catalog;
   const int32_t index = media->Index;
   MediaRecord record = program_.MediaBase().ReadRecord(index);
+  const std::string oldName = record.Name;
   const TkxEntryLocation at = LocateEntry(record, {}, TkxEntryKind::Folder, Volumes);
   if (!FormEditMedia->Edit(record,
                            at.State == TkxEntryState::NotMounted ? std::string() : at.MountPoint))
     return;
+  if (record.Name != oldName && CheckFieldName(record.Name) != TkxNameFault::None &&
+      !TrimSpaces(record.Name).empty()) {
+    dialogs_.Warning(this, QStringLiteral("Dorv"), Msg(context_.Messages, msg::SNameBreaksFields));
+    return;
+  }
   TkxMediaChanges changes;
   changes.Name = record.Name;
   changes.MediaType = record.MediaType;

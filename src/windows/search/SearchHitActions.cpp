@@ -13,6 +13,7 @@
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxNames.h"
 #include "program/kxProgram.h"
 #include "search/SearchWindowContext.h"
 #include "settings/kxSettings.h"
@@ -25,9 +26,23 @@ bool FindSearchHit(const TSearchWindowContext& context, QWidget* parent, TkxCata
   media = nullptr;
   const std::string path = context.Program.CatalogsRoot().GetPathName() + "\\" + hit.Catalog;
   catalog = node.FindByPathName(path);
+  // A ';' in a catalog or media name reads ',' in the result line.
+  if (catalog == nullptr && SameFieldName(node.GetRelativePathName(), hit.Catalog)) {
+    catalog = &node;
+  }
+  TkxCatalogIterator walk(&node);
+  for (walk.First(); catalog == nullptr && !walk.IsDone(); walk.Next()) {
+    if (SameFieldName(walk.Current()->GetRelativePathName(), hit.Catalog)) {
+      catalog = walk.Current();
+    }
+  }
   if (catalog == nullptr) return false;
   try {
     media = FindMediaByName(*catalog, hit.Media);
+    for (int i = 0, n = catalog->GetMediaCount(); media == nullptr && i < n; ++i) {
+      TkxMedia* m = catalog->GetMedia(i);
+      if (m != nullptr && SameFieldName(m->Name, hit.Media)) media = m;
+    }
   } catch (const std::exception& e) {
     context.Dialogs.Error(parent, parent->windowTitle(), FromCatalogText(e.what()));
     return false;

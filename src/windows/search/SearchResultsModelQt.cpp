@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "common/LocaleNumbersQt.h"
+#include "common/NameCollationQt.h"
 #include "common/TextQt.h"
 #include "common/kxImagesQt.h"
 #include "kxEngine/kxCatalogLines.h"
@@ -56,6 +57,7 @@ std::unique_ptr<TMoxTable> TSearchResultsModel::MakeTable(
     auto it = typeNames->constFind(TypeKey(t.FieldOfLine(line, 1), folder));
     if (it != typeNames->constEnd()) text = *it;
   });
+  table->Fields()[0].Ranking = CollatedNameRanking();
   return table;
 }
 

@@ -43,6 +43,7 @@
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxMediaBase.h"
+#include "kxEngine/kxNames.h"
 #include "program/kxProgram.h"
 #include "search/SearchHitActions.h"
 #include "search/SearchResultsModelQt.h"
@@ -250,6 +251,10 @@ void TFormMatches::BuildUi() {
   edSearch = new QLineEdit(GroupBox1);
   edSearch->setObjectName(QStringLiteral("edSearch"));
   g1->addWidget(edSearch, 3, 0, 1, 3);
+  // Off: "cafe" finds "Café"; on: accented letters must match as typed.
+  chkAccents = new QCheckBox(GroupBox1);
+  chkAccents->setObjectName(QStringLiteral("chkAccents"));
+  g1->addWidget(chkAccents, 4, 0, 1, 3);
   rgField = new QGroupBox(GroupBox1);
   rgField->setObjectName(QStringLiteral("rgField"));
   auto* fields = new QHBoxLayout(rgField);
@@ -455,6 +460,7 @@ void TFormMatches::RetranslateUi() {
   chkDirs->setText(QStringLiteral("Dirs"));
   chkFiles->setText(QStringLiteral("Files"));
   chkDont->setText(QStringLiteral("Don't"));
+  chkAccents->setText(QStringLiteral("Match accents"));
   lblPos->setText(QStringLiteral("Pos:"));
   cbPos->setItemText(0, QStringLiteral("Equal To"));
   cbPos->setItemText(1, QStringLiteral("Contains"));
@@ -546,6 +552,7 @@ TSearchOptions TFormMatches::Options() const {
   o.Position = static_cast<uint8_t>(std::max(0, cbPos->currentIndex()));
   o.Field = rbPath->isChecked() ? sfPath : rbMedia->isChecked() ? sfMedia : sfName;
   o.MultiWords = static_cast<uint8_t>(std::max(0, cbMultiWords->currentIndex()));
+  o.MatchAccents = chkAccents->isChecked();
   return o;
 }
 

@@ -146,6 +146,7 @@ class TFormMatches : public QDialog {
   QCheckBox* chkDirs;
   QCheckBox* chkFiles;
   QCheckBox* chkDont;
+  QCheckBox* chkAccents;
   QLabel* lblPos;
   QComboBox* cbPos;
   QLabel* lblMultiWords;

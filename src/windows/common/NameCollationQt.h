@@ -1,0 +1,14 @@
+// Names in the windows sort in the user's locale collation with numbers in
+// natural order ("IMG 2" before "IMG 10", "Über" beside "uber"), case
+// ignored; the catalog's bytes are read by the one rule for names (TextQt.h).
+#pragma once
+
+#include "search/MoxTable.h"
+
+namespace dorv {
+
+// The ranking a name column of a result or listing table sorts by
+// (TMoxField::Ranking). Each call takes the locale as it is then.
+TTextRanking CollatedNameRanking();
+
+}  // namespace dorv
