@@ -6,10 +6,11 @@
 
 #include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxNames.h"
 
 namespace dorv {
 
-std::string CopyNameKey(std::string_view name) { return UpperCaseAscii(name); }
+std::string CopyNameKey(std::string_view name) { return FoldName(name, true); }
 
 TSearchOutcome ListAllFiles(const std::vector<TCatalogRef>& catalogs,
                             const TSearchControl& control) {
@@ -36,7 +37,8 @@ bool KeyOf(std::string_view line, TDuplicateRule rule, int64_t minSize, std::str
   const int64_t bytes = UnpackNumber(f.Size);
   if (bytes < minSize) return false;
   if (size) *size = bytes;
-  key = CopyNameKey(f.Name);
+  key.clear();
+  FoldNameInto(f.Name, true, key);
   key.push_back('\0');
   key.append(f.Size);
   if (rule == TDuplicateRule::NameSizeTime) {

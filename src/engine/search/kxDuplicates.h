@@ -18,8 +18,9 @@ namespace dorv {
 enum class TDuplicateRule { NameSize, NameSizeTime };
 
 // The form in which two names are the same file name: the search's rule for
-// names (ASCII letters without regard to case), so that duplicates and the
-// search never disagree about whether two names are equal.
+// names (decoded as UTF-8 or Windows-1252, every letter without regard to
+// case), so that duplicates and the search never disagree about whether two
+// names are equal. Accents count: "Café.jpg" and "Cafe.jpg" are two files.
 std::string CopyNameKey(std::string_view name);
 
 // Every file (no folders) of the catalogs as search result lines
