@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libarchive-dev libgtest-dev
           libgmock-dev libbenchmark-dev zip clang libclang-rt-14-dev groff-base
           appstream desktop-file-utils python3 qt6-translations-l10n xvfb xdotool
-          openbox imagemagick x11-utils)
+          openbox imagemagick x11-utils libpcre2-dev)
 
 scripts/install-packages.sh "${PACKAGES[@]}"
 

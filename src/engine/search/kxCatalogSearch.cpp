@@ -19,6 +19,7 @@
 #include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
+#include "search/kxFolderSizes.h"
 
 namespace dorv {
 
@@ -338,14 +339,20 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   };
   if (stopRequested()) return false;
 
-  bool needName = false;
+  bool needName = false, needFolderSizes = false;
   for (const auto& list : lists) {
-    for (const auto& c : list) needName = needName || (c.Field != sfPath && c.Field != sfMedia);
+    for (const auto& c : list) {
+      needName = needName || (!c.Entry && c.Field != sfPath && c.Field != sfMedia);
+      needFolderSizes = needFolderSizes || (c.Entry && c.Dirs && c.Entry->NeedsFolderSizes());
+    }
   }
+  const TkxFolderSizes folderSizes =
+      needFolderSizes ? TkxFolderSizes::Read(files.CatFile, size) : TkxFolderSizes();
+  size_t headers = 0;  // media headers met, the deleted ones too
   const std::string required = RequiredText(lists);
   TTextFinder finder(required);
 
-  std::string media, mediaUpper, folder, pathUpper = ":\\", nameUpper;
+  std::string media, mediaUpper, folder, pathUpper = ":\\", nameUpper, folderPath;
   int skipLines = 0;
   bool deleted = false;
   size_t nextSection = 0;
@@ -371,6 +378,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     const TkxLineKind kind = LineKindOf(line);
     if (kind == TkxLineKind::Header || kind == TkxLineKind::DeletedHeader) {
       checkHeaderAt(offset, line);
+      ++headers;
     }
     if (kind == TkxLineKind::Header) {
       media = HeaderName(line);
@@ -401,13 +409,19 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     if (!SplitEntryLine(line, entry)) return;
     const bool isFolder = entry.IsFolder();
     if (needName) UpperInto(entry.Name, nameUpper);
+    TEntryFacts facts{isFolder, entry.Name, entry.Time, entry.Size, folder, media};
+    if (needFolderSizes && isFolder) {
+      folderPath.assign(folder);
+      folderPath += entry.Name;
+      facts.FolderBytes = folderSizes.Of(headers - 1, folderPath);
+    }
     for (const auto& list : lists) {
       bool holds = !list.empty();
       for (const auto& c : list) {
         std::string_view text = c.Field == sfPath    ? std::string_view(pathUpper)
                                 : c.Field == sfMedia ? std::string_view(mediaUpper)
                                                      : std::string_view(nameUpper);
-        if (!Matches(c, isFolder, text)) {
+        if (!(c.Entry ? MatchesEntry(c, facts) : Matches(c, isFolder, text))) {
           holds = false;
           break;
         }

@@ -66,7 +66,21 @@
   X(SAnd, "And")                                                                      \
   X(SCreateCatFolder, "Create CAT Folder")                                            \
   X(SFolderName, "Folder Name:")                                                      \
-  X(SSize, "Size")
+  X(SSize, "Size")                                                                    \
+  X(SNot, "NOT")                                                                      \
+  X(SSizeAtLeast, "Size At Least")                                                    \
+  X(SSizeAtMost, "Size At Most")                                                      \
+  X(SModifiedFrom, "Modified From")                                                   \
+  X(SModifiedTo, "Modified Up To")                                                    \
+  X(SKindIs, "Kind Is")                                                               \
+  X(SKindImage, "Pictures")                                                           \
+  X(SKindAudio, "Audio")                                                              \
+  X(SKindVideo, "Video")                                                              \
+  X(SKindDocument, "Documents")                                                       \
+  X(SKindArchive, "Archives")                                                         \
+  X(SKindOther, "Other Files")                                                        \
+  X(SKindFolder, "Folders")                                                           \
+  X(SMatchesPattern, "Matches Pattern")
 
 namespace dorv {
 
