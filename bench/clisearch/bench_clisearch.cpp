@@ -1,14 +1,17 @@
 // The whole `dorv-cli search` against `LC_ALL=C grep -F -i` printing the same
 // catalog lines: one media of 1,000,000 files, 32,523 of them named with
 // "backup" in some case, both writing their hits to a file. Each command runs
-// several times; the medians and their ratio are printed side by side, along
+// several times; the medians of wall and CPU time (user + system, the steadier
+// figure on a busy machine) and their ratios are printed side by side, along
 // with a few criteria searches of the same catalog for scale.
 //
 // Run: build/bin/bench_clisearch [RUNS] [DORV_CLI]
 //   (DORV_CLI: another dorv-cli to measure, e.g. one built from an older
 //   commit; the default is the one built with this benchmark)
+//   DORV_BENCH_KEEP=1 keeps the generated data folder and prints its path.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,8 +64,12 @@ std::string MakeData(const std::string& dir) {
   return dir + "/Catalogs/Bench.cat";
 }
 
-// Runs argv with stdout into outPath (stderr discarded); wall seconds.
-double Run(const std::vector<std::string>& argv, const std::string& outPath) {
+struct TTimes {
+  double wall = 0, cpu = 0;  // seconds; cpu: user + system of the command
+};
+
+// Runs argv with stdout into outPath (stderr discarded).
+TTimes Run(const std::vector<std::string>& argv, const std::string& outPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -82,11 +89,14 @@ double Run(const std::vector<std::string>& argv, const std::string& outPath) {
     std::exit(1);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  TTimes t;
+  t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto seconds = [](const timeval& v) { return double(v.tv_sec) + double(v.tv_usec) / 1e6; };
+  t.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   posix_spawn_file_actions_destroy(&actions);
-  return seconds;
+  return t;
 }
 
 size_t LineCount(const std::string& path) {
@@ -127,15 +137,25 @@ int main(int argc, char** argv) {
   };
   std::printf("%d files, %d named with backup; median of %d runs, output to a file\n", kFiles,
               kHits, runs);
-  std::printf("%-48s %10s %10s %8s\n", "command", "median ms", "lines", "x grep");
-  double grep = 0;
+  std::printf("%-48s %9s %7s %9s %7s %8s\n", "command", "wall ms", "x grep", "cpu ms", "x grep",
+              "lines");
+  double grepWall = 0, grepCpu = 0;
   for (const TCase& c : cases) {
-    std::vector<double> times;
+    std::vector<double> wall, cpu;
     Run(c.argv, out);  // warm the page cache
-    for (int i = 0; i < runs; ++i) times.push_back(Run(c.argv, out));
-    const double ms = Median(times) * 1000.0;
-    if (grep == 0) grep = ms;
-    std::printf("%-48s %10.1f %10zu %8.2f\n", c.title, ms, LineCount(out), ms / grep);
+    for (int i = 0; i < runs; ++i) {
+      const TTimes t = Run(c.argv, out);
+      wall.push_back(t.wall * 1000.0);
+      cpu.push_back(t.cpu * 1000.0);
+    }
+    const double w = Median(wall), u = Median(cpu);
+    if (grepWall == 0) grepWall = w, grepCpu = u;
+    std::printf("%-48s %9.1f %7.2f %9.1f %7.2f %8zu\n", c.title, w, w / grepWall, u, u / grepCpu,
+                LineCount(out));
+  }
+  if (std::getenv("DORV_BENCH_KEEP")) {
+    std::printf("data kept in %s\n", dir.c_str());
+    return 0;
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

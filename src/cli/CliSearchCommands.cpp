@@ -176,7 +176,7 @@ TCliSearch ParseSearch(const std::vector<std::string>& args) {
 
 int RunSearch(CliContext& context) {
   TCliSearch search = ParseSearch(context.Options().args);
-  TkxCatFolder& root = context.Program().CatalogsRoot();
+  TkxCatFolder& root = context.ReadingProgram().CatalogsRoot();
   root.LoadCatalogFromDisk();
   TkxCatalog* node = root.FindByPathName(search.node);
   if (node == nullptr) throw EkxError("Catalog not found: " + search.node);

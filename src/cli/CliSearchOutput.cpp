@@ -16,7 +16,8 @@ namespace dorv::cli {
 
 namespace {
 
-constexpr size_t kFlushAt = 1 << 20;
+// Large enough that a write is rarely short of a page, small enough to stay in the cache.
+constexpr size_t kFlushAt = 256 << 10;
 
 // A short text built without the heap.
 struct TCell {

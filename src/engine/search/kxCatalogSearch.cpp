@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -25,7 +26,8 @@ namespace dorv {
 
 namespace {
 
-constexpr size_t kReadBlock = 1 << 20;
+// Small enough that its pages stay few and warm, large enough that reads are rare.
+constexpr size_t kReadBlock = 128 << 10;
 constexpr int kLinesPerTick = 1000;
 // Upper case of the ASCII letters, copied and folded in one pass into a
 // buffer that keeps its capacity from line to line.
@@ -43,7 +45,7 @@ void UpperInto(std::string_view text, std::string& out) {
 class TChunkReader {
  public:
   TChunkReader(const std::string& path, int64_t limit)
-      : path_(path), limit_(limit), buffer_(kReadBlock) {
+      : path_(path), limit_(limit), buffer_(new char[kReadBlock]), capacity_(kReadBlock) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) RaiseLastOSError(path);
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -57,14 +59,14 @@ class TChunkReader {
   TChunkReader& operator=(const TChunkReader&) = delete;
 
   // The file offset of a byte of the run Next handed out last.
-  int64_t OffsetOf(const char* p) const { return base_ + (p - buffer_.data()); }
+  int64_t OffsetOf(const char* p) const { return base_ + (p - buffer_.get()); }
 
   // The next run of lines, each ending with LF except perhaps the file's last
   // one; false at the end of the file. Valid until the next call.
   bool Next(const char*& begin, const char*& end) {
     for (;;) {
       if (pos_ < end_) {
-        const char* data = buffer_.data();
+        const char* data = buffer_.get();
         const char* lastLf = static_cast<const char*>(::memrchr(data + pos_, '\n', end_ - pos_));
         if (lastLf || eof_) {
           begin = data + pos_;
@@ -83,17 +85,22 @@ class TChunkReader {
   void Fill() {
     // Keep the unfinished line; grow the buffer when one line fills it.
     if (pos_ > 0) {
-      std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+      std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
       end_ -= pos_;
       base_ += int64_t(pos_);
       pos_ = 0;
     }
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    size_t room = buffer_.size() - end_;
+    if (end_ == capacity_) {
+      std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+      std::memcpy(bigger.get(), buffer_.get(), end_);
+      buffer_ = std::move(bigger);
+      capacity_ *= 2;
+    }
+    size_t room = capacity_ - end_;
     if (limit_ >= 0)
       room = size_t(std::min<int64_t>(int64_t(room), limit_ - base_ - int64_t(end_)));
     ssize_t n = 0;
-    while (room > 0 && (n = ::read(fd_, buffer_.data() + end_, room)) < 0 && errno == EINTR) {
+    while (room > 0 && (n = ::read(fd_, buffer_.get() + end_, room)) < 0 && errno == EINTR) {
     }
     if (n < 0) RaiseLastOSError(path_);
     if (n == 0) eof_ = true;
@@ -103,7 +110,9 @@ class TChunkReader {
   std::string path_;
   int64_t limit_;
   int fd_ = -1;
-  std::vector<char> buffer_;
+  // Not a vector: a megabyte that read() fills need not be zeroed first.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
   int64_t base_ = 0;  // file offset of buffer_[0]
   size_t pos_ = 0, end_ = 0;
   bool eof_ = false;
