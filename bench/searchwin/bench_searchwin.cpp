@@ -1,7 +1,8 @@
 // The search window with many hits: a 10 ms heartbeat timer measures how long
 // the event loop stalls while the window searches a catalog whose every entry
 // matches, shows the hits, sorts them by name, size and type, and scrolls
-// through them. The target: no stall above 200 ms.
+// through them. The targets: no stall above 100 ms while the search runs and
+// its hits are shown, none above 200 ms for the rest.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -65,10 +66,10 @@ qint64 RunUntil(Done done) {
   return t.elapsed();
 }
 
-void Report(const char* phase, qint64 ms, const THeartbeat& beat) {
+void Report(const char* phase, qint64 ms, const THeartbeat& beat, qint64 limit = 200) {
   std::printf("%-28s %8lld ms   longest event-loop stall %4lld ms%s\n", phase,
               static_cast<long long>(ms), static_cast<long long>(beat.Worst()),
-              beat.Worst() > 200 ? "   ABOVE 200 ms" : "");
+              beat.Worst() > limit ? (limit == 100 ? "   ABOVE 100 ms" : "   ABOVE 200 ms") : "");
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
   window.show();
   qint64 ms = RunUntil([&] { return finished; });
   QCoreApplication::processEvents();
-  Report("search and show", ms, beat);
+  Report("search and show", ms, beat, 100);
   std::printf("  rows shown: %d\n", window.Model().rowCount());
 
   auto sortBy = [&](int column, const char* phase) {

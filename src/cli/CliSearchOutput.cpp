@@ -108,6 +108,13 @@ class TOutput {
   explicit TOutput(std::FILE* out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
   // Tabs and line breaks would break a line of output: they become blanks.
   void Field(std::string_view text) {
+    // Such bytes are rare (names never hold them): one branch-free look first.
+    unsigned control = 0;
+    for (char c : text) control |= static_cast<unsigned char>(c) < 0x20;
+    if (!control) {
+      buffer_.append(text);
+      return;
+    }
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "kxEngine/kxCatalogLines.h"
-#include "search/kxSearchCriteria.h"
 
 namespace dorv {
 
@@ -69,7 +68,7 @@ std::string DayText(const TDateParts& day) {
   return buf;
 }
 
-TEntryCriterion::TEntryCriterion(const TEntryLimits& limits, uint8_t field)
+TEntryCriterion::TEntryCriterion(const TEntryLimits& limits, TPatternField field)
     : limits_(limits), field_(field) {
   if (limits_.From) fromDos_ = DosDayStart(*limits_.From);
   if (limits_.To) {
@@ -96,18 +95,19 @@ bool TEntryCriterion::Holds(const TEntryFacts& entry) const {
   }
   if (pattern_) {
     switch (field_) {
-      case sfPath: {
+      case TPatternField::Path: {
         thread_local std::string path;
         path.assign(entry.Media);
         path += ":\\";
         path += entry.Folder;
         return pattern_->Matches(path);
       }
-      case sfMedia:
+      case TPatternField::Media:
         return pattern_->Matches(entry.Media);
-      default:
-        return pattern_->Matches(entry.Name);
+      case TPatternField::Name:
+        break;
     }
+    return pattern_->Matches(entry.Name);
   }
   return true;
 }
@@ -131,7 +131,7 @@ std::string TEntryCriterion::Describe(const std::function<std::string(const char
   if (limits_.Pattern) {
     static const char* const kFields[] = {"SName", "SPath", "SMedia"};
     part("SMatchesPattern", *limits_.Pattern);
-    out += " " + text("SInField") + " " + text(kFields[field_ <= sfMedia ? field_ : 0]);
+    out += " " + text("SInField") + " " + text(kFields[static_cast<int>(field_)]);
   }
   return out;
 }

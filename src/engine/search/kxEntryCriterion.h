@@ -56,11 +56,13 @@ struct TEntryFacts {
   int64_t FolderBytes = 0;
 };
 
+// The text a pattern is tested against (the word criteria's fields).
+enum class TPatternField : uint8_t { Name, Path, Media };
+
 class TEntryCriterion {
  public:
-  // field is the TSearchField the pattern applies to. Raises EkxError for a
-  // pattern that does not compile (TkxNamePattern).
-  TEntryCriterion(const TEntryLimits& limits, uint8_t field);
+  // Raises EkxError for a pattern that does not compile (TkxNamePattern).
+  TEntryCriterion(const TEntryLimits& limits, TPatternField field);
 
   const TEntryLimits& Limits() const { return limits_; }
   bool NeedsFolderSizes() const { return limits_.MinSize || limits_.MaxSize; }
@@ -74,7 +76,7 @@ class TEntryCriterion {
 
  private:
   TEntryLimits limits_;
-  uint8_t field_;
+  TPatternField field_;
   uint32_t fromDos_ = 0, toDos_ = UINT32_MAX;
   std::unique_ptr<TkxNamePattern> pattern_;
 };

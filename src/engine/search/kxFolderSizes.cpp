@@ -36,6 +36,7 @@ TkxFolderSizes TkxFolderSizes::Read(const std::string& catFile, int64_t limit) {
   size_t media = 0;
   bool anyMedia = false;
   std::string block;
+  int64_t* blockBytes = &direct[block];  // the current block's total
   int skip = 0;
   auto finishMedia = [&] {
     for (const auto& [path, bytes] : direct) {
@@ -74,10 +75,12 @@ TkxFolderSizes TkxFolderSizes::Read(const std::string& catFile, int64_t limit) {
         }
         anyMedia = true;
         block.clear();
+        blockBytes = &direct[block];
         skip = 2;
         continue;
       case TkxLineKind::Block:
         block.assign(BlockPath(line));
+        blockBytes = &direct[block];
         continue;
       default:
         break;
@@ -89,7 +92,7 @@ TkxFolderSizes TkxFolderSizes::Read(const std::string& catFile, int64_t limit) {
                                    : block + '\\' + std::string(entry.Name));
     } else {
       const int64_t bytes = UnpackNumber(entry.Size);
-      int64_t& total = direct[block];
+      int64_t& total = *blockBytes;
       total = bytes > 0 && total > INT64_MAX - bytes ? INT64_MAX : total + bytes;
     }
   }

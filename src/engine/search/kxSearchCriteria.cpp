@@ -86,7 +86,10 @@ TSearchActionResult AddWords(TSearchParametersLists& lists, std::string_view tex
 
 std::shared_ptr<const TEntryCriterion> EntryCriterionOf(const TSearchOptions& options) {
   if (options.Limits.Empty()) return nullptr;
-  return std::make_shared<const TEntryCriterion>(options.Limits, options.Field);
+  const TPatternField field = options.Field == sfPath    ? TPatternField::Path
+                              : options.Field == sfMedia ? TPatternField::Media
+                                                         : TPatternField::Name;
+  return std::make_shared<const TEntryCriterion>(options.Limits, field);
 }
 
 // The limits' criterion, built like a word's from the options.

@@ -66,7 +66,6 @@
   X(SAnd, "And")                                                                      \
   X(SCreateCatFolder, "Create CAT Folder")                                            \
   X(SFolderName, "Folder Name:")                                                      \
-  X(SSize, "Size")                                                                    \
   X(SNot, "NOT")                                                                      \
   X(SSizeAtLeast, "Size At Least")                                                    \
   X(SSizeAtMost, "Size At Most")                                                      \
@@ -80,7 +79,8 @@
   X(SKindArchive, "Archives")                                                         \
   X(SKindOther, "Other Files")                                                        \
   X(SKindFolder, "Folders")                                                           \
-  X(SMatchesPattern, "Matches Pattern")
+  X(SMatchesPattern, "Matches Pattern")                                               \
+  X(SSize, "Size")
 
 namespace dorv {
 
