@@ -74,6 +74,7 @@ struct TSearchJobState {
   std::string Catalog;  // the catalog being read, under Mutex
   TSearchOutcome Outcome;
   double Seconds = 0;
+  int64_t Total = 0;  // the sizes of the hits, summed on the worker
   bool Failed = false;
   std::string Error;
 };
@@ -791,6 +792,8 @@ void TFormMatches::RunSearch() {
         auto start = std::chrono::steady_clock::now();
         try {
           job->Outcome = SearchCatalogs(lists, catalogs, control);
+          // A million lines take a while to sum: not on the window's thread.
+          job->Total = TotalResultSize(job->Outcome.Lines);
         } catch (const std::exception& e) {
           job->Failed = true;
           job->Error = e.what();
@@ -837,7 +840,7 @@ void TFormMatches::SearchDone(std::shared_ptr<TSearchJobState> job) {
   } else {
     auto lines = std::make_shared<TMoxLines>();
     lines->Swap(job->Outcome.Lines);
-    const int64_t total = TotalResultSize(*lines);
+    const int64_t total = job->Total;
     const bool empty = lines->empty();
     ShowResults(std::move(lines), ElapsedText(job->Seconds));
     if (empty && !stopped) {
