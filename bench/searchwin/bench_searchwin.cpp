@@ -2,8 +2,9 @@
 // the event loop stalls while the window searches a catalog whose every entry
 // matches, shows the hits, sorts them by name, size and type, scrolls
 // through them, exports them (CSV and Write to Text), and deletes a media of
-// the big catalog (its compaction). The target: no stall above 200 ms while
-// the search runs, none above 100 ms while exporting or deleting.
+// the big catalog (its compaction). The targets: no stall above 100 ms while
+// the search runs and its hits are shown, or while exporting or deleting; none
+// above 200 ms for the rest.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -70,10 +71,10 @@ qint64 RunUntil(Done done) {
   return t.elapsed();
 }
 
-void Report(const char* phase, qint64 ms, const THeartbeat& beat) {
+void Report(const char* phase, qint64 ms, const THeartbeat& beat, qint64 limit = 200) {
   std::printf("%-28s %8lld ms   longest event-loop stall %4lld ms%s\n", phase,
               static_cast<long long>(ms), static_cast<long long>(beat.Worst()),
-              beat.Worst() > 200 ? "   ABOVE 200 ms" : "");
+              beat.Worst() > limit ? (limit == 100 ? "   ABOVE 100 ms" : "   ABOVE 200 ms") : "");
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
   window.show();
   qint64 ms = RunUntil([&] { return finished; });
   QCoreApplication::processEvents();
-  Report("search and show", ms, beat);
+  Report("search and show", ms, beat, 100);
   std::printf("  rows shown: %d\n", window.Model().rowCount());
 
   auto sortBy = [&](int column, const char* phase) {

@@ -25,10 +25,15 @@ class CliContext {
   // The program's objects over --data DIR. Raises EkxError when the folder
   // does not exist.
   TkxProgram& Program();
+  // Program() without the archive plug-ins, for a command that only reads
+  // catalogs: loading every plug-in's libraries would cost it more than its
+  // work on a small catalog. Called instead of Program(), never with it.
+  TkxProgram& ReadingProgram();
 
  private:
   CliOptions options_;
   std::FILE* out_;
+  TkxProgram& MakeProgram(bool loadPlugins);
   std::unique_ptr<TkxProgram> program_;
 };
 

@@ -11,18 +11,21 @@
 // change them for that step and the ones after it. Output options may stand
 // anywhere.
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "cli/CliSearchOutput.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxNames.h"
 #include "search/MoxTable.h"
 #include "search/kxSearchCommand.h"
+#include "search/kxSizeText.h"
 #include "settings/kxMessages.h"
 
 namespace dorv::cli {
@@ -37,6 +40,13 @@ const char* const kSearchSummary =
     "      --field name|path|media                  (default name)\n"
     "      --mode normal|and|or         several words: one text, all, any (default and)\n"
     "      --exact-accents              accents must match (default: ignored)\n"
+    "    criteria of one step (not kept; with them the step needs no words):\n"
+    "      --min-size N, --max-size N   sizes in bytes, or with K, M, G (1024s);\n"
+    "                                   a folder counts the files below it\n"
+    "      --newer YYYY-MM-DD, --older YYYY-MM-DD   modified from / up to that day\n"
+    "      --kind image|audio|video|document|archive|other|folder\n"
+    "      --regex PATTERN              a regular expression on the --field text,\n"
+    "                                   case ignored unless it says (?-i)\n"
     "    --add WORDS: add to the search; --filter WORDS: narrow the last list\n"
     "    --tsv: tab-separated, size in bytes; --sort COLUMN [--desc]: name, size,\n"
     "      type, media, path, modified or catalog\n"
@@ -70,12 +80,13 @@ TCliSearch ParseSearch(const std::vector<std::string>& args) {
   bool haveNode = false;
   bool stepHasWords = false;
   auto closeStep = [&](const std::string& next) {
-    if (!stepHasWords) {
+    if (!stepHasWords && step.Options.Limits.Empty()) {
       throw ECliUsage(step.Action == TSearchAction::New ? "search needs a catalog and words"
                                                         : "no words before " + next);
     }
     search.steps.push_back(step);
     step.Text.clear();
+    step.Options.Limits = {};
     stepHasWords = false;
   };
   for (size_t i = 0; i < args.size(); ++i) {
@@ -109,6 +120,35 @@ TCliSearch ParseSearch(const std::vector<std::string>& args) {
         step.Options.MultiWords = Choice(arg, value(), {"normal", "and", "or"});
       } else if (arg == "--exact-accents") {
         step.Options.MatchAccents = true;
+      } else if (arg == "--min-size" || arg == "--max-size") {
+        const std::string& text = value();
+        const auto bytes = ParseSizeWithSuffix(text);
+        if (!bytes) {
+          throw ECliUsage(arg + " takes a size such as 1500, 64K, 700M or 4G, not \"" + text +
+                          "\"");
+        }
+        (arg == "--min-size" ? step.Options.Limits.MinSize : step.Options.Limits.MaxSize) = bytes;
+      } else if (arg == "--newer" || arg == "--older") {
+        const std::string& text = value();
+        const auto day = ParseDay(text);
+        if (!day) throw ECliUsage(arg + " takes a date YYYY-MM-DD, not \"" + text + "\"");
+        (arg == "--newer" ? step.Options.Limits.From : step.Options.Limits.To) = day;
+      } else if (arg == "--kind") {
+        const auto kind = SearchKindFromKey(value());
+        if (!kind) {
+          throw ECliUsage(
+              "--kind takes one of: image, audio, video, document, archive, other, "
+              "folder");
+        }
+        step.Options.Limits.Kind = kind;
+      } else if (arg == "--regex") {
+        const std::string& pattern = value();
+        try {
+          TkxNamePattern check(pattern);
+        } catch (const EkxError& e) {
+          throw ECliUsage(e.what());
+        }
+        step.Options.Limits.Pattern = pattern;
       } else if (arg == "--tsv") {
         search.tsv = true;
       } else if (arg == "--sort") {
@@ -137,21 +177,11 @@ TCliSearch ParseSearch(const std::vector<std::string>& args) {
   return search;
 }
 
-// Output is UTF-8 whatever the catalog holds (kxNames.h); tabs and line
-// breaks would break a line of output.
-std::string OneField(std::string_view stored) {
-  std::string text = NameToUtf8(stored);
-  for (char& c : text) {
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  }
-  return text;
-}
-
 }  // namespace
 
 int RunSearch(CliContext& context) {
   TCliSearch search = ParseSearch(context.Options().args);
-  TkxCatFolder& root = context.Program().CatalogsRoot();
+  TkxCatFolder& root = context.ReadingProgram().CatalogsRoot();
   root.LoadCatalogFromDisk();
   TkxCatalog* node = root.FindByPathName(search.node);
   if (node == nullptr) throw EkxError("Catalog not found: " + search.node);
@@ -167,73 +197,39 @@ int RunSearch(CliContext& context) {
     return 1;
   }
 
-  TMoxTable table;
-  // Without the desktop's file types, the type of a result is its extension:
-  // --sort type groups the files by kind all the same.
-  SetupResultTable(table, [](TMoxField&, int row, TMoxTable& t, std::string& text) {
-    if (t.GetFieldText(1, row) == "<DIR>") return;
-    text = UpperCaseAscii(ExtractFileExt(t.GetFieldText(0, row)));
-  });
-  table.SetLines(&run.Lines);
-  // Names sort in natural order ("IMG 2" before "IMG 10", "Über" beside
-  // "uber"); the other columns by the table's own indexes.
-  const bool byName = search.sortColumn == ResultColumnByName("name");
-  if (search.sortColumn >= 0 && !byName) {
-    table.SortBy(search.sortColumn);
-    if (search.descending) table.SetIndexOrder(ioDescend);
-  }
-  std::vector<int> order(size_t(table.RowCount()));
-  for (size_t r = 0; r < order.size(); ++r) order[r] = int(r);
-  if (byName) {
-    std::vector<std::string> names(order.size());
-    for (size_t r = 0; r < order.size(); ++r) names[r] = table.GetFieldText(0, int(r));
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-      const int c = CompareNamesNatural(names[size_t(a)], names[size_t(b)]);
-      return search.descending ? c > 0 : c < 0;
+  const size_t rows = run.Lines.size();
+  std::vector<size_t> order;
+  if (search.sortColumn >= 0) {
+    TMoxTable table;
+    // Without the desktop's file types, the type of a result is its extension:
+    // --sort type groups the files by kind all the same.
+    SetupResultTable(table, [](TMoxField&, int row, TMoxTable& t, std::string& text) {
+      if (t.GetFieldText(1, row) == "<DIR>") return;
+      text = UpperCaseAscii(ExtractFileExt(t.GetFieldText(0, row)));
     });
-  }
-
-  // Columns: name, size, media, path, modified, catalog.
-  static const int kFields[] = {0, 1, 3, 4, 5, 6};
-  const int rows = table.RowCount();
-  std::vector<std::string> cells;
-  cells.reserve(static_cast<size_t>(rows) * 6);
-  std::vector<size_t> widths(6, 0);
-  for (int r : order) {
-    for (int c = 0; c < 6; ++c) {
-      std::string text = OneField(table.GetFieldText(kFields[c], r));
-      if (c == 1 && text != "<DIR>") {
-        int64_t bytes = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), bytes);
-        if (ec != std::errc() || end != text.data() + text.size()) bytes = 0;
-        text = search.tsv ? std::to_string(bytes) : FormatByteSize(bytes);
+    table.SetLines(&run.Lines);
+    order.reserve(rows);
+    if (search.sortColumn == ResultColumnByName("name")) {
+      // Names sort in natural order ("IMG 2" before "IMG 10", "Über" beside
+      // "uber").
+      std::vector<std::string> names(rows);
+      for (int r = 0; r < table.RowCount(); ++r) {
+        order.push_back(table.LineOfRow(r));
+        names[order.back()] = table.GetFieldText(0, r);
       }
-      if (!search.tsv) widths[size_t(c)] = std::max(widths[size_t(c)], DisplayWidth(text));
-      cells.push_back(std::move(text));
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int c = CompareNamesNatural(names[a], names[b]);
+        return search.descending ? c > 0 : c < 0;
+      });
+    } else {
+      table.SortBy(search.sortColumn);
+      if (search.descending) table.SetIndexOrder(ioDescend);
+      for (int r = 0; r < table.RowCount(); ++r) order.push_back(table.LineOfRow(r));
     }
   }
-  std::FILE* out = context.Out();
-  std::string line;
-  for (int r = 0; r < rows; ++r) {
-    line.clear();
-    for (int c = 0; c < 6; ++c) {
-      const std::string& text = cells[size_t(r) * 6 + size_t(c)];
-      if (search.tsv) {
-        if (c > 0) line += '\t';
-        line += text;
-        continue;
-      }
-      if (c > 0) line += "  ";
-      size_t pad = widths[size_t(c)] - DisplayWidth(text);
-      if (c == 1) line.append(pad, ' ');  // sizes right-aligned
-      line += text;
-      if (c != 1 && c != 5) line.append(pad, ' ');
-    }
-    if (!search.tsv) {
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-    }
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), out);
+  if (!WriteSearchHits(context.Out(), run.Lines, search.sortColumn >= 0 ? &order : nullptr,
+                       search.tsv)) {
+    throw EkxError(std::string("cannot write the output: ") + std::strerror(errno));
   }
 
   std::fprintf(

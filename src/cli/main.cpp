@@ -100,7 +100,11 @@ int UsageError(const std::string& message) {
 
 }  // namespace
 
-TkxProgram& CliContext::Program() {
+TkxProgram& CliContext::Program() { return MakeProgram(true); }
+
+TkxProgram& CliContext::ReadingProgram() { return MakeProgram(false); }
+
+TkxProgram& CliContext::MakeProgram(bool loadPlugins) {
   if (!program_) {
     if (options_.dataDir.empty()) {
       // The program's own data folder (created when missing).
@@ -109,7 +113,7 @@ TkxProgram& CliContext::Program() {
       // A mistyped --data must not create a stray folder.
       throw EkxError("Data directory not found: " + options_.dataDir);
     }
-    program_ = std::make_unique<TkxProgram>(options_.dataDir);
+    program_ = std::make_unique<TkxProgram>(options_.dataDir, nullptr, std::string(), loadPlugins);
   }
   return *program_;
 }

@@ -6,7 +6,8 @@
 
 namespace dorv {
 
-TkxProgram::TkxProgram(std::string dataDir, IkxFileOperations* fileOps, std::string pluginsDir) {
+TkxProgram::TkxProgram(std::string dataDir, IkxFileOperations* fileOps, std::string pluginsDir,
+                       bool loadPlugins) {
   if (fileOps == nullptr) {
     ownFileOps_ = std::make_unique<TkxPlainFileOperations>();
     fileOps = ownFileOps_.get();
@@ -17,8 +18,12 @@ TkxProgram::TkxProgram(std::string dataDir, IkxFileOperations* fileOps, std::str
   mediaBase_ = std::make_unique<TkxMediaBase>();
   context_.mediaBase = mediaBase_.get();
   catalogsRoot_ = std::make_unique<TkxCatFolder>(kCatalogsRootName, "", context_);
-  if (pluginsDir.empty()) pluginsDir = PluginsDirFor(CurrentPathInputs());
-  plugins_ = std::make_unique<TkxPlugins>(pluginsDir);
+  if (!loadPlugins) {
+    plugins_ = std::make_unique<TkxPlugins>();
+  } else {
+    if (pluginsDir.empty()) pluginsDir = PluginsDirFor(CurrentPathInputs());
+    plugins_ = std::make_unique<TkxPlugins>(pluginsDir);
+  }
   activeCatalogSource_ = std::make_unique<TkxActiveCatalogSource>(context_.dataDir);
   catalogBase_ = std::make_unique<TkxCatalogBase>(*plugins_);
   TkxCatalogBase::MoveLegacyCatalogs(context_.dataDir, CatalogsDir(), *context_.fileOps);

@@ -36,9 +36,10 @@ class TkxProgram {
   // program); null uses TkxPlainFileOperations.
   // pluginsDir: the folder whose libraries the registry loads; empty uses
   // the install directory's plugins folder (kxPaths.h). fileOps must
-  // outlive this object.
+  // outlive this object. loadPlugins false leaves the registry empty: for
+  // callers that only read catalogs, which need no plug-in's libraries.
   explicit TkxProgram(std::string dataDir, IkxFileOperations* fileOps = nullptr,
-                      std::string pluginsDir = {});
+                      std::string pluginsDir = {}, bool loadPlugins = true);
   ~TkxProgram();
   TkxProgram(const TkxProgram&) = delete;
   TkxProgram& operator=(const TkxProgram&) = delete;

@@ -5,7 +5,7 @@ namespace dorv {
 void TMoxLines::AddLines(const TMoxLines& other) {
   if (other.empty()) return;
   uint64_t base = bytes_.size();
-  bytes_.append(other.bytes_);
+  bytes_.append({other.bytes_.data(), other.bytes_.size()});
   starts_.reserve(starts_.size() + other.size());
   for (size_t i = 1; i < other.starts_.size(); ++i) starts_.push_back(base + other.starts_[i]);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kxEngine/kxFields.h"
+#include "search/MoxBytes.h"
 
 namespace dorv {
 
@@ -55,7 +56,7 @@ class TMoxLines {
   TStringList ToList() const;
 
  private:
-  std::string bytes_;
+  TMoxBytes bytes_;
   std::vector<uint64_t> starts_;  // starts_[i]..starts_[i+1] is line i
 };
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -21,12 +22,14 @@
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxNames.h"
 #include "search/kxFoldedKey.h"
+#include "search/kxFolderSizes.h"
 
 namespace dorv {
 
 namespace {
 
-constexpr size_t kReadBlock = 1 << 20;
+// Small enough that its pages stay few and warm, large enough that reads are rare.
+constexpr size_t kReadBlock = 128 << 10;
 constexpr int kLinesPerTick = 1000;
 
 // Reads a file in large blocks, up to limit bytes (all of it when limit is
@@ -34,7 +37,7 @@ constexpr int kLinesPerTick = 1000;
 class TChunkReader {
  public:
   TChunkReader(const std::string& path, int64_t limit)
-      : path_(path), limit_(limit), buffer_(kReadBlock) {
+      : path_(path), limit_(limit), buffer_(new char[kReadBlock]), capacity_(kReadBlock) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) RaiseLastOSError(path);
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -48,14 +51,14 @@ class TChunkReader {
   TChunkReader& operator=(const TChunkReader&) = delete;
 
   // The file offset of a byte of the run Next handed out last.
-  int64_t OffsetOf(const char* p) const { return base_ + (p - buffer_.data()); }
+  int64_t OffsetOf(const char* p) const { return base_ + (p - buffer_.get()); }
 
   // The next run of lines, each ending with LF except perhaps the file's last
   // one; false at the end of the file. Valid until the next call.
   bool Next(const char*& begin, const char*& end) {
     for (;;) {
       if (pos_ < end_) {
-        const char* data = buffer_.data();
+        const char* data = buffer_.get();
         const char* lastLf = static_cast<const char*>(::memrchr(data + pos_, '\n', end_ - pos_));
         if (lastLf || eof_) {
           begin = data + pos_;
@@ -74,17 +77,22 @@ class TChunkReader {
   void Fill() {
     // Keep the unfinished line; grow the buffer when one line fills it.
     if (pos_ > 0) {
-      std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+      std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
       end_ -= pos_;
       base_ += int64_t(pos_);
       pos_ = 0;
     }
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    size_t room = buffer_.size() - end_;
+    if (end_ == capacity_) {
+      std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+      std::memcpy(bigger.get(), buffer_.get(), end_);
+      buffer_ = std::move(bigger);
+      capacity_ *= 2;
+    }
+    size_t room = capacity_ - end_;
     if (limit_ >= 0)
       room = size_t(std::min<int64_t>(int64_t(room), limit_ - base_ - int64_t(end_)));
     ssize_t n = 0;
-    while (room > 0 && (n = ::read(fd_, buffer_.data() + end_, room)) < 0 && errno == EINTR) {
+    while (room > 0 && (n = ::read(fd_, buffer_.get() + end_, room)) < 0 && errno == EINTR) {
     }
     if (n < 0) RaiseLastOSError(path_);
     if (n == 0) eof_ = true;
@@ -94,7 +102,9 @@ class TChunkReader {
   std::string path_;
   int64_t limit_;
   int fd_ = -1;
-  std::vector<char> buffer_;
+  // Not a vector: a megabyte that read() fills need not be zeroed first.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
   int64_t base_ = 0;  // file offset of buffer_[0]
   size_t pos_ = 0, end_ = 0;
   bool eof_ = false;
@@ -384,13 +394,17 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   };
   if (stopRequested()) return false;
 
-  bool needName = false, plainKeys = false, exactKeys = false;
+  bool needName = false, plainKeys = false, exactKeys = false, needFolderSizes = false;
   for (const auto& list : lists) {
     for (const auto& c : list) {
-      needName = needName || (c.Field != sfPath && c.Field != sfMedia);
-      (c.MatchAccents ? exactKeys : plainKeys) = true;
+      needName = needName || (!c.Entry && c.Field != sfPath && c.Field != sfMedia);
+      if (!c.Entry) (c.MatchAccents ? exactKeys : plainKeys) = true;
+      needFolderSizes = needFolderSizes || (c.Entry && c.Dirs && c.Entry->NeedsFolderSizes());
     }
   }
+  const TkxFolderSizes folderSizes =
+      needFolderSizes ? TkxFolderSizes::Read(files.CatFile, size) : TkxFolderSizes();
+  size_t headers = 0;  // media headers met, the deleted ones too
   const std::string required = FindableText(RequiredText(lists));
   TTextFinder finder(required);
 
@@ -398,7 +412,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   // line: it reads ',' there, as in entry names (SameFieldName finds the
   // media again).
   const std::string catalogField = NameAsField(catalog.Name);
-  std::string media, mediaField, folder;
+  std::string media, mediaField, folder, folderPath;
   TkxFoldedKey mediaKey, folderKey, pathKey, nameKey;
   for (TkxFoldedKey* k : {&mediaKey, &folderKey, &pathKey, &nameKey}) k->Need(plainKeys, exactKeys);
   pathKey.SetJoined(mediaKey, ":\\", folderKey);
@@ -427,6 +441,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     const TkxLineKind kind = LineKindOf(line);
     if (kind == TkxLineKind::Header || kind == TkxLineKind::DeletedHeader) {
       checkHeaderAt(offset, line);
+      ++headers;
     }
     if (kind == TkxLineKind::Header) {
       media = HeaderName(line);
@@ -459,14 +474,19 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     if (!SplitEntryLine(line, entry)) return;
     const bool isFolder = entry.IsFolder();
     if (needName) nameKey.Set(entry.Name);
+    TEntryFacts facts{isFolder, entry.Name, entry.Time, entry.Size, folder, media};
+    if (needFolderSizes && isFolder) {
+      folderPath.assign(folder);
+      folderPath += entry.Name;
+      facts.FolderBytes = folderSizes.Of(headers - 1, folderPath);
+    }
     for (const auto& list : lists) {
       bool holds = !list.empty();
       for (const auto& c : list) {
         const TkxFoldedKey& key = c.Field == sfPath    ? pathKey
                                   : c.Field == sfMedia ? mediaKey
                                                        : nameKey;
-        std::string_view text = key.Key(c.MatchAccents);
-        if (!Matches(c, isFolder, text)) {
+        if (!(c.Entry ? MatchesEntry(c, facts) : Matches(c, isFolder, key.Key(c.MatchAccents)))) {
           holds = false;
           break;
         }

@@ -87,12 +87,17 @@ int ResultColumnByName(std::string_view name) {
 int64_t TotalResultSize(const TMoxLines& lines) {
   int64_t total = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
-    TkxResultFields fields;
-    if (SplitResultLine(line, fields) < 3 || fields.IsFolder()) continue;
+    // The size is the third field; names and packed times never hold ';'.
+    const std::string_view line = lines[i];
+    const size_t a = line.find(';');
+    const size_t b = a == std::string_view::npos ? a : line.find(';', a + 1);
+    if (b == std::string_view::npos) continue;
+    const size_t c = line.find(';', b + 1);
+    const std::string_view size = line.substr(b + 1, c == std::string_view::npos ? c : c - b - 1);
+    if (size == kFolderSize) continue;
     // A damaged catalog may claim any size: stop at the largest total rather
     // than overflow.
-    const int64_t bytes = UnpackNumber(fields.Size);
+    const int64_t bytes = UnpackNumber(size);
     total = bytes > 0 && total > INT64_MAX - bytes ? INT64_MAX : total + bytes;
   }
   return total;

@@ -1,5 +1,6 @@
 #include "search/kxSearchCriteria.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kxEngine/kxFields.h"
@@ -62,8 +63,10 @@ void NarrowList(TSearchParametersLists& lists, size_t index, std::string_view wo
 
 }  // namespace
 
-TSearchActionResult AddSearch(TSearchParametersLists& lists, std::string_view text,
-                              const TSearchOptions& options) {
+namespace {
+
+TSearchActionResult AddWords(TSearchParametersLists& lists, std::string_view text,
+                             const TSearchOptions& options) {
   TSearchActionResult result;
   if (options.MultiWords == mwNormal) {
     OpenList(lists, text, options, result);
@@ -83,6 +86,53 @@ TSearchActionResult AddSearch(TSearchParametersLists& lists, std::string_view te
   return result;
 }
 
+std::shared_ptr<const TEntryCriterion> EntryCriterionOf(const TSearchOptions& options) {
+  if (options.Limits.Empty()) return nullptr;
+  const TPatternField field = options.Field == sfPath    ? TPatternField::Path
+                              : options.Field == sfMedia ? TPatternField::Media
+                                                         : TPatternField::Name;
+  return std::make_shared<const TEntryCriterion>(options.Limits, field);
+}
+
+// The limits' criterion, built like a word's from the options.
+void BuildEntryParameters(TSearchParameters& params, bool narrowing,
+                          std::shared_ptr<const TEntryCriterion> entry,
+                          const TSearchOptions& options) {
+  BuildParameters(params, narrowing, "", options);
+  params.Entry = std::move(entry);
+}
+
+}  // namespace
+
+TSearchActionResult AddSearch(TSearchParametersLists& lists, std::string_view text,
+                              const TSearchOptions& options) {
+  auto entry = EntryCriterionOf(options);  // may raise: nothing added yet
+  if (!entry) return AddWords(lists, text, options);
+  // Limits alone: no words, no word criterion that would never hold.
+  const bool noWords =
+      options.MultiWords == mwNormal
+          ? text.empty()
+          : std::ranges::all_of(SplitWords(text), [](const std::string& w) { return w.empty(); });
+  if (noWords) {
+    TSearchActionResult result;
+    TSearchParametersList& list = AddList(lists);
+    BuildEntryParameters(AddParameters(list), false, entry, options);
+    result.Added.push_back({lists.size() - 1, 0});
+    result.SelectedList = static_cast<int>(lists.size() - 1);
+    return result;
+  }
+  TSearchActionResult result = AddWords(lists, text, options);
+  std::vector<size_t> opened;
+  for (const TCriterionPlace& place : result.Added) {
+    if (place.Item == 0) opened.push_back(place.List);
+  }
+  for (size_t index : opened) {
+    BuildEntryParameters(AddParametersTo(lists, index), true, entry, options);
+    result.Added.push_back({index, lists[index].size() - 1});
+  }
+  return result;
+}
+
 TSearchActionResult NewSearch(TSearchParametersLists& lists, std::string_view text,
                               const TSearchOptions& options) {
   ClearLists(lists);
@@ -93,14 +143,19 @@ TSearchActionResult FilterSearch(TSearchParametersLists& lists, int selectedList
                                  std::string_view text, const TSearchOptions& options) {
   TSearchActionResult result;
   if (selectedList < 0 || static_cast<size_t>(selectedList) >= lists.size()) return result;
+  auto entry = EntryCriterionOf(options);
   size_t index = static_cast<size_t>(selectedList);
   result.SelectedList = selectedList;
   if (options.MultiWords == mwNormal) {
-    NarrowList(lists, index, text, options, result);
-    return result;
+    if (!entry || !text.empty()) NarrowList(lists, index, text, options, result);
+  } else {
+    for (const std::string& word : SplitWords(text)) {
+      if (!word.empty()) NarrowList(lists, index, word, options, result);
+    }
   }
-  for (const std::string& word : SplitWords(text)) {
-    if (!word.empty()) NarrowList(lists, index, word, options, result);
+  if (entry) {
+    BuildEntryParameters(AddParametersTo(lists, index), true, entry, options);
+    result.Added.push_back({index, lists[index].size() - 1});
   }
   return result;
 }
@@ -131,6 +186,20 @@ std::string DefaultSearchMessage(const char* name) {
       {"SNoMatchFound", "No Match Found."},
       {"SSearching", "Searching"},
       {"STotalSize", "Total Size"},
+      {"SNot", "NOT"},
+      {"SSizeAtLeast", "Size At Least"},
+      {"SSizeAtMost", "Size At Most"},
+      {"SModifiedFrom", "Modified From"},
+      {"SModifiedTo", "Modified Up To"},
+      {"SKindIs", "Kind Is"},
+      {"SKindImage", "Pictures"},
+      {"SKindAudio", "Audio"},
+      {"SKindVideo", "Video"},
+      {"SKindDocument", "Documents"},
+      {"SKindArchive", "Archives"},
+      {"SKindOther", "Other Files"},
+      {"SKindFolder", "Folders"},
+      {"SMatchesPattern", "Matches Pattern"},
   };
   for (const auto& t : kTexts) {
     if (std::strcmp(t.name, name) == 0) return t.text;
@@ -164,6 +233,10 @@ std::string Describe(const TSearchParameters& params, const TMessageLookup& look
                        ? text(kOperators[params.Position][params.Negated ? 1 : 0])
                        : std::string();
   std::string tail = op + " \"" + params.Value + "\" " + text("SInField") + " " + field;
+  if (params.Entry) {
+    tail = params.Entry->Describe(text);
+    if (params.Negated) tail = text("SNot") + " (" + tail + ")";
+  }
   if (params.Kind == ckAll) return text("SAll") + " " + objects + " " + text("SThat") + " " + tail;
   return text("SAnd") + " " + tail;
 }
@@ -189,6 +262,11 @@ bool Matches(const TSearchParameters& params, bool isFolder, std::string_view te
       break;
   }
   return r != params.Negated;
+}
+
+bool MatchesEntry(const TSearchParameters& params, const TEntryFacts& entry) {
+  if (entry.IsFolder ? !params.Dirs : !params.Files) return false;
+  return params.Entry->Holds(entry) != params.Negated;
 }
 
 }  // namespace dorv

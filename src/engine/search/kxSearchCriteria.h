@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "search/kxEntryCriterion.h"
 
 namespace dorv {
 
@@ -26,6 +29,8 @@ enum TMultiWordMode : uint8_t { mwNormal = 0, mwAnd = 1, mwOr = 2 };
 // One criterion. Value is the folded key of the typed word (FoldName,
 // kxNames.h: every letter upper case, accents dropped unless MatchAccents) and
 // holds no '*'.
+// A criterion with an Entry tests that instead of Value and Position; Kind,
+// Field, Negated, Dirs and Files mean what they mean for words.
 struct TSearchParameters {
   uint8_t Kind = ckAll;
   std::string Value;
@@ -35,6 +40,7 @@ struct TSearchParameters {
   bool Dirs = false;
   bool Files = false;
   bool MatchAccents = false;  // compared with the entry's key that keeps accents
+  std::shared_ptr<const TEntryCriterion> Entry;
 };
 
 // Criteria combined with and; the first has Kind ckAll, the others ckThat.
@@ -53,6 +59,10 @@ struct TSearchOptions {
   uint8_t MultiWords = mwAnd;
   // "cafe" finds "Café" unless set.
   bool MatchAccents = false;
+  // Sizes, dates, kind and pattern: when any is set, the lists an action
+  // opens or narrows get one more criterion holding them all (an action with
+  // no words opens, or narrows, a list with that criterion alone).
+  TEntryLimits Limits;
 };
 
 // Appends an empty list and returns it.
@@ -87,12 +97,16 @@ TSearchActionResult NewSearch(TSearchParametersLists& lists, std::string_view te
                               const TSearchOptions& options);
 // Add to the search. Normal: the whole text as typed opens one list. AND: the
 // first non-empty word opens a list, each further word narrows it. OR: each
-// non-empty word opens a list of its own.
+// non-empty word opens a list of its own. With options.Limits set, each list
+// opened is narrowed by the limits' criterion, or, without words, one list
+// is opened with it. Raises EkxError for a pattern that does not compile,
+// before anything is added.
 TSearchActionResult AddSearch(TSearchParametersLists& lists, std::string_view text,
                               const TSearchOptions& options);
 // Filter the search: narrows the list at selectedList (Normal: with the whole
-// text; AND/OR: with each non-empty word). With no selected list (-1, or an
-// index that does not exist) nothing is added.
+// text; AND/OR: with each non-empty word), then with the limits' criterion
+// when options.Limits is set. With no selected list (-1, or an index that does
+// not exist) nothing is added.
 TSearchActionResult FilterSearch(TSearchParametersLists& lists, int selectedList,
                                  std::string_view text, const TSearchOptions& options);
 
@@ -108,5 +122,8 @@ std::string Describe(const TSearchParameters& params, const TMessageLookup& look
 
 // The test of one criterion on the compared text (already folded the same way).
 bool Matches(const TSearchParameters& params, bool isFolder, std::string_view text);
+// The test of a criterion with an Entry: Dirs and Files as for words, then
+// the entry criterion, inverted by Negated.
+bool MatchesEntry(const TSearchParameters& params, const TEntryFacts& entry);
 
 }  // namespace dorv

@@ -86,6 +86,20 @@
   X(SNameBreaksFields,                                                                \
     "A name cannot begin or end with a blank, nor contain ';', '\\', ':' or control " \
     "characters.")                                                                    \
+  X(SNot, "NOT")                                                                      \
+  X(SSizeAtLeast, "Size At Least")                                                    \
+  X(SSizeAtMost, "Size At Most")                                                      \
+  X(SModifiedFrom, "Modified From")                                                   \
+  X(SModifiedTo, "Modified Up To")                                                    \
+  X(SKindIs, "Kind Is")                                                               \
+  X(SKindImage, "Pictures")                                                           \
+  X(SKindAudio, "Audio")                                                              \
+  X(SKindVideo, "Video")                                                              \
+  X(SKindDocument, "Documents")                                                       \
+  X(SKindArchive, "Archives")                                                         \
+  X(SKindOther, "Other Files")                                                        \
+  X(SKindFolder, "Folders")                                                           \
+  X(SMatchesPattern, "Matches Pattern")                                               \
   X(SSize, "Size")
 
 namespace dorv {

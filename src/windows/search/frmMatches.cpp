@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -40,6 +41,7 @@
 #include "common/kxImagesQt.h"
 #include "explorer/frmMediaViewer.h"
 #include "kxEngine/kxCatalogs.h"
+#include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxMediaBase.h"
@@ -49,6 +51,7 @@
 #include "search/SearchResultsModelQt.h"
 #include "search/kxCatalogSearch.h"
 #include "search/kxSearchCommand.h"
+#include "search/kxSizeText.h"
 #include "settings/LanguageQt.h"
 #include "settings/kxMessages.h"
 #include "settings/kxSettings.h"
@@ -71,11 +74,15 @@ struct TSearchJobState {
   std::string Catalog;  // the catalog being read, under Mutex
   TSearchOutcome Outcome;
   double Seconds = 0;
+  int64_t Total = 0;  // the sizes of the hits, summed on the worker
   bool Failed = false;
   std::string Error;
 };
 
 namespace {
+
+// The kinds of the "Kind:" box after "Any", in its order.
+constexpr const char* kKindKeys[] = {"image", "audio", "video", "document", "archive", "folder"};
 
 // A status panel drawn as the window wants it: a label in black regular type
 // at the left, the value in bold blue at the right.
@@ -272,6 +279,58 @@ void TFormMatches::BuildUi() {
   tab->addWidget(GroupBox1);
   tab->addStretch(1);
   PageControl1->addTab(TabSearch, QString());
+
+  TabAdvanced = new QWidget(PageControl1);
+  TabAdvanced->setObjectName(QStringLiteral("TabAdvanced"));
+  auto* adv = new QGridLayout(TabAdvanced);
+  auto named = [](QWidget* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+  };
+  lblMinSize = static_cast<QLabel*>(named(new QLabel(TabAdvanced), "lblMinSize"));
+  edMinSize = static_cast<QLineEdit*>(named(new QLineEdit(TabAdvanced), "edMinSize"));
+  lblMaxSize = static_cast<QLabel*>(named(new QLabel(TabAdvanced), "lblMaxSize"));
+  edMaxSize = static_cast<QLineEdit*>(named(new QLineEdit(TabAdvanced), "edMaxSize"));
+  lblMinSize->setBuddy(edMinSize);
+  lblMaxSize->setBuddy(edMaxSize);
+  chkFromDate = static_cast<QCheckBox*>(named(new QCheckBox(TabAdvanced), "chkFromDate"));
+  dtFromDate = static_cast<QDateEdit*>(named(new QDateEdit(TabAdvanced), "dtFromDate"));
+  chkToDate = static_cast<QCheckBox*>(named(new QCheckBox(TabAdvanced), "chkToDate"));
+  dtToDate = static_cast<QDateEdit*>(named(new QDateEdit(TabAdvanced), "dtToDate"));
+  for (QDateEdit* d : {dtFromDate, dtToDate}) {
+    // Days as the command line takes them, whatever the locale.
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    d->setDate(QDate::currentDate());
+    d->setEnabled(false);
+  }
+  connect(chkFromDate, &QCheckBox::toggled, dtFromDate, &QWidget::setEnabled);
+  connect(chkToDate, &QCheckBox::toggled, dtToDate, &QWidget::setEnabled);
+  lblKind = static_cast<QLabel*>(named(new QLabel(TabAdvanced), "lblKind"));
+  cbKind = static_cast<QComboBox*>(named(new QComboBox(TabAdvanced), "cbKind"));
+  cbKind->addItems(QStringList(int(std::size(kKindKeys)) + 1, QString()));
+  lblKind->setBuddy(cbKind);
+  chkRegex = static_cast<QCheckBox*>(named(new QCheckBox(TabAdvanced), "chkRegex"));
+  adv->addWidget(lblMinSize, 0, 0);
+  adv->addWidget(edMinSize, 0, 1);
+  adv->addWidget(lblMaxSize, 1, 0);
+  adv->addWidget(edMaxSize, 1, 1);
+  adv->addWidget(chkFromDate, 2, 0);
+  adv->addWidget(dtFromDate, 2, 1);
+  adv->addWidget(chkToDate, 3, 0);
+  adv->addWidget(dtToDate, 3, 1);
+  adv->addWidget(lblKind, 4, 0);
+  adv->addWidget(cbKind, 4, 1);
+  adv->addWidget(chkRegex, 5, 0, 1, 2);
+  adv->setRowStretch(6, 1);
+  PageControl1->addTab(TabAdvanced, QString());
+  for (QLineEdit* e : {edMinSize, edMaxSize}) {
+    connect(e, &QLineEdit::textChanged, this, &TFormMatches::UpdateButtons);
+    e->installEventFilter(this);
+  }
+  for (QCheckBox* c : {chkFromDate, chkToDate, chkRegex})
+    connect(c, &QCheckBox::toggled, this, &TFormMatches::UpdateButtons);
+  connect(cbKind, &QComboBox::currentIndexChanged, this, &TFormMatches::UpdateButtons);
   left->addWidget(PageControl1);
 
   auto* buttons = new QHBoxLayout;
@@ -485,6 +544,24 @@ void TFormMatches::RetranslateUi() {
   BtnStop->setText(QStringLiteral("Stop"));
   BtnStop->setToolTip(QStringLiteral("Stop the search and keep what was found (Esc)"));
   GroupBox2->setTitle(QStringLiteral("Display Only:"));
+  PageControl1->setTabText(1, QStringLiteral("Advanced"));
+  lblMinSize->setText(QStringLiteral("Size at least:"));
+  lblMaxSize->setText(QStringLiteral("Size at most:"));
+  const QString sizeHint = QStringLiteral("Bytes, or with K, M or G (1024s): 64K, 700M, 4G");
+  edMinSize->setToolTip(sizeHint);
+  edMaxSize->setToolTip(sizeHint);
+  chkFromDate->setText(QStringLiteral("Modified from:"));
+  chkToDate->setText(QStringLiteral("Modified up to:"));
+  lblKind->setText(QStringLiteral("Kind:"));
+  cbKind->setItemText(0, QStringLiteral("Any"));
+  cbKind->setItemText(1, QStringLiteral("Pictures"));
+  cbKind->setItemText(2, QStringLiteral("Audio"));
+  cbKind->setItemText(3, QStringLiteral("Video"));
+  cbKind->setItemText(4, QStringLiteral("Documents"));
+  cbKind->setItemText(5, QStringLiteral("Archives"));
+  cbKind->setItemText(6, QStringLiteral("Folders"));
+  chkRegex->setText(QStringLiteral("The search text is a regular expression"));
+  chkRegex->setToolTip(QStringLiteral("Case is ignored unless the pattern says (?-i)"));
   model_->SetHeaders({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"),
                       QStringLiteral("In Media"), QStringLiteral("Path"),
                       QStringLiteral("Modified"), QStringLiteral("Catalog")});
@@ -592,7 +669,11 @@ void TFormMatches::RebuildFilterTree(int selectList) {
 }
 
 void TFormMatches::UpdateButtons() {
-  const bool text = !edSearch->text().isEmpty();
+  // Limits alone make a search; a pattern needs its text.
+  const bool limits = !edMinSize->text().trimmed().isEmpty() ||
+                      !edMaxSize->text().trimmed().isEmpty() || chkFromDate->isChecked() ||
+                      chkToDate->isChecked() || cbKind->currentIndex() > 0;
+  const bool text = !edSearch->text().isEmpty() || (limits && !chkRegex->isChecked());
   const bool idle = !Searching();
   BtnSearch->setEnabled(text && idle);
   BtnAdd->setEnabled(text && idle);
@@ -600,10 +681,60 @@ void TFormMatches::UpdateButtons() {
   BtnStop->setEnabled(!idle);
 }
 
+bool TFormMatches::ActionInput(TSearchOptions& options, std::string& text) {
+  options = Options();
+  text = ToCatalogText(edSearch->text());
+  TEntryLimits& limits = options.Limits;
+  for (auto [edit, limit] : {std::pair{edMinSize, &limits.MinSize}, {edMaxSize, &limits.MaxSize}}) {
+    const std::string typed = ToCatalogText(edit->text().trimmed());
+    if (typed.empty()) continue;
+    *limit = ParseSizeWithSuffix(typed);
+    if (!*limit) {
+      context_.Dialogs.Error(this, windowTitle(), edit->toolTip());
+      PageControl1->setCurrentWidget(TabAdvanced);
+      edit->setFocus();
+      edit->selectAll();
+      return false;
+    }
+  }
+  auto day = [](const QDate& d) { return TDateParts{d.year(), d.month(), d.day(), 0, 0, 0}; };
+  if (chkFromDate->isChecked()) limits.From = day(dtFromDate->date());
+  if (chkToDate->isChecked()) limits.To = day(dtToDate->date());
+  if (cbKind->currentIndex() > 0) {
+    limits.Kind = SearchKindFromKey(kKindKeys[size_t(cbKind->currentIndex() - 1)]);
+  }
+  if (chkRegex->isChecked()) {
+    limits.Pattern = text;
+    text.clear();
+  }
+  return true;
+}
+
+bool TFormMatches::TryAction(const std::function<TSearchActionResult()>& action,
+                             TSearchActionResult& result) {
+  try {
+    result = action();
+    return true;
+  } catch (const EkxError& e) {
+    context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
+    edSearch->setFocus();
+    return false;
+  }
+}
+
 void TFormMatches::BtnSearchClick() {
   if (!BtnSearch->isEnabled()) return;
   startTimer_->stop();
-  TSearchActionResult r = NewSearch(lists_, ToCatalogText(edSearch->text()), Options());
+  TSearchOptions options;
+  std::string text;
+  TSearchActionResult r;
+  if (!ActionInput(options, text)) return;
+  // A pattern that does not compile leaves the criteria as they were.
+  TSearchParametersLists before = lists_;
+  if (!TryAction([&] { return NewSearch(lists_, text, options); }, r)) {
+    lists_ = std::move(before);
+    return;
+  }
   RebuildFilterTree(r.SelectedList);
   RunSearch();
   UpdateButtons();
@@ -611,7 +742,11 @@ void TFormMatches::BtnSearchClick() {
 
 void TFormMatches::BtnAddClick() {
   if (!BtnAdd->isEnabled()) return;
-  TSearchActionResult r = AddSearch(lists_, ToCatalogText(edSearch->text()), Options());
+  TSearchOptions options;
+  std::string text;
+  TSearchActionResult r;
+  if (!ActionInput(options, text)) return;
+  if (!TryAction([&] { return AddSearch(lists_, text, options); }, r)) return;
   RebuildFilterTree(r.SelectedList);
   UpdateButtons();
   edSearch->selectAll();
@@ -622,7 +757,11 @@ void TFormMatches::BtnAddClick() {
 void TFormMatches::BtnFilterClick() {
   if (!BtnFilter->isEnabled()) return;
   int selected = SelectedList();
-  FilterSearch(lists_, selected, ToCatalogText(edSearch->text()), Options());
+  TSearchOptions options;
+  std::string text;
+  TSearchActionResult r;
+  if (!ActionInput(options, text)) return;
+  if (!TryAction([&] { return FilterSearch(lists_, selected, text, options); }, r)) return;
   RebuildFilterTree(selected);
   UpdateButtons();
   edSearch->selectAll();
@@ -659,6 +798,8 @@ void TFormMatches::RunSearch() {
         auto start = std::chrono::steady_clock::now();
         try {
           job->Outcome = SearchCatalogs(lists, catalogs, control);
+          // A million lines take a while to sum: not on the window's thread.
+          job->Total = TotalResultSize(job->Outcome.Lines);
         } catch (const std::exception& e) {
           job->Failed = true;
           job->Error = e.what();
@@ -705,7 +846,7 @@ void TFormMatches::SearchDone(std::shared_ptr<TSearchJobState> job) {
   } else {
     auto lines = std::make_shared<TMoxLines>();
     lines->Swap(job->Outcome.Lines);
-    const int64_t total = TotalResultSize(*lines);
+    const int64_t total = job->Total;
     const bool empty = lines->empty();
     ShowResults(std::move(lines), ElapsedText(job->Seconds));
     if (empty && !stopped) {
@@ -1049,7 +1190,8 @@ bool TFormMatches::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == edSearch && enter) {
+    const bool typed = watched == edSearch || watched == edMinSize || watched == edMaxSize;
+    if (typed && enter) {
       const Qt::KeyboardModifiers m = key->modifiers() & ~Qt::KeypadModifier;
       if (m & Qt::AltModifier) {
         BtnFilterClick();

@@ -29,6 +29,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -159,6 +160,19 @@ class TFormMatches : public QDialog {
   QToolButton* BtnSearch;
   QToolButton* BtnFilter;
   QToolButton* BtnAdd;
+  // The "Advanced" page: sizes, dates, kind, and the text as a pattern.
+  QWidget* TabAdvanced;
+  QLabel* lblMinSize;
+  QLineEdit* edMinSize;
+  QLabel* lblMaxSize;
+  QLineEdit* edMaxSize;
+  QCheckBox* chkFromDate;
+  QDateEdit* dtFromDate;
+  QCheckBox* chkToDate;
+  QDateEdit* dtToDate;
+  QLabel* lblKind;
+  QComboBox* cbKind;
+  QCheckBox* chkRegex;
   QGroupBox* GroupBox2;  // "Display Only:"
   QTreeWidget* tvFilters;
   QProgressBar* pbSearch;
@@ -199,6 +213,12 @@ class TFormMatches : public QDialog {
   void RetranslateUi();
   QString Msg(std::string_view name) const;
   TSearchOptions Options() const;
+  // The options with the Advanced page's limits, and the text the action
+  // takes (empty when the text is the pattern). False, after telling the
+  // user, when a size does not read.
+  bool ActionInput(TSearchOptions& options, std::string& text);
+  // Runs an action, telling the user when its pattern does not compile.
+  bool TryAction(const std::function<TSearchActionResult()>& action, TSearchActionResult& result);
   int SelectedList() const;
   void RebuildFilterTree(int selectList);
   // Runs the catalog search over the node on a worker thread.
