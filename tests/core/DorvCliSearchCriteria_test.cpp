@@ -7,6 +7,7 @@
 
 #include "CliRunner.h"
 #include "CriteriaCatalog.h"
+#include "kxEngine/kxNames.h"
 
 namespace dorv {
 namespace {
@@ -65,7 +66,8 @@ TEST_F(DorvCliSearchCriteria, HitsAgreeWithAPlainFilter) {
     test::CliRun run = Cli(c.args);
     std::string got, want;
     for (const TEntry& e : catalog_.entries) {
-      if (c.expected(e)) want += e.name + "\t";
+      // dorv-cli prints every name in UTF-8, a Windows-1252 one decoded.
+      if (c.expected(e)) want += NameToUtf8(e.name) + "\t";
     }
     size_t start = 0;
     for (size_t nl; (nl = run.out.find('\n', start)) != std::string::npos; start = nl + 1) {
@@ -83,7 +85,7 @@ TEST_F(DorvCliSearchCriteria, BadValuesAreRefused) {
     const char* message;
   } cases[] = {
       {{"--min-size", "ten"}, "--min-size takes a size such as 1500, 64K, 700M or 4G, not \"ten\""},
-      {{"--max-size", "1.5G"}, "--max-size takes a size"},
+      {{"--max-size", "1.5X"}, "--max-size takes a size"},
       {{"--max-size", "99999999999G"}, "--max-size takes a size"},
       {{"--newer", "2024-02-30"}, "--newer takes a date YYYY-MM-DD, not \"2024-02-30\""},
       {{"--older", "yesterday"}, "--older takes a date YYYY-MM-DD"},

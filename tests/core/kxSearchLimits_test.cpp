@@ -228,9 +228,9 @@ TEST(SizeText, Suffixes) {
       {"99999999999999999999", std::nullopt},
       {"", std::nullopt},
       {"K", std::nullopt},
-      {"1.5M", std::nullopt},
+      {"1.5M", 3 * M / 2},
       {"-1", std::nullopt},
-      {"10T", std::nullopt},
+      {"10T", int64_t(10) << 40},
       {"10MBs", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseSizeWithSuffix(c.text), c.bytes) << c.text;

@@ -531,13 +531,13 @@ void TestSearchWindow::windowsNamesAreFoundShownAndOpened() {
   QCOMPARE(w.Model().DisplayText(0, 3), QStringLiteral("Fotos F\u00E9rias"));
 
   // With "Match accents" the plain word finds nothing; without, it finds the name.
-  QTest::mouseClick(w.chkAccents, Qt::LeftButton);
+  QTest::mouseClick(w.chkAccents, Qt::LeftButton, {}, QPoint(8, w.chkAccents->height() / 2));
   QVERIFY(w.chkAccents->isChecked());
   w.edSearch->setText(QStringLiteral("CAFE"));
   QTest::keyClick(w.edSearch, Qt::Key_Return);
   QVERIFY(WaitIdle(w));
   QCOMPARE(world.dialogs.Messages.size(), size_t(1));  // No Match Found.
-  QTest::mouseClick(w.chkAccents, Qt::LeftButton);
+  QTest::mouseClick(w.chkAccents, Qt::LeftButton, {}, QPoint(8, w.chkAccents->height() / 2));
   QTest::keyClick(w.edSearch, Qt::Key_Return);
   QVERIFY(WaitIdle(w));
   QCOMPARE(Names(w), QStringList({QStringLiteral("Caf\u00E9.txt")}));

@@ -202,7 +202,8 @@ std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& reco
   }
   // A media is walked again from where it was taken: its volume's root, or
   // the folder of the volume the catalog's side file names.
-  const TkxEntryLocation at = LocateCatalogEntry(basePath, record, {}, TkxEntryKind::Folder, volumes);
+  const TkxEntryLocation at =
+      LocateCatalogEntry(basePath, record, {}, TkxEntryKind::Folder, volumes);
   if (at.State == TkxEntryState::NotMounted || at.MediaRoot.empty()) {
     throw EkxError("The volume of media " + record.Name + " (serial " +
                    (record.SerialNumber.empty() ? std::string("-") : record.SerialNumber) +
@@ -232,7 +233,8 @@ std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& reco
   }
   if (names > 0 && found * 2 < names) {
     throw EkxError("The volume of media " + record.Name + " is mounted at " + at.MountPoint +
-                   ", but " + at.MediaRoot + " does not hold the media's entries (the media may have been "
+                   ", but " + at.MediaRoot +
+                   " does not hold the media's entries (the media may have been "
                    "catalogued from a folder of it). Give the folder to catalogue it from.");
   }
   return at.MediaRoot;

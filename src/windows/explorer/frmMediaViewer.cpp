@@ -6,11 +6,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -449,8 +449,8 @@ void TFormMediaViewer::UpdateTitle() {
 void TFormMediaViewer::RetranslateUi() {
   setWindowTitle(QStringLiteral("Media Explorer"));
   const std::pair<QToolButton*, const char*> buttons[] = {
-      {ToolButton2, "Back"},     {ToolButton4, "Forward"},    {ToolButton8, "Up"},
-      {ToolButton10, "Folders"}, {ToolButton3, "Properties"}, {ToolButton6, "View Style"},
+      {ToolButton2, "Back"},      {ToolButton4, "Forward"},    {ToolButton8, "Up"},
+      {ToolButton10, "Folders"},  {ToolButton3, "Properties"}, {ToolButton6, "View Style"},
       {ToolButtonMap, "Size Map"}};
   for (auto [button, text] : buttons) {
     button->setText(QString::fromLatin1(text));

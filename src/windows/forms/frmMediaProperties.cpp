@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 
 #include "common/DialogsQt.h"
-#include "forms/KindBreakdownPage.h"
 #include "common/FormImages.h"
 #include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "explorer/kxMediaTree.h"
+#include "forms/KindBreakdownPage.h"
 #include "forms/frmProperties.h"
 #include "kxEngine/kxFields.h"
 

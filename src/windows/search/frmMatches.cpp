@@ -275,7 +275,7 @@ void TFormMatches::BuildUi() {
   fields->addWidget(rbName);
   fields->addWidget(rbPath);
   fields->addWidget(rbMedia);
-  g1->addWidget(rgField, 4, 0, 1, 3);
+  g1->addWidget(rgField, 5, 0, 1, 3);
   tab->addWidget(GroupBox1);
   tab->addStretch(1);
   PageControl1->addTab(TabSearch, QString());

@@ -21,9 +21,9 @@
 
 #include "acquisition/kxDrives.h"
 #include "common/MediaLocatorQt.h"
-#include "search/SearchWindowContext.h"
 #include "search/MoxLines.h"
 #include "search/SearchResultsModelQt.h"
+#include "search/SearchWindowContext.h"
 #include "search/kxSearchCriteria.h"
 
 class QAction;
@@ -62,7 +62,6 @@ class TkxProgram;
 class TkxSettings;
 struct TWorkProgress;
 struct TSearchJobState;
-
 
 // Opens the media explorer on a media at a folder (relative, '\'-separated,
 // empty for the root) for a hit of the search window.
