@@ -47,10 +47,13 @@ void CheckEntryLine(std::string_view line) {
 }  // namespace
 
 // libarchive sizes some tables from counts a damaged header claims (a 7z
-// header can ask for terabytes) and copes with malloc failing; in the field
-// that request simply fails. Here it must fail the same way instead of the
-// sanitizer ending the run.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+// header can ask for gigabytes or terabytes) and copes with malloc failing.
+// Here every request above 1 GiB fails that way, before libFuzzer's malloc
+// limit would end the run with a report about libarchive rather than about
+// the plug-in.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dorv;
