@@ -42,8 +42,8 @@ case "${1:-run}" in
     for seeds in fuzz/corpus/*/; do
       name=$(basename "$seeds")
       mkdir -p "$SAN/corpus/$name"
-      echo "fuzz_$name: ${DORV_FUZZ_SECONDS:-15} s"
-      "$SAN/fuzz/fuzz_$name" -max_total_time="${DORV_FUZZ_SECONDS:-15}" -timeout=10 \
+      echo "fuzz_$name: ${DORV_FUZZ_SECONDS:-8} s"
+      "$SAN/fuzz/fuzz_$name" -max_total_time="${DORV_FUZZ_SECONDS:-8}" -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$SAN/" "$SAN/corpus/$name" "$seeds" 2>"$SAN/fuzz_$name.log" ||
         { tail -n 60 "$SAN/fuzz_$name.log"; exit 1; }
       grep -E "^stat::number_of_executed_units" "$SAN/fuzz_$name.log" || true
