@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "index/kxNameIndex.h"
 #include "search/MoxLines.h"
 #include "search/kxCatalogSearch.h"
 #include "search/kxSearchCriteria.h"
@@ -24,10 +25,13 @@ TIndexedOutcome SearchCatalogsIndexed(const TSearchParametersLists& lists,
                                       const std::vector<TCatalogRef>& catalogs, size_t maxHits,
                                       const TSearchControl& control = {});
 
+// A query the indexes cannot narrow (a list without a name word of three bytes or more, a folder
+// size criterion) lists every catalog in Unindexed; so does an index found damaged while it is
+// read, and nothing of that catalog is shown.
+
 // The index state of one catalog, cheap (no full read): Ready, Missing, Stale, Damaged, Off
 // (setting). Stale: built from another state of the catalog than the one readers see now. Damaged:
-// a header that is not an index of this version, or whose own checksum fails.
-enum class TIndexState { Ready, Missing, Stale, Damaged, Off };
+// not an index of this version, or its own checksum fails.
 TIndexState IndexStateOf(const TCatalogRef& catalog);
 
 }  // namespace dorv
