@@ -248,6 +248,10 @@ class TIndexReader {
     const uint64_t tableEnd = kHeaderSize + 4 * uint64_t(blocks) + 4;
     bodyStart_ = (tableEnd + 7) & ~uint64_t(7);
     if (tableEnd > size || at[5] != size || bodyStart_ > size) throw TIndexDamage{};
+    // The bytes up to the body are covered by no checksum: they must be zero.
+    for (uint64_t i = tableEnd; i < bodyStart_; ++i) {
+      if (d[i] != 0) throw TIndexDamage{};
+    }
     if ((size - bodyStart_ + kBlockSize - 1) / kBlockSize != blocks) throw TIndexDamage{};
     if (Get<uint32_t>(d + tableEnd - 4) != Crc32(d + kHeaderSize, 4 * size_t(blocks))) {
       throw TIndexDamage{};
