@@ -24,7 +24,7 @@
 
 #include "CatalogWriter.h"
 #include "index/kxIndexedSearch.h"
-#include "index/kxNameIndex.h"
+#include "index/kxNameIndexWriter.h"
 #include "kxEngine/kxFields.h"
 #include "kxEngine/kxMediaRecord.h"
 #include "search/kxCatalogSearch.h"

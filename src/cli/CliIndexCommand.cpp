@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "index/kxNameIndex.h"
+#include "index/kxNameIndexWriter.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "search/kxSearchCommand.h"

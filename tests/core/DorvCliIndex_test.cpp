@@ -5,7 +5,7 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "index/kxNameIndex.h"
+#include "index/kxNameIndexWriter.h"
 #include "kxEngine/kxFields.h"
 
 using dorv::test::CliRun;

@@ -1,5 +1,3 @@
-#include "index/kxNameIndex.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "TestSupport.h"
 #include "index/kxCrc32.h"
 #include "index/kxIndexedSearch.h"
+#include "index/kxNameIndexWriter.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -112,7 +111,9 @@ class NameIndex : public ::testing::Test {
   TMoxLines Indexed(const TSearchParametersLists& lists, TIndexAnswer expected) {
     TMoxLines out;
     bool truncated = false;
-    EXPECT_EQ(SearchByNameIndex(lists, catalog, out, {}, SIZE_MAX, truncated), expected);
+    EXPECT_EQ(
+        SearchByNameIndex(lists, catalog.Name, catalog.BasePath, out, {}, SIZE_MAX, truncated),
+        expected);
     EXPECT_FALSE(truncated);
     return out;
   }
@@ -186,7 +187,8 @@ TEST_F(NameIndex, RandomQueriesAnswerAsTheSequentialSearch) {
     const TMoxLines expected = Sequential(lists, catalog);
     TMoxLines out;
     bool truncated = false;
-    const TIndexAnswer answer = SearchByNameIndex(lists, catalog, out, {}, SIZE_MAX, truncated);
+    const TIndexAnswer answer =
+        SearchByNameIndex(lists, catalog.Name, catalog.BasePath, out, {}, SIZE_MAX, truncated);
     if (answer == TIndexAnswer::Answered) {
       ++answered;
       EXPECT_EQ(out.ToList(), expected.ToList()) << what;
@@ -233,7 +235,8 @@ TEST_F(NameIndex, ExponentialPatternStaysBoundedThroughTheIndex) {
   const TSearchParametersLists lists = Words("aaa", options);
   TMoxLines out;
   bool truncated = false;
-  EXPECT_EQ(SearchByNameIndex(lists, evil, out, {}, SIZE_MAX, truncated), TIndexAnswer::Answered);
+  EXPECT_EQ(SearchByNameIndex(lists, evil.Name, evil.BasePath, out, {}, SIZE_MAX, truncated),
+            TIndexAnswer::Answered);
   EXPECT_EQ(out.ToList(), Sequential(lists, evil).ToList());
 }
 

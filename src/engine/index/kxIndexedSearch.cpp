@@ -21,9 +21,12 @@ TIndexedOutcome SearchCatalogsIndexed(const TSearchParametersLists& lists,
     }
     bool truncated = false;
     const TIndexAnswer answer =
-        SearchByNameIndex(lists, catalogs[i], outcome.Lines, control, room, truncated);
+        SearchByNameIndex(lists, catalogs[i].Name, catalogs[i].BasePath, outcome.Lines,
+                          control.StopRequested, room, truncated);
     if (answer == TIndexAnswer::Stopped) break;
     if (answer != TIndexAnswer::Answered) outcome.Unindexed.push_back(i);
+    if (answer == TIndexAnswer::Answered && control.Progress)
+      control.Progress(100, catalogs[i].Name);
     outcome.Truncated = outcome.Truncated || truncated;
   }
   return outcome;

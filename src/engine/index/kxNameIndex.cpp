@@ -29,31 +29,15 @@ namespace dorv {
 
 namespace {
 
-constexpr char kMagic[8] = {'D', 'O', 'R', 'V', 'N', 'I', 'D', 'X'};
-constexpr uint32_t kBlockSize = 64 << 10;
-constexpr size_t kHeaderSize = 128;
-constexpr int kCandidatesPerTick = 4096;
-// The media number of a group before the first header.
-constexpr uint32_t kNoMedia = 0xFFFFFFFF;
-
-std::atomic<bool> gEnabled{true};
-
-struct TFingerprint {
-  int64_t CatBytes = -1, TreBytes = -1, DatBytes = -1;
-  uint32_t DatCrc = 0;
-  bool operator==(const TFingerprint&) const = default;
-};
-
 int64_t SizeOrMinusOne(const std::string& path) {
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return -1;
   return st.st_size;
 }
 
-// The catalog as a reader sees it. False while a replacement is past its
-// commit point but not finished (readers then read staged files that an
-// index never describes).
-bool CurrentFingerprint(const std::string& basePath, TFingerprint& out) {
+}  // namespace
+
+bool CurrentFingerprint(const std::string& basePath, TIndexFingerprint& out) {
   const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
   const TkxCatalogView view = ReadableView(files);
   if (view.Cat != files.Cat || view.Tre != files.Tre || view.Dat != files.Dat) return false;
@@ -75,27 +59,7 @@ bool CurrentFingerprint(const std::string& basePath, TFingerprint& out) {
   return true;
 }
 
-template <class T>
-void Put(std::string& out, T value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-template <class T>
-T Get(const unsigned char* p) {
-  T value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
-void PutVarint(std::string& out, uint32_t v) {
-  while (v >= 0x80) {
-    out.push_back(char(v | 0x80));
-    v >>= 7;
-  }
-  out.push_back(char(v));
-}
-
-// The distinct trigrams of a key, ascending.
-void TrigramsOf(std::string_view key, std::vector<uint32_t>& out) {
+void NameTrigrams(std::string_view key, std::vector<uint32_t>& out) {
   out.clear();
   for (size_t i = 0; i + 3 <= key.size(); ++i) {
     out.push_back(uint32_t(uint8_t(key[i])) << 16 | uint32_t(uint8_t(key[i + 1])) << 8 |
@@ -103,6 +67,19 @@ void TrigramsOf(std::string_view key, std::vector<uint32_t>& out) {
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+namespace {
+
+constexpr int kCandidatesPerTick = 4096;
+
+std::atomic<bool> gEnabled{true};
+
+template <class T>
+T Get(const unsigned char* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
 }
 
 // A read-only mapping of the first bytes of a file.
@@ -166,7 +143,7 @@ class TIndexReader {
   };
 
   // Reads the header; the state says whether the rest may be used.
-  TIndexState Open(const std::string& path, const TFingerprint* current) {
+  TIndexState Open(const std::string& path, const TIndexFingerprint* current) {
     TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) return errno == ENOENT ? TIndexState::Missing : TIndexState::Damaged;
     if (!map_.Map(fd.Get(), -1)) return TIndexState::Damaged;
@@ -221,16 +198,17 @@ class TIndexReader {
   bool GroupIsBlock(size_t g) const { return groupKinds_[g] == 1; }
   // False for the entries before the first header (a catalog without a
   // media table may have them); they belong to no media.
-  bool GroupHasMedia(size_t g) const { return groupMedias_[g] != kNoMedia; }
+  bool GroupHasMedia(size_t g) const { return groupMedias_[g] != kNameIndexNoMedia; }
   uint64_t GroupMediaHeader(size_t g) const { return medias_[groupMedias_[g]]; }
 
  private:
-  TIndexState ReadHeader(const TFingerprint* current) {
+  TIndexState ReadHeader(const TIndexFingerprint* current) {
     const unsigned char* d = map_.Data();
     const size_t size = map_.Size();
-    if (size < kHeaderSize || std::memcmp(d, kMagic, 8) != 0) throw TIndexDamage{};
+    if (size < kNameIndexHeaderSize || std::memcmp(d, kNameIndexMagic, 8) != 0)
+      throw TIndexDamage{};
     if (Get<uint32_t>(d + 124) != Crc32(d, 124)) throw TIndexDamage{};
-    if (Get<uint32_t>(d + 8) != kNameIndexVersion || Get<uint32_t>(d + 12) != kBlockSize) {
+    if (Get<uint32_t>(d + 8) != kNameIndexVersion || Get<uint32_t>(d + 12) != kNameIndexBlockSize) {
       throw TIndexDamage{};
     }
     fingerprint_.CatBytes = Get<int64_t>(d + 16);
@@ -245,18 +223,19 @@ class TIndexReader {
     uint64_t at[6];
     for (int i = 0; i < 6; ++i) at[i] = Get<uint64_t>(d + 64 + 8 * i);
     // The block table and the body's layout must fit the file exactly.
-    const uint64_t tableEnd = kHeaderSize + 4 * uint64_t(blocks) + 4;
+    const uint64_t tableEnd = kNameIndexHeaderSize + 4 * uint64_t(blocks) + 4;
     bodyStart_ = (tableEnd + 7) & ~uint64_t(7);
     if (tableEnd > size || at[5] != size || bodyStart_ > size) throw TIndexDamage{};
     // The bytes up to the body are covered by no checksum: they must be zero.
     for (uint64_t i = tableEnd; i < bodyStart_; ++i) {
       if (d[i] != 0) throw TIndexDamage{};
     }
-    if ((size - bodyStart_ + kBlockSize - 1) / kBlockSize != blocks) throw TIndexDamage{};
-    if (Get<uint32_t>(d + tableEnd - 4) != Crc32(d + kHeaderSize, 4 * size_t(blocks))) {
+    if ((size - bodyStart_ + kNameIndexBlockSize - 1) / kNameIndexBlockSize != blocks)
+      throw TIndexDamage{};
+    if (Get<uint32_t>(d + tableEnd - 4) != Crc32(d + kNameIndexHeaderSize, 4 * size_t(blocks))) {
       throw TIndexDamage{};
     }
-    blockCrcs_ = d + kHeaderSize;
+    blockCrcs_ = d + kNameIndexHeaderSize;
     checked_.assign(blocks, false);
     const uint64_t expect[6] = {bodyStart_,
                                 at[0] + 8 * uint64_t(medias),
@@ -279,7 +258,7 @@ class TIndexReader {
       const unsigned char* p = d + at[1] + 16 * size_t(g);
       const uint64_t start = Get<uint64_t>(p);
       const uint32_t media = Get<uint32_t>(p + 8), kind = Get<uint32_t>(p + 12);
-      if ((media >= medias && media != kNoMedia) || kind > 1 ||
+      if ((media >= medias && media != kNameIndexNoMedia) || kind > 1 ||
           int64_t(start) >= fingerprint_.CatBytes ||
           (!groupStarts_.empty() && start <= groupStarts_.back())) {
         throw TIndexDamage{};
@@ -300,11 +279,11 @@ class TIndexReader {
   void Check(uint64_t at, uint64_t n) {
     if (at < bodyStart_ || at + n > map_.Size() || at + n < at) throw TIndexDamage{};
     if (n == 0) return;
-    for (uint64_t b = (at - bodyStart_) / kBlockSize; b <= (at + n - 1 - bodyStart_) / kBlockSize;
-         ++b) {
+    for (uint64_t b = (at - bodyStart_) / kNameIndexBlockSize;
+         b <= (at + n - 1 - bodyStart_) / kNameIndexBlockSize; ++b) {
       if (checked_[b]) continue;
-      const uint64_t from = bodyStart_ + b * kBlockSize;
-      const uint64_t len = std::min<uint64_t>(kBlockSize, map_.Size() - from);
+      const uint64_t from = bodyStart_ + b * kNameIndexBlockSize;
+      const uint64_t len = std::min<uint64_t>(kNameIndexBlockSize, map_.Size() - from);
       if (Crc32(map_.Data() + from, len) != Get<uint32_t>(blockCrcs_ + 4 * b)) {
         throw TIndexDamage{};
       }
@@ -363,7 +342,7 @@ class TIndexReader {
   }
 
   TMapping map_;
-  TFingerprint fingerprint_;
+  TIndexFingerprint fingerprint_;
   uint32_t entries_ = 0, trigrams_ = 0;
   uint64_t bodyStart_ = 0, entriesAt_ = 0, directoryAt_ = 0, postingsAt_ = 0, postingsEnd_ = 0;
   const unsigned char* blockCrcs_ = nullptr;
@@ -387,7 +366,7 @@ bool ListTrigrams(const TSearchParametersList& list, std::vector<uint32_t>& out)
   std::vector<uint32_t> one;
   for (const auto& c : list) {
     if (c.Entry || c.Field != sfName || c.Negated) continue;
-    TrigramsOf(PlainValue(c), one);
+    NameTrigrams(PlainValue(c), one);
     out.insert(out.end(), one.begin(), one.end());
   }
   return !out.empty();
@@ -403,188 +382,6 @@ std::string_view LineAt(const TMapping& cat, uint64_t offset) {
   size_t len = lf ? size_t(lf - p) : room;
   if (len > 0 && p[len - 1] == '\r') --len;
   return std::string_view(p, len);
-}
-
-// ---- Building -------------------------------------------------------------
-
-struct TPostings {
-  std::string Bytes;
-  uint32_t Last = 0, Count = 0;
-};
-
-std::string BuildIndexBytes(const std::string& basePath, const TFingerprint& fingerprint,
-                            TNameIndexBuilt& built) {
-  const TCatalogFiles files = VerifyCatalogFiles(basePath);
-  // The same extent and section check as the search's.
-  int64_t size = fingerprint.CatBytes;
-  std::vector<int64_t> starts;
-  bool checked = false;
-  if (!files.DatFile.empty() && FileExists(files.DatFile)) {
-    std::vector<MediaRecord> records = ReadMediaTable(files.DatFile);
-    if (files.DatLimit >= 0 && records.size() > size_t(files.DatLimit / kMediaRecordSize)) {
-      records.resize(size_t(files.DatLimit / kMediaRecordSize));
-    }
-    size = std::min(size, CheckCatalogSections(files.CatFile, files.TreFile, records).CatEnd);
-    for (const MediaRecord& r : records) starts.push_back(r.CatStart);
-    checked = true;
-  }
-  TFd fd(::open(files.CatFile.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) RaiseLastOSError(files.CatFile);
-  TMapping cat;
-  if (!cat.Map(fd.Get(), size)) RaiseLastOSError(files.CatFile);
-
-  std::string medias, groups, entries;
-  uint32_t mediaCount = 0, groupCount = 0, entryCount = 0;
-  // Slots of the trigrams met, by trigram: a table of 2^24 that stays
-  // untouched (zero pages) where no name has the trigram.
-  std::unique_ptr<uint32_t, decltype(&std::free)> slotOf(
-      static_cast<uint32_t*>(std::calloc(size_t(1) << 24, sizeof(uint32_t))), &std::free);
-  if (!slotOf) throw std::bad_alloc();
-  std::vector<uint32_t> used;  // trigram of each slot - 1
-  std::vector<TPostings> postings;
-  std::vector<uint32_t> trigrams;
-  TkxFoldedKey key;
-  key.Need(true, false);
-
-  const char* data = reinterpret_cast<const char*>(cat.Data());
-  size_t nextSection = 0;
-  int skipLines = 0;
-  bool deleted = false;
-  bool groupOpen = false;
-  uint64_t groupStart = 0;
-  uint32_t groupKind = 0;
-  for (size_t pos = 0; pos < cat.Size();) {
-    const char* lf = static_cast<const char*>(std::memchr(data + pos, '\n', cat.Size() - pos));
-    const size_t next = lf ? size_t(lf - data) + 1 : cat.Size();
-    const uint64_t offset = pos;
-    std::string_view line(data + pos, (lf ? size_t(lf - data) : cat.Size()) - pos);
-    pos = next;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (skipLines > 0) {
-      --skipLines;
-      continue;
-    }
-    if (line.empty()) continue;
-    const TkxLineKind kind = LineKindOf(line);
-    if (kind == TkxLineKind::Header || kind == TkxLineKind::DeletedHeader) {
-      if (checked) {
-        if (nextSection >= starts.size() || starts[nextSection] != int64_t(offset)) {
-          throw CatalogDamage(files.CatFile, "a media header \"" + HeaderName(line) +
-                                                 "\" at offset " + std::to_string(offset) +
-                                                 " that the media table does not know");
-        }
-        ++nextSection;
-      }
-      skipLines = 2;
-      deleted = kind == TkxLineKind::DeletedHeader;
-      if (!deleted) {
-        Put(medias, offset);
-        ++mediaCount;
-        groupStart = offset;
-        groupKind = 0;
-        groupOpen = false;
-      }
-      continue;
-    }
-    if (deleted) continue;
-    if (kind == TkxLineKind::Block) {
-      groupStart = offset;
-      groupKind = 1;
-      groupOpen = false;
-      continue;
-    }
-    TkxEntryFields entry;
-    if (!SplitEntryLine(line, entry)) continue;
-    if (!groupOpen) {
-      Put(groups, groupStart);
-      Put(groups, mediaCount == 0 ? kNoMedia : mediaCount - 1);
-      Put(groups, groupKind);
-      ++groupCount;
-      groupOpen = true;
-    }
-    const uint32_t number = entryCount++;
-    Put(entries, offset);
-    key.Set(entry.Name);
-    TrigramsOf(key.Key(false), trigrams);
-    for (uint32_t t : trigrams) {
-      uint32_t& slot = slotOf.get()[t];
-      if (slot == 0) {
-        postings.emplace_back();
-        used.push_back(t);
-        slot = uint32_t(postings.size());
-      }
-      TPostings& p = postings[slot - 1];
-      PutVarint(p.Bytes, p.Count == 0 ? number : number - p.Last);
-      p.Last = number;
-      ++p.Count;
-    }
-  }
-  if (checked && nextSection != starts.size()) {
-    throw CatalogDamage(files.CatFile, "the media table holds medias the contents file lacks");
-  }
-
-  std::vector<uint32_t> order(used.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return used[a] < used[b]; });
-  std::string directory;
-  uint64_t postingBytes = 0;
-  for (uint32_t i : order) {
-    Put(directory, used[i]);
-    Put(directory, postings[i].Count);
-    Put(directory, postingBytes);
-    postingBytes += postings[i].Bytes.size();
-  }
-
-  // Layout: header, block table, body.
-  const uint64_t bodySize =
-      medias.size() + groups.size() + entries.size() + directory.size() + postingBytes;
-  const uint32_t blocks = uint32_t((bodySize + kBlockSize - 1) / kBlockSize);
-  const uint64_t tableEnd = kHeaderSize + 4 * uint64_t(blocks) + 4;
-  const uint64_t bodyStart = (tableEnd + 7) & ~uint64_t(7);
-  std::string out(bodyStart, '\0');
-  out.reserve(bodyStart + bodySize);
-  out += medias;
-  out += groups;
-  out += entries;
-  out += directory;
-  for (uint32_t i : order) {
-    out += postings[i].Bytes;
-    std::string().swap(postings[i].Bytes);
-  }
-  std::string header;
-  header.append(kMagic, 8);
-  Put(header, kNameIndexVersion);
-  Put(header, kBlockSize);
-  Put(header, fingerprint.CatBytes);
-  Put(header, fingerprint.TreBytes);
-  Put(header, fingerprint.DatBytes);
-  Put(header, fingerprint.DatCrc);
-  for (uint32_t n : {entryCount, groupCount, mediaCount, uint32_t(used.size()), blocks}) {
-    Put(header, n);
-  }
-  uint64_t at = bodyStart;
-  for (uint64_t n : {uint64_t(medias.size()), uint64_t(groups.size()), uint64_t(entries.size()),
-                     uint64_t(directory.size()), postingBytes}) {
-    Put(header, at);
-    at += n;
-  }
-  Put(header, at);
-  header.resize(124, '\0');
-  Put(header, Crc32(header.data(), 124));
-  std::memcpy(out.data(), header.data(), kHeaderSize);
-  for (uint32_t b = 0; b < blocks; ++b) {
-    const uint64_t from = bodyStart + uint64_t(b) * kBlockSize;
-    const uint32_t crc =
-        Crc32(out.data() + from, std::min<uint64_t>(kBlockSize, out.size() - from));
-    std::memcpy(out.data() + kHeaderSize + 4 * b, &crc, 4);
-  }
-  const uint32_t tableCrc = Crc32(out.data() + kHeaderSize, 4 * size_t(blocks));
-  std::memcpy(out.data() + tableEnd - 4, &tableCrc, 4);
-
-  built.Entries = entryCount;
-  built.Trigrams = int64_t(used.size());
-  built.Bytes = int64_t(out.size());
-  return out;
 }
 
 }  // namespace
@@ -604,32 +401,9 @@ bool LoadNameIndexSetting(const std::string& dataDir) {
   return ini.ReadInteger("Dorv", "NameIndex", 1) != 0;
 }
 
-TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs) {
-  const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
-  TkxCatalogLock lock(files, fs);
-  TFingerprint fingerprint;
-  // Under the lock nothing is under way, so only a missing file fails here.
-  if (!CurrentFingerprint(basePath, fingerprint)) VerifyCatalogFiles(basePath);
-  TNameIndexBuilt built;
-  const std::string bytes = BuildIndexBytes(basePath, fingerprint, built);
-  TkxAtomicFile file(NameIndexPath(basePath), fs);
-  file.Write(bytes);
-  file.Commit();
-  return built;
-}
-
-void RefreshNameIndexAfterChange(const std::string& basePath, IkxFileSystem& fs) {
-  if (!NameIndexesEnabled()) return;
-  try {
-    RebuildNameIndex(basePath, fs);
-  } catch (const std::exception&) {
-    // The change itself is done; an index left stale is never used.
-  }
-}
-
 TIndexState NameIndexState(const std::string& basePath) {
   if (!NameIndexesEnabled()) return TIndexState::Off;
-  TFingerprint current;
+  TIndexFingerprint current;
   if (!CurrentFingerprint(basePath, current)) {
     return PathExists(NameIndexPath(basePath)) ? TIndexState::Stale : TIndexState::Missing;
   }
@@ -637,8 +411,9 @@ TIndexState NameIndexState(const std::string& basePath) {
   return reader.Open(NameIndexPath(basePath), &current);
 }
 
-TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const TCatalogRef& catalog,
-                               TMoxLines& results, const TSearchControl& control, size_t maxHits,
+TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const std::string& catalogName,
+                               const std::string& basePath, TMoxLines& results,
+                               const std::function<bool()>& stopRequested, size_t maxHits,
                                bool& truncated) {
   truncated = false;
   if (!NameIndexesEnabled()) return TIndexAnswer::Unusable;
@@ -659,13 +434,13 @@ TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const TCatal
   // The contents file is opened before the fingerprint is taken and must
   // still be the catalog's at the end: a writer replacing the files meanwhile
   // leaves the search to the sequential pass, which reads again on change.
-  const TkxCatalogFiles files = TkxCatalogFiles::Of(catalog.BasePath);
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
   TFd catFd(::open(files.Cat.c_str(), O_RDONLY | O_CLOEXEC));
   if (catFd.Get() < 0) return TIndexAnswer::Unusable;
-  TFingerprint current;
-  if (!CurrentFingerprint(catalog.BasePath, current)) return TIndexAnswer::Unusable;
+  TIndexFingerprint current;
+  if (!CurrentFingerprint(basePath, current)) return TIndexAnswer::Unusable;
   TIndexReader reader;
-  if (reader.Open(NameIndexPath(catalog.BasePath), &current) != TIndexState::Ready) {
+  if (reader.Open(NameIndexPath(basePath), &current) != TIndexState::Ready) {
     return TIndexAnswer::Unusable;
   }
   TMapping cat;
@@ -684,13 +459,13 @@ TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const TCatal
       }
     }
     TkxListsMatcher matcher(lists);
-    const std::string catalogField = NameAsField(catalog.Name);
+    const std::string catalogField = NameAsField(catalogName);
     size_t group = SIZE_MAX, hits = 0;
     int tick = 0;
     for (uint32_t candidate : candidates) {
       if (++tick == kCandidatesPerTick) {
         tick = 0;
-        if (control.StopRequested && control.StopRequested()) return TIndexAnswer::Stopped;
+        if (stopRequested && stopRequested()) return TIndexAnswer::Stopped;
       }
       const uint64_t offset = reader.EntryOffset(candidate);
       const size_t g = reader.GroupOf(offset);
@@ -731,7 +506,6 @@ TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const TCatal
     results.Truncate(mark);
     return TIndexAnswer::Unusable;
   }
-  if (control.Progress) control.Progress(100, catalog.Name);
   return TIndexAnswer::Answered;
 }
 

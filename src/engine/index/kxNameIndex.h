@@ -42,17 +42,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "kxEngine/kxFileSystem.h"
 #include "search/MoxLines.h"
-#include "search/kxCatalogSearch.h"
 #include "search/kxSearchCriteria.h"
 
 namespace dorv {
 
 inline constexpr uint32_t kNameIndexVersion = 1;
 inline constexpr const char* kNameIndexExtension = ".idx";
+inline constexpr char kNameIndexMagic[8] = {'D', 'O', 'R', 'V', 'N', 'I', 'D', 'X'};
+inline constexpr uint32_t kNameIndexBlockSize = 64 << 10;
+inline constexpr size_t kNameIndexHeaderSize = 128;
+// The media number of the entries before the first header.
+inline constexpr uint32_t kNameIndexNoMedia = 0xFFFFFFFF;
+
+struct TIndexFingerprint {
+  int64_t CatBytes = -1, TreBytes = -1, DatBytes = -1;
+  uint32_t DatCrc = 0;
+  bool operator==(const TIndexFingerprint&) const = default;
+};
+// The catalog as a reader sees it now. False when a file is missing, or
+// while a replacement is past its commit point but not finished (readers
+// then read staged files, which no index describes).
+bool CurrentFingerprint(const std::string& basePath, TIndexFingerprint& out);
+
+// The distinct trigrams of a folded key, ascending.
+void NameTrigrams(std::string_view key, std::vector<uint32_t>& out);
 
 // The cheap state of a catalog's index: the header, its checksum and the
 // fingerprint are read, the body is not.
@@ -70,25 +89,6 @@ bool NameIndexesEnabled();
 // (a missing key or file too) on.
 bool LoadNameIndexSetting(const std::string& dataDir);
 
-struct TNameIndexBuilt {
-  int64_t Entries = 0;
-  int64_t Trigrams = 0;
-  int64_t Bytes = 0;  // size of the index file
-};
-
-// Builds the index of the catalog as the last committed change left it and
-// replaces the index file with it (temporary file, fsync, rename), holding
-// the writer lock (taken here; a writer that holds it already goes on). Runs
-// whatever the setting says. Raises EkxError as the search does for a
-// missing or damaged catalog, EInOutError when the file cannot be written;
-// an index that was there stays as it was.
-TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs = RealFileSystem());
-
-// What a writer calls after a change of the catalog, still holding the lock:
-// the index is rebuilt when indexes are on. Never raises: an index that
-// cannot be rebuilt is left as it was, and being stale it is not used.
-void RefreshNameIndexAfterChange(const std::string& basePath, IkxFileSystem& fs);
-
 TIndexState NameIndexState(const std::string& basePath);
 
 enum class TIndexAnswer {
@@ -98,14 +98,16 @@ enum class TIndexAnswer {
   Stopped,       // control asked to stop; the lines found so far stay appended
 };
 
-// Searches one catalog through its index: the lists' name words pick the
-// candidate entries, each candidate line is tested with the sequential
-// search's own test. At most maxHits lines are appended; truncated tells
-// whether more were found. Candidates are read in file order, so the lines
-// come in SearchCatalog's order. Raises EInOutError when the contents file cannot
-// be read.
-TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const TCatalogRef& catalog,
-                               TMoxLines& results, const TSearchControl& control, size_t maxHits,
+// Searches one catalog (catalogName as result lines name it, its files at
+// basePath) through its index: the lists' name words pick the candidate
+// entries, each candidate line is tested with the sequential search's own
+// test (TkxListsMatcher). Candidates are read in file order, so the lines come
+// in SearchCatalog's order. At most maxHits lines are appended; truncated
+// tells whether more were found. stopRequested is asked every few thousand
+// candidates.
+TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const std::string& catalogName,
+                               const std::string& basePath, TMoxLines& results,
+                               const std::function<bool()>& stopRequested, size_t maxHits,
                                bool& truncated);
 
 }  // namespace dorv

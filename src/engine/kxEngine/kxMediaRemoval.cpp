@@ -1,6 +1,6 @@
 #include "kxEngine/kxMediaRemoval.h"
 
-#include "index/kxNameIndex.h"
+#include "index/kxNameIndexWriter.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxErrors.h"

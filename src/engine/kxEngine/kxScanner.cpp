@@ -23,7 +23,7 @@
 
 #include "archives/kxArchiveEntries.h"
 #include "archives/kxPlugins.h"
-#include "index/kxNameIndex.h"
+#include "index/kxNameIndexWriter.h"
 #include "kxEngine/MoxLongText.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogSections.h"

@@ -535,8 +535,10 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
 bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catalog,
                    TMoxLines& results, const TSearchControl& control) {
   bool truncated = false;
-  switch (SearchByNameIndex(lists, catalog, results, control, SIZE_MAX, truncated)) {
+  switch (SearchByNameIndex(lists, catalog.Name, catalog.BasePath, results, control.StopRequested,
+                            SIZE_MAX, truncated)) {
     case TIndexAnswer::Answered:
+      if (control.Progress) control.Progress(100, catalog.Name);
       return true;
     case TIndexAnswer::Stopped:
       return false;

@@ -10,7 +10,7 @@
 #include <ctime>
 
 #include "acquisition/kxMediaLocator.h"
-#include "index/kxNameIndex.h"
+#include "index/kxNameIndexWriter.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogLines.h"
