@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The losing prototype of the name index, kept to show the numbers it was
 dropped for: SQLite FTS5 with the trigram tokenizer over the same folded
-names the generator of bench_index writes (same stems, same word rates).
+names bench_index writes, entry for entry.
 
 Usage: fts5_prototype.py ENTRIES [DIR]
 Prints build time, database size and the time of each query kind."""
@@ -11,20 +11,22 @@ STEMS = ["report", "holiday", "Track", "invoice", "song", "Scan", "notes", "IMG"
 EXTS = [".txt", ".jpg", ".mp3", ".doc", ".zip", ".pdf"]
 
 
+def chosen(i, n, count):
+    # bench_index.cpp's Chosen: `count` of n entries, evenly spread.
+    return (i + 1) * count // n > i * count // n
+
+
 def names(count):
-    # The same rule as bench/index/make_index_catalog.cpp: a linear
-    # congruential sequence, the common word in ~130,000 names, the rare
-    # one in 10.
+    # The names of bench/index/bench_index.cpp, entry for entry, as folded
+    # keys (upper case): the common word in 130,000 names, the rare one in 10.
     seed = 12345
-    common_every = max(1, count // 130000)
-    rare_every = max(1, count // 10)
     for i in range(count):
         seed = (seed * 1103515245 + 12345) & 0xFFFFFFFF
         r = seed >> 8
         name = STEMS[r % 10] + "_" + str(r % 100000)
-        if i % common_every == 7:
+        if chosen(i, count, 130000):
             name += "_backup"
-        if i % rare_every == 3:
+        if chosen(i, count, 10):
             name += "_zorblax"
         if i % 10 != 0:
             name += EXTS[(r >> 7) % 6]
@@ -48,13 +50,16 @@ def main():
     db.commit()
     build = time.perf_counter() - t
     print(f"fts5 entries={count} build_s={build:.2f} size_MiB={os.path.getsize(path) / 2**20:.1f}")
+    # Row ids only: the result lines would still have to be read from the
+    # contents file, so these are lower bounds of a whole search.
     queries = [
         ("rare word", "SELECT rowid FROM n WHERE n MATCH '\"ZORBLAX\"' ORDER BY rowid"),
         ("common word", "SELECT rowid FROM n WHERE n MATCH '\"BACKUP\"' ORDER BY rowid"),
         ("common word, first 200", "SELECT rowid FROM n WHERE n MATCH '\"BACKUP\"' ORDER BY rowid LIMIT 200"),
-        ("*.jpg", "SELECT rowid FROM n WHERE name LIKE '%.JPG' ORDER BY rowid"),
-        ("ab*cd (contains TRACK_1)", "SELECT rowid FROM n WHERE n MATCH '\"TRACK_1\"' ORDER BY rowid"),
-        ("regex (no index: every name)", "SELECT rowid FROM n WHERE name GLOB '*[0-9]9_BACKUP*' ORDER BY rowid"),
+        ("wildcard *.jpg", "SELECT rowid FROM n WHERE name LIKE '%.JPG' ORDER BY rowid"),
+        ("wildcard song_12*", "SELECT rowid FROM n WHERE name GLOB 'SONG_12*' ORDER BY rowid"),
+        ("two words (AND)", "SELECT rowid FROM n WHERE n MATCH '\"INVOICE\" AND \"BACKUP\"' ORDER BY rowid"),
+        ("regex (no index: every name)", "SELECT rowid FROM n WHERE name GLOB 'SONG_123*.MP3' ORDER BY rowid"),
     ]
     for label, sql in queries:
         best = None

@@ -311,6 +311,14 @@ TEST_F(NameIndex, DamagedIndexIsIgnoredAndRebuilt) {
   EXPECT_EQ(NameIndexState(base), TIndexState::Ready);
 }
 
+TEST(NameIndexChecksum, IsCrc32c) {
+  // The check value of CRC-32C, whichever way this processor computes it.
+  EXPECT_EQ(Crc32("123456789", 9), 0xE3069283u);
+  EXPECT_EQ(Crc32("56789", 5, Crc32("1234", 4)), 0xE3069283u);
+  const std::string long_(1000, 'x');
+  EXPECT_EQ(Crc32(long_.data() + 3, 997, Crc32(long_.data(), 3)), Crc32(long_.data(), 1000));
+}
+
 TEST_F(NameIndex, IndexOfAnotherVersionIsIgnored) {
   RebuildNameIndex(base);
   std::string bytes = test::ReadFile(NameIndexPath(base));

@@ -14,7 +14,7 @@ TTables MakeTables() {
   TTables t{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0x82F63B78u ^ (c >> 1) : c >> 1;
     t[0][i] = c;
   }
   for (uint32_t i = 0; i < 256; ++i) {
@@ -28,12 +28,8 @@ const TTables& Tables() {
   return tables;
 }
 
-}  // namespace
-
-uint32_t Crc32(const void* data, size_t size, uint32_t crc) {
+uint32_t SoftwareCrc(const unsigned char* p, size_t size, uint32_t crc) {
   const TTables& t = Tables();
-  const unsigned char* p = static_cast<const unsigned char*>(data);
-  crc = ~crc;
   while (size >= 8) {
     uint32_t lo, hi;
     std::memcpy(&lo, p, 4);
@@ -45,7 +41,39 @@ uint32_t Crc32(const void* data, size_t size, uint32_t crc) {
     size -= 8;
   }
   while (size--) crc = t[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  return crc;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) uint32_t HardwareCrc(const unsigned char* p, size_t size,
+                                                       uint32_t crc) {
+  uint64_t c = crc;
+  while (size >= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    c = __builtin_ia32_crc32di(c, v);
+    p += 8;
+    size -= 8;
+  }
+  uint32_t c32 = uint32_t(c);
+  while (size--) c32 = __builtin_ia32_crc32qi(c32, *p++);
+  return c32;
+}
+
+bool HasCrcInstruction() {
+  static const bool has = __builtin_cpu_supports("sse4.2");
+  return has;
+}
+#endif
+
+}  // namespace
+
+uint32_t Crc32(const void* data, size_t size, uint32_t crc) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+#if defined(__x86_64__)
+  if (HasCrcInstruction()) return ~HardwareCrc(p, size, ~crc);
+#endif
+  return ~SoftwareCrc(p, size, ~crc);
 }
 
 }  // namespace dorv

@@ -1,5 +1,6 @@
-// CRC-32 (the polynomial of zlib and PNG, reflected, 0xEDB88820), eight bytes
-// a step: the name index checks every block it reads with it.
+// CRC-32C (Castagnoli, reflected, 0x82F63B78): the name index checks every
+// block it reads with it. The processor's CRC instruction computes it where
+// there is one (SSE 4.2), eight bytes a step otherwise.
 #pragma once
 
 #include <cstddef>

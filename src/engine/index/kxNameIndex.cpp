@@ -109,6 +109,18 @@ class TMapping {
   }
   const unsigned char* Data() const { return static_cast<const unsigned char*>(data_); }
   size_t Size() const { return size_; }
+  // Maps every page of [from, from + n) at once: far cheaper than a fault
+  // per page when most of them will be read. A kernel without it just faults
+  // them in one by one.
+  void Populate(size_t from, size_t n) const {
+    if (data_ == nullptr || from >= size_) return;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t start = from / page * page;
+    n = std::min(n + (from - start), size_ - start);
+#ifdef MADV_POPULATE_READ
+    ::madvise(static_cast<char*>(data_) + start, n, MADV_POPULATE_READ);
+#endif
+  }
 
  private:
   void* data_ = nullptr;
@@ -155,6 +167,8 @@ class TIndexReader {
   }
 
   uint32_t Entries() const { return entries_; }
+  // Readies the entries table for reading most of it.
+  void PopulateEntries() const { map_.Populate(entriesAt_, uint64_t(entries_) * 8); }
 
   // The candidates of a set of trigrams: the entries holding them all.
   std::vector<uint32_t> EntriesWithAll(std::vector<uint32_t> trigrams) {
@@ -457,6 +471,13 @@ TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const std::s
                        std::back_inserter(merged));
         candidates.swap(merged);
       }
+    }
+    // Candidates spread over more pages than a fault per page can pay for:
+    // the lines and their offsets are mapped in one go.
+    const size_t pages = cat.Size() / 4096 + 1;
+    if (candidates.size() > pages / 8) {
+      cat.Populate(0, cat.Size());
+      reader.PopulateEntries();
     }
     TkxListsMatcher matcher(lists);
     const std::string catalogField = NameAsField(catalogName);

@@ -12,13 +12,13 @@
 //     16  i64 contents bytes   }  the fingerprint: the catalog as readers saw
 //     24  i64 tree bytes       }  it (ReadableView) when the index was built;
 //     32  i64 table bytes      }  table bytes -1 and CRC 0 without a media
-//     40  u32 table CRC-32     }  table
+//     40  u32 table CRC-32C    }  table
 //     44  u32 entries, 48 u32 groups, 52 u32 medias, 56 u32 trigrams
 //     60  u32 body blocks
 //     64  u64 offsets of: medias, groups, entries, directory, postings, end
 //     112 12 zero bytes
-//     124 u32 CRC-32 of bytes 0..123
-//   Block table: one u32 CRC-32 per 64 KiB block of the body, then the CRC-32
+//     124 u32 CRC-32C (kxCrc32.h) of bytes 0..123
+//   Block table: one u32 CRC-32C per 64 KiB block of the body, then the CRC-32C
 //     of the table itself. Every block is checked when it is first read.
 //   Body, from the first multiple of 8 after the block table:
 //     medias     u64 per live media: the offset of its header line
