@@ -45,6 +45,9 @@ struct CliCommand {
   int (*run)(CliContext& context);  // the exit status
 };
 
+// The name index (CliIndexCommand.cpp).
+int RunIndex(CliContext& context);
+
 // Catalog commands (CliCatalogCommands.cpp).
 int RunCatalogs(CliContext& context);
 int RunNewCatalog(CliContext& context);

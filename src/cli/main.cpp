@@ -48,6 +48,8 @@ const CliCommand kCommands[] = {
      size_t(-1), RunSearch},
     {"duplicates", "NODE [OPTS]", kDuplicatesSummary, 1, size_t(-1), RunDuplicates},
     {"unique", "NODE [OPTS]", kUniqueSummary, 1, size_t(-1), RunUnique},
+    {"index", "NODE", "build the name index of a catalog or of every catalog in a folder again", 1,
+     1, RunIndex},
 };
 
 // The --help text; the manual page and the shell completion follow it.

@@ -54,8 +54,10 @@ TEST_F(RemovalTest, DeletingAnyOfThreeGivesWhatTheScannerWritesForTheOthers) {
     DeleteMedia(cat, media, base, victim);
     medias.erase(medias.begin() + victim);
     EXPECT_EQ(ReadCatalogFiles(base), Expected(medias));
-    // Nothing but the three files is left in the folder.
-    EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 3u);
+    // Nothing but the three files and the name index rebuilt after the
+    // change is left in the folder.
+    EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 4u);
+    EXPECT_TRUE(PathExists(base + ".idx"));
     if (victim == 0) {
       // The others are byte for byte the same, shifted by the removed section.
       std::string removedSize = std::to_string(before[0].CatEnd + 1);

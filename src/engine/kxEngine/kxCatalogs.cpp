@@ -21,12 +21,14 @@ namespace dorv {
 
 namespace {
 
-// The three catalog files and the media folders side file, which goes
-// wherever they go (kxMediaFolders.h).
-constexpr const char* kCatalogExtensions[] = {".dat", ".cat", ".tre", ".folders"};
-// Order in which a catalog's files go to the trash; the side file last, so a
-// deletion that stops half-way never leaves medias without their folders.
-constexpr const char* kDeleteOrder[] = {".cat", ".dat", ".tre", ".folders"};
+// The three catalog files, the media folders side file and the name index,
+// which go wherever they go (kxMediaFolders.h, kxNameIndex.h).
+constexpr const char* kCatalogExtensions[] = {".dat", ".cat", ".tre", ".folders", ".idx"};
+constexpr int kCatalogFileCount = 5;
+// Order in which a catalog's files go to the trash; the side file after the
+// catalog, so a deletion that stops half-way never leaves medias without
+// their folders; the index last (without its catalog it is never read).
+constexpr const char* kDeleteOrder[] = {".cat", ".dat", ".tre", ".folders", ".idx"};
 
 void Check(bool condition, const char* message) {
   if (!condition) throw EkxAssertionFailed(message);
@@ -427,7 +429,7 @@ std::vector<std::string> TkxCatCatalog::ExistingFiles(const char* const* extensi
 }
 
 void TkxCatCatalog::DeleteFromDisk() {
-  for (const std::string& path : ExistingFiles(kDeleteOrder, 4)) {
+  for (const std::string& path : ExistingFiles(kDeleteOrder, kCatalogFileCount)) {
     if (!FileOps(Context()).DeleteFiles(path, true)) throw EkxError("Unable to delete " + path);
   }
   // The hidden writer-lock file goes with its catalog (empty: nothing to keep).
@@ -437,10 +439,10 @@ void TkxCatCatalog::DeleteFromDisk() {
 void TkxCatCatalog::MoveToFolder(TkxCatFolder& folder) {
   const std::string destDir = folder.GetNativePath();
   if (SameDirectory(CatalogPathToNative(Context().dataDir, ParentPath()), destDir)) return;
-  std::vector<std::string> files = ExistingFiles(kCatalogExtensions, 4);
+  std::vector<std::string> files = ExistingFiles(kCatalogExtensions, kCatalogFileCount);
   std::string base = FreeBaseName(
       DirectoryNames(destDir), Name(),
-      {kCatalogExtensions[0], kCatalogExtensions[1], kCatalogExtensions[2], kCatalogExtensions[3]});
+      std::vector<std::string>(std::begin(kCatalogExtensions), std::end(kCatalogExtensions)));
   IkxFileOperations& ops = FileOps(Context());
   std::vector<std::pair<std::string, std::string>> moved;
   for (const std::string& source : files) {

@@ -23,6 +23,7 @@
 
 #include "archives/kxArchiveEntries.h"
 #include "archives/kxPlugins.h"
+#include "index/kxNameIndexWriter.h"
 #include "kxEngine/MoxLongText.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogSections.h"
@@ -814,6 +815,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   }
   CommitAdd(files, fs_);
   section.Text = std::string();
+  RefreshNameIndexAfterChange(basePath, fs_);
 
   result.Record = r;
   result.Skipped = std::move(section.Skipped);

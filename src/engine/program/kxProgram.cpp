@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "index/kxNameIndex.h"
 #include "settings/kxPaths.h"
 
 namespace dorv {
@@ -14,6 +15,8 @@ TkxProgram::TkxProgram(std::string dataDir, IkxFileOperations* fileOps, std::str
   }
   context_.dataDir = std::move(dataDir);
   context_.fileOps = fileOps;
+  // Both front ends honour the setting from the start.
+  SetNameIndexesEnabled(LoadNameIndexSetting(context_.dataDir));
 
   mediaBase_ = std::make_unique<TkxMediaBase>();
   context_.mediaBase = mediaBase_.get();

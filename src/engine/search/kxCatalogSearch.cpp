@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "index/kxNameIndex.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogLines.h"
@@ -23,6 +24,7 @@
 #include "kxEngine/kxNames.h"
 #include "search/kxFoldedKey.h"
 #include "search/kxFolderSizes.h"
+#include "search/kxListsMatcher.h"
 
 namespace dorv {
 
@@ -394,28 +396,18 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   };
   if (stopRequested()) return false;
 
-  bool needName = false, plainKeys = false, exactKeys = false, needFolderSizes = false;
-  for (const auto& list : lists) {
-    for (const auto& c : list) {
-      needName = needName || (!c.Entry && c.Field != sfPath && c.Field != sfMedia);
-      if (!c.Entry) (c.MatchAccents ? exactKeys : plainKeys) = true;
-      needFolderSizes = needFolderSizes || (c.Entry && c.Dirs && c.Entry->NeedsFolderSizes());
-    }
-  }
+  TkxListsMatcher matcher(lists);
+  const bool needFolderSizes = matcher.NeedsFolderSizes();
   const TkxFolderSizes folderSizes =
       needFolderSizes ? TkxFolderSizes::Read(files.CatFile, size) : TkxFolderSizes();
   size_t headers = 0;  // media headers met, the deleted ones too
   const std::string required = FindableText(RequiredText(lists));
   TTextFinder finder(required);
 
-  // A ';' in a media or catalog name would shift the fields of the result
-  // line: it reads ',' there, as in entry names (SameFieldName finds the
-  // media again).
+  // A ';' in a catalog name would shift the fields of the result line: it
+  // reads ',' there, as in entry names.
   const std::string catalogField = NameAsField(catalog.Name);
-  std::string media, mediaField, folder, folderPath;
-  TkxFoldedKey mediaKey, folderKey, pathKey, nameKey;
-  for (TkxFoldedKey* k : {&mediaKey, &folderKey, &pathKey, &nameKey}) k->Need(plainKeys, exactKeys);
-  pathKey.SetJoined(mediaKey, ":\\", folderKey);
+  std::string folderPath;
   int skipLines = 0;
   bool deleted = false;
   size_t nextSection = 0;
@@ -444,12 +436,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
       ++headers;
     }
     if (kind == TkxLineKind::Header) {
-      media = HeaderName(line);
-      mediaField = NameAsField(media);
-      mediaKey.Set(media);
-      folder.clear();
-      folderKey.Set(folder);
-      pathKey.SetJoined(mediaKey, ":\\", folderKey);
+      matcher.SetMedia(HeaderName(line));
       skipLines = 2;
       deleted = false;
       return;
@@ -462,39 +449,22 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     }
     if (deleted) return;
     if (kind == TkxLineKind::Block) {
-      folder.assign(BlockPath(line));
-      if (!folder.empty()) folder.push_back('\\');
-      folderKey.Set(folder);
-      pathKey.SetJoined(mediaKey, ":\\", folderKey);
+      matcher.SetFolder(BlockPath(line));
       return;
     }
     // An entry line has three fields; anything else is damage and is skipped
     // rather than shown with its fields shifted.
     TkxEntryFields entry;
     if (!SplitEntryLine(line, entry)) return;
-    const bool isFolder = entry.IsFolder();
-    if (needName) nameKey.Set(entry.Name);
-    TEntryFacts facts{isFolder, entry.Name, entry.Time, entry.Size, folder, media};
-    if (needFolderSizes && isFolder) {
-      folderPath.assign(folder);
+    int64_t folderBytes = 0;
+    if (needFolderSizes && entry.IsFolder()) {
+      folderPath.assign(matcher.Folder());
       folderPath += entry.Name;
-      facts.FolderBytes = folderSizes.Of(headers - 1, folderPath);
+      folderBytes = folderSizes.Of(headers - 1, folderPath);
     }
-    for (const auto& list : lists) {
-      bool holds = !list.empty();
-      for (const auto& c : list) {
-        const TkxFoldedKey& key = c.Field == sfPath    ? pathKey
-                                  : c.Field == sfMedia ? mediaKey
-                                                       : nameKey;
-        if (!(c.Entry ? MatchesEntry(c, facts) : Matches(c, isFolder, key.Key(c.MatchAccents)))) {
-          holds = false;
-          break;
-        }
-      }
-      if (holds) {
-        AppendResultLine(results, line, folder, mediaField, catalogField);
-        return;  // one result line per entry, whatever the other lists say
-      }
+    // One result line per entry, whatever the other lists say.
+    if (matcher.Holds(entry, folderBytes)) {
+      AppendResultLine(results, line, matcher.Folder(), matcher.MediaField(), catalogField);
     }
   };
   // The line that starts at p; returns the start of the next one.
@@ -564,6 +534,18 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
 
 bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catalog,
                    TMoxLines& results, const TSearchControl& control) {
+  bool truncated = false;
+  switch (SearchByNameIndex(lists, catalog.Name, catalog.BasePath, results, control.StopRequested,
+                            SIZE_MAX, truncated)) {
+    case TIndexAnswer::Answered:
+      if (control.Progress) control.Progress(100, catalog.Name);
+      return true;
+    case TIndexAnswer::Stopped:
+      return false;
+    case TIndexAnswer::Unusable:
+    case TIndexAnswer::CannotNarrow:
+      break;
+  }
   const size_t mark = results.size();
   return ReadingAgainOnChange(
       catalog.BasePath, [&] { results.Truncate(mark); },

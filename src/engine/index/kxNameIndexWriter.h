@@ -1,0 +1,34 @@
+// Writing a catalog's name index (the format: kxNameIndex.h): after every
+// change of the catalog, or on demand (dorv-cli index, a front end's
+// background rebuild of an index found missing, stale or damaged).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "index/kxNameIndex.h"
+#include "kxEngine/kxFileSystem.h"
+
+namespace dorv {
+
+struct TNameIndexBuilt {
+  int64_t Entries = 0;
+  int64_t Trigrams = 0;
+  int64_t Bytes = 0;  // size of the index file
+};
+
+// Builds the index of the catalog as the last committed change left it and
+// replaces the index file with it (temporary file, fsync, rename), holding
+// the writer lock (taken here; a writer that holds it already goes on). Runs
+// whatever the setting says. Raises EkxError as the search does for a
+// missing or damaged catalog, EInOutError when the file cannot be written;
+// an index that was there stays as it was. Safe to run on a worker thread
+// while other threads search.
+TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs = RealFileSystem());
+
+// What a writer calls after a change of the catalog, still holding the lock:
+// the index is rebuilt when indexes are on. Never raises: an index that
+// cannot be rebuilt is left as it was, and being stale it is not used.
+void RefreshNameIndexAfterChange(const std::string& basePath, IkxFileSystem& fs);
+
+}  // namespace dorv

@@ -1,0 +1,47 @@
+// The test of one entry line against search lists, with the keys of the
+// media and folder it stands in kept between lines. The sequential pass and
+// the name index (which reads only candidate lines) both decide with it, so
+// their answers cannot differ.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kxEngine/kxCatalogLines.h"
+#include "search/kxFoldedKey.h"
+#include "search/kxSearchCriteria.h"
+
+namespace dorv {
+
+class TkxListsMatcher {
+ public:
+  // lists must outlive the matcher.
+  explicit TkxListsMatcher(const TSearchParametersLists& lists);
+
+  // A criterion needs a folder's catalogued size (TkxFolderSizes).
+  bool NeedsFolderSizes() const { return needFolderSizes_; }
+
+  // The media the next entries belong to (the header's name, trimmed); the
+  // folder goes back to the media's root.
+  void SetMedia(std::string_view media);
+  // The folder of the next entries: a block path, without its trailing '\'.
+  void SetFolder(std::string_view blockPath);
+
+  // Whether the entry is found by at least one list. folderBytes is the
+  // entry's catalogued size when it is a folder and NeedsFolderSizes().
+  bool Holds(const TkxEntryFields& entry, int64_t folderBytes = 0);
+
+  const std::string& Media() const { return media_; }
+  // The media name and folder as a result line holds them.
+  const std::string& MediaField() const { return mediaField_; }
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  const TSearchParametersLists& lists_;
+  bool needName_ = false, needFolderSizes_ = false;
+  std::string media_, mediaField_, folder_;
+  TkxFoldedKey mediaKey_, folderKey_, pathKey_, nameKey_;
+};
+
+}  // namespace dorv
