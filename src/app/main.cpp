@@ -20,6 +20,7 @@
 #include "forms/frmProperties.h"
 #include "program/ProgramCommandLine.h"
 #include "program/kxProgram.h"
+#include "search/InstantSearchPanel.h"
 #include "search/frmDuplicates.h"
 #include "search/frmMatches.h"
 #include "settings/LanguageQt.h"
@@ -126,6 +127,9 @@ int main(int argc, char* argv[]) {
     window.OpenDuplicates = [&](dorv::TkxCatalog& node) {
       dorv::TFormDuplicates::OpenDuplicates(search, node, &window);
     };
+    // The search box answers from the name indexes of every catalog while
+    // the user types.
+    dorv::TInstantSearchPanel::Install(window, search, program->CatalogsRoot());
     window.OpenAddMedia = [&](dorv::TkxCatCatalog& catalog) {
       dorv::ShowAddMedia(
           {*program, settings, messages, subTypes, dialogs, formImages, &images, &languages},

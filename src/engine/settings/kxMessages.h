@@ -100,6 +100,10 @@
   X(SKindOther, "Other Files")                                                        \
   X(SKindFolder, "Folders")                                                           \
   X(SMatchesPattern, "Matches Pattern")                                               \
+  X(SInstantFound, "%0:s found")                                                      \
+  X(SInstantFirst, "The first %0:s shown: Enter searches for all")                    \
+  X(SInstantUnindexed, "%0:s catalogs without a name index: Enter searches them too") \
+  X(SInstantShort, "Type three letters or more, or press Enter to search")            \
   X(SSize, "Size")
 
 namespace dorv {

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -280,7 +281,16 @@ void TFormMain::BuildUi() {
           [this] { Execute(acExploreMedia, &TFormMain::acExploreMediaExecute); });
   connect(lvMedias->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TFormMain::acmMainUpdate);
-  rightLayout->addWidget(lvMedias);
+  // The media list, or the answers to the search box while it holds text.
+  stackMedias = new QStackedWidget(right);
+  stackMedias->setObjectName(QStringLiteral("stackMedias"));
+  stackMedias->addWidget(lvMedias);
+  rightLayout->addWidget(stackMedias);
+  connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!instant_.Search) return;
+    const bool show = !text.trimmed().isEmpty() && instant_.Search(text);
+    stackMedias->setCurrentWidget(show ? instant_.Panel : static_cast<QWidget*>(lvMedias));
+  });
 
   // Right-click menus with the commands for what was clicked; the press
   // selected it already, so the enabling rules see it.
@@ -861,6 +871,20 @@ void TFormMain::Search() {
   edtSearch->selectAll();
 }
 
+void TFormMain::SetInstantSearch(TInstantSearch instant) {
+  instant_ = std::move(instant);
+  stackMedias->addWidget(instant_.Panel);
+}
+
+bool TFormMain::InstantSearchShown() const {
+  return instant_.Panel != nullptr && stackMedias->currentWidget() == instant_.Panel;
+}
+
+void TFormMain::FocusSearchBox() {
+  edtSearch->setFocus();
+  edtSearch->selectAll();
+}
+
 void TFormMain::FastSearch() {
   if (edtSearch->text().isEmpty()) return;
   const TStringList words = SplitWords(ToCatalogText(edtSearch->text()));
@@ -966,6 +990,14 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         ShowError(e);
       }
       return true;
+    }
+    if (watched == edtSearch && InstantSearchShown()) {
+      if (key->key() == Qt::Key_Down && instant_.FocusResults && instant_.FocusResults())
+        return true;
+      if (key->key() == Qt::Key_Escape) {
+        edtSearch->clear();
+        return true;
+      }
     }
     if (enter && watched == lvMedias) {
       Execute(acExploreMedia, &TFormMain::acExploreMediaExecute);

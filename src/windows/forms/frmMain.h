@@ -26,6 +26,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class QStackedWidget;
 class QTableView;
 class QTimer;
 class QToolBar;
@@ -82,6 +83,22 @@ class TFormMain : public QMainWindow {
   std::function<void(TkxCatCatalog& catalog)> OpenAddMedia;
   // The media properties window for a media.
   std::function<void(TkxMedia& media)> OpenProperties;
+
+  // What answers the search box while the user types (set by the search's
+  // part of the program): Panel is shown in place of the media list while the
+  // box holds text and Search(text) returned true (false: answers are off);
+  // FocusResults moves the focus to the first answer (Down in the box) and
+  // returns false when there is none.
+  struct TInstantSearch {
+    QWidget* Panel = nullptr;
+    std::function<bool(const QString& text)> Search;
+    std::function<bool()> FocusResults;
+  };
+  void SetInstantSearch(TInstantSearch instant);
+  // Whether the answers are shown in place of the media list.
+  bool InstantSearchShown() const;
+  // The search box and back there from the answers.
+  void FocusSearchBox();
 
   // ---- Operations ----------------------------------------------------------
   // The node of the selected tree item; without one: raises EkxError
@@ -151,6 +168,7 @@ class TFormMain : public QMainWindow {
   QLabel* lblMedias;
   QLabel* lblSearch;
   QLineEdit* edtSearch;
+  QStackedWidget* stackMedias;
   QPushButton* BtnSearch;
   QTableView* lvMedias;
   TMediaListModel* MediaList;
@@ -211,6 +229,7 @@ class TFormMain : public QMainWindow {
   bool shown_ = false;
   bool activated_ = false;
   bool splashShown_ = false;
+  TInstantSearch instant_;
   bool destroyed_ = false;
 };
 

@@ -1,0 +1,286 @@
+#include "search/InstantSearchPanel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "common/LocaleNumbersQt.h"
+#include "archives/kxPlugins.h"
+#include "common/TextQt.h"
+#include "forms/frmMain.h"
+#include "index/kxIndexedSearch.h"
+#include "program/kxProgram.h"
+#include "search/SearchHitActions.h"
+#include "search/SearchResultsModelQt.h"
+#include "search/kxSearchCommand.h"
+#include "settings/LanguageQt.h"
+#include "settings/kxMessages.h"
+
+namespace dorv {
+
+namespace {
+
+// Shorter words than an index's trigram narrow nothing: every catalog would be
+// "unindexed" for them.
+bool NarrowsAnything(const std::string& text) {
+  size_t run = 0;
+  for (char c : text) {
+    if (c == ' ' || c == '*' || c == '?') {
+      run = 0;
+    } else if (++run >= 3) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+struct TInstantSearchPanel::TAnswer {
+  TIndexedOutcome Outcome;
+  size_t Catalogs = 0;
+  std::string Error;
+};
+
+// One thread answers every keystroke in turn; a newer text stops the search
+// under way through TSearchControl and replaces any text still waiting.
+struct TInstantSearchPanel::TWorker {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool quit = false;
+  bool pending = false;
+  uint64_t generation = 0;
+  TSearchParametersLists lists;
+  std::vector<TCatalogRef> catalogs;
+  std::atomic<uint64_t> latest{0};
+  std::thread thread;
+
+  void Run(TInstantSearchPanel* panel) {
+    for (;;) {
+      uint64_t mine = 0;
+      TSearchParametersLists myLists;
+      std::vector<TCatalogRef> myCatalogs;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [this] { return quit || pending; });
+        if (quit) return;
+        pending = false;
+        mine = generation;
+        myLists = std::move(lists);
+        myCatalogs = std::move(catalogs);
+      }
+      auto answer = std::make_shared<TAnswer>();
+      answer->Catalogs = myCatalogs.size();
+      TSearchControl control;
+      control.StopRequested = [this, mine] { return latest.load() != mine; };
+      try {
+        answer->Outcome = SearchCatalogsIndexed(myLists, myCatalogs, kMaxHits, control);
+      } catch (const std::exception& e) {
+        answer->Error = e.what();
+      }
+      if (latest.load() != mine) continue;  // typed on meanwhile: nobody waits for this
+      QMetaObject::invokeMethod(
+          panel, [panel, mine, answer] { panel->Show(mine, answer); }, Qt::QueuedConnection);
+    }
+  }
+};
+
+TInstantSearchPanel::TInstantSearchPanel(const TSearchWindowContext& context, TkxCatalog& root,
+                                         QWidget* parent)
+    : QWidget(parent), context_(context), root_(root), worker_(std::make_unique<TWorker>()) {
+  setObjectName(QStringLiteral("InstantSearch"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+
+  model_ = new TSearchResultsModel(context_.Images, this);
+  view_ = new QTableView(this);
+  view_->setObjectName(QStringLiteral("lvInstant"));
+  view_->setModel(model_);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setShowGrid(false);
+  view_->setWordWrap(false);
+  view_->verticalHeader()->hide();
+  view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+  view_->horizontalHeader()->setStretchLastSection(true);
+  view_->horizontalHeader()->setSectionsClickable(false);
+  view_->installEventFilter(this);
+  connect(view_, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { ExploreRow(index.row()); });
+  layout->addWidget(view_, 1);
+
+  auto* strip = new QHBoxLayout;
+  strip->setContentsMargins(4, 0, 4, 2);
+  lblStatus_ = new QLabel(this);
+  lblStatus_->setObjectName(QStringLiteral("lblStatus"));
+  strip->addWidget(lblStatus_, 1);
+  BtnSearchAll = new QPushButton(this);
+  BtnSearchAll->setObjectName(QStringLiteral("BtnSearchAll"));
+  connect(BtnSearchAll, &QPushButton::clicked, this, [this] {
+    if (OnSearchAll) OnSearchAll(text_);
+  });
+  strip->addWidget(BtnSearchAll);
+  layout->addLayout(strip);
+  setFocusProxy(view_);
+
+  RetranslateUi();
+  worker_->thread = std::thread([this] { worker_->Run(this); });
+}
+
+TInstantSearchPanel::~TInstantSearchPanel() {
+  {
+    std::lock_guard<std::mutex> lock(worker_->mutex);
+    worker_->quit = true;
+    worker_->latest = ~uint64_t(0);  // stops a search under way
+  }
+  worker_->wake.notify_one();
+  worker_->thread.join();
+}
+
+TInstantSearchPanel* TInstantSearchPanel::Install(TFormMain& window,
+                                                  const TSearchWindowContext& context,
+                                                  TkxCatalog& root) {
+  auto* panel = new TInstantSearchPanel(context, root, &window);
+  panel->OnSearchAll = [&window](const QString&) { window.Search(); };
+  panel->OnLeave = [&window] { window.FocusSearchBox(); };
+  if (context.Languages != nullptr) {
+    context.Languages->Register(panel, QStringLiteral("TInstantSearch"),
+                                [panel] { panel->RetranslateUi(); });
+  }
+  window.SetInstantSearch({panel,
+                           [panel](const QString& text) {
+                             if (!Enabled()) return false;
+                             panel->Search(text);
+                             return true;
+                           },
+                           [panel] { return panel->FocusResults(); }});
+  return panel;
+}
+
+bool TInstantSearchPanel::Enabled() { return NameIndexesEnabled(); }
+
+void TInstantSearchPanel::RetranslateUi() {
+  model_->SetHeaders({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"),
+                      QStringLiteral("In Media"), QStringLiteral("Path"),
+                      QStringLiteral("Modified"), QStringLiteral("Catalog")});
+  BtnSearchAll->setText(QStringLiteral("&Search All..."));
+  // The status line is written again in the new language at the next answer.
+}
+
+void TInstantSearchPanel::Search(const QString& text) {
+  text_ = text;
+  const uint64_t generation = ++generation_;
+  worker_->latest = generation;
+  const std::string typed = ToCatalogText(text.trimmed());
+  if (!NarrowsAnything(typed)) {
+    model_->SetLines(nullptr);
+    SetStatus(QString::fromStdString(context_.Messages.Text(msg::SInstantShort)));
+    answered_ = text;
+    if (OnAnswered) OnAnswered(0);
+    return;
+  }
+  TSearchParametersLists lists;
+  try {
+    NewSearch(lists, typed, TSearchOptions{});
+  } catch (const std::exception& e) {
+    model_->SetLines(nullptr);
+    SetStatus(FromCatalogText(e.what()));
+    answered_ = text;
+    return;
+  }
+  std::vector<TCatalogRef> catalogs = CatalogsOf(root_);
+  {
+    std::lock_guard<std::mutex> lock(worker_->mutex);
+    worker_->generation = generation;
+    worker_->lists = std::move(lists);
+    worker_->catalogs = std::move(catalogs);
+    worker_->pending = true;
+  }
+  worker_->wake.notify_one();
+}
+
+void TInstantSearchPanel::Show(uint64_t generation, const std::shared_ptr<TAnswer>& answer) {
+  if (generation != generation_) return;  // typed on meanwhile
+  answered_ = text_;
+  if (!answer->Error.empty()) {
+    model_->SetLines(nullptr);
+    SetStatus(FromCatalogText(answer->Error));
+    if (OnAnswered) OnAnswered(0);
+    return;
+  }
+  const TIndexedOutcome& outcome = answer->Outcome;
+  const int hits = int(outcome.Lines.size());
+  model_->SetLines(std::make_shared<const TMoxLines>(std::move(answer->Outcome.Lines)));
+  QStringList parts;
+  const auto message = [this](std::string_view name, const QString& number) {
+    return QString::fromStdString(FormatMessageText(context_.Messages.Text(name),
+                                                    {ToCatalogText(number)}));
+  };
+  parts << message(outcome.Truncated ? msg::SInstantFirst : msg::SInstantFound,
+                   GroupedNumber(hits));
+  if (!outcome.Unindexed.empty()) {
+    parts << message(msg::SInstantUnindexed, GroupedNumber(int64_t(outcome.Unindexed.size())));
+  }
+  SetStatus(parts.join(QStringLiteral("  ·  ")));
+  if (hits > 0) view_->resizeColumnToContents(TSearchResultsModel::cName);
+  if (OnAnswered) OnAnswered(hits);
+}
+
+void TInstantSearchPanel::SetStatus(const QString& text) {
+  lblStatus_->setText(text);
+  lblStatus_->setToolTip(text);
+}
+
+QString TInstantSearchPanel::StatusText() const { return lblStatus_->text(); }
+
+bool TInstantSearchPanel::FocusResults() {
+  if (model_->rowCount() == 0) return false;
+  view_->setFocus();
+  view_->setCurrentIndex(model_->index(0, 0));
+  return true;
+}
+
+void TInstantSearchPanel::ExploreRow(int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  TSearchHit hit;
+  hit.Catalog = model_->CatalogAt(row);
+  hit.Media = model_->MediaAt(row);
+  TkxCatalog* catalog = nullptr;
+  TkxMedia* media = nullptr;
+  if (!FindSearchHit(context_, this, root_, hit, catalog, media)) return;
+  std::string folder = model_->PathAt(row);
+  if (model_->IsFolderAt(row) ||
+      context_.Program.Plugins().IsArchiveFile(model_->NameAt(row))) {
+    folder += model_->NameAt(row);
+  }
+  ExploreMediaFolder(context_, this, *media, folder);
+}
+
+bool TInstantSearchPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ExploreRow(view_->currentIndex().row());
+      return true;
+    }
+    if (key == Qt::Key_Escape && OnLeave) {
+      OnLeave();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace dorv

@@ -1,0 +1,168 @@
+// The main window's search box answering from the name indexes while the
+// user types: keys into the box, the answers in place of the media list, a
+// double click on a hit's row opening the explorer there.
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include "CatalogWriter.h"
+#include "Clicks.h"
+#include "MainWindowFixture.h"
+#include "common/kxImagesQt.h"
+#include "explorer/frmMediaViewer.h"
+#include "index/kxNameIndex.h"
+#include "index/kxNameIndexWriter.h"
+#include "search/InstantSearchPanel.h"
+#include "search/SearchResultsModelQt.h"
+#include "search/SearchWindowContext.h"
+
+using namespace dorv;
+using namespace dorv::test;
+
+namespace {
+
+// Two catalogs with an index, one without: "holiday" is in all three.
+struct TWorld {
+  TMainWindowFixture f;
+  TkxImages images;
+  TInstantSearchPanel* panel = nullptr;
+  int answers = 0;
+  int hits = -1;
+
+  TWorld() {
+    TestMedia disc{"Disc 1"};
+    disc.root = {FolderLine("Holiday 2023"), FileLine("notes.txt", 20)};
+    disc.blocks = {{"Holiday 2023", {FileLine("beach.jpg", 3000), FileLine("holiday.mp4", 9000)}}};
+    WriteCatalog(f.Data("Catalogs/Work"), {disc});
+    TestMedia stick{"Stick"};
+    stick.root = {FileLine("Holiday plan.odt", 50), FileLine("budget.ods", 60)};
+    WriteCatalog(f.Data("Catalogs/Home"), {stick});
+    TestMedia old{"Old"};
+    old.root = {FileLine("holiday old.txt", 5)};
+    WriteCatalog(f.Data("Catalogs/Unindexed"), {old});
+    RebuildNameIndex(f.Data("Catalogs/Work"));
+    RebuildNameIndex(f.Data("Catalogs/Home"));
+    f.WriteLanguageSetting(1033);
+    TFormMain& form = f.Start();
+    TSearchWindowContext context{*f.program_, images, f.images_, f.messages_, f.settings_,
+                                 f.dialogs_};
+    context.Languages = f.languages_.get();
+    panel = TInstantSearchPanel::Install(form, context, f.program_->CatalogsRoot());
+    panel->OnAnswered = [this](int n) {
+      ++answers;
+      hits = n;
+    };
+  }
+
+  QLineEdit& Box() { return *f.Form().findChild<QLineEdit*>(QStringLiteral("edtSearch")); }
+  QStackedWidget& Stack() {
+    return *f.Form().findChild<QStackedWidget*>(QStringLiteral("stackMedias"));
+  }
+  // Types text at the end of the box and waits for the answer to it.
+  bool Type(const QString& text) {
+    QTest::keyClicks(&Box(), text);
+    return QTest::qWaitFor([&] { return panel->AnsweredText() == Box().text(); }, 5000);
+  }
+  QStringList Names() {
+    QStringList names;
+    for (int r = 0; r < panel->Model()->rowCount(); ++r)
+      names << QString::fromStdString(panel->Model()->NameAt(r));
+    return names;
+  }
+};
+
+}  // namespace
+
+class TestInstantSearch : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { SetNameIndexesEnabled(true); }
+  void cleanup() { SetNameIndexesEnabled(true); }
+
+  void typingAnswersFromTheIndexesInPlaceOfTheMediaList() {
+    TWorld w;
+    QAbstractItemModelTester tester(w.panel->Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    w.Box().setFocus();
+    QVERIFY(w.Type(QStringLiteral("ho")));
+    QCOMPARE(w.Stack().currentWidget(), static_cast<QWidget*>(w.panel));
+    QVERIFY2(w.panel->StatusText().contains(QStringLiteral("three letters")),
+             qPrintable(w.panel->StatusText()));
+    QCOMPARE(w.hits, 0);
+
+    QVERIFY(w.Type(QStringLiteral("liday")));
+    QStringList names = w.Names();
+    names.sort();
+    // The unindexed catalog's file is left to the search window, and said so.
+    QCOMPARE(names, (QStringList{QStringLiteral("Holiday 2023"), QStringLiteral("Holiday plan.odt"),
+                                 QStringLiteral("holiday.mp4")}));
+    QVERIFY2(w.panel->StatusText().contains(QStringLiteral("3 found")),
+             qPrintable(w.panel->StatusText()));
+    QVERIFY2(w.panel->StatusText().contains(QStringLiteral("1 catalogs without a name index")),
+             qPrintable(w.panel->StatusText()));
+
+    // Narrowing as the user types on; then Escape empties the box and the
+    // media list is back.
+    QVERIFY(w.Type(QStringLiteral(" mp4")));
+    QCOMPARE(w.Names(), QStringList{QStringLiteral("holiday.mp4")});
+    QTest::keyClick(&w.Box(), Qt::Key_Escape);
+    QVERIFY(w.Box().text().isEmpty());
+    QCOMPARE(w.Stack().currentIndex(), 0);
+  }
+
+  void downEnterAndDoubleClickExploreTheHit() {
+    TWorld w;
+    w.Box().setFocus();
+    QVERIFY(w.Type(QStringLiteral("beach")));
+    QCOMPARE(w.Names(), QStringList{QStringLiteral("beach.jpg")});
+    QTest::keyClick(&w.Box(), Qt::Key_Down);
+    QTRY_VERIFY(w.panel->ResultsView()->hasFocus());
+    QCOMPARE(w.panel->ResultsView()->currentIndex().row(), 0);
+    // Escape in the list goes back to the box, text kept.
+    QTest::keyClick(w.panel->ResultsView(), Qt::Key_Escape);
+    QTRY_VERIFY(w.Box().hasFocus());
+    QCOMPARE(w.Box().text(), QStringLiteral("beach"));
+
+    // The explorer is a modal window: the script sees it at its showing.
+    QString explored;
+    w.f.dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      if (auto* viewer = qobject_cast<TFormMediaViewer*>(&d)) {
+        viewer->show();
+        if (QTest::qWaitForWindowExposed(viewer))
+          explored = viewer->windowTitle() + QLatin1Char('|') +
+                     QString::fromStdString(viewer->CurrentPath());
+      }
+      return 0;
+    });
+    QTableView& view = *w.panel->ResultsView();
+    const QRect rect = view.visualRect(w.panel->Model()->index(0, 0));
+    // A double click, as a mouse makes it: press, release, then the second
+    // press that the system reports as a double click.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QTRY_VERIFY2(!explored.isEmpty(),
+                 qPrintable(w.f.dialogs_.DialogsShown.join(QLatin1Char(' ')) +
+                            (w.f.dialogs_.Messages.empty() ? QString()
+                                                           : w.f.dialogs_.Messages.back().Text)));
+    QVERIFY2(explored.contains(QStringLiteral("Disc 1")) &&
+                 explored.contains(QStringLiteral("Holiday 2023")),
+             qPrintable(explored));
+  }
+
+  void switchedOffTheListStays() {
+    TWorld w;
+    SetNameIndexesEnabled(false);
+    w.Box().setFocus();
+    QTest::keyClicks(&w.Box(), QStringLiteral("holiday"));
+    QTest::qWait(100);
+    QCOMPARE(w.Stack().currentIndex(), 0);
+    QCOMPARE(w.answers, 0);
+  }
+};
+
+QTEST_MAIN(TestInstantSearch)
+#include "tst_InstantSearch.moc"
