@@ -47,8 +47,8 @@ struct TWorld {
     RebuildNameIndex(f.Data("Catalogs/Home"));
     f.WriteLanguageSetting(1033);
     TFormMain& form = f.Start();
-    TSearchWindowContext context{*f.program_, images, f.images_, f.messages_, f.settings_,
-                                 f.dialogs_};
+    TSearchWindowContext context{*f.program_, images,      f.images_,
+                                 f.messages_, f.settings_, f.dialogs_};
     context.Languages = f.languages_.get();
     panel = TInstantSearchPanel::Install(form, context, f.program_->CatalogsRoot());
     panel->OnAnswered = [this](int n) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <numeric>
 
 namespace dorv {
 
@@ -137,10 +138,25 @@ void TStrStringListIndex::Build() {
   if (ranking_ && entries_.size() > 1) {
     ranking_(keys, ranks_);
     if (ranks_.size() == entries_.size()) {
-      std::stable_sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
-        if (ranks_[a.row] != ranks_[b.row]) return ranks_[a.row] < ranks_[b.row];
-        return CompareEntries(a, b) < 0;
-      });
+      // Ranks run from 0 without gaps: every entry goes straight to its
+      // rank's place, and only names that rank alike are compared.
+      const uint32_t top = *std::max_element(ranks_.begin(), ranks_.end());
+      std::vector<size_t> place(size_t(top) + 2, 0);
+      for (const Entry& e : entries_) ++place[ranks_[e.row] + 1];
+      std::partial_sum(place.begin(), place.end(), place.begin());
+      std::vector<Entry> ordered(entries_.size());
+      for (const Entry& e : entries_) ordered[place[ranks_[e.row]]++] = e;
+      for (size_t begin = 0; begin < ordered.size();) {
+        size_t end = begin + 1;
+        while (end < ordered.size() && ranks_[ordered[end].row] == ranks_[ordered[begin].row])
+          ++end;
+        if (end - begin > 1) {
+          std::stable_sort(ordered.begin() + ptrdiff_t(begin), ordered.begin() + ptrdiff_t(end),
+                           [](const Entry& a, const Entry& b) { return CompareEntries(a, b) < 0; });
+        }
+        begin = end;
+      }
+      entries_ = std::move(ordered);
       return;
     }
     ranks_.clear();

@@ -14,8 +14,8 @@
 #include <mutex>
 #include <thread>
 
-#include "common/LocaleNumbersQt.h"
 #include "archives/kxPlugins.h"
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "forms/frmMain.h"
 #include "index/kxIndexedSearch.h"
@@ -225,8 +225,8 @@ void TInstantSearchPanel::Show(uint64_t generation, const std::shared_ptr<TAnswe
   model_->SetLines(std::make_shared<const TMoxLines>(std::move(answer->Outcome.Lines)));
   QStringList parts;
   const auto message = [this](std::string_view name, const QString& number) {
-    return QString::fromStdString(FormatMessageText(context_.Messages.Text(name),
-                                                    {ToCatalogText(number)}));
+    return QString::fromStdString(
+        FormatMessageText(context_.Messages.Text(name), {ToCatalogText(number)}));
   };
   parts << message(outcome.Truncated ? msg::SInstantFirst : msg::SInstantFound,
                    GroupedNumber(hits));
@@ -261,8 +261,7 @@ void TInstantSearchPanel::ExploreRow(int row) {
   TkxMedia* media = nullptr;
   if (!FindSearchHit(context_, this, root_, hit, catalog, media)) return;
   std::string folder = model_->PathAt(row);
-  if (model_->IsFolderAt(row) ||
-      context_.Program.Plugins().IsArchiveFile(model_->NameAt(row))) {
+  if (model_->IsFolderAt(row) || context_.Program.Plugins().IsArchiveFile(model_->NameAt(row))) {
     folder += model_->NameAt(row);
   }
   ExploreMediaFolder(context_, this, *media, folder);
