@@ -9,15 +9,19 @@
 
 namespace dorv {
 
+QCollator NameCollator() {
+  // The C locale has no collation of its own (nor numeric order): the
+  // common rules of English stand in for it.
+  const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+  QCollator collator(locale);
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  return collator;
+}
+
 TTextRanking CollatedNameRanking() {
   return [](const std::vector<std::string_view>& keys, std::vector<uint32_t>& ranks) {
-    // The C locale has no collation of its own (nor numeric order): the
-    // common rules of English stand in for it.
-    const QLocale locale =
-        QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = NameCollator();
     std::vector<QCollatorSortKey> sortKeys;
     sortKeys.reserve(keys.size());
     for (std::string_view k : keys) sortKeys.push_back(collator.sortKey(FromCatalogText(k)));

@@ -19,6 +19,7 @@
 #include "kxEngine/kxFields.h"
 #include "program/kxProgram.h"
 #include "search/DuplicatesModelQt.h"
+#include "search/ResultsTableQt.h"
 #include "search/SearchHitActions.h"
 #include "search/kxSearchCommand.h"
 #include "search/kxSizeText.h"
@@ -41,15 +42,7 @@ TFormDuplicates::TFormDuplicates(const TSearchWindowContext& context, QWidget* p
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       context_(context) {
   setObjectName(QStringLiteral("FormDuplicates"));
-  if (context_.MediaLocator != nullptr) {
-    locator_ = context_.MediaLocator;
-  } else {
-    auto locator = std::make_unique<TInsertMediaLocator>(
-        context_.Dialogs, context_.FormImages, context_.Program.MediaBase(), context_.VolumeRoot);
-    locator->Languages = context_.Languages;
-    ownLocator_ = std::move(locator);
-    locator_ = ownLocator_.get();
-  }
+  locator_ = ContextMediaLocator(context_, ownLocator_);
   OnExplore = [this](TkxMedia& media, const std::string& folder) {
     ExploreMediaFolder(context_, this, media, folder);
   };
@@ -82,16 +75,8 @@ TFormDuplicates::TFormDuplicates(const TSearchWindowContext& context, QWidget* p
   model_ = new TDuplicatesModel(this);
   lvDuplicates = Named(new QTableView(this), "lvDuplicates");
   lvDuplicates->setModel(model_);
-  lvDuplicates->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvDuplicates->setSelectionMode(QAbstractItemView::SingleSelection);
-  lvDuplicates->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvDuplicates->verticalHeader()->hide();
-  lvDuplicates->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-  lvDuplicates->horizontalHeader()->setSectionsClickable(true);
-  lvDuplicates->horizontalHeader()->setStretchLastSection(true);
   lvDuplicates->setSortingEnabled(true);
-  lvDuplicates->horizontalHeader()->setSortIndicatorShown(false);
-  lvDuplicates->setWordWrap(false);
+  SetUpResultsTable(*lvDuplicates, QAbstractItemView::SingleSelection);
   layout->addWidget(lvDuplicates, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -222,11 +207,8 @@ void TFormDuplicates::OpenSelected() {
 }
 
 void TFormDuplicates::ExportResults() {
-  QList<int> columns;
-  QHeaderView* header = lvDuplicates->horizontalHeader();
-  for (int visual = 0; visual < header->count(); ++visual)
-    columns.append(header->logicalIndex(visual));
-  ExportTable(context_, this, BtnExport->text().remove(QLatin1Char('&')), *model_, columns,
+  ExportTable(context_, this, BtnExport->text().remove(QLatin1Char('&')), *model_,
+              ShownColumns(*lvDuplicates->horizontalHeader()),
               [this](int r, int c) { return model_->ExportText(r, c); });
 }
 

@@ -47,6 +47,7 @@
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxNames.h"
 #include "program/kxProgram.h"
+#include "search/ResultsTableQt.h"
 #include "search/SearchHitActions.h"
 #include "search/SearchResultsModelQt.h"
 #include "search/kxCatalogSearch.h"
@@ -129,15 +130,7 @@ TFormMatches::TFormMatches(const TSearchWindowContext& context, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       context_(context) {
-  if (context_.MediaLocator != nullptr) {
-    locator_ = context_.MediaLocator;
-  } else {
-    auto locator = std::make_unique<TInsertMediaLocator>(
-        context_.Dialogs, context_.FormImages, context_.Program.MediaBase(), context_.VolumeRoot);
-    locator->Languages = context_.Languages;
-    ownLocator_ = std::move(locator);
-    locator_ = ownLocator_.get();
-  }
+  locator_ = ContextMediaLocator(context_, ownLocator_);
   OnExplore = [this](TkxMedia& media, const std::string& folder) {
     ExploreSearchHit(*this, media, folder);
   };
@@ -381,19 +374,11 @@ void TFormMatches::BuildUi() {
   lvMatches = new QTableView(ViewStack);
   lvMatches->setObjectName(QStringLiteral("lvMatches"));
   lvMatches->setModel(model_);
-  lvMatches->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvMatches->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvMatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SetUpResultsTable(*lvMatches, QAbstractItemView::ExtendedSelection);
   lvMatches->setShowGrid(false);
-  lvMatches->setWordWrap(false);
   lvMatches->setIconSize(QSize(16, 16));
-  lvMatches->verticalHeader()->hide();
   lvMatches->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  lvMatches->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-  lvMatches->horizontalHeader()->setSectionsClickable(true);
-  lvMatches->horizontalHeader()->setSortIndicatorShown(false);
   lvMatches->horizontalHeader()->setHighlightSections(false);
-  lvMatches->horizontalHeader()->setStretchLastSection(true);
   lvMatches->setContextMenuPolicy(Qt::CustomContextMenu);
   ViewStack->addWidget(lvMatches);
   lvIcons = new QListView(ViewStack);
@@ -1072,37 +1057,11 @@ void TFormMatches::WriteToText() {
 }
 
 void TFormMatches::ExportResults() {
-  QString path = context_.Dialogs.SaveFileName(
-      this, acExport->text(), QString(),
-      QStringLiteral("CSV files (*.csv);;Tab-separated text (*.tsv *.txt)"));
+  bool tsv = false;
+  const QString path = AskExportPath(context_, this, acExport->text(), tsv);
   if (path.isEmpty()) return;
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  const bool tsv = suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
-  QHeaderView* header = lvMatches->horizontalHeader();
-  QList<int> columns;
-  for (int visual = 0; visual < header->count(); ++visual) {
-    int logical = header->logicalIndex(visual);
-    if (!header->isSectionHidden(logical)) columns.append(logical);
-  }
-  // RFC 4180: CR LF line ends; a field holding a comma, a quote or a line
-  // break is quoted with its quotes doubled. Tab-separated text has no
-  // quoting, so tabs and line breaks inside a field become blanks.
-  auto field = [tsv](QString text) {
-    if (tsv) {
-      for (QChar& c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-          c = QLatin1Char(' ');
-        }
-      }
-      return text;
-    }
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
-      text.replace(QLatin1String("\""), QLatin1String("\"\""));
-      return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
-  };
+  const QList<int> columns = ShownColumns(*lvMatches->horizontalHeader());
+  auto field = [tsv](const QString& text) { return ExportField(text, tsv); };
   const QString separator = tsv ? QStringLiteral("\t") : QStringLiteral(",");
   const char* eol = tsv ? "\n" : "\r\n";
   QStringList headers;
