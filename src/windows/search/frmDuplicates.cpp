@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/DialogsQt.h"
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "forms/frmProperties.h"
 #include "kxEngine/kxCatalogs.h"
@@ -24,6 +25,7 @@
 #include "search/kxSearchCommand.h"
 #include "search/kxSizeText.h"
 #include "settings/LanguageQt.h"
+#include "settings/kxMessages.h"
 
 namespace dorv {
 
@@ -101,7 +103,6 @@ TFormDuplicates::TFormDuplicates(const TSearchWindowContext& context, QWidget* p
   connect(lvDuplicates, &QTableView::doubleClicked, this,
           [this](const QModelIndex&) { OpenSelected(); });
   RetranslateUi();
-  ShowTotals();
   if (context_.Languages)
     context_.Languages->Register(this, QStringLiteral("TFormDuplicates"),
                                  [this] { RetranslateUi(); });
@@ -122,6 +123,7 @@ void TFormDuplicates::RetranslateUi() {
   BtnOpen->setText(QStringLiteral("&Open..."));
   BtnExport->setText(QStringLiteral("E&xport..."));
   BtnClose->setText(QStringLiteral("&Close"));
+  ShowTotals();
 }
 
 int TFormDuplicates::OpenDuplicates(const TSearchWindowContext& context, TkxCatalog& node,
@@ -140,10 +142,10 @@ void TFormDuplicates::FindClick() {
   if (node_ == nullptr) return;
   const auto minSize = ParseSizeWithSuffix(edMinSize->text().toStdString());
   if (!minSize) {
-    context_.Dialogs.Error(this, windowTitle(),
-                           QStringLiteral("\"%1\" is no size: write bytes, or a number with K, "
-                                          "M or G (1.5M, 700K).")
-                               .arg(edMinSize->text()));
+    context_.Dialogs.Error(
+        this, windowTitle(),
+        QString::fromStdString(FormatMessageText(context_.Messages.Text(msg::SNoSizeText),
+                                                 {edMinSize->text().toStdString()})));
     edMinSize->setFocus();
     return;
   }
@@ -174,10 +176,11 @@ void TFormDuplicates::ShowTotals() {
     return;
   }
   const TDuplicateReport& r = model_->Report();
-  lblTotals->setText(QStringLiteral("%1 groups, %2 files, %3 reclaimable")
-                         .arg(GroupedText(int64_t(r.Groups.size())))
-                         .arg(GroupedText(int64_t(r.Lines.size())))
-                         .arg(QString::fromStdString(FormatByteSize(r.Reclaimable))));
+  lblTotals->setText(QString::fromStdString(
+      FormatMessageText(context_.Messages.Text(msg::SDuplicateTotals),
+                        {GroupedNumber(int64_t(r.Groups.size())).toStdString(),
+                         GroupedNumber(int64_t(r.Lines.size())).toStdString(),
+                         ByteSizeText(r.Reclaimable).toStdString()})));
 }
 
 int TFormDuplicates::CurrentRow() const {
