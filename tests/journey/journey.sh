@@ -128,7 +128,10 @@ keys() { xdotool key --delay 40 "$@"; sleep 0.25; }
 typed() { xdotool type --delay 8 "$1"; sleep 0.15; }
 
 # ---- the display -----------------------------------------------------------
-for n in $(seq 91 160); do
+# Each language looks in a range of its own, so that runs in different
+# languages may start together.
+case $LANGUAGE in en) FIRST=91 ;; de) FIRST=121 ;; *) FIRST=151 ;; esac
+for n in $(seq $FIRST $((FIRST + 29))); do
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
     DISPLAYNUM=$n
     break
