@@ -83,12 +83,14 @@ finish() {  # reports and ends the journey
   echo "journey: passed"
   exit 0
 }
-shot() {  # shot <name>: the whole screen
+shot() {  # shot <name> [window]: the whole screen, and the window alone
   step=$((step + 1))
   sleep 0.3
   [ -n "${JOURNEY_TRACE:-}" ] && echo "journey: $SECONDS s: $1"
   import -window root "$SHOTS/$(printf %02d "$step")_$1.png" 2>/dev/null ||
     fail "no screenshot $1"
+  [ -z "${2:-}" ] || import -window "$2" "$SHOTS/window_$1.png" 2>/dev/null ||
+    fail "no screenshot of the window $1"
 }
 # waitwin <title pattern> [seconds]: the id of a visible window whose title
 # matches, or empty.
@@ -265,7 +267,7 @@ newer_windows() {
     typed "1K"
     keys Return
     sleep 0.5
-    shot duplicates
+    shot duplicates "$id"
     keys alt+x
     if expectwin "$T_EXPORT" 10 >/dev/null; then
       keys ctrl+a
@@ -291,7 +293,7 @@ newer_windows() {
     shot update_media
     keys "$U_RUN"
     if id=$(expectwin "$T_RESULT" 30); then
-      shot update_result
+      shot update_result "$id"
       keys alt+e
       if expectwin "$T_EXPORT" 10 >/dev/null; then
         keys ctrl+a
@@ -314,7 +316,7 @@ newer_windows() {
   if explorer=$(expectwin "$T_EXPLORER"); then
     click "$explorer" "$MAP_X" 20
     sleep 0.5
-    shot size_map
+    shot size_map "$explorer"
     keys Escape
     gonewin "$T_EXPLORER" || fail "Escape did not close the explorer"
   fi
@@ -329,7 +331,7 @@ newer_windows() {
     typed "35K"
     keys Return
     sleep 1
-    shot search_advanced
+    shot search_advanced "$search"
     click "$search" 700 90  # the first hit: the criteria's box keeps Ctrl+E
     keys ctrl+e
     if expectwin "$T_EXPORT" 10 >/dev/null; then
