@@ -87,9 +87,10 @@ shot() {  # shot <name> [window]: the whole screen, and the window alone
   step=$((step + 1))
   sleep 0.3
   [ -n "${JOURNEY_TRACE:-}" ] && echo "journey: $SECONDS s: $1"
-  import -window root "$SHOTS/$(printf %02d "$step")_$1.png" 2>/dev/null ||
+  # Quick compression: the journey is timed in CI.
+  import -window root -quality 10 "$SHOTS/$(printf %02d "$step")_$1.png" 2>/dev/null ||
     fail "no screenshot $1"
-  [ -z "${2:-}" ] || import -window "$2" "$SHOTS/window_$1.png" 2>/dev/null ||
+  [ -z "${2:-}" ] || import -window "$2" -quality 10 "$SHOTS/window_$1.png" 2>/dev/null ||
     fail "no screenshot of the window $1"
 }
 # waitwin <title pattern> [seconds]: the id of a visible window whose title
@@ -111,7 +112,7 @@ expectwin() {  # expectwin <title pattern>: fails the journey when it never come
   id=$(waitwin "$1" "${2:-15}") || { fail "no window \"$1\""; return 1; }
   xdotool windowactivate --sync "$id" 2>/dev/null
   xdotool windowfocus --sync "$id" 2>/dev/null
-  sleep 0.3
+  sleep 0.15
   echo "$id"
 }
 gonewin() {  # gonewin <title pattern>: true once no such window is visible
@@ -124,9 +125,9 @@ gonewin() {  # gonewin <title pattern>: true once no such window is visible
 }
 click() {  # click <window> <x> <y>: a left click at a point of the window
   xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.3
+  sleep 0.2
 }
-keys() { xdotool key --delay 40 "$@"; sleep 0.25; }
+keys() { xdotool key --delay 40 "$@"; sleep 0.1; }
 typed() { xdotool type --delay 8 "$1"; sleep 0.15; }
 
 # ---- the display -----------------------------------------------------------
@@ -332,8 +333,7 @@ newer_windows() {
     keys Return
     sleep 1
     shot search_advanced "$search"
-    click "$search" 700 90  # the first hit: the criteria's box keeps Ctrl+E
-    keys ctrl+e
+    keys ctrl+e  # from the size box: Export, not the box's end of line
     if expectwin "$T_EXPORT" 10 >/dev/null; then
       keys ctrl+a
       typed "$WORK/big"

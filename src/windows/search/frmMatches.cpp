@@ -1146,6 +1146,13 @@ void TFormMatches::OpenSelected() {
 // ---- keys and closing ------------------------------------------------------------------
 
 bool TFormMatches::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    // A line edit takes Ctrl+E as "end of line"; in the criteria boxes it
+    // is the window's Export, as everywhere else in the window.
+    const bool typed = watched == edSearch || watched == edMinSize || watched == edMaxSize;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (typed && QKeySequence(key->keyCombination()) == acExport->shortcut()) return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
