@@ -158,6 +158,8 @@ struct TEnv {
   void SetLanguage(int id) {
     f.languages_->SetCurrentID(id);
     QCOMPARE(f.languages_->CurrentID(), id);
+    // As the main window does after the language dialog.
+    f.messages_.Load(f.languages_->Constants());
   }
 };
 
@@ -250,7 +252,13 @@ class TestWindowLanguages : public QObject {
     };
     const TOpen duplicates = [](TEnv& env, int id) {
       TFormDuplicates w(env.Search());
+      w.SetNode(*env.media->Catalog);
       ExpectTranslated(w, QStringLiteral("TFormDuplicates"), id);
+      // The totals of a search, too.
+      w.show();
+      QTest::mouseClick(w.BtnFind, Qt::LeftButton);
+      QCOMPARE(w.lblTotals->text().section(QLatin1Char(','), 0, 0),
+               id == 1031 ? QStringLiteral("0 Gruppen") : QStringLiteral("0 grupos"));
     };
     const TOpen mainWindow = [](TEnv& env, int id) {
       ExpectTranslated(env.f.Form(), QStringLiteral("TFormMain"), id);
