@@ -91,6 +91,18 @@ class TDrawnStatusPanel : public QWidget {
  public:
   explicit TDrawnStatusPanel(QWidget* parent) : QWidget(parent) {}
   QString Label, Text;
+  // Asks the status bar for the room Label and Text need.
+  void TextsChanged() {
+    updateGeometry();
+    update();
+  }
+  QSize sizeHint() const override {
+    QFont bold = font();
+    bold.setBold(true);
+    const int wanted =
+        fontMetrics().horizontalAdvance(Label) + QFontMetrics(bold).horizontalAdvance(Text) + 24;
+    return {std::max(wanted, minimumWidth()), fontMetrics().height() + 4};
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -430,7 +442,9 @@ void TFormMatches::BuildUi() {
   StatusBar1->setSizeGripEnabled(false);
   auto* p0 = new TDrawnStatusPanel(StatusBar1);
   p0->setObjectName(QStringLiteral("StatusPanel0"));
-  p0->setFixedWidth(400);
+  // The count takes what it needs; the time, a long sentence in some
+  // languages, gets the rest.
+  p0->setMinimumWidth(200);
   StatusPanel0 = p0;
   StatusPanel1 = new QLabel(StatusBar1);
   StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
@@ -550,8 +564,12 @@ void TFormMatches::RetranslateUi() {
   model_->SetHeaders({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"),
                       QStringLiteral("In Media"), QStringLiteral("Path"),
                       QStringLiteral("Modified"), QStringLiteral("Catalog")});
-  static_cast<TDrawnStatusPanel*>(StatusPanel0)->Label = Msg(msg::STotalMatches) + ": ";
-  static_cast<TDrawnStatusPanel*>(StatusPanel2)->Label = Msg(msg::SLastElapsed) + ": ";
+  for (auto [panel, label] :
+       {std::pair{StatusPanel0, msg::STotalMatches}, std::pair{StatusPanel2, msg::SLastElapsed}}) {
+    auto* p = static_cast<TDrawnStatusPanel*>(panel);
+    p->Label = Msg(label) + ": ";
+    p->TextsChanged();
+  }
 }
 
 // ---- opening -------------------------------------------------------------------------
@@ -886,7 +904,7 @@ void TFormMatches::SetPanelText(int panel, const QString& text) {
   } else {
     auto* p = static_cast<TDrawnStatusPanel*>(panel == 0 ? StatusPanel0 : StatusPanel2);
     p->Text = text;
-    p->update();
+    p->TextsChanged();
   }
 }
 
