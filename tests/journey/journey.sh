@@ -3,30 +3,41 @@
 # a window manager, driven by keyboard and mouse through xdotool:
 #   first start (language, splash, new catalog), add a media from a folder
 #   holding a ZIP, explore into the ZIP, search, sort, export, switch to
-#   the next language, quit, start again.
+#   the next language, quit, start again; and the newer windows: duplicates,
+#   updating the media after its folder changed, the explorer's size map and
+#   the search window's Advanced page.
 # It checks what a script can see (window titles, files written, the order of
 # the exported rows after a click on a column header, exit status and how
 # long the program lives after its window closed) and saves a screenshot of
 # every step into the screenshot folder.
 #
-# usage: journey.sh <folder of dorv, plugins/ and Languages/> <screenshot folder> [en|de|pt]
+# usage: journey.sh <folder of dorv, plugins/ and Languages/> <screenshot folder> [en|de|pt] [all|new]
 # The language is the one chosen at the first start (default en); the switch
-# later goes to the next one (en -> de -> pt -> en). JOURNEY_SCREEN sets the
-# size of the virtual screen (default 1600x1000; 1024x768 for a small one).
+# later goes to the next one (en -> de -> pt -> en). "new" visits only the
+# newer windows after adding the media (what a run in a second language needs
+# to show, at half the time). JOURNEY_SCREEN sets the size of the virtual
+# screen (default 1600x1000; 1024x768 for a small one).
 set -u
 LANGUAGE=${3:-en}
+PART=${4:-all}
+# U_MEDIA: the Media menu's key for Update Media...; U_RUN: the update
+# dialog's key for Update; T_DUP, T_UPDATE, T_RESULT: window titles.
 case $LANGUAGE in
   en) DOWN=0 ID=1033 TOOLS=alt+t T_LANG="^Select Language" T_NEW="^New Catalog" T_ADD="^Add Media"
       T_EXPLORER="^Media Explorer" T_SEARCH="^Search Matches" T_EXPORT="Export"
+      T_DUP="^Duplicates" T_UPDATE="^Update Media" T_RESULT="^Media Updated" U_MEDIA=u U_RUN=alt+u
       NEXT_KEYS="Down" NEXT_ID=1031 NEXT_SEARCH="^Suchergebnisse" ;;
   de) DOWN=1 ID=1031 TOOLS=alt+e T_LANG="^Sprache wählen" T_NEW="^Neuer Katalog" T_ADD="^Medium zur Datenbank"
       T_EXPLORER="^Medien-Explorer" T_SEARCH="^Suchergebnisse" T_EXPORT="Exportieren"
+      T_DUP="^Duplikate" T_UPDATE="^Medium aktualisieren" T_RESULT="^Medium aktualisiert" U_MEDIA=k U_RUN=alt+a
       NEXT_KEYS="Down" NEXT_ID=1046 NEXT_SEARCH="^Resultados da Pesquisa" ;;
   pt) DOWN=2 ID=1046 TOOLS=alt+f T_LANG="^Selecionar Idioma" T_NEW="^Novo Catálogo" T_ADD="^Adicionar Mídia"
       T_EXPLORER="^Explorador de Mídia" T_SEARCH="^Resultados da Pesquisa" T_EXPORT="Exportar"
+      T_DUP="^Duplicados" T_UPDATE="^Atualizar Mídia" T_RESULT="^Mídia Atualizada" U_MEDIA=u U_RUN=alt+a
       NEXT_KEYS="Up Up" NEXT_ID=1033 NEXT_SEARCH="^Search Matches" ;;
   *) echo "journey: unknown language $LANGUAGE"; exit 1 ;;
 esac
+case $PART in all | new) ;; *) echo "journey: unknown part $PART"; exit 1 ;; esac
 
 BIN=$(cd "$1" && pwd)
 SHOTS=$2
@@ -60,11 +71,27 @@ fail() {  # also from a command substitution: counted in a file
     echo "journey:   window on screen: $(xdotool getwindowname "$w" 2>/dev/null)" >&2
   done
 }
-shot() {  # shot <name>: the whole screen
+finish() {  # reports and ends the journey
+  echo "journey: $step screenshots in $SHOTS"
+  local failures
+  failures=$(cat "$WORK/failures" 2>/dev/null | wc -l)
+  if [ "$failures" -gt 0 ]; then
+    echo "journey: $failures failure(s)"
+    cat "$WORK/dorv.log"
+    exit 1
+  fi
+  echo "journey: passed"
+  exit 0
+}
+shot() {  # shot <name> [window]: the whole screen, and the window alone
   step=$((step + 1))
-  sleep 0.4
-  import -window root "$SHOTS/$(printf %02d "$step")_$1.png" 2>/dev/null ||
+  sleep 0.3
+  [ -n "${JOURNEY_TRACE:-}" ] && echo "journey: $SECONDS s: $1"
+  # Quick compression: the journey is timed in CI.
+  import -window root -quality 10 "$SHOTS/$(printf %02d "$step")_$1.png" 2>/dev/null ||
     fail "no screenshot $1"
+  [ -z "${2:-}" ] || import -window "$2" -quality 10 "$SHOTS/window_$1.png" 2>/dev/null ||
+    fail "no screenshot of the window $1"
 }
 # waitwin <title pattern> [seconds]: the id of a visible window whose title
 # matches, or empty.
@@ -85,7 +112,7 @@ expectwin() {  # expectwin <title pattern>: fails the journey when it never come
   id=$(waitwin "$1" "${2:-15}") || { fail "no window \"$1\""; return 1; }
   xdotool windowactivate --sync "$id" 2>/dev/null
   xdotool windowfocus --sync "$id" 2>/dev/null
-  sleep 0.3
+  sleep 0.15
   echo "$id"
 }
 gonewin() {  # gonewin <title pattern>: true once no such window is visible
@@ -98,13 +125,16 @@ gonewin() {  # gonewin <title pattern>: true once no such window is visible
 }
 click() {  # click <window> <x> <y>: a left click at a point of the window
   xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.3
+  sleep 0.2
 }
-keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
-typed() { xdotool type --delay 20 "$1"; sleep 0.2; }
+keys() { xdotool key --delay 40 "$@"; sleep 0.1; }
+typed() { xdotool type --delay 8 "$1"; sleep 0.15; }
 
 # ---- the display -----------------------------------------------------------
-for n in $(seq 91 160); do
+# Each language looks in a range of its own, so that runs in different
+# languages may start together.
+case $LANGUAGE in en) FIRST=91 ;; de) FIRST=121 ;; *) FIRST=151 ;; esac
+for n in $(seq $FIRST $((FIRST + 29))); do
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
     DISPLAYNUM=$n
     break
@@ -134,7 +164,9 @@ cp "$BIN/dorv" "$APP/"
 cp -r "$BIN/plugins" "$BIN/Languages" "$APP/"
 MEDIA="$WORK/Holiday"
 mkdir -p "$MEDIA/Photos" "$WORK/zipped/Letters"
+mkdir -p "$MEDIA/Backup"
 for f in beach sunset harbour; do head -c 30000 /dev/urandom >"$MEDIA/Photos/$f.jpg"; done
+cp -p "$MEDIA/Photos/beach.jpg" "$MEDIA/Backup/beach.jpg"  # a duplicate
 echo "Packing list" >"$MEDIA/notes.txt"
 echo "Dear Ann" >"$WORK/zipped/Letters/ann.txt"
 echo "Dear Bob" >"$WORK/zipped/Letters/bob.txt"
@@ -224,6 +256,104 @@ fi
 xdotool windowactivate --sync "$main" 2>/dev/null
 shot main_window_media
 
+# ---- the newer windows ---------------------------------------------------------
+newer_windows() {
+  local id
+  # Duplicates: the two copies of beach.jpg, whatever the minimum size.
+  xdotool windowactivate --sync "$main" 2>/dev/null
+  keys shift+F3
+  if id=$(expectwin "$T_DUP"); then
+    keys Tab  # from the rule to the minimum size
+    keys ctrl+a
+    typed "1K"
+    keys Return
+    sleep 0.5
+    shot duplicates "$id"
+    keys alt+x
+    if expectwin "$T_EXPORT" 10 >/dev/null; then
+      keys ctrl+a
+      typed "$WORK/dupes.csv"
+      keys Return
+      sleep 0.5
+    fi
+    [ "$(grep -c 'beach.jpg' "$WORK/dupes.csv" 2>/dev/null)" = 2 ] ||
+      fail "the duplicates' export does not list beach.jpg twice"
+    keys Escape
+    gonewin "$T_DUP" || fail "Escape did not close the duplicates window"
+  fi
+
+  # Update Media, after a file was added, one removed and one changed.
+  head -c 40000 /dev/urandom >"$MEDIA/Photos/lighthouse.jpg"
+  rm "$MEDIA/Photos/sunset.jpg"
+  echo "Sun cream" >>"$MEDIA/notes.txt"
+  xdotool windowactivate --sync "$main" 2>/dev/null
+  keys alt+m "$U_MEDIA"
+  if id=$(expectwin "$T_UPDATE"); then
+    keys ctrl+a
+    typed "$MEDIA"
+    shot update_media
+    keys "$U_RUN"
+    if id=$(expectwin "$T_RESULT" 30); then
+      shot update_result "$id"
+      keys alt+e
+      if expectwin "$T_EXPORT" 10 >/dev/null; then
+        keys ctrl+a
+        typed "$WORK/changes.txt"
+        keys Return
+        sleep 0.5
+      fi
+      for line in "+ Photos/lighthouse.jpg" "- Photos/sunset.jpg" "~ notes.txt"; do
+        grep -qxF -e "$line" "$WORK/changes.txt" 2>/dev/null ||
+          fail "the update's list lacks \"$line\""
+      done
+      keys Escape
+    fi
+    gonewin "$T_UPDATE" || { fail "the update dialog stayed open"; keys Escape; }
+  fi
+
+  # The explorer's size map: the tool button right of the view styles.
+  xdotool windowactivate --sync "$main" 2>/dev/null
+  keys F12
+  if explorer=$(expectwin "$T_EXPLORER"); then
+    click "$explorer" "$MAP_X" 20
+    sleep 0.5
+    shot size_map "$explorer"
+    keys Escape
+    gonewin "$T_EXPLORER" || fail "Escape did not close the explorer"
+  fi
+
+  # The search window's Advanced page: every file of 35 KB or more.
+  xdotool windowactivate --sync "$main" 2>/dev/null
+  keys F3
+  if search=$(expectwin "$T_SEARCH" 20); then
+    click "$search" "$ADVANCED_X" 80
+    click "$search" 240 113  # the smallest size
+    keys ctrl+a
+    typed "35K"
+    keys Return
+    sleep 1
+    shot search_advanced "$search"
+    keys ctrl+e  # from the size box: Export, not the box's end of line
+    if expectwin "$T_EXPORT" 10 >/dev/null; then
+      keys ctrl+a
+      typed "$WORK/big"
+      keys Return
+      sleep 0.5
+    fi
+    big=$(tail -n +2 "$WORK/big.csv" 2>/dev/null | cut -d, -f1 | tr -d '\r' | sort | tr '\n' ' ')
+    [ "$big" = "Photos lighthouse.jpg " ] || fail "the search for 35 KB or more found: $big"
+    keys Escape
+    gonewin "$T_SEARCH" || fail "Escape did not close the search window"
+  fi
+}
+MAP_X=409 ADVANCED_X=112
+
+if [ "$PART" = new ]; then
+  newer_windows
+  stop "$main"
+  finish
+fi
+
 # ---- explore into the ZIP ----------------------------------------------------
 keys F12
 if explorer=$(expectwin "$T_EXPLORER"); then
@@ -270,6 +400,8 @@ if search=$(expectwin "$T_SEARCH" 20); then
   gonewin "$T_SEARCH" || fail "Escape did not close the search window"
 fi
 
+newer_windows
+
 # ---- the next language ---------------------------------------------------------
 xdotool windowactivate --sync "$main" 2>/dev/null
 keys "$TOOLS"  # the Tools menu; its first entry is the language
@@ -301,11 +433,4 @@ main=$(expectwin "^Dorv ") && {
   stop "$main"
 }
 
-echo "journey: $step screenshots in $SHOTS"
-failures=$(cat "$WORK/failures" 2>/dev/null | wc -l)
-if [ "$failures" -gt 0 ]; then
-  echo "journey: $failures failure(s)"
-  cat "$WORK/dorv.log"
-  exit 1
-fi
-echo "journey: passed"
+finish

@@ -254,6 +254,64 @@ class TestMainWindow : public QObject {
     QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Music\\B"));
   }
 
+  // Names in natural order, accents beside their plain letter: the tree at
+  // once, the media list once a column title is clicked (before that, the
+  // order the medias were added). The selected media stays selected.
+  void namesSortInNaturalOrder() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    for (const char* name : {"Disc 10", "Zebra", "\u00e9mile", "Disc 2", "Emile"})
+      WriteCatalog(f.Data(std::string("Catalogs/") + name), {Media("Disc", 10)});
+    WriteCatalog(f.Data("Catalogs/Mixed"),
+                 {Media("Disc 10", 30), Media("\u00e9mile", 10), Media("Disc 2", 40),
+                  Media("Zebra", 20), Media("Emile", 50)});
+    TFormMain& form = f.Start();
+    QAbstractItemModelTester tester(form.MediaList,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTreeWidgetItem* root = f.Item("Catalogs");
+    QVERIFY(root != nullptr);
+    QStringList tree;
+    for (int i = 0; i < root->childCount(); ++i) tree << root->child(i)->text(0);
+    QCOMPARE(tree.mid(0, 2), (QStringList{"Disc 2", "Disc 10"}));
+    QCOMPARE(tree.indexOf(QStringLiteral("Zebra")), 5);
+    QVERIFY(std::abs(tree.indexOf(QString::fromUtf8("\u00e9mile")) - tree.indexOf("Emile")) == 1);
+
+    f.Select("Catalogs\\Mixed");
+    auto names = [&] {
+      QStringList shown;
+      for (int r = 0; r < form.MediaList->rowCount(); ++r)
+        shown << form.MediaList->index(r, 0).data().toString();
+      return shown;
+    };
+    QCOMPARE(names(),
+             (QStringList{"Disc 10", QString::fromUtf8("\u00e9mile"), "Disc 2", "Zebra", "Emile"}));
+    f.SelectRow(2);  // Disc 2
+    QHeaderView* header = form.lvMedias->horizontalHeader();
+    auto clickTitle = [&](int section) {
+      QTest::mouseClick(
+          header->viewport(), Qt::LeftButton, {},
+          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                 header->height() / 2));
+    };
+    clickTitle(0);
+    QStringList ascending = names();
+    QCOMPARE(ascending.mid(0, 2), (QStringList{"Disc 2", "Disc 10"}));
+    QCOMPARE(ascending.last(), QStringLiteral("Zebra"));
+    QCOMPARE(form.SelectedMedia(false)->Name, std::string("Disc 2"));
+    QCOMPARE(form.lvMedias->selectionModel()->selectedRows().first().row(), 0);
+    clickTitle(0);
+    QStringList descending = names();
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(descending, ascending);
+    clickTitle(2);  // sizes by their byte count
+    QCOMPARE(names(),
+             (QStringList{QString::fromUtf8("\u00e9mile"), "Zebra", "Disc 10", "Disc 2", "Emile"}));
+    // The sort stays when another catalog is shown.
+    f.Select("Catalogs\\Zebra");
+    f.Select("Catalogs\\Mixed");
+    QCOMPARE(names().first(), QString::fromUtf8("\u00e9mile"));
+  }
+
   void deletingTheOnlyMedia() {
     TMainWindowFixture f;
     f.WriteLanguageSetting(1033);

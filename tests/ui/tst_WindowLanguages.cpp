@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "MainWindowFixture.h"
 #include "common/MediaLocatorQt.h"
 #include "common/kxImagesQt.h"
+#include "explorer/FolderListModelQt.h"
 #include "explorer/frmMediaViewer.h"
 #include "forms/frmMediaProperties.h"
 #include "forms/frmProperties.h"
@@ -156,6 +158,8 @@ struct TEnv {
   void SetLanguage(int id) {
     f.languages_->SetCurrentID(id);
     QCOMPARE(f.languages_->CurrentID(), id);
+    // As the main window does after the language dialog.
+    f.messages_.Load(f.languages_->Constants());
   }
 };
 
@@ -248,7 +252,13 @@ class TestWindowLanguages : public QObject {
     };
     const TOpen duplicates = [](TEnv& env, int id) {
       TFormDuplicates w(env.Search());
+      w.SetNode(*env.media->Catalog);
       ExpectTranslated(w, QStringLiteral("TFormDuplicates"), id);
+      // The totals of a search, too.
+      w.show();
+      QTest::mouseClick(w.BtnFind, Qt::LeftButton);
+      QCOMPARE(w.lblTotals->text().section(QLatin1Char(','), 0, 0),
+               id == 1031 ? QStringLiteral("0 Gruppen") : QStringLiteral("0 grupos"));
     };
     const TOpen mainWindow = [](TEnv& env, int id) {
       ExpectTranslated(env.f.Form(), QStringLiteral("TFormMain"), id);
@@ -298,6 +308,36 @@ class TestWindowLanguages : public QObject {
     env.SetLanguage(1033);
     QCOMPARE(search.windowTitle(), QStringLiteral("Search Matches"));
     QVERIFY(explorer.windowTitle().startsWith(QStringLiteral("Media Explorer - CD1")));
+  }
+
+  // The explorer names file types in the chosen language (shared-mime-info's
+  // translations), also with pictures and names read before the switch.
+  void fileTypesAreNamedInTheChosenLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("textType");
+    QTest::newRow("German") << 1031 << QStringLiteral("Einfaches Textdokument");
+    QTest::newRow("Portuguese") << 1046 << QStringLiteral("Documento de Texto");
+    QTest::newRow("English") << 1033 << QStringLiteral("plain text document");
+  }
+  void fileTypesAreNamedInTheChosenLanguage() {
+    QFETCH(int, language);
+    QFETCH(QString, textType);
+    TEnv env;
+    QString before;
+    int icon = -1;
+    env.fileImages.FileTypeInfo("notes.txt", false, before, icon);
+    env.SetLanguage(language);
+    TFormMediaViewer explorer(env.Explorer());
+    explorer.PrepareMedia(*env.media, {});
+    explorer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&explorer));
+    QAbstractItemModel* list = explorer.lvDetails->model();
+    QCOMPARE(list->index(1, mlcName).data().toString(), QStringLiteral("a.txt"));
+    QCOMPARE(list->index(1, mlcType).data().toString(), textType);
+    env.SetLanguage(1033);
+    QString after;
+    env.fileImages.FileTypeInfo("notes.txt", false, after, icon);
+    QCOMPARE(after, before);
   }
 
   // Qt's own texts (the standard buttons) follow the language too.

@@ -99,6 +99,8 @@
   X(SKindArchive, "Archives")                                                         \
   X(SKindOther, "Other Files")                                                        \
   X(SKindFolder, "Folders")                                                           \
+  X(SDuplicateTotals, "%0:s groups, %1:s files, %2:s reclaimable")                    \
+  X(SNoSizeText, "\"%0:s\" is no size: bytes, or with K, M or G (1.5M, 700K).")       \
   X(SMatchesPattern, "Matches Pattern")                                               \
   X(SInstantFound, "%0:s found")                                                      \
   X(SInstantFirst, "The first %0:s shown: Enter searches for all")                    \

@@ -372,10 +372,11 @@ void TFormAddMedia::FitTexts() {
   widen(lblSubType, cboSubTypes->x() - 4);
   widen(chkPlugins,
         lblPluginWarning->isVisible() ? lblPluginWarning->x() - 4 : btnPlugins->x() - 4);
-  // The add button gives up room on its left (its text is cut to fit anyway).
+  // The add button gives up room on its left (its text is cut to fit anyway,
+  // the whole drive is its tool tip): the check boxes' texts come first.
   const int addRight = cmdAdd->x() + cmdAdd->width();
   const QString addPrefix = Msg(msg::SAddFromDrive).remove(QLatin1Char('&'));
-  const int addMin = std::max(160, cmdAdd->fontMetrics().horizontalAdvance(addPrefix) + 90);
+  const int addMin = std::max(160, cmdAdd->fontMetrics().horizontalAdvance(addPrefix) + 48);
   widen(chkDirsOnly, addRight - addMin);
   widen(CheckBox1, addRight - addMin);
   const int addLeft = std::max(

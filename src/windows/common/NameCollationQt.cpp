@@ -16,21 +16,21 @@ namespace {
 constexpr size_t kKeysPerThread = 50000;
 constexpr unsigned kMaxThreads = 8;
 
-QCollator NameCollator(const QLocale& locale) {
+}  // namespace
+
+QCollator NameCollator() {
+  // The C locale has no collation of its own (nor numeric order): the
+  // common rules of English stand in for it.
+  const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
   QCollator collator(locale);
   collator.setNumericMode(true);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   return collator;
 }
 
-}  // namespace
-
 TTextRanking CollatedNameRanking() {
   return [](const std::vector<std::string_view>& keys, std::vector<uint32_t>& ranks) {
-    // The C locale has no collation of its own (nor numeric order): the
-    // common rules of English stand in for it.
-    const QLocale locale =
-        QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    const QLocale locale = NameCollator().locale();
     // A million names take seconds to collate: each thread makes the sort
     // keys of one slice with a collator of its own (one may not be shared)
     // and orders its slice; the slices are then merged.
@@ -48,7 +48,8 @@ TTextRanking CollatedNameRanking() {
       return sortKeys[a]->compare(*sortKeys[b]) < 0;
     };
     const auto slice = [&](unsigned t) {
-      const QCollator own = NameCollator(locale);
+      QCollator own = NameCollator();
+      own.setLocale(locale);  // the same for every slice, whatever happens meanwhile
       std::vector<QCollatorSortKey>& mine = slices[t];
       mine.reserve(bounds[t + 1] - bounds[t]);
       for (size_t i = bounds[t]; i < bounds[t + 1]; ++i) {

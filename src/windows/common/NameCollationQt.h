@@ -3,9 +3,14 @@
 // ignored; the catalog's bytes are read by the one rule for names (TextQt.h).
 #pragma once
 
+#include <QCollator>
+
 #include "search/MoxTable.h"
 
 namespace dorv {
+
+// The collator of that rule, in the locale as it is now.
+QCollator NameCollator();
 
 // The ranking a name column of a result or listing table sorts by
 // (TMoxField::Ranking). Each call takes the locale as it is then.

@@ -1,6 +1,7 @@
 #include "common/kxImagesQt.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QStorageInfo>
 
 #include "common/FormImages.h"
@@ -113,8 +114,7 @@ TkxImages::TkxImages() {
       ThemeOrBundled(QStringLiteral("folder"), QString(), Bundle(QStringLiteral("type_folder")));
   openFolder_ = ThemeOrBundled(QStringLiteral("folder-open"), QString(),
                                Bundle(QStringLiteral("type_folder_open")));
-  folderTypeName_ = mimes_.mimeTypeForName(QStringLiteral("inode/directory")).comment();
-  if (folderTypeName_.isEmpty()) folderTypeName_ = QStringLiteral("Folder");
+  FollowLocale();
 
   QString name;
   int index = 0;
@@ -130,6 +130,25 @@ TkxImages::TkxImages() {
       info.TypeName =
           QString::fromStdString(UpperCaseAscii(ext.substr(1))) + QStringLiteral(" File");
     cache_[FileTypeIndex(ext)] = info;
+  }
+}
+
+void TkxImages::FollowLocale() {
+  // QMimeType::comment() speaks the language of QLocale's default, which the
+  // language switch sets; the names kept since the start are read again in
+  // the new language.
+  const QString locale = QLocale().name();
+  if (locale == namesLocale_) return;
+  namesLocale_ = locale;
+  folderTypeName_ = mimes_.mimeTypeForName(QStringLiteral("inode/directory")).comment();
+  if (folderTypeName_.isEmpty()) folderTypeName_ = QStringLiteral("Folder");
+  if (cache_[1].SmallIcon < 0) return;  // still being filled
+  cache_[1].TypeName = folderTypeName_;
+  for (std::string_view ext : kFillFrom) {
+    const QString name =
+        QStringLiteral("file") + QString::fromLatin1(ext.data(), static_cast<int>(ext.size()));
+    const QMimeType mime = mimes_.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    if (mime.isValid() && !mime.isDefault()) cache_[FileTypeIndex(ext)].TypeName = mime.comment();
   }
 }
 
@@ -171,6 +190,7 @@ int TkxImages::IconForMime(const QMimeType& mime) {
 
 void TkxImages::ShellFileInfo(const QString& path, TShellFileKind kind, bool /*large*/,
                               bool askRealFile, QString& typeName, int& iconIndex) {
+  FollowLocale();
   switch (kind) {
     case sfkOpenFolder:
       typeName = folderTypeName_;
@@ -213,6 +233,7 @@ QIcon TkxImages::ShellFileIcon(const QString& path, TShellFileKind kind, bool la
 
 void TkxImages::FileTypeInfo(const std::string& fileName, bool large, QString& typeName,
                              int& iconIndex) {
+  FollowLocale();
   const int slot = FileTypeIndex(fileName);
   if (slot > 0) {
     const TFileInfo& info = cache_[slot];

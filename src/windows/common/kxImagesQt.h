@@ -80,6 +80,9 @@ class TkxImages {
   // The icon itself (owned by the caller, as every QIcon).
   QIcon ShellFileIcon(const QString& path, TShellFileKind kind, bool large, bool askRealFile);
 
+  // Type names are in the language of QLocale's default as it is at the
+  // call (shared-mime-info's translations).
+  //
   // Type name and icon index of a catalogued name; an empty name is a folder.
   // A name without an extension is a plain file ("File", the generic file
   // icon); an extension nobody knows gives "XYZ File" and the generic icon.
@@ -100,6 +103,8 @@ class TkxImages {
   static QString PlainFileTypeName() { return QStringLiteral("File"); }
 
  private:
+  // Reads the kept type names again when QLocale's default changed since.
+  void FollowLocale();
   int IconForMime(const QMimeType& mime);
   // Index of a bundled picture (":/dorv/png/<name>_16.png" and _32), registered once.
   int Bundle(const QString& name);
@@ -116,6 +121,7 @@ class TkxImages {
   int drive_ = -1;
   int folderImageIndex_ = 0;
   QString folderTypeName_;
+  QString namesLocale_;  // the locale the kept type names are in
 };
 
 }  // namespace dorv

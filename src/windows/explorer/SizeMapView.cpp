@@ -119,6 +119,21 @@ void TSizeMapView::paintEvent(QPaintEvent*) {
       painter.fillRect(box.adjusted(0, 0, -1, -1), color);
     }
   }
+  // Files deeper down are named in the middle of their box, where it is
+  // roomy enough to keep clear of their folder's name at its top.
+  for (size_t i = size_t(map_.TopCount()); i < entries.size(); ++i) {
+    const TkxSizeMapEntry& e = entries[i];
+    if (e.IsFolder && e.ChildCount > 0) continue;
+    const QRect box = Pixels(rects[i]);
+    if (box.width() <= 40 || box.height() <= 3 * metrics.height()) continue;
+    const QString name =
+        metrics.elidedText(FromCatalogText(e.Name), Qt::ElideRight, box.width() - 12);
+    QRect strip(0, 0, metrics.horizontalAdvance(name) + 6, metrics.height() + 2);
+    strip.moveCenter(box.center());
+    painter.fillRect(strip, QColor(0, 0, 0, 70));
+    painter.setPen(Qt::white);
+    painter.drawText(strip, Qt::AlignCenter, name);
+  }
   // The names of the folder's own entries, over their children, where they
   // fit.
   for (int i = 0; i < map_.TopCount(); ++i) {

@@ -2,7 +2,11 @@
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
+#include "common/NameCollationQt.h"
 #include "common/TextQt.h"
 #include "kxEngine/kxCatalogs.h"
 
@@ -23,7 +27,19 @@ QTreeWidgetItem* MakeItem(TkxCatalog& node, const QList<QIcon>& images) {
 }
 
 void AddChildren(TkxCatalog& folder, QTreeWidgetItem& parent, const QList<QIcon>& images) {
-  for (int i = 0; i < folder.GetItemsCount(); ++i) {
+  // The names as the other lists of the windows order them; equal names keep
+  // the folder's order (a folder before the catalog of its name).
+  const int count = folder.GetItemsCount();
+  const QCollator collator = NameCollator();
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(size_t(count));
+  for (int i = 0; i < count; ++i)
+    keys.push_back(collator.sortKey(FromCatalogText(folder.GetItems(i)->Name())));
+  std::vector<int> order(static_cast<size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+  for (int i : order) {
     TkxCatalog* child = folder.GetItems(i);
     QTreeWidgetItem* item = MakeItem(*child, images);
     parent.addChild(item);

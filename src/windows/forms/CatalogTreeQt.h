@@ -11,10 +11,10 @@ namespace dorv {
 class TkxCatalog;
 class TkxCatFolder;
 
-// Empties the view and shows root and every node below it, children in their
-// order, each with its name and its picture (GetImageIndex into the view's
-// image list, given as icons). Sets every node's TreeNode to its item.
-// Redrawing is suspended meanwhile and resumed also when a step fails.
+// Empties the view and shows root and every node below it, children in the
+// windows' name order (NameCollationQt.h: "Disc 2" before "Disc 10"), each with its name and its
+// picture (GetImageIndex into the view's image list, given as icons). Sets every node's TreeNode to
+// its item. Redrawing is suspended meanwhile and resumed also when a step fails.
 void BuildCatalogTree(TkxCatFolder& root, QTreeWidget& tree, const QList<QIcon>& images);
 
 // The node an item shows; null for a null item.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "common/LocaleNumbersQt.h"
 #include "kxEngine/kxFields.h"
 
 namespace dorv {
@@ -61,10 +62,9 @@ void TKindBreakdownPage::ShowBreakdown(const TkxKindBreakdown& counts) {
     total = c.Bytes > INT64_MAX - total ? INT64_MAX : total + c.Bytes;
   for (int k = 0; k < kFileKindCount; ++k) {
     const TkxKindCount& c = counts[size_t(k)];
-    Files[k]->setText(QString::fromStdString(GroupThousands(std::to_string(c.Files))));
-    Bytes[k]->setText(QString::fromStdString(FormatByteSize(c.Bytes)));
-    Bytes[k]->setToolTip(QString::fromStdString(GroupThousands(std::to_string(c.Bytes))) +
-                         QStringLiteral(" Bytes"));
+    Files[k]->setText(GroupedNumber(c.Files));
+    Bytes[k]->setText(ByteSizeText(c.Bytes));
+    Bytes[k]->setToolTip(GroupedNumber(c.Bytes) + QStringLiteral(" Bytes"));
     Shares[k]->setValue(total > 0 ? int(static_cast<__int128>(c.Bytes) * 1000 / total) : 0);
   }
 }

@@ -1,6 +1,11 @@
 #include "forms/MediaListModelQt.h"
 
+#include <QCollator>
+#include <algorithm>
+#include <numeric>
+
 #include "common/LocaleNumbersQt.h"
+#include "common/NameCollationQt.h"
 #include "common/TextQt.h"
 #include "controls/ImageList.h"
 #include "kxEngine/kxCatalogs.h"
@@ -18,13 +23,79 @@ void TMediaListModel::SetNode(TkxCatalog* node, int count) {
   node_ = node;
   isFolder_ = dynamic_cast<TkxCatFolder*>(node) != nullptr;
   count_ = node ? std::max(count, 0) : 0;
+  BuildOrder();
   endResetModel();
 }
 
+int TMediaListModel::MediaIndexOfRow(int row) const {
+  if (row < 0 || row >= count_) return -1;
+  return order_.empty() ? row : order_[size_t(row)];
+}
+
+int TMediaListModel::RowOfMediaIndex(int index) const {
+  if (index < 0 || index >= count_) return -1;
+  if (order_.empty()) return index;
+  return int(std::find(order_.begin(), order_.end(), index) - order_.begin());
+}
+
+void TMediaListModel::sort(int column, Qt::SortOrder order) {
+  if (column >= kColumnCount) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<int> indexes;
+  indexes.reserve(size_t(before.size()));
+  for (const QModelIndex& i : before) indexes.push_back(MediaIndexOfRow(i.row()));
+  sortColumn_ = column;
+  sortOrder_ = order;
+  BuildOrder();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (int k = 0; k < before.size(); ++k)
+    after.append(index(RowOfMediaIndex(indexes[size_t(k)]), before[k].column()));
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TMediaListModel::BuildOrder() {
+  order_.clear();
+  if (sortColumn_ < 0 || count_ == 0) return;
+  // While order_ is empty, row i is media i.
+  std::vector<int> order(static_cast<size_t>(count_));
+  std::iota(order.begin(), order.end(), 0);
+  // Ties keep the node's order, whichever way the column runs.
+  auto sortBy = [&](auto less) {
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return sortOrder_ == Qt::AscendingOrder ? less(a, b) : less(b, a);
+    });
+  };
+  if (sortColumn_ == 2) {
+    std::vector<int64_t> sizes(size_t(count_), -1);
+    for (int i = 0; i < count_; ++i)
+      if (TkxMedia* media = MediaAt(i)) sizes[size_t(i)] = media->Size;
+    sortBy([&](int a, int b) { return sizes[size_t(a)] < sizes[size_t(b)]; });
+  } else {
+    const QCollator collator = NameCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(count_));
+    for (int i = 0; i < count_; ++i) {
+      QString text;
+      if (TkxMedia* media = MediaAt(i)) {
+        if (sortColumn_ == 0) text = Caption(i);
+        if (sortColumn_ == 1) text = FromCatalogText(media->GetMediaTypeName());
+        if (sortColumn_ == 3) text = FromCatalogText(media->Comments);
+      }
+      keys.push_back(collator.sortKey(text));
+    }
+    sortBy([&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+  }
+  order_ = std::move(order);
+}
+
 TkxMedia* TMediaListModel::MediaAt(int row) const {
-  if (!node_ || row < 0 || row >= count_) return nullptr;
+  const int index = MediaIndexOfRow(row);
+  if (!node_ || index < 0) return nullptr;
   try {
-    return node_->GetMedia(row);
+    return node_->GetMedia(index);
   } catch (const std::exception&) {
     // A table that went missing or cannot be read since the list was filled
     // shows an empty row; the next command that needs the media reports it.

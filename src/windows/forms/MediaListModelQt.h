@@ -5,10 +5,16 @@
 //
 // Columns: 0 media name (for a folder "Catalog - Media"), 1 media type name,
 // 2 size text, 3 comments. The row's picture is its media type's.
+//
+// Rows come in the node's media order until the list is sorted by a column
+// (texts in the windows' name order, NameCollationQt.h, so "Disc 2" comes
+// before "Disc 10"; sizes by their byte count); that sort is kept for the
+// next node shown. A row's media index in the node is MediaIndexOfRow.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <vector>
 
 namespace dorv {
 
@@ -34,6 +40,10 @@ class TMediaListModel : public QAbstractTableModel {
   TkxMedia* MediaAt(int row) const;
   // The row's caption as the first column shows it.
   QString Caption(int row) const;
+  // The node's media index shown in a row, and the row showing a media
+  // index; -1 outside the list.
+  int MediaIndexOfRow(int row) const;
+  int RowOfMediaIndex(int index) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,13 +52,21 @@ class TMediaListModel : public QAbstractTableModel {
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                      int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // A column of -1 goes back to the node's media order. Reads every media.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
  private:
+  // The media index of each row after sorting by sortColumn_.
+  void BuildOrder();
+
   const TImageList& images_;
   TkxCatalog* node_ = nullptr;
   bool isFolder_ = false;
   int count_ = 0;
   QStringList headers_;
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  std::vector<int> order_;  // row -> media index; empty while unsorted
 };
 
 }  // namespace dorv

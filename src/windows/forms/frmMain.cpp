@@ -273,6 +273,10 @@ void TFormMain::BuildUi() {
   lvMedias->verticalHeader()->setDefaultSectionSize(28);
   lvMedias->horizontalHeader()->setStretchLastSection(true);
   lvMedias->horizontalHeader()->setMinimumSectionSize(55);
+  // The medias come in the order they were added until a column title is
+  // clicked.
+  lvMedias->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  lvMedias->setSortingEnabled(true);
   lvMedias->setColumnWidth(0, 120);
   lvMedias->setColumnWidth(1, 100);
   lvMedias->setColumnWidth(2, 70);
@@ -753,10 +757,12 @@ void TFormMain::AddMediatoDataBase1Click() {
   RefreshMediaList();
   const int rows = MediaList->rowCount();
   if (rows > 0) {
+    // The newest media is the last one added, wherever a sort shows it.
+    const int row = MediaList->RowOfMediaIndex(rows - 1);
     lvMedias->clearSelection();
-    const QModelIndex last = MediaList->index(rows - 1, 0);
+    const QModelIndex last = MediaList->index(row, 0);
     lvMedias->setCurrentIndex(last);
-    lvMedias->selectRow(rows - 1);
+    lvMedias->selectRow(row);
     lvMedias->scrollTo(last);
   }
 }
@@ -893,9 +899,10 @@ void TFormMain::FastSearch() {
   for (int i = 0; i < count; ++i) {
     TkxMedia* media = node->GetMedia(i);
     if (media && ContainsAllWords(media->Comments, words)) {
-      const QModelIndex at = MediaList->index(i, 0);
+      const int row = MediaList->RowOfMediaIndex(i);
+      const QModelIndex at = MediaList->index(row, 0);
       lvMedias->setCurrentIndex(at);
-      lvMedias->selectRow(i);
+      lvMedias->selectRow(row);
       lvMedias->scrollTo(at);
       lvMedias->setFocus();
       return;

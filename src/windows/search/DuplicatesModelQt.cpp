@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "kxEngine/kxCatalogLines.h"
 #include "kxEngine/kxFields.h"
@@ -54,7 +55,7 @@ QString TDuplicatesModel::Text(int row, int column) const {
     case cName:
       return FromCatalogText(f.Name);
     case cSize:
-      return QString::fromStdString(FormatByteSize(g.Size));
+      return ByteSizeText(g.Size);
     case cMedia:
       return FromCatalogText(f.Media);
     case cPath:
@@ -62,7 +63,7 @@ QString TDuplicatesModel::Text(int row, int column) const {
     case cCatalog:
       return FromCatalogText(f.Catalog);
     case cReclaimable:
-      return QString::fromStdString(FormatByteSize(g.Reclaimable));
+      return ByteSizeText(g.Reclaimable);
     default:
       return {};
   }

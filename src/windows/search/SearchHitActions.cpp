@@ -82,24 +82,26 @@ void OpenSearchHit(const TSearchWindowContext& context, IMediaLocator& locator, 
   }
 }
 
-std::string ExportTableText(const QAbstractItemModel& model, const QList<int>& columns, bool tsv,
-                            const std::function<QString(int row, int column)>& cell) {
-  auto field = [tsv](QString text) {
-    if (tsv) {
-      for (QChar& c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-          c = QLatin1Char(' ');
-        }
+QString ExportField(QString text, bool tsv) {
+  if (tsv) {
+    for (QChar& c : text) {
+      if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+        c = QLatin1Char(' ');
       }
-      return text;
-    }
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
-      text.replace(QLatin1String("\""), QLatin1String("\"\""));
-      return QLatin1Char('"') + text + QLatin1Char('"');
     }
     return text;
-  };
+  }
+  if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+      text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+    text.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+  }
+  return text;
+}
+
+std::string ExportTableText(const QAbstractItemModel& model, const QList<int>& columns, bool tsv,
+                            const std::function<QString(int row, int column)>& cell) {
+  auto field = [tsv](const QString& text) { return ExportField(text, tsv); };
   const QString separator = tsv ? QStringLiteral("\t") : QStringLiteral(",");
   const char* eol = tsv ? "\n" : "\r\n";
   std::string out;
@@ -119,15 +121,22 @@ std::string ExportTableText(const QAbstractItemModel& model, const QList<int>& c
   return out;
 }
 
-void ExportTable(const TSearchWindowContext& context, QWidget* parent, const QString& caption,
-                 const QAbstractItemModel& model, const QList<int>& columns,
-                 const std::function<QString(int row, int column)>& cell) {
+QString AskExportPath(const TSearchWindowContext& context, QWidget* parent, const QString& caption,
+                      bool& tsv) {
   const QString path = context.Dialogs.SaveFileName(
       parent, caption, QString(),
       QStringLiteral("CSV files (*.csv);;Tab-separated text (*.tsv *.txt)"));
-  if (path.isEmpty()) return;
   const QString suffix = QFileInfo(path).suffix().toLower();
-  const bool tsv = suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
+  tsv = suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
+  return path;
+}
+
+void ExportTable(const TSearchWindowContext& context, QWidget* parent, const QString& caption,
+                 const QAbstractItemModel& model, const QList<int>& columns,
+                 const std::function<QString(int row, int column)>& cell) {
+  bool tsv = false;
+  const QString path = AskExportPath(context, parent, caption, tsv);
+  if (path.isEmpty()) return;
   try {
     WriteFileAtomically(QFile::encodeName(path).toStdString(),
                         ExportTableText(model, columns, tsv, cell));

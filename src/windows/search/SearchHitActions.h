@@ -44,12 +44,22 @@ void OpenSearchHit(const TSearchWindowContext& context, IMediaLocator& locator, 
                    const QString& title, TkxCatalog& catalog, TkxMedia& media,
                    const TSearchHit& hit);
 
+// One field of a CSV file (RFC 4180: quoted, with its quotes doubled, when
+// it holds a comma, a quote or a line break) or of tab-separated text, which
+// has no quoting (tabs and line breaks become blanks).
+QString ExportField(QString text, bool tsv);
+
 // The rows of model as CSV (RFC 4180: CR LF, fields with a comma, quote or
 // line break quoted) or tab-separated text (LF; tabs and line breaks in a
 // field become blanks): a header of the columns' titles, then cell(row,
 // column) of every row.
 std::string ExportTableText(const QAbstractItemModel& model, const QList<int>& columns, bool tsv,
                             const std::function<QString(int row, int column)>& cell);
+
+// Asks for the file to export to; empty when the user gave none. tsv tells
+// whether its extension (".tsv", ".txt") asks for tab-separated text.
+QString AskExportPath(const TSearchWindowContext& context, QWidget* parent, const QString& caption,
+                      bool& tsv);
 
 // Asks for a file name (".csv", or ".tsv"/".txt" for tab-separated text) and
 // writes ExportTableText there in one piece; errors reach the error box.

@@ -13,16 +13,19 @@
 #include <QVBoxLayout>
 
 #include "common/DialogsQt.h"
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "forms/frmProperties.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxFields.h"
 #include "program/kxProgram.h"
 #include "search/DuplicatesModelQt.h"
+#include "search/ResultsTableQt.h"
 #include "search/SearchHitActions.h"
 #include "search/kxSearchCommand.h"
 #include "search/kxSizeText.h"
 #include "settings/LanguageQt.h"
+#include "settings/kxMessages.h"
 
 namespace dorv {
 
@@ -41,15 +44,7 @@ TFormDuplicates::TFormDuplicates(const TSearchWindowContext& context, QWidget* p
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       context_(context) {
   setObjectName(QStringLiteral("FormDuplicates"));
-  if (context_.MediaLocator != nullptr) {
-    locator_ = context_.MediaLocator;
-  } else {
-    auto locator = std::make_unique<TInsertMediaLocator>(
-        context_.Dialogs, context_.FormImages, context_.Program.MediaBase(), context_.VolumeRoot);
-    locator->Languages = context_.Languages;
-    ownLocator_ = std::move(locator);
-    locator_ = ownLocator_.get();
-  }
+  locator_ = ContextMediaLocator(context_, ownLocator_);
   OnExplore = [this](TkxMedia& media, const std::string& folder) {
     ExploreMediaFolder(context_, this, media, folder);
   };
@@ -82,16 +77,8 @@ TFormDuplicates::TFormDuplicates(const TSearchWindowContext& context, QWidget* p
   model_ = new TDuplicatesModel(this);
   lvDuplicates = Named(new QTableView(this), "lvDuplicates");
   lvDuplicates->setModel(model_);
-  lvDuplicates->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvDuplicates->setSelectionMode(QAbstractItemView::SingleSelection);
-  lvDuplicates->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvDuplicates->verticalHeader()->hide();
-  lvDuplicates->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-  lvDuplicates->horizontalHeader()->setSectionsClickable(true);
-  lvDuplicates->horizontalHeader()->setStretchLastSection(true);
   lvDuplicates->setSortingEnabled(true);
-  lvDuplicates->horizontalHeader()->setSortIndicatorShown(false);
-  lvDuplicates->setWordWrap(false);
+  SetUpResultsTable(*lvDuplicates, QAbstractItemView::SingleSelection);
   layout->addWidget(lvDuplicates, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -116,7 +103,6 @@ TFormDuplicates::TFormDuplicates(const TSearchWindowContext& context, QWidget* p
   connect(lvDuplicates, &QTableView::doubleClicked, this,
           [this](const QModelIndex&) { OpenSelected(); });
   RetranslateUi();
-  ShowTotals();
   if (context_.Languages)
     context_.Languages->Register(this, QStringLiteral("TFormDuplicates"),
                                  [this] { RetranslateUi(); });
@@ -137,6 +123,7 @@ void TFormDuplicates::RetranslateUi() {
   BtnOpen->setText(QStringLiteral("&Open..."));
   BtnExport->setText(QStringLiteral("E&xport..."));
   BtnClose->setText(QStringLiteral("&Close"));
+  ShowTotals();
 }
 
 int TFormDuplicates::OpenDuplicates(const TSearchWindowContext& context, TkxCatalog& node,
@@ -155,10 +142,10 @@ void TFormDuplicates::FindClick() {
   if (node_ == nullptr) return;
   const auto minSize = ParseSizeWithSuffix(edMinSize->text().toStdString());
   if (!minSize) {
-    context_.Dialogs.Error(this, windowTitle(),
-                           QStringLiteral("\"%1\" is no size: write bytes, or a number with K, "
-                                          "M or G (1.5M, 700K).")
-                               .arg(edMinSize->text()));
+    context_.Dialogs.Error(
+        this, windowTitle(),
+        QString::fromStdString(FormatMessageText(context_.Messages.Text(msg::SNoSizeText),
+                                                 {edMinSize->text().toStdString()})));
     edMinSize->setFocus();
     return;
   }
@@ -189,10 +176,11 @@ void TFormDuplicates::ShowTotals() {
     return;
   }
   const TDuplicateReport& r = model_->Report();
-  lblTotals->setText(QStringLiteral("%1 groups, %2 files, %3 reclaimable")
-                         .arg(GroupedText(int64_t(r.Groups.size())))
-                         .arg(GroupedText(int64_t(r.Lines.size())))
-                         .arg(QString::fromStdString(FormatByteSize(r.Reclaimable))));
+  lblTotals->setText(QString::fromStdString(
+      FormatMessageText(context_.Messages.Text(msg::SDuplicateTotals),
+                        {GroupedNumber(int64_t(r.Groups.size())).toStdString(),
+                         GroupedNumber(int64_t(r.Lines.size())).toStdString(),
+                         ByteSizeText(r.Reclaimable).toStdString()})));
 }
 
 int TFormDuplicates::CurrentRow() const {
@@ -222,11 +210,8 @@ void TFormDuplicates::OpenSelected() {
 }
 
 void TFormDuplicates::ExportResults() {
-  QList<int> columns;
-  QHeaderView* header = lvDuplicates->horizontalHeader();
-  for (int visual = 0; visual < header->count(); ++visual)
-    columns.append(header->logicalIndex(visual));
-  ExportTable(context_, this, BtnExport->text().remove(QLatin1Char('&')), *model_, columns,
+  ExportTable(context_, this, BtnExport->text().remove(QLatin1Char('&')), *model_,
+              ShownColumns(*lvDuplicates->horizontalHeader()),
               [this](int r, int c) { return model_->ExportText(r, c); });
 }
 

@@ -47,6 +47,7 @@
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxNames.h"
 #include "program/kxProgram.h"
+#include "search/ResultsTableQt.h"
 #include "search/SearchHitActions.h"
 #include "search/SearchResultsModelQt.h"
 #include "search/kxCatalogSearch.h"
@@ -90,6 +91,18 @@ class TDrawnStatusPanel : public QWidget {
  public:
   explicit TDrawnStatusPanel(QWidget* parent) : QWidget(parent) {}
   QString Label, Text;
+  // Asks the status bar for the room Label and Text need.
+  void TextsChanged() {
+    updateGeometry();
+    update();
+  }
+  QSize sizeHint() const override {
+    QFont bold = font();
+    bold.setBold(true);
+    const int wanted =
+        fontMetrics().horizontalAdvance(Label) + QFontMetrics(bold).horizontalAdvance(Text) + 24;
+    return {std::max(wanted, minimumWidth()), fontMetrics().height() + 4};
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -129,15 +142,7 @@ TFormMatches::TFormMatches(const TSearchWindowContext& context, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       context_(context) {
-  if (context_.MediaLocator != nullptr) {
-    locator_ = context_.MediaLocator;
-  } else {
-    auto locator = std::make_unique<TInsertMediaLocator>(
-        context_.Dialogs, context_.FormImages, context_.Program.MediaBase(), context_.VolumeRoot);
-    locator->Languages = context_.Languages;
-    ownLocator_ = std::move(locator);
-    locator_ = ownLocator_.get();
-  }
+  locator_ = ContextMediaLocator(context_, ownLocator_);
   OnExplore = [this](TkxMedia& media, const std::string& folder) {
     ExploreSearchHit(*this, media, folder);
   };
@@ -381,19 +386,11 @@ void TFormMatches::BuildUi() {
   lvMatches = new QTableView(ViewStack);
   lvMatches->setObjectName(QStringLiteral("lvMatches"));
   lvMatches->setModel(model_);
-  lvMatches->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvMatches->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvMatches->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SetUpResultsTable(*lvMatches, QAbstractItemView::ExtendedSelection);
   lvMatches->setShowGrid(false);
-  lvMatches->setWordWrap(false);
   lvMatches->setIconSize(QSize(16, 16));
-  lvMatches->verticalHeader()->hide();
   lvMatches->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  lvMatches->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-  lvMatches->horizontalHeader()->setSectionsClickable(true);
-  lvMatches->horizontalHeader()->setSortIndicatorShown(false);
   lvMatches->horizontalHeader()->setHighlightSections(false);
-  lvMatches->horizontalHeader()->setStretchLastSection(true);
   lvMatches->setContextMenuPolicy(Qt::CustomContextMenu);
   ViewStack->addWidget(lvMatches);
   lvIcons = new QListView(ViewStack);
@@ -445,7 +442,9 @@ void TFormMatches::BuildUi() {
   StatusBar1->setSizeGripEnabled(false);
   auto* p0 = new TDrawnStatusPanel(StatusBar1);
   p0->setObjectName(QStringLiteral("StatusPanel0"));
-  p0->setFixedWidth(400);
+  // The count takes what it needs; the time, a long sentence in some
+  // languages, gets the rest.
+  p0->setMinimumWidth(200);
   StatusPanel0 = p0;
   StatusPanel1 = new QLabel(StatusBar1);
   StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
@@ -565,8 +564,12 @@ void TFormMatches::RetranslateUi() {
   model_->SetHeaders({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"),
                       QStringLiteral("In Media"), QStringLiteral("Path"),
                       QStringLiteral("Modified"), QStringLiteral("Catalog")});
-  static_cast<TDrawnStatusPanel*>(StatusPanel0)->Label = Msg(msg::STotalMatches) + ": ";
-  static_cast<TDrawnStatusPanel*>(StatusPanel2)->Label = Msg(msg::SLastElapsed) + ": ";
+  for (auto [panel, label] :
+       {std::pair{StatusPanel0, msg::STotalMatches}, std::pair{StatusPanel2, msg::SLastElapsed}}) {
+    auto* p = static_cast<TDrawnStatusPanel*>(panel);
+    p->Label = Msg(label) + ": ";
+    p->TextsChanged();
+  }
 }
 
 // ---- opening -------------------------------------------------------------------------
@@ -901,7 +904,7 @@ void TFormMatches::SetPanelText(int panel, const QString& text) {
   } else {
     auto* p = static_cast<TDrawnStatusPanel*>(panel == 0 ? StatusPanel0 : StatusPanel2);
     p->Text = text;
-    p->update();
+    p->TextsChanged();
   }
 }
 
@@ -1072,37 +1075,11 @@ void TFormMatches::WriteToText() {
 }
 
 void TFormMatches::ExportResults() {
-  QString path = context_.Dialogs.SaveFileName(
-      this, acExport->text(), QString(),
-      QStringLiteral("CSV files (*.csv);;Tab-separated text (*.tsv *.txt)"));
+  bool tsv = false;
+  const QString path = AskExportPath(context_, this, acExport->text(), tsv);
   if (path.isEmpty()) return;
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  const bool tsv = suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
-  QHeaderView* header = lvMatches->horizontalHeader();
-  QList<int> columns;
-  for (int visual = 0; visual < header->count(); ++visual) {
-    int logical = header->logicalIndex(visual);
-    if (!header->isSectionHidden(logical)) columns.append(logical);
-  }
-  // RFC 4180: CR LF line ends; a field holding a comma, a quote or a line
-  // break is quoted with its quotes doubled. Tab-separated text has no
-  // quoting, so tabs and line breaks inside a field become blanks.
-  auto field = [tsv](QString text) {
-    if (tsv) {
-      for (QChar& c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-          c = QLatin1Char(' ');
-        }
-      }
-      return text;
-    }
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
-      text.replace(QLatin1String("\""), QLatin1String("\"\""));
-      return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
-  };
+  const QList<int> columns = ShownColumns(*lvMatches->horizontalHeader());
+  auto field = [tsv](const QString& text) { return ExportField(text, tsv); };
   const QString separator = tsv ? QStringLiteral("\t") : QStringLiteral(",");
   const char* eol = tsv ? "\n" : "\r\n";
   QStringList headers;
@@ -1187,6 +1164,13 @@ void TFormMatches::OpenSelected() {
 // ---- keys and closing ------------------------------------------------------------------
 
 bool TFormMatches::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    // A line edit takes Ctrl+E as "end of line"; in the criteria boxes it
+    // is the window's Export, as everywhere else in the window.
+    const bool typed = watched == edSearch || watched == edMinSize || watched == edMaxSize;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (typed && QKeySequence(key->keyCombination()) == acExport->shortcut()) return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "common/DialogsQt.h"
+#include "common/LocaleNumbersQt.h"
 #include "common/TextQt.h"
 #include "kxEngine/kxFields.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kColumns = 5;
 
-QString Count(int64_t n) { return FromCatalogText(GroupThousands(std::to_string(n))); }
+QString Count(int64_t n) { return GroupedNumber(n); }
 
 // The line of one change in the exported list.
 QByteArray ListedLine(const TkxMediaChange& c) {
@@ -166,11 +167,11 @@ TFormUpdateResult::TFormUpdateResult(IDialogs& dialogs, const TkxMediaComparison
   lvChanges->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvChanges->verticalHeader()->hide();
   lvChanges->verticalHeader()->setDefaultSectionSize(20);
+  // The kinds, sizes and dates are never cut, in any language: the path
+  // takes what is left.
+  for (int c : {0, 2, 3, 4})
+    lvChanges->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   lvChanges->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  lvChanges->setColumnWidth(0, 120);
-  lvChanges->setColumnWidth(2, 90);
-  lvChanges->setColumnWidth(3, 90);
-  lvChanges->setColumnWidth(4, 130);
 
   btnExport = new QPushButton(this);
   btnExport->setObjectName(QStringLiteral("btnExport"));
