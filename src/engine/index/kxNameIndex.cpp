@@ -72,6 +72,8 @@ void NameTrigrams(std::string_view key, std::vector<uint32_t>& out) {
 namespace {
 
 constexpr int kCandidatesPerTick = 4096;
+// About how many postings decode in the time one candidate line is tested.
+constexpr uint32_t kDecodesPerTest = 16;
 
 std::atomic<bool> gEnabled{true};
 
@@ -170,7 +172,8 @@ class TIndexReader {
   // Readies the entries table for reading most of it.
   void PopulateEntries() const { map_.Populate(entriesAt_, uint64_t(entries_) * 8); }
 
-  // The candidates of a set of trigrams: the entries holding them all.
+  // The candidates of a set of trigrams: the entries holding them all, or
+  // (when the rarest have left few) those holding the rarest of them.
   std::vector<uint32_t> EntriesWithAll(std::vector<uint32_t> trigrams) {
     std::sort(trigrams.begin(), trigrams.end());
     trigrams.erase(std::unique(trigrams.begin(), trigrams.end()), trigrams.end());
@@ -184,6 +187,9 @@ class TIndexReader {
               [](const TList& a, const TList& b) { return a.Count < b.Count; });
     std::vector<uint32_t> result, next, kept;
     for (size_t k = 0; k < lists.size(); ++k) {
+      // Every candidate is tested on its line anyway: a list far longer than
+      // the candidates left costs more to decode than the few it would drop.
+      if (k > 0 && lists[k].Count / kDecodesPerTest > result.size()) break;
       Decode(lists[k].Offset, lists[k].End, lists[k].Count, k == 0 ? result : next);
       if (k == 0) continue;
       kept.clear();
