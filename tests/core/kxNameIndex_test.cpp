@@ -9,6 +9,7 @@
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "index/kxCrc32.h"
+#include "index/kxIndexRebuilds.h"
 #include "index/kxIndexedSearch.h"
 #include "index/kxNameIndexWriter.h"
 #include "kxEngine/kxCatalogs.h"
@@ -309,6 +310,28 @@ TEST_F(NameIndex, DamagedIndexIsIgnoredAndRebuilt) {
   RebuildNameIndex(base);
   EXPECT_EQ(test::ReadFile(path), good);
   EXPECT_EQ(NameIndexState(base), TIndexState::Ready);
+}
+
+// What the search window does after a search: the catalogs whose index is
+// missing or damaged get one on the engine's worker, the others are left.
+TEST_F(NameIndex, BackgroundRebuildsMendMissingAndDamagedIndexes) {
+  const std::string other = dir / "Catalogs/Other";
+  test::WriteCatalog(other, {RandomMedias(3)[0]});
+  const TCatalogRef others{"Other", other};
+  SetNameIndexesEnabled(false);
+  RebuildIndexesInBackground({catalog, others});
+  WaitForBackgroundRebuilds();
+  EXPECT_FALSE(PathExists(NameIndexPath(base)));
+  SetNameIndexesEnabled(true);
+  RebuildNameIndex(other);
+  test::WriteFile(NameIndexPath(other), test::ReadFile(NameIndexPath(other)).substr(1));
+  ASSERT_EQ(NameIndexState(other), TIndexState::Damaged);
+  RebuildIndexesInBackground({catalog, others, {"Gone", dir / "Catalogs/Gone"}});
+  WaitForBackgroundRebuilds();
+  EXPECT_EQ(NameIndexState(base), TIndexState::Ready);
+  EXPECT_EQ(NameIndexState(other), TIndexState::Ready);
+  EXPECT_FALSE(PathExists(dir / "Catalogs/Gone.idx"));
+  EXPECT_FALSE(PathExists(dir / "Catalogs/.Gone.lock"));
 }
 
 TEST(NameIndexChecksum, IsCrc32c) {

@@ -72,6 +72,8 @@ void NameTrigrams(std::string_view key, std::vector<uint32_t>& out) {
 namespace {
 
 constexpr int kCandidatesPerTick = 4096;
+// About how many postings decode in the time one candidate line is tested.
+constexpr uint32_t kDecodesPerTest = 16;
 
 std::atomic<bool> gEnabled{true};
 
@@ -170,7 +172,8 @@ class TIndexReader {
   // Readies the entries table for reading most of it.
   void PopulateEntries() const { map_.Populate(entriesAt_, uint64_t(entries_) * 8); }
 
-  // The candidates of a set of trigrams: the entries holding them all.
+  // The candidates of a set of trigrams: the entries holding them all, or
+  // (when the rarest have left few) those holding the rarest of them.
   std::vector<uint32_t> EntriesWithAll(std::vector<uint32_t> trigrams) {
     std::sort(trigrams.begin(), trigrams.end());
     trigrams.erase(std::unique(trigrams.begin(), trigrams.end()), trigrams.end());
@@ -184,6 +187,9 @@ class TIndexReader {
               [](const TList& a, const TList& b) { return a.Count < b.Count; });
     std::vector<uint32_t> result, next, kept;
     for (size_t k = 0; k < lists.size(); ++k) {
+      // Every candidate is tested on its line anyway: a list far longer than
+      // the candidates left costs more to decode than the few it would drop.
+      if (k > 0 && lists[k].Count / kDecodesPerTest > result.size()) break;
       Decode(lists[k].Offset, lists[k].End, lists[k].Count, k == 0 ? result : next);
       if (k == 0) continue;
       kept.clear();
@@ -203,17 +209,39 @@ class TIndexReader {
   }
   // The group an entry line at offset belongs to: the last that starts
   // before it (or at it: entries before the first header start theirs).
-  size_t GroupOf(uint64_t offset) const {
-    auto it = std::upper_bound(groupStarts_.begin(), groupStarts_.end(), offset);
-    if (it == groupStarts_.begin()) throw TIndexDamage{};
-    return size_t(it - groupStarts_.begin()) - 1;
+  // Searched in the mapped table, so that opening an index of a million
+  // folders reads none of them.
+  size_t GroupOf(uint64_t offset) {
+    size_t lo = 0, hi = groups_;  // the answer is below hi
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (GroupStart(mid) <= offset) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (lo == 0) throw TIndexDamage{};
+    return lo - 1;
   }
-  uint64_t GroupStart(size_t g) const { return groupStarts_[g]; }
-  bool GroupIsBlock(size_t g) const { return groupKinds_[g] == 1; }
+  uint64_t GroupStart(size_t g) {
+    const uint64_t start = Get<uint64_t>(GroupRow(g));
+    if (int64_t(start) >= fingerprint_.CatBytes) throw TIndexDamage{};
+    return start;
+  }
+  bool GroupIsBlock(size_t g) {
+    const uint32_t kind = Get<uint32_t>(GroupRow(g) + 12);
+    if (kind > 1) throw TIndexDamage{};
+    return kind == 1;
+  }
   // False for the entries before the first header (a catalog without a
   // media table may have them); they belong to no media.
-  bool GroupHasMedia(size_t g) const { return groupMedias_[g] != kNameIndexNoMedia; }
-  uint64_t GroupMediaHeader(size_t g) const { return medias_[groupMedias_[g]]; }
+  bool GroupHasMedia(size_t g) { return Get<uint32_t>(GroupRow(g) + 8) != kNameIndexNoMedia; }
+  uint64_t GroupMediaHeader(size_t g) {
+    const uint32_t media = Get<uint32_t>(GroupRow(g) + 8);
+    if (media >= medias_.size()) throw TIndexDamage{};
+    return medias_[media];
+  }
 
  private:
   TIndexState ReadHeader(const TIndexFingerprint* current) {
@@ -262,31 +290,26 @@ class TIndexReader {
     }
     if (current != nullptr && !(*current == fingerprint_)) return TIndexState::Stale;
 
-    Check(at[0], at[2] - at[0]);
+    Check(at[0], at[1] - at[0]);
     for (uint32_t m = 0; m < medias; ++m) {
       const uint64_t offset = Get<uint64_t>(d + at[0] + 8 * m);
       if (int64_t(offset) >= fingerprint_.CatBytes) throw TIndexDamage{};
       medias_.push_back(offset);
     }
-    for (uint32_t g = 0; g < groups; ++g) {
-      const unsigned char* p = d + at[1] + 16 * size_t(g);
-      const uint64_t start = Get<uint64_t>(p);
-      const uint32_t media = Get<uint32_t>(p + 8), kind = Get<uint32_t>(p + 12);
-      if ((media >= medias && media != kNameIndexNoMedia) || kind > 1 ||
-          int64_t(start) >= fingerprint_.CatBytes ||
-          (!groupStarts_.empty() && start <= groupStarts_.back())) {
-        throw TIndexDamage{};
-      }
-      groupStarts_.push_back(start);
-      groupMedias_.push_back(media);
-      groupKinds_.push_back(uint8_t(kind));
-    }
+    groupsAt_ = at[1];
+    groups_ = groups;
     entriesAt_ = at[2];
     directoryAt_ = at[3];
     postingsAt_ = at[4];
     postingsEnd_ = at[5];
     Check(directoryAt_, postingsAt_ - directoryAt_);
     return TIndexState::Ready;
+  }
+
+  const unsigned char* GroupRow(size_t g) {
+    const uint64_t at = groupsAt_ + 16 * uint64_t(g);
+    Check(at, 16);
+    return map_.Data() + at;
   }
 
   // Checks the blocks that bytes [at, at + n) lie in, each once.
@@ -361,9 +384,9 @@ class TIndexReader {
   uint64_t bodyStart_ = 0, entriesAt_ = 0, directoryAt_ = 0, postingsAt_ = 0, postingsEnd_ = 0;
   const unsigned char* blockCrcs_ = nullptr;
   std::vector<bool> checked_;
-  std::vector<uint64_t> medias_, groupStarts_;
-  std::vector<uint32_t> groupMedias_;
-  std::vector<uint8_t> groupKinds_;
+  std::vector<uint64_t> medias_;
+  uint64_t groupsAt_ = 0;
+  size_t groups_ = 0;
 };
 
 // The plain key of a criterion's value: the value itself, or, for a

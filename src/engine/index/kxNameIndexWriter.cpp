@@ -260,16 +260,17 @@ std::string BuildIndexBytes(const std::string& basePath, const TIndexFingerprint
 }  // namespace
 
 TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs) {
-  const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
-  TkxCatalogLock lock(files, fs);
-  TIndexFingerprint fingerprint;
   // The catalog engine's own check first, so that the messages are its
-  // messages; under the lock nothing is under way, so the fingerprint then
-  // fails only for a file that went missing meanwhile.
+  // messages (and a catalog that is not there gets no lock file); under the
+  // lock nothing is under way, so the fingerprint then fails only for a file
+  // that went missing meanwhile.
   const TkxExtensionClassifier noArchives;
   TkxCatalogBase catalog(noArchives);
   catalog.SetBaseName(basePath);
   catalog.VerifyFiles();
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
+  TkxCatalogLock lock(files, fs);
+  TIndexFingerprint fingerprint;
   if (!CurrentFingerprint(basePath, fingerprint)) {
     throw EkxError("The catalog's files cannot be read: " + basePath);
   }

@@ -26,6 +26,8 @@
 //                     that is changing the same catalog before it gives up
 //   [Dorv]            WalkThreads=0  the most threads that walk a media being added;
 //                     0 chooses: one per core, one on optical discs and network shares
+//   [Dorv]            NameIndex=1  0 switches the catalogs' name indexes off: none is
+//                     written or used (LoadNameIndexSetting, index/kxNameIndex.h)
 //
 // LastDrive holds the mount point of the volume last chosen in the add-media dialog, or "-"
 // for none. CatalogPathName is a catalog path such as "Catalogs\Music\Rock".

@@ -40,6 +40,7 @@
 #include "common/WorkProgressQt.h"
 #include "common/kxImagesQt.h"
 #include "explorer/frmMediaViewer.h"
+#include "index/kxIndexRebuilds.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -803,6 +804,8 @@ void TFormMatches::RunSearch() {
           job->Outcome = SearchCatalogs(lists, catalogs, control);
           // A million lines take a while to sum: not on the window's thread.
           job->Total = TotalResultSize(job->Outcome.Lines);
+          // Catalogs searched without an index get one for the next search.
+          RebuildIndexesInBackground(catalogs);
         } catch (const std::exception& e) {
           job->Failed = true;
           job->Error = e.what();
