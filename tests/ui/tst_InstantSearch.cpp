@@ -4,6 +4,8 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QtTest>
@@ -13,6 +15,7 @@
 #include "MainWindowFixture.h"
 #include "common/kxImagesQt.h"
 #include "explorer/frmMediaViewer.h"
+#include "index/kxIndexRebuilds.h"
 #include "index/kxNameIndex.h"
 #include "index/kxNameIndexWriter.h"
 #include "search/InstantSearchPanel.h"
@@ -151,6 +154,38 @@ class TestInstantSearch : public QObject {
     QVERIFY2(explored.contains(QStringLiteral("Disc 1")) &&
                  explored.contains(QStringLiteral("Holiday 2023")),
              qPrintable(explored));
+  }
+
+  void toolsMenuSwitchesIndexesOffAndOnAgain() {
+    TWorld w;
+    TFormMain& form = w.f.Form();
+    const std::string ini = w.f.Data("Dorv.Ini");
+    const auto clickTools = [&] {
+      QMenuBar* bar = form.menuBar();
+      QTest::mouseClick(bar, Qt::LeftButton, {},
+                        bar->actionGeometry(form.mnuTools->menuAction()).center());
+      QTRY_VERIFY(form.mnuTools->isVisible());
+      QTest::mouseClick(form.mnuTools, Qt::LeftButton, {},
+                        form.mnuTools->actionGeometry(form.acNameIndexes).center());
+      QTRY_VERIFY(!form.mnuTools->isVisible());
+    };
+    QVERIFY(form.acNameIndexes->isChecked());
+    clickTools();
+    QVERIFY(!form.acNameIndexes->isChecked());
+    QVERIFY(!NameIndexesEnabled());
+    QVERIFY2(ReadFile(ini).find("NameIndex=0") != std::string::npos, ReadFile(ini).c_str());
+    w.Box().setFocus();
+    QTest::keyClicks(&w.Box(), QStringLiteral("holiday"));
+    QCOMPARE(w.Stack().currentIndex(), 0);
+    // On again: the catalog that had none gets its index in the background.
+    w.Box().clear();
+    clickTools();
+    QVERIFY(form.acNameIndexes->isChecked());
+    QVERIFY2(ReadFile(ini).find("NameIndex=1") != std::string::npos, ReadFile(ini).c_str());
+    WaitForBackgroundRebuilds();
+    QCOMPARE(NameIndexState(w.f.Data("Catalogs/Unindexed")), TIndexState::Ready);
+    QVERIFY(w.Type(QStringLiteral("holiday")));
+    QCOMPARE(w.Names().size(), 4);
   }
 
   void switchedOffTheListStays() {

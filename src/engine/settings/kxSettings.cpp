@@ -115,6 +115,7 @@ void TkxSettings::LoadSettings(const std::string& path) {
   VisitKeys(ini, *this, Reader{});
   LockTimeoutSeconds = std::max(1, ini.ReadInteger(kDorv, "LockTimeoutSeconds", 60));
   WalkThreads = std::clamp(ini.ReadInteger(kDorv, "WalkThreads", 0), 0, 16);
+  NameIndex = ini.ReadInteger(kDorv, "NameIndex", 1) != 0;
 }
 
 void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const {
@@ -125,6 +126,8 @@ void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const
     throw EInOutError(e.ErrorCode(), path, "Unable to write to " + path);
   }
   VisitKeys(ini, *this, Writer{});
+  if (!NameIndex || ini.ValueExists(kDorv, "NameIndex"))
+    ini.WriteBool(kDorv, "NameIndex", NameIndex);
   ini.SaveToFile(path, fs);
 }
 

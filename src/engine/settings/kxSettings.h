@@ -27,7 +27,8 @@
 //   [Dorv]            WalkThreads=0  the most threads that walk a media being added;
 //                     0 chooses: one per core, one on optical discs and network shares
 //   [Dorv]            NameIndex=1  0 switches the catalogs' name indexes off: none is
-//                     written or used (LoadNameIndexSetting, index/kxNameIndex.h)
+//                     written or used (LoadNameIndexSetting, index/kxNameIndex.h); the
+//                     program's Tools menu writes it when the user switches them
 //
 // LastDrive holds the mount point of the volume last chosen in the add-media dialog, or "-"
 // for none. CatalogPathName is a catalog path such as "Catalogs\Music\Rock".
@@ -66,6 +67,7 @@ class TkxSettings {
   int LanguageID = -1;             // -1: no language chosen yet
   int LockTimeoutSeconds = 60;     // read only (see above); at least 1
   int WalkThreads = 0;             // read only (see above); 0 to 16
+  bool NameIndex = true;           // written only once it is in the file or false
   std::string CatalogPathName;
 
   // [ContentExplorer], carried only

@@ -50,7 +50,7 @@ struct TFormAddMediaContext {
   const TFormImages& Images;
   TkxImages* FileImages = nullptr;        // icons of the plug-in list; none when null
   TLanguageManager* Languages = nullptr;  // translates the windows when given
-  TkxVolumeRoot Volumes;                  // where the volumes are read ("/")
+  TkxVolumeRoot Volumes{};                // where the volumes are read ("/")
 };
 
 class TFormAddMedia : public QDialog {

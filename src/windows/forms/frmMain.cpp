@@ -40,6 +40,8 @@
 #include "forms/frmEditMedia.h"
 #include "forms/frmNewCatalog.h"
 #include "forms/frmSplash.h"
+#include "index/kxIndexRebuilds.h"
+#include "index/kxNameIndex.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -47,6 +49,7 @@
 #include "kxEngine/kxMediaRemoval.h"
 #include "kxEngine/kxNames.h"
 #include "program/kxProgram.h"
+#include "search/kxSearchCommand.h"
 #include "settings/LanguageQt.h"
 #include "settings/frmLanguage.h"
 #include "settings/kxMessages.h"
@@ -151,6 +154,8 @@ void TFormMain::BuildUi() {
   acDuplicates = MakeAction("acDuplicates", tbiSearchMedias, QKeySequence(Qt::SHIFT | Qt::Key_F3),
                             &TFormMain::acDuplicatesExecute);
   acLanguage = MakeAction("acLanguage", tbiLanguages, {}, &TFormMain::acLanguageExecute);
+  acNameIndexes = MakeAction("acNameIndexes", -1, {}, &TFormMain::acNameIndexesExecute);
+  acNameIndexes->setCheckable(true);
   acAbout = MakeAction("acAbout", tbiAbout, {}, &TFormMain::acAboutExecute);
   acExit = MakeAction("acExit", tbiExit, {}, &TFormMain::acExitExecute);
   acWebPage = MakeAction("acWebPage", tbiWebPage, {}, &TFormMain::acWebPageExecute);
@@ -176,6 +181,7 @@ void TFormMain::BuildUi() {
   mnuSearch->addAction(acDuplicates);
   mnuTools = menu("mnuTools");
   mnuTools->addAction(acLanguage);
+  mnuTools->addAction(acNameIndexes);
   mnuHelp = menu("mnuHelp");
   mnuHelp->addActions({acAbout, acWebPage});
 
@@ -371,6 +377,8 @@ void TFormMain::RetranslateUi() {
       {acSearchMedias, "Search Medias...", "Search Files and Folders "},
       {acDuplicates, "&Duplicates...", "Find files that are on more than one media"},
       {acLanguage, "&Languages...", "Choose Language"},
+      {acNameIndexes, "Search as You &Type",
+       "Keep a name index beside each catalog, so the search box answers as you type"},
       {acAbout, "&About...", ""},
       {acExit, "E&xit", "Exit Dorv"},
       {acWebPage, DorvInfo.GuideCaption, ""},
@@ -426,6 +434,8 @@ void TFormMain::FormCreate() {
   // The engine objects were made by the program object, which registered
   // MediaBase and CatalogBase with the active catalog source.
   context_.Settings.LoadSettings(context_.Paths.SettingsFile());
+  acNameIndexes->setChecked(context_.Settings.NameIndex);
+  SetNameIndexesEnabled(context_.Settings.NameIndex);
   for (int c = 0; c < 3; ++c) {
     const int width = context_.Settings.MediaList.ColumnWidths[size_t(c)];
     if (width > 0) lvMedias->setColumnWidth(c, width);
@@ -908,6 +918,14 @@ void TFormMain::FastSearch() {
       return;
     }
   }
+}
+
+void TFormMain::acNameIndexesExecute() {
+  const bool on = acNameIndexes->isChecked();
+  context_.Settings.NameIndex = on;
+  SetNameIndexesEnabled(on);
+  context_.Settings.SaveSettings(context_.Paths.SettingsFile());
+  if (on) RebuildIndexesInBackground(CatalogsOf(program_.CatalogsRoot()));
 }
 
 void TFormMain::acLanguageExecute() {

@@ -145,6 +145,7 @@ class TFormMain : public QMainWindow {
   QAction* acSearchMedias;
   QAction* acDuplicates;
   QAction* acLanguage;
+  QAction* acNameIndexes;
   QAction* acAbout;
   QAction* acExit;
   QAction* acWebPage;
@@ -219,6 +220,9 @@ class TFormMain : public QMainWindow {
   void acSearchMediasExecute();
   void acDuplicatesExecute();
   void acLanguageExecute();
+  // Switches the name indexes on or off (and builds the missing ones in the
+  // background when on).
+  void acNameIndexesExecute();
   void acAboutExecute();
   void acExitExecute();
   void acWebPageExecute();

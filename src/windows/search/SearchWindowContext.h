@@ -27,7 +27,7 @@ struct TSearchWindowContext {
   // VolumeRoot.
   IMediaLocator* MediaLocator = nullptr;
   // Where the mounted volumes are read ("/" in the program).
-  TkxVolumeRoot VolumeRoot;
+  TkxVolumeRoot VolumeRoot{};
   // "Write to Text" ends lines with CR LF instead of LF.
   bool WriteTextCrLf = false;
   // Keeps the window and the explorers it opens in the chosen language; null

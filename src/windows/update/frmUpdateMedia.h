@@ -33,7 +33,7 @@ struct TUpdateMediaContext {
   const TkxMessages& Messages;
   const TFormImages& Images;
   TLanguageManager* Languages = nullptr;  // translates the windows when given
-  TkxVolumeRoot Volumes;                  // where the volumes are read ("/")
+  TkxVolumeRoot Volumes{};                // where the volumes are read ("/")
 };
 
 class TFormUpdateMedia : public QDialog {
