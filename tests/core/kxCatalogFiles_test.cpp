@@ -150,8 +150,8 @@ TEST_F(CatalogFilesTest, TheNextWriterTakesBackACrashedAddWhateverProcessItNames
                                "Half\r\n");
   // Leftovers of crashed whole-file and staged writes.
   for (const std::string& f :
-       {files.Dat + ".tmp123", files.Cat + ".tmp9", files.Journal() + ".tmp77", files.StagedCat(),
-        files.StagedDatPart()}) {
+       {files.Dat + ".tmp123", files.Cat + ".tmp9", files.Journal() + ".tmp77",
+        files.Index + ".tmp5", files.StagedCat(), files.StagedDatPart()}) {
     WriteFile(f, "x");
   }
   WriteFile(dir / "Catalogs/C.datafile.tmp1", "not ours");

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "CatalogWriter.h"
+#include "Clicks.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
 #include "common/TextQt.h"
@@ -306,6 +307,11 @@ class TestMainWindow : public QObject {
     clickTitle(2);  // sizes by their byte count
     QCOMPARE(names(),
              (QStringList{QString::fromUtf8("\u00e9mile"), "Zebra", "Disc 10", "Disc 2", "Emile"}));
+    // Editing a media of the sorted list (F5) leaves that media selected.
+    ClickIndex(*form.lvMedias, form.MediaList->index(1, 0));  // Zebra
+    f.dialogs_.DialogScripts.push_back(TMainWindowFixture::TypeAndOk("txtMediaName", "Zebras"));
+    QTest::keyClick(form.lvMedias, Qt::Key_F5);
+    QCOMPARE(form.SelectedMedia(false)->Name, std::string("Zebras"));
     // The sort stays when another catalog is shown.
     f.Select("Catalogs\\Zebra");
     f.Select("Catalogs\\Mixed");

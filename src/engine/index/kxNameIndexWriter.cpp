@@ -74,6 +74,16 @@ class TMappedPrefix {
   TMappedPrefix& operator=(const TMappedPrefix&) = delete;
   const unsigned char* Data() const { return static_cast<const unsigned char*>(data_); }
   size_t Size() const { return size_; }
+  // The pages before pos leave this process's memory (the file's cache keeps
+  // them): a catalog read once from start to end never holds all of it.
+  void DropBefore(size_t pos) {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    if (data_ != nullptr && pos >= page) ::madvise(data_, pos / page * page, MADV_DONTNEED);
+  }
+  void Release() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+    data_ = nullptr;
+  }
 
  private:
   void* data_ = nullptr;
@@ -101,7 +111,7 @@ std::string BuildIndexBytes(const std::string& basePath, const TIndexFingerprint
     for (const MediaRecord& r : records) starts.push_back(r.CatStart);
     checked = true;
   }
-  const TMappedPrefix cat(files.Cat, size);
+  TMappedPrefix cat(files.Cat, size);
 
   std::string medias, groups, entries;
   uint32_t mediaCount = 0, groupCount = 0, entryCount = 0;
@@ -123,7 +133,12 @@ std::string BuildIndexBytes(const std::string& basePath, const TIndexFingerprint
   bool groupOpen = false;
   uint64_t groupStart = 0;
   uint32_t groupKind = 0;
+  size_t dropped = 0;
   for (size_t pos = 0; pos < cat.Size();) {
+    if (pos - dropped >= (size_t(8) << 20)) {
+      cat.DropBefore(pos);
+      dropped = pos;
+    }
     const char* lf = static_cast<const char*>(std::memchr(data + pos, '\n', cat.Size() - pos));
     const size_t next = lf ? size_t(lf - data) + 1 : cat.Size();
     const uint64_t offset = pos;
@@ -193,6 +208,9 @@ std::string BuildIndexBytes(const std::string& basePath, const TIndexFingerprint
     throw CatalogDamage(files.Cat, "the media table holds medias the contents file lacks");
   }
 
+  // The output is assembled next: what only the reading needed goes first.
+  cat.Release();
+  slotOf.reset();
   std::vector<uint32_t> order(used.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return used[a] < used[b]; });

@@ -92,6 +92,7 @@ TkxCatalogFiles TkxCatalogFiles::Of(const std::string& basePath) {
   f.Dat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".dat"));
   f.Folders = ReplacedPath(ExistingFileIgnoringCase(basePath + ".folders"));
   // Hidden: the lock is no catalog of its own to the folder's listings.
+  f.Index = basePath + ".idx";
   const size_t slash = basePath.rfind('/');
   f.Lock = slash == std::string::npos
                ? "." + basePath + ".lock"
@@ -224,20 +225,19 @@ bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs) {
     }
   }
   // Temporary files of whole-file replacements a crash interrupted.
-  const std::string folder = FolderOf(files.Dat);
-  std::vector<std::string> names;
-  for (const std::string* f : {&files.Cat, &files.Tre, &files.Dat, &files.Folders}) {
-    names.push_back(ExtractFileName(*f));
-  }
-  names.push_back(ExtractFileName(files.Journal()));
   std::vector<std::string> stale;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (struct dirent* de = ::readdir(dir)) {
-      for (const std::string& n : names) {
-        if (IsTemporaryOf(de->d_name, n)) stale.push_back(folder + "/" + de->d_name);
+  for (const std::string* f : {&files.Cat, &files.Tre, &files.Dat, &files.Folders, &files.Index}) {
+    const std::string folder = FolderOf(*f);
+    const std::string name = ExtractFileName(*f);
+    const std::string journal = ExtractFileName(files.Journal());
+    if (DIR* dir = ::opendir(folder.c_str())) {
+      while (struct dirent* de = ::readdir(dir)) {
+        if (IsTemporaryOf(de->d_name, name) ||
+            (f == &files.Dat && IsTemporaryOf(de->d_name, journal)))
+          stale.push_back(folder + "/" + de->d_name);
       }
+      ::closedir(dir);
     }
-    ::closedir(dir);
   }
   for (const std::string& f : stale) RemoveIfThere(fs, f);
   if (!stale.empty()) changed = true;

@@ -56,9 +56,8 @@
 //                     volume's root.
 //
 //   <file>.tmp<pid>   A whole-file replacement (the media table alone, the add
-//                     journal) being written by process <pid>; renamed over
-//                     <file> once synced. A leftover of a crash is removed by
-//                     the next writer.
+//                     journal, the name index <base>.idx) being written by process <pid>; renamed
+//                     over <file> once synced. A leftover of a crash is removed by the next writer.
 //
 // A catalog file that is a symbolic link stays a link: TkxCatalogFiles names
 // the file it points to, so every replacement happens at the target (beside
@@ -82,6 +81,10 @@ namespace dorv {
 // protocol above adds beside them.
 struct TkxCatalogFiles {
   std::string Cat, Tre, Dat, Lock, Folders;
+  // The name index (index/kxNameIndex.h): derived from the others, written
+  // whole under the lock; only its crashed writer's temporary file is this
+  // protocol's business.
+  std::string Index;
   // The files of basePath, the three catalog files (and the side file)
   // matched without regard to case; a symbolic link is replaced by the file
   // it points to.

@@ -815,7 +815,9 @@ void TFormMain::acDeleteMediaExecute() {
 
 void TFormMain::acEditMediaExecute() {
   TkxMedia* media = SelectedMedia(true);
-  const int row = lvMedias->selectionModel()->selectedRows().first().row();
+  // The media keeps its place in the list; its row may move (a sorted list).
+  const int place =
+      MediaList->MediaIndexOfRow(lvMedias->selectionModel()->selectedRows().first().row());
   TkxCatCatalog* catalog = media->Catalog;
   const int32_t index = media->Index;
   MediaRecord record = program_.MediaBase().ReadRecord(index);
@@ -846,7 +848,12 @@ void TFormMain::acEditMediaExecute() {
   }
   catalog->ClearMedias();
   RefreshMediaList();
-  if (row < MediaList->rowCount()) lvMedias->selectRow(row);
+  SelectMediaIndex(place);
+}
+
+void TFormMain::SelectMediaIndex(int index) {
+  const int row = MediaList->RowOfMediaIndex(index);
+  if (row >= 0 && row < MediaList->rowCount()) lvMedias->selectRow(row);
 }
 
 void TFormMain::acMediaPropertiesExecute() {
@@ -858,7 +865,7 @@ void TFormMain::acUpdateMediaExecute() {
   const QModelIndexList rows = lvMedias->selectionModel()->selectedRows();
   if (rows.isEmpty()) return;
   TkxMedia* media = SelectedMedia(true);
-  const int row = rows.first().row();
+  const int index = MediaList->MediaIndexOfRow(rows.first().row());
   TkxCatCatalog* catalog = media->Catalog;
   const std::string name = media->Name;
   const TUpdateMediaContext update{
@@ -867,7 +874,7 @@ void TFormMain::acUpdateMediaExecute() {
   if (!updated) return;
   catalog->ClearMedias();
   RefreshMediaList();
-  if (row < MediaList->rowCount()) lvMedias->selectRow(row);
+  SelectMediaIndex(index);
 }
 
 void TFormMain::acExploreMediaExecute() {

@@ -111,6 +111,8 @@ class TFormMain : public QMainWindow {
   void RefreshCatalogs();
   // Shows the selected node's medias and fills the status bar.
   void RefreshMediaList();
+  // Selects the row of the node's media at index (its place in the catalog).
+  void SelectMediaIndex(int index);
   // Selects the first node below the root, in walk order, whose PathName
   // equals path ignoring ASCII case; nothing when none does.
   void SelectCatalogByPathName(const std::string& path);
