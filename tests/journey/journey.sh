@@ -373,6 +373,10 @@ fi
 xdotool windowactivate --sync "$main" 2>/dev/null
 keys space
 typed "txt"
+# The box answers from the name index as the letters come, in place of the
+# media list; Enter then opens the search window.
+sleep 0.5
+shot instant_search
 keys Return
 if search=$(expectwin "$T_SEARCH" 20); then
   sleep 1

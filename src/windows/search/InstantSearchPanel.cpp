@@ -234,7 +234,8 @@ void TInstantSearchPanel::Show(uint64_t generation, const std::shared_ptr<TAnswe
     parts << message(msg::SInstantUnindexed, GroupedNumber(int64_t(outcome.Unindexed.size())));
   }
   SetStatus(parts.join(QStringLiteral("  ·  ")));
-  if (hits > 0) view_->resizeColumnToContents(TSearchResultsModel::cName);
+  // At most kMaxHits rows: every column can fit its texts.
+  if (hits > 0) view_->resizeColumnsToContents();
   if (OnAnswered) OnAnswered(hits);
 }
 
