@@ -75,9 +75,9 @@ struct TEnv {
   std::function<void(TFormAddMedia&)> script;  // run while the dialog is "shown"
   int result = -1;
 
-  explicit TEnv(const std::vector<std::string>& catalogs,
-                const std::vector<TestMedia>& medias = {}) {
-    f.WriteLanguageSetting(1033);
+  explicit TEnv(const std::vector<std::string>& catalogs, const std::vector<TestMedia>& medias = {},
+                int language = 1033) {
+    f.WriteLanguageSetting(language);
     for (const std::string& c : catalogs) WriteCatalog(f.Data("Catalogs/" + c), medias);
     f.Start();
     f.Form().OpenAddMedia = [this](TkxCatCatalog& catalog) {
@@ -163,6 +163,13 @@ class TestAddMedia : public QObject {
       QCOMPARE(d.AddedCount(), 0);
     });
     QVERIFY(env.Files("Home") == before);
+  }
+
+  void driveKindsInTheChosenLanguage() {
+    TEnv env({"Home"}, {}, 1031);
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      QCOMPARE(d.List1->topLevelItem(0)->text(1), QString::fromUtf8("Lokaler Datentr\u00e4ger"));
+    });
   }
 
   void otherDriveBoxAndAddCaption() {

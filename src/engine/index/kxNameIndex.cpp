@@ -19,6 +19,7 @@
 #include "kxEngine/kxCatalogSections.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
+#include "kxEngine/kxFileSystem.h"
 #include "kxEngine/kxMediaRecord.h"
 #include "kxEngine/kxNames.h"
 #include "search/kxFoldedKey.h"
@@ -127,20 +128,6 @@ class TMapping {
  private:
   void* data_ = nullptr;
   size_t size_ = 0;
-};
-
-class TFd {
- public:
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 // Thrown inside the reader when the file does not hold what it claims.

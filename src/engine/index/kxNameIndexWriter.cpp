@@ -39,20 +39,6 @@ void PutVarint(std::string& out, uint32_t v) {
   out.push_back(char(v));
 }
 
-class TFd {
- public:
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The first size bytes of a file, mapped read-only.
 class TMappedPrefix {
  public:

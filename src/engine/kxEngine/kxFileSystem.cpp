@@ -159,4 +159,8 @@ std::string ReadWholeFile(const std::string& path) {
   return data;
 }
 
+TFd::~TFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 }  // namespace dorv

@@ -84,4 +84,17 @@ void SyncFolderOf(const std::string& path);
 // Reads a whole file; raises EInOutError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// An open descriptor, closed when it goes out of scope (-1: none).
+class TFd {
+ public:
+  explicit TFd(int fd) : fd_(fd) {}
+  ~TFd();
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 }  // namespace dorv

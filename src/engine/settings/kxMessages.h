@@ -106,6 +106,9 @@
   X(SInstantFirst, "The first %0:s shown: Enter searches for all")                    \
   X(SInstantUnindexed, "%0:s catalogs without a name index: Enter searches them too") \
   X(SInstantShort, "Type three letters or more, or press Enter to search")            \
+  X(SDriveKinds,                                                                      \
+    "Unknown|Error|Removable Disk|Local Disk|"                                        \
+    "Remote Disk|CD-ROM|Ram Disk")                                                    \
   X(SSize, "Size")
 
 namespace dorv {

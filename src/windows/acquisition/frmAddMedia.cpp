@@ -298,6 +298,16 @@ QString TFormAddMedia::Msg(std::string_view name) const {
   return FromCatalogText(context_.Messages.Text(name));
 }
 
+QString TFormAddMedia::KindText(const std::string& kind) const {
+  // The drive kinds in the order of their codes (DriveKindName), in the
+  // chosen language.
+  const QStringList names = Msg(msg::SDriveKinds).split(QLatin1Char('|'));
+  for (int code = 0; code < names.size(); ++code) {
+    if (DriveKindName(code) == kind) return names[code];
+  }
+  return FromCatalogText(kind);
+}
+
 void TFormAddMedia::RetranslateUi() {
   setWindowTitle(QStringLiteral("Add Media to DataBase"));
   GroupBox1->setTitle(QStringLiteral("Media Information"));
@@ -458,7 +468,7 @@ void TFormAddMedia::FillDriveList() {
     const int64_t free = std::atoll(NthField(7, line, ';').c_str());
     auto* row = new QTreeWidgetItem(List1);
     row->setText(colDrive, FromCatalogText(DecodeDriveField(NthField(5, line, ';'))));
-    row->setText(colType, FromCatalogText(kind));
+    row->setText(colType, KindText(kind));
     row->setTextAlignment(colType, Qt::AlignCenter);
     row->setText(colUsed, ByteSizeText(std::max<int64_t>(0, capacity - free)));
     row->setTextAlignment(colUsed, Qt::AlignRight | Qt::AlignVCenter);

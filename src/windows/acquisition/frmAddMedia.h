@@ -142,6 +142,8 @@ class TFormAddMedia : public QDialog {
  private:
   void FitTexts();
   QString Msg(std::string_view name) const;
+  // A drive kind's English word (DriveKindName) as the chosen language says it.
+  QString KindText(const std::string& kind) const;
   void FillSubTypes(int type);
   void FillDriveList();
   void SelectRememberedDrive();
