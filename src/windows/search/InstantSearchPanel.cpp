@@ -48,7 +48,6 @@ bool NarrowsAnything(const std::string& text) {
 
 struct TInstantSearchPanel::TAnswer {
   TIndexedOutcome Outcome;
-  size_t Catalogs = 0;
   std::string Error;
 };
 
@@ -80,7 +79,6 @@ struct TInstantSearchPanel::TWorker {
         myCatalogs = std::move(catalogs);
       }
       auto answer = std::make_shared<TAnswer>();
-      answer->Catalogs = myCatalogs.size();
       TSearchControl control;
       control.StopRequested = [this, mine] { return latest.load() != mine; };
       try {
