@@ -1,5 +1,7 @@
-// Deletes the first media of a catalog of 1,000,000 entry lines (four medias)
-// and, in the same run, copies the same three files with `cp`.
+// Deletes the first media of a catalog of 1,000,000 entry lines (four medias,
+// with a name index) and, in the same run, copies the same three files with
+// `cp`. The deletion is timed until it returns; the rebuild of the index that
+// follows on the engine's worker is reported apart (index_after_ms).
 //
 //   build/bin/bench_compact [--benchmark_repetitions=5] [--dir=/some/folder]
 //
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "CatalogWriter.h"
+#include "index/kxIndexRebuilds.h"
+#include "index/kxNameIndexWriter.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -56,6 +60,7 @@ void Generate() {
     medias.push_back(std::move(media));
   }
   test::WriteCatalog(gDir + "/orig", medias);
+  RebuildNameIndex(gDir + "/orig");
 }
 
 void Run(const std::string& command) {
@@ -64,7 +69,8 @@ void Run(const std::string& command) {
 
 void Restore() {
   Run("cp '" + gDir + "/orig.cat' '" + gDir + "/work.cat' && cp '" + gDir + "/orig.tre' '" + gDir +
-      "/work.tre' && cp '" + gDir + "/orig.dat' '" + gDir + "/work.dat'");
+      "/work.tre' && cp '" + gDir + "/orig.dat' '" + gDir + "/work.dat' && cp '" + gDir +
+      "/orig.idx' '" + gDir + "/work.idx'");
   // Start from files already on disk, as a catalog written long ago is: the
   // timed part must not pay for writing back the restored copies.
   Run("sync");
@@ -93,14 +99,20 @@ void DeleteFirst(benchmark::State& state, IkxFileSystem& fs) {
   TkxExtensionClassifier archives({"ZIP", "RAR"});
   TkxCatalogBase catalogBase(archives, fs);
   TkxMediaBase mediaBase;
+  double indexSeconds = 0;
   for (auto _ : state) {
     Restore();
     auto t0 = std::chrono::steady_clock::now();
     DeleteMedia(catalogBase, mediaBase, gDir + "/work", 0);
     auto t1 = std::chrono::steady_clock::now();
+    // The name index is rebuilt on the engine's worker after the commit: the
+    // caller does not wait for it, but it is timed apart.
+    WaitForBackgroundRebuilds();
+    indexSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   state.counters["cat_MB"] = double(FileSize64(gDir + "/orig.cat")) / 1e6;
+  state.counters["index_after_ms"] = indexSeconds * 1000 / double(state.iterations());
 }
 
 void CopyThree(benchmark::State& state, bool sync) {

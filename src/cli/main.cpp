@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "index/kxIndexRebuilds.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -160,6 +161,11 @@ int Main(int argc, char** argv) {
     std::fflush(stderr);
   };
   SetCatalogLockWaiting(waiting);
+  // A command that changed a catalog leaves its name index to the engine's
+  // worker: the process ends once the index is written too.
+  struct TIndexesWritten {
+    ~TIndexesWritten() { WaitForBackgroundRebuilds(); }
+  } indexesWritten;
   try {
     CliContext context(std::move(options));
     int status = command->run(context);

@@ -25,6 +25,7 @@
 #include "CatalogWriter.h"
 #include "TestSupport.h"
 #include "archives/kxPlugins.h"
+#include "index/kxIndexRebuilds.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -214,6 +215,7 @@ Scenario DeleteMediaScenario() {
     if (view != "Disc 1|Disc 2|Third|") return "readers saw the new medias";
     try {
       DeleteMedia(cat, media, base, kVictim);
+      WaitForBackgroundRebuilds();
     } catch (const std::exception& e) {
       return std::string("the old catalog no longer compacts: ") + e.what();
     }
@@ -374,6 +376,7 @@ Scenario AddMediaScenario() {
     test::WriteCatalog(d / "Catalogs/C", {NumberedDisc("Disc 1", 1), NumberedDisc("Disc 2", 2)});
     before = test::ReadCatalogFiles(d / "Catalogs/C");
     AddMedia(d.Path(), RealFileSystem());
+    WaitForBackgroundRebuilds();
     after = WithoutFreeBytes(test::ReadCatalogFiles(d / "Catalogs/C"));
   }
   Scenario s;
@@ -399,6 +402,7 @@ Scenario AddMediaScenario() {
     // The old catalog takes the same add again.
     try {
       AddMedia(dir, RealFileSystem());
+      WaitForBackgroundRebuilds();
     } catch (const std::exception& e) {
       return std::string("the old catalog no longer takes the add: ") + e.what();
     }
@@ -433,6 +437,7 @@ Scenario UpdateMediaScenario() {
     write(d / "Catalogs/C");
     before = WithoutFreeBytes(test::ReadCatalogFiles(d / "Catalogs/C"));
     UpdateMedia(d.Path(), RealFileSystem());
+    WaitForBackgroundRebuilds();
     after = WithoutFreeBytes(test::ReadCatalogFiles(d / "Catalogs/C"));
   }
   Scenario s;
@@ -523,6 +528,8 @@ size_t Leftovers(const std::string& dir, size_t expected, std::string* names = n
 enum class Outcome { Completed, Killed, Other };
 
 Outcome RunInChild(const Scenario& s, const std::string& dir, Fault fault, int at) {
+  // The child has no index worker (fork copies one thread): it only queues.
+  WaitForBackgroundRebuilds();
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -622,6 +629,7 @@ TEST(CrashSafety, AFullDiskAtEveryCallLeavesTheFilesOldOrNewWithAMessage) {
           raised = true;
           message = e.what();
         }
+        WaitForBackgroundRebuilds();
         ++t.points;
         std::string state = s.check(dir.Path());
         std::string wrong = state == "old" || state == "new" ? "" : state;
@@ -697,6 +705,7 @@ TEST(CrashSafety, ARealFullDiskLeavesTheFilesOldOrNew) {
         raised = true;
         message = e.what();
       }
+      WaitForBackgroundRebuilds();
       disk.Free();
       ++t.points;
       std::string state = s.check(disk.Path());

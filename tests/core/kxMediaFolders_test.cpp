@@ -12,6 +12,7 @@
 #include "acquisition/kxDrives.h"
 #include "acquisition/kxMediaLocator.h"
 #include "archives/kxPlugins.h"
+#include "index/kxIndexRebuilds.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogRewrite.h"
 #include "kxEngine/kxMediaBase.h"
@@ -41,7 +42,10 @@ class MediaFoldersTest : public ::testing::Test {
     request.RootPath = top + "/" + folder;
     request.Name = name;
     TkxScanner scanner(catalogBase, mediaBase, plugins);
-    return scanner.AddMediaToCatalog(base, request, nullptr).Record;
+    const MediaRecord r = scanner.AddMediaToCatalog(base, request, nullptr).Record;
+    // The index's writer is done before a test plays a crashed writer.
+    WaitForBackgroundRebuilds();
+    return r;
   }
   // The folder recorded for each live media, in record order.
   std::vector<std::string> Folders() {

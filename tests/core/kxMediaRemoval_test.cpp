@@ -11,6 +11,7 @@
 #include "CatalogWriter.h"
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
+#include "index/kxIndexRebuilds.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxMediaBase.h"
@@ -56,6 +57,7 @@ TEST_F(RemovalTest, DeletingAnyOfThreeGivesWhatTheScannerWritesForTheOthers) {
     EXPECT_EQ(ReadCatalogFiles(base), Expected(medias));
     // Nothing but the three files and the name index rebuilt after the
     // change is left in the folder.
+    WaitForBackgroundRebuilds();
     EXPECT_EQ(ListFiles(dir / "Catalogs", "*").size(), 4u);
     EXPECT_TRUE(PathExists(base + ".idx"));
     if (victim == 0) {

@@ -388,11 +388,13 @@ TEST_F(NameIndex, FailedWriteLeavesTheOldIndexOrTheNewOne) {
 
 TEST_F(NameIndex, SettingOffWritesAndReadsNoIndex) {
   SetNameIndexesEnabled(false);
-  RefreshNameIndexAfterChange(base, RealFileSystem());
+  RefreshIndexInBackground(base);
+  WaitForBackgroundRebuilds();
   EXPECT_FALSE(PathExists(NameIndexPath(base)));
   EXPECT_EQ(NameIndexState(base), TIndexState::Off);
   SetNameIndexesEnabled(true);
-  RefreshNameIndexAfterChange(base, RealFileSystem());
+  RefreshIndexInBackground(base);
+  WaitForBackgroundRebuilds();
   EXPECT_EQ(NameIndexState(base), TIndexState::Ready);
   SetNameIndexesEnabled(false);
   EXPECT_EQ(IndexStateOf(catalog), TIndexState::Off);
@@ -426,6 +428,34 @@ TEST_F(NameIndex, TravelsWithItsCatalog) {
   root.FindByPathName("Catalogs\\Music\\Test")->DeleteFromDisk();
   EXPECT_FALSE(PathExists(NameIndexPath(moved)));
   EXPECT_FALSE(PathExists(moved + ".cat"));
+}
+
+// A writer's change queues the rebuild of its index on the worker; moving or
+// deleting the catalog right after never leaves an index where it was.
+TEST_F(NameIndex, AQueuedRebuildNeverWritesWhereItsCatalogWas) {
+  std::filesystem::create_directories(dir / "Catalogs/Music");
+  test::WriteFile(dir / "Catalogs/Music/CatFolder.ini", "[CatFolder]\r\nCatFolder=\r\n");
+  TkxProgram program(dir.Path(), nullptr, std::string(), false);
+  TkxCatFolder& root = program.CatalogsRoot();
+  const std::string moved = dir / "Catalogs/Music/Test";
+  // Big enough that the rebuild is often under way when the files go.
+  std::mt19937 rng(5);
+  TestMedia big("Big");
+  big.root = RandomLines(rng, 20000);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    test::WriteCatalog(base, {big});
+    root.LoadCatalogFromDisk();
+    RefreshIndexInBackground(base);
+    auto* music = dynamic_cast<TkxCatFolder*>(root.FindByPathName("Catalogs\\Music"));
+    root.FindByPathName("Catalogs\\Test")->MoveToFolder(*music);
+    RefreshIndexInBackground(moved);
+    root.LoadCatalogFromDisk();
+    root.FindByPathName("Catalogs\\Music\\Test")->DeleteFromDisk();
+    WaitForBackgroundRebuilds();
+    EXPECT_FALSE(PathExists(NameIndexPath(base)));
+    EXPECT_FALSE(PathExists(NameIndexPath(moved)));
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "archives/kxPlugins.h"
+#include "index/kxIndexRebuilds.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxMediaBase.h"
 #include "kxEngine/kxMediaRemoval.h"
@@ -78,7 +79,10 @@ class ScannerTest : public ::testing::Test {
     request.UsePlugins = usePlugins;
     request.Clock = [] { return 45000.5; };
     TkxScanner scanner(catalogBase, mediaBase, plugins);
-    return scanner.AddMediaToCatalog(base, request, progress);
+    TkxAddMediaResult r = scanner.AddMediaToCatalog(base, request, progress);
+    // The index's writer is done before a test plays a crashed writer.
+    WaitForBackgroundRebuilds();
+    return r;
   }
   static std::string Line(const std::string& name, const std::string& size) {
     return name + ";" + size;

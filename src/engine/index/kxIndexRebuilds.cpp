@@ -10,10 +10,17 @@
 
 #include "index/kxNameIndex.h"
 #include "index/kxNameIndexWriter.h"
+#include "kxEngine/kxCatalogFiles.h"
 
 namespace dorv {
 
 namespace {
+
+bool NeedsRebuild(const std::string& basePath) {
+  const TIndexState state = NameIndexState(basePath);
+  return state == TIndexState::Missing || state == TIndexState::Stale ||
+         state == TIndexState::Damaged;
+}
 
 class TRebuildQueue {
  public:
@@ -29,13 +36,20 @@ class TRebuildQueue {
 
   void Add(const std::string& basePath) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (ending_ || basePath == current_ ||
-        std::find(waiting_.begin(), waiting_.end(), basePath) != waiting_.end()) {
+    // One under way may have read the catalog before the change that queues
+    // it again: it waits its turn rather than being dropped.
+    if (ending_ || std::find(waiting_.begin(), waiting_.end(), basePath) != waiting_.end()) {
       return;
     }
     waiting_.push_back(basePath);
     if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
     changed_.notify_all();
+  }
+
+  void Settle(const std::string& basePath) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), basePath), waiting_.end());
+    changed_.wait(lock, [&] { return current_ != basePath; });
   }
 
   void Wait() {
@@ -45,6 +59,7 @@ class TRebuildQueue {
 
  private:
   void Run() {
+    WaitQuietlyForLocksInThisThread();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       changed_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
@@ -53,7 +68,7 @@ class TRebuildQueue {
       waiting_.pop_front();
       lock.unlock();
       try {
-        RebuildNameIndex(current_);
+        if (NeedsRebuild(current_)) RebuildNameIndex(current_);
       } catch (const std::exception&) {
         // Searched sequentially as before; the search tells what is wrong.
       }
@@ -81,14 +96,16 @@ TRebuildQueue& Queue() {
 void RebuildIndexesInBackground(const std::vector<TCatalogRef>& catalogs) {
   if (!NameIndexesEnabled()) return;
   for (const TCatalogRef& c : catalogs) {
-    const TIndexState state = NameIndexState(c.BasePath);
-    if (state == TIndexState::Missing || state == TIndexState::Stale ||
-        state == TIndexState::Damaged) {
-      Queue().Add(c.BasePath);
-    }
+    if (NeedsRebuild(c.BasePath)) Queue().Add(c.BasePath);
   }
 }
 
+void RefreshIndexInBackground(const std::string& basePath) {
+  if (NameIndexesEnabled()) Queue().Add(basePath);
+}
+
 void WaitForBackgroundRebuilds() { Queue().Wait(); }
+
+void SettleBackgroundRebuild(const std::string& basePath) { Queue().Settle(basePath); }
 
 }  // namespace dorv

@@ -1,9 +1,10 @@
-// Rebuilding name indexes in the background: a front end that has just
-// searched catalogs sequentially because their indexes were missing, stale or
-// damaged hands them here, and the next search of them is answered by the
-// index.
+// Rebuilding name indexes in the background: after a writer's change, and
+// when a front end has just searched catalogs sequentially because their
+// indexes were missing, stale or damaged; the next search of them is answered
+// by the index.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "search/kxCatalogSearch.h"
@@ -18,7 +19,19 @@ namespace dorv {
 // program ends, the rebuild under way is finished and the others dropped.
 void RebuildIndexesInBackground(const std::vector<TCatalogRef>& catalogs);
 
+// What a writer calls once its change of the catalog is committed: the index,
+// stale now, is rebuilt on the same worker, so the writer's caller waits only
+// for the catalog (a search meanwhile reads the
+// catalog sequentially, with the same answer). Nothing when indexes are off.
+void RefreshIndexInBackground(const std::string& basePath);
+
 // Waits until the queue is empty and no rebuild is under way.
 void WaitForBackgroundRebuilds();
+
+// Drops a waiting rebuild of the catalog and waits for one under way: before
+// its files are moved or deleted, so that no index is written where the
+// catalog no longer is. A stale or missing index is rebuilt wherever the
+// catalog is next searched.
+void SettleBackgroundRebuild(const std::string& basePath);
 
 }  // namespace dorv

@@ -286,13 +286,4 @@ TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs)
   return built;
 }
 
-void RefreshNameIndexAfterChange(const std::string& basePath, IkxFileSystem& fs) {
-  if (!NameIndexesEnabled()) return;
-  try {
-    RebuildNameIndex(basePath, fs);
-  } catch (const std::exception&) {
-    // The change itself is done; an index left stale is never used.
-  }
-}
-
 }  // namespace dorv

@@ -1,6 +1,6 @@
 // Writing a catalog's name index (the format: kxNameIndex.h): after every
-// change of the catalog, or on demand (dorv-cli index, a front end's
-// background rebuild of an index found missing, stale or damaged).
+// change of the catalog (on the background worker, kxIndexRebuilds.h), or on
+// demand (dorv-cli index).
 #pragma once
 
 #include <cstdint>
@@ -25,10 +25,5 @@ struct TNameIndexBuilt {
 // an index that was there stays as it was. Safe to run on a worker thread
 // while other threads search.
 TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs = RealFileSystem());
-
-// What a writer calls after a change of the catalog, still holding the lock:
-// the index is rebuilt when indexes are on. Never raises: an index that
-// cannot be rebuilt is left as it was, and being stale it is not used.
-void RefreshNameIndexAfterChange(const std::string& basePath, IkxFileSystem& fs);
 
 }  // namespace dorv

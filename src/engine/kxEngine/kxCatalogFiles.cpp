@@ -82,6 +82,7 @@ struct HeldLock {
 // Per thread: a second thread of this process waits on its own descriptor
 // like another process does, since flock() conflicts between descriptions.
 thread_local std::map<std::string, HeldLock> heldLocks;
+thread_local bool quietWaits = false;
 
 }  // namespace
 
@@ -150,6 +151,7 @@ TkxCatalogView ReadableView(const TkxCatalogFiles& files) {
 // ---- The writer lock --------------------------------------------------------
 
 void SetCatalogLockWaiting(const TkxLockWaiting& waiting) { Waiting() = waiting; }
+void WaitQuietlyForLocksInThisThread() { quietWaits = true; }
 const TkxLockWaiting& CatalogLockWaiting() { return Waiting(); }
 
 bool HoldsCatalogLock(const TkxCatalogFiles& files) { return heldLocks.count(files.Lock) != 0; }
@@ -170,7 +172,11 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     throw EInOutError(e, path_);
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const TkxLockWaiting& waiting = Waiting();
+    TkxLockWaiting waiting = Waiting();
+    if (quietWaits) {
+      waiting.OnWait = nullptr;
+      waiting.OnWaitEnd = nullptr;
+    }
     if (waiting.OnWait) waiting.OnWait(kCatalogBusyMessage);
     const auto giveUp =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(waiting.TimeoutMs);

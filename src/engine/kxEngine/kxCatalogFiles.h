@@ -132,6 +132,10 @@ struct TkxLockWaiting {
 };
 void SetCatalogLockWaiting(const TkxLockWaiting& waiting);
 const TkxLockWaiting& CatalogLockWaiting();
+// For the engine's own background workers: the locks this thread takes wait
+// (with the same timeout) without OnWait or OnWaitEnd, since the waits the
+// user is told of are those of the changes the user asked for.
+void WaitQuietlyForLocksInThisThread();
 
 // Holds the writer lock of a catalog for its lifetime. Taking it the first
 // time in a thread also finishes or takes back whatever a crashed writer left

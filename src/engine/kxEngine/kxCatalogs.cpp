@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "acquisition/kxMediaTypes.h"
+#include "index/kxIndexRebuilds.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxErrors.h"
 #include "kxEngine/kxFields.h"
@@ -376,6 +377,7 @@ void TkxCatFolder::MoveToFolder(TkxCatFolder& folder) {
   }
   const std::string source = GetNativePath(), destDir = folder.GetNativePath();
   if (SameDirectory(CatalogPathToNative(Context().dataDir, ParentPath()), destDir)) return;
+  SettleBackgroundRebuild(GetNativePath());
   std::string name = FreeBaseName(DirectoryNames(destDir), Name(), {""});
   if (!FileOps(Context()).MoveFile(source, destDir + "/" + name)) {
     throw EkxError("Unable to move " + source + " to " + destDir);
@@ -429,6 +431,7 @@ std::vector<std::string> TkxCatCatalog::ExistingFiles(const char* const* extensi
 }
 
 void TkxCatCatalog::DeleteFromDisk() {
+  SettleBackgroundRebuild(GetNativePath());
   for (const std::string& path : ExistingFiles(kDeleteOrder, kCatalogFileCount)) {
     if (!FileOps(Context()).DeleteFiles(path, true)) throw EkxError("Unable to delete " + path);
   }
@@ -439,6 +442,7 @@ void TkxCatCatalog::DeleteFromDisk() {
 void TkxCatCatalog::MoveToFolder(TkxCatFolder& folder) {
   const std::string destDir = folder.GetNativePath();
   if (SameDirectory(CatalogPathToNative(Context().dataDir, ParentPath()), destDir)) return;
+  SettleBackgroundRebuild(GetNativePath());
   std::vector<std::string> files = ExistingFiles(kCatalogExtensions, kCatalogFileCount);
   std::string base = FreeBaseName(
       DirectoryNames(destDir), Name(),

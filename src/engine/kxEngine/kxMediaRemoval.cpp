@@ -1,6 +1,6 @@
 #include "kxEngine/kxMediaRemoval.h"
 
-#include "index/kxNameIndexWriter.h"
+#include "index/kxIndexRebuilds.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxErrors.h"
@@ -24,7 +24,7 @@ void DeleteMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase, const std
   TkxRewriteOptions options;
   options.DropRecord = recordNumber;
   RewriteCatalog(files, mediaBase, options, catalogBase.FileSystem());
-  RefreshNameIndexAfterChange(basePath, catalogBase.FileSystem());
+  RefreshIndexInBackground(basePath);
   mediaBase.SetBaseName(basePath);
   catalogBase.SetBaseName(basePath);
 }

@@ -23,7 +23,7 @@
 
 #include "archives/kxArchiveEntries.h"
 #include "archives/kxPlugins.h"
-#include "index/kxNameIndexWriter.h"
+#include "index/kxIndexRebuilds.h"
 #include "kxEngine/MoxLongText.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogSections.h"
@@ -815,7 +815,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   }
   CommitAdd(files, fs_);
   section.Text = std::string();
-  RefreshNameIndexAfterChange(basePath, fs_);
+  RefreshIndexInBackground(basePath);
 
   result.Record = r;
   result.Skipped = std::move(section.Skipped);

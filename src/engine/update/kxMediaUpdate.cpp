@@ -10,7 +10,7 @@
 #include <ctime>
 
 #include "acquisition/kxMediaLocator.h"
-#include "index/kxNameIndexWriter.h"
+#include "index/kxIndexRebuilds.h"
 #include "kxEngine/kxCatalogBase.h"
 #include "kxEngine/kxCatalogFiles.h"
 #include "kxEngine/kxCatalogLines.h"
@@ -393,7 +393,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   }
   const std::unique_ptr<TkxStagedFile> folders = StageMediaFolders(files, carrier.Lines(), fs_);
   CommitReplacement(files, newCat, newTre, newDat, folders.get(), fs_);
-  RefreshNameIndexAfterChange(basePath, fs_);
+  RefreshIndexInBackground(basePath);
   result.RecordNumber = index;
   result.Record = r;
   result.Written = true;
