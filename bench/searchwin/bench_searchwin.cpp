@@ -22,6 +22,7 @@
 #include "common/FormImages.h"
 #include "common/WorkProgressQt.h"
 #include "common/kxImagesQt.h"
+#include "index/kxNameIndexWriter.h"
 #include "kxEngine/kxCatalogs.h"
 #include "kxEngine/kxMediaRemoval.h"
 #include "program/kxProgram.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
     dorv::test::TestMedia small{"Small"};
     small.root = {dorv::test::FileLine("one.txt", 1)};
     dorv::test::WriteCatalog(dir / "Catalogs/Big", {media, small});
+    // With its name index, as adding the medias leaves it.
+    dorv::RebuildNameIndex(dir / "Catalogs/Big");
     std::printf("catalog of %d entries written in %lld ms\n", hits,
                 static_cast<long long>(t.elapsed()));
   }

@@ -83,20 +83,70 @@ bool ParseDateTime(std::string_view text, TDateParts& parts) {
 
 // ---- Text keys --------------------------------------------------------------
 
+// Folds the keys of the rows into folded_ (which must have room for them all)
+// and appends their entries.
+void TStrStringListIndex::AppendEntries(const std::vector<std::string_view>& keys,
+                                        const uint32_t* rows, size_t count, char*& out) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t row = rows[i];
+    std::string_view k = keys[row];
+    for (size_t j = 0; j < k.size(); ++j)
+      out[j] = char(FoldLower(static_cast<unsigned char>(k[j])));
+    entries_.push_back(Entry{PrefixOf(out, k.size(), 0), PrefixOf(out, k.size(), 8), out, k.data(),
+                             static_cast<uint32_t>(k.size()), row});
+    out += k.size();
+  }
+}
+
 void TStrStringListIndex::MakeEntries(const std::vector<std::string_view>& keys) {
   size_t total = 0;
   for (auto k : keys) total += k.size();
   folded_.assign(total, '\0');
   entries_.clear();
   entries_.reserve(keys.size());
+  std::vector<uint32_t> rows(keys.size());
+  std::iota(rows.begin(), rows.end(), 0u);
   char* out = folded_.data();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    std::string_view k = keys[i];
-    for (size_t j = 0; j < k.size(); ++j)
-      out[j] = char(FoldLower(static_cast<unsigned char>(k[j])));
-    entries_.push_back(Entry{PrefixOf(out, k.size(), 0), PrefixOf(out, k.size(), 8), out, k.data(),
-                             static_cast<uint32_t>(k.size()), uint32_t(i)});
-    out += k.size();
+  AppendEntries(keys, rows.data(), rows.size(), out);
+}
+
+void TStrStringListIndex::MakeRankedEntries(const std::vector<std::string_view>& keys) {
+  // Ranks run from 0 without gaps: every row goes straight to its rank's
+  // place, rank r filling rows [start[r], start[r + 1]). Only rows that rank
+  // alike are ever compared by their keys, so only theirs are folded; the
+  // others' entries hold the text alone.
+  const size_t n = ranks_.size();
+  const uint32_t top = *std::max_element(ranks_.begin(), ranks_.end());
+  std::vector<uint32_t> start(size_t(top) + 2, 0);
+  for (uint32_t rank : ranks_) ++start[rank + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<uint32_t> rows(n);
+  {
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    for (uint32_t row = 0; row < n; ++row) rows[next[ranks_[row]]++] = row;
+  }
+  size_t tied = 0;
+  for (uint32_t r = 0; r <= top; ++r) {
+    if (start[r + 1] - start[r] > 1) {
+      for (uint32_t i = start[r]; i < start[r + 1]; ++i) tied += keys[rows[i]].size();
+    }
+  }
+  folded_.assign(tied, '\0');
+  char* out = folded_.data();
+  entries_.clear();
+  entries_.reserve(n);
+  for (uint32_t r = 0; r <= top; ++r) {
+    const uint32_t begin = start[r], end = start[r + 1];
+    if (end - begin == 1) {
+      const std::string_view k = keys[rows[begin]];
+      entries_.push_back(
+          Entry{0, 0, nullptr, k.data(), static_cast<uint32_t>(k.size()), rows[begin]});
+      continue;
+    }
+    const size_t first = entries_.size();
+    AppendEntries(keys, rows.data() + begin, end - begin, out);
+    std::stable_sort(entries_.begin() + ptrdiff_t(first), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return CompareEntries(a, b) < 0; });
   }
 }
 
@@ -133,34 +183,16 @@ void TStrStringListIndex::Build() {
   } else {
     for (size_t i = 0; i < count; ++i) keys[i] = table_.FieldOfLine(i, fieldPosition_);
   }
-  MakeEntries(keys);
   ranks_.clear();
-  if (ranking_ && entries_.size() > 1) {
+  if (ranking_ && count > 1) {
     ranking_(keys, ranks_);
-    if (ranks_.size() == entries_.size()) {
-      // Ranks run from 0 without gaps: every entry goes straight to its
-      // rank's place, and only names that rank alike are compared.
-      const uint32_t top = *std::max_element(ranks_.begin(), ranks_.end());
-      std::vector<size_t> place(size_t(top) + 2, 0);
-      for (const Entry& e : entries_) ++place[ranks_[e.row] + 1];
-      std::partial_sum(place.begin(), place.end(), place.begin());
-      std::vector<Entry> ordered(entries_.size());
-      for (const Entry& e : entries_) ordered[place[ranks_[e.row]]++] = e;
-      for (size_t begin = 0; begin < ordered.size();) {
-        size_t end = begin + 1;
-        while (end < ordered.size() && ranks_[ordered[end].row] == ranks_[ordered[begin].row])
-          ++end;
-        if (end - begin > 1) {
-          std::stable_sort(ordered.begin() + ptrdiff_t(begin), ordered.begin() + ptrdiff_t(end),
-                           [](const Entry& a, const Entry& b) { return CompareEntries(a, b) < 0; });
-        }
-        begin = end;
-      }
-      entries_ = std::move(ordered);
+    if (ranks_.size() == count) {
+      MakeRankedEntries(keys);
       return;
     }
     ranks_.clear();
   }
+  MakeEntries(keys);
   if (entries_.size() > 1) {
     QuickSort(entries_, 0, static_cast<int>(entries_.size()) - 1,
               [](const Entry& a, const Entry& b) { return CompareEntries(a, b); });

@@ -48,6 +48,11 @@ class TStrStringListIndex : public TStringListIndex {
   virtual bool MakeOwnedKeys(std::vector<std::string>& keys);
   // The entries of the keys, their folded copies kept in folded_.
   void MakeEntries(const std::vector<std::string_view>& keys);
+  // The entries in the order of ranks_ (ties by CompareEntries); the keys
+  // of rows that no other row ties with are not folded.
+  void MakeRankedEntries(const std::vector<std::string_view>& keys);
+  void AppendEntries(const std::vector<std::string_view>& keys, const uint32_t* rows, size_t count,
+                     char*& out);
   std::vector<Entry> entries_;
   std::string folded_;
   std::vector<std::string> ownedKeys_;
