@@ -27,9 +27,12 @@ std::vector<std::string> TrickyNames() {
           "Img 9",
           "uber",
           "Uber",
-          "\xC3\x9C" "ber",
-          "\xC3\xBC" "ber",
-          "\xDC" "ber",  // Windows-1252
+          "\xC3\x9C"
+          "ber",
+          "\xC3\xBC"
+          "ber",
+          "\xDC"
+          "ber",  // Windows-1252
           "caf\xE9",
           "caf\xC3\xA9",
           "cafe",
@@ -95,8 +98,8 @@ class TestNameCollationQt : public QObject {
     const QCollator collator = NameCollator();
     for (size_t a = 0; a < names.size(); ++a) {
       for (size_t b = a + 1; b < names.size(); ++b) {
-        const int expected = Sign(collator.compare(FromCatalogText(names[a]),
-                                                   FromCatalogText(names[b])));
+        const int expected =
+            Sign(collator.compare(FromCatalogText(names[a]), FromCatalogText(names[b])));
         const int got = ranks[a] < ranks[b] ? -1 : ranks[a] > ranks[b] ? 1 : 0;
         if (got != expected) {
           QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": %3, the collator says %4")
@@ -116,13 +119,16 @@ class TestNameCollationQt : public QObject {
     std::mt19937 rng(3);
     for (int i = 0; i < 150000; ++i) {
       const unsigned h = unsigned(rng());
-      names.push_back((h % 3 == 0 ? "Bild " : h % 3 == 1 ? "bild " : "B\xC3\xBCro ") +
+      names.push_back((h % 3 == 0   ? "Bild "
+                       : h % 3 == 1 ? "bild "
+                                    : "B\xC3\xBCro ") +
                       std::to_string(h % 50000) + (h % 5 == 0 ? ".JPG" : ".jpg"));
     }
     const std::vector<uint32_t> ranks = Ranks(names);
     std::vector<size_t> byRank(names.size());
     std::iota(byRank.begin(), byRank.end(), size_t(0));
-    std::sort(byRank.begin(), byRank.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
+    std::sort(byRank.begin(), byRank.end(),
+              [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
     QCOMPARE(ranks[byRank.front()], 0u);
     const QCollator collator = NameCollator();
     for (size_t i = 1; i < byRank.size(); ++i) {
