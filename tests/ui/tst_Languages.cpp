@@ -183,7 +183,7 @@ class TestLanguages : public QObject {
     QCOMPARE(form.FormNewCatalog->windowTitle(), QStringLiteral("Novo Catálogo"));
     QCOMPARE(form.FormEditMedia->cboMediaType->itemText(1), QStringLiteral("Disco Rígido (HD)"));
     // The status bar's message texts follow at once.
-    QCOMPARE(form.StatusText(0), QStringLiteral("Pasta: Catalogs"));
+    QCOMPARE(form.StatusText(0), QStringLiteral("Pasta: Cat\u00E1logos"));
     QTest::qWait(20);  // let the strip lay out the longer texts
     SaveScreenshot(form, QStringLiteral("main_window_portuguese"));
 
@@ -214,7 +214,7 @@ class TestLanguages : public QObject {
     stored.LanguageID = 1046;
     stored.SaveSettings(f.Data("Dorv.Ini"));
     TFormMain& again = f.Start();
-    QCOMPARE(again.StatusText(0), QStringLiteral("Pasta: Catalogs"));
+    QCOMPARE(again.StatusText(0), QStringLiteral("Pasta: Cat\u00E1logos"));
     QCOMPARE(again.acExit->text(), QStringLiteral("Sa&ir"));
   }
 

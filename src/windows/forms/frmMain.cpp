@@ -693,8 +693,12 @@ void TFormMain::RefreshMediaList() {
   stbPanels[2]->setText(Msg(messages, msg::STotalSize) + QStringLiteral(": ") +
                         ByteSizeText(total));
   const bool folder = dynamic_cast<TkxCatFolder*>(node) != nullptr;
+  // The path as the tree shows it: its root by the name the tree gives it.
+  QString path = FromCatalogText(node->GetPathName());
+  const QString root = FromCatalogText(program_.CatalogsRoot().GetPathName());
+  if (path.startsWith(root)) path.replace(0, root.size(), Msg(messages, msg::SCatalogs));
   stbPanels[0]->setText(Msg(messages, folder ? msg::SFolder : msg::SCatalog) +
-                        QStringLiteral(": ") + FromCatalogText(node->GetPathName()));
+                        QStringLiteral(": ") + path);
 }
 
 QString TFormMain::StatusText(int panel) const {
