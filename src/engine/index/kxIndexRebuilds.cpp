@@ -46,10 +46,14 @@ class TRebuildQueue {
     changed_.notify_all();
   }
 
-  void Settle(const std::string& basePath) {
+  void Settle(const std::string& path) {
+    // The catalog of that base path, or every catalog in that folder.
+    const auto within = [&](const std::string& basePath) {
+      return basePath == path || basePath.rfind(path + '/', 0) == 0;
+    };
     std::unique_lock<std::mutex> lock(mutex_);
-    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), basePath), waiting_.end());
-    changed_.wait(lock, [&] { return current_ != basePath; });
+    waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(), within), waiting_.end());
+    changed_.wait(lock, [&] { return !within(current_); });
   }
 
   void Wait() {
@@ -106,6 +110,6 @@ void RefreshIndexInBackground(const std::string& basePath) {
 
 void WaitForBackgroundRebuilds() { Queue().Wait(); }
 
-void SettleBackgroundRebuild(const std::string& basePath) { Queue().Settle(basePath); }
+void SettleBackgroundRebuilds(const std::string& path) { Queue().Settle(path); }
 
 }  // namespace dorv

@@ -21,17 +21,18 @@ void RebuildIndexesInBackground(const std::vector<TCatalogRef>& catalogs);
 
 // What a writer calls once its change of the catalog is committed: the index,
 // stale now, is rebuilt on the same worker, so the writer's caller waits only
-// for the catalog (a search meanwhile reads the
-// catalog sequentially, with the same answer). Nothing when indexes are off.
+// for the catalog (a search meanwhile reads the catalog sequentially, with
+// the same answer). Nothing when indexes are off.
 void RefreshIndexInBackground(const std::string& basePath);
 
 // Waits until the queue is empty and no rebuild is under way.
 void WaitForBackgroundRebuilds();
 
-// Drops a waiting rebuild of the catalog and waits for one under way: before
-// its files are moved or deleted, so that no index is written where the
-// catalog no longer is. A stale or missing index is rebuilt wherever the
+// Drops the waiting rebuilds of a catalog (path its base path) or of every
+// catalog in a folder (path the folder) and waits for one of them under way:
+// before their files are moved or deleted, so that no index is written where
+// a catalog no longer is. A stale or missing index is rebuilt wherever the
 // catalog is next searched.
-void SettleBackgroundRebuild(const std::string& basePath);
+void SettleBackgroundRebuilds(const std::string& path);
 
 }  // namespace dorv
