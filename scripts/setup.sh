@@ -37,17 +37,25 @@ case "${1:-run}" in
     cmake --build "$SAN" -j "$(nproc)"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir "$SAN" --output-on-failure -j "$(nproc)" -LE slow
-    # Every fuzz target for a short run on its seed corpus (fuzz/corpus/<name>);
-    # what it learns goes to a scratch corpus in the build folder.
-    for seeds in fuzz/corpus/*/; do
-      name=$(basename "$seeds")
+    # Every fuzz target for a short run on its seed corpus (fuzz/corpus/<name>),
+    # as many at a time as there are cores; what a target learns goes to a
+    # scratch corpus in the build folder.
+    fuzz_one() {
+      local name=$1
       mkdir -p "$SAN/corpus/$name"
-      echo "fuzz_$name: ${DORV_FUZZ_SECONDS:-8} s"
-      "$SAN/fuzz/fuzz_$name" -max_total_time="${DORV_FUZZ_SECONDS:-8}" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$SAN/" "$SAN/corpus/$name" "$seeds" 2>"$SAN/fuzz_$name.log" ||
-        { tail -n 60 "$SAN/fuzz_$name.log"; exit 1; }
-      grep -E "^stat::number_of_executed_units" "$SAN/fuzz_$name.log" || true
-    done
+      if ! "$SAN/fuzz/fuzz_$name" -max_total_time="${DORV_FUZZ_SECONDS:-8}" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$SAN/" "$SAN/corpus/$name" \
+        "fuzz/corpus/$name/" 2>"$SAN/fuzz_$name.log"; then
+        echo "fuzz_$name failed:"
+        tail -n 60 "$SAN/fuzz_$name.log"
+        return 1
+      fi
+      echo "fuzz_$name (${DORV_FUZZ_SECONDS:-8} s): $(grep -E "^stat::number_of_executed_units" "$SAN/fuzz_$name.log" || true)"
+    }
+    export -f fuzz_one
+    export SAN
+    find fuzz/corpus -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort |
+      xargs -P "$(nproc)" -I{} bash -c 'fuzz_one "$1"' _ {}
     # The ordinary build's tests last, so their summary closes the output.
     ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
     ;;
