@@ -28,8 +28,8 @@ constexpr unsigned kMaxThreads = 8;
 // a collator set as NameCollator() sets it (Qt collates through ICU on this
 // platform): normalisation on, case ignored (secondary strength), numbers by
 // value, punctuation not ignored. The keys order exactly as QCollator's, but
-// go into one buffer instead of an object each, which makes a million names
-// several times quicker to rank.
+// go into one buffer instead of an object each, which takes about half the
+// time for a million names.
 class TNameKeys {
  public:
   explicit TNameKeys(const QLocale& locale) {
