@@ -83,12 +83,12 @@ bool ParseDateTime(std::string_view text, TDateParts& parts) {
 
 // ---- Text keys --------------------------------------------------------------
 
-// Folds the keys of the rows into folded_ (which must have room for them all)
-// and appends their entries.
+// Folds the keys of the rows (every row in order when rows is null) into
+// folded_, which must have room for them all, and appends their entries.
 void TStrStringListIndex::AppendEntries(const std::vector<std::string_view>& keys,
                                         const uint32_t* rows, size_t count, char*& out) {
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t row = rows[i];
+    const uint32_t row = rows != nullptr ? rows[i] : uint32_t(i);
     std::string_view k = keys[row];
     for (size_t j = 0; j < k.size(); ++j)
       out[j] = char(FoldLower(static_cast<unsigned char>(k[j])));
@@ -104,10 +104,8 @@ void TStrStringListIndex::MakeEntries(const std::vector<std::string_view>& keys)
   folded_.assign(total, '\0');
   entries_.clear();
   entries_.reserve(keys.size());
-  std::vector<uint32_t> rows(keys.size());
-  std::iota(rows.begin(), rows.end(), 0u);
   char* out = folded_.data();
-  AppendEntries(keys, rows.data(), rows.size(), out);
+  AppendEntries(keys, nullptr, keys.size(), out);
 }
 
 void TStrStringListIndex::MakeRankedEntries(const std::vector<std::string_view>& keys) {

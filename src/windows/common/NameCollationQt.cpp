@@ -93,8 +93,9 @@ class TNameKeys {
       utf16_.push_back(UChar(c));
     }
     if (ascii) return true;
-    const std::string converted = IsValidUtf8(name) ? std::string() : NameToUtf8(name);
-    const std::string_view utf8 = IsValidUtf8(name) ? name : std::string_view(converted);
+    const bool utf8Already = IsValidUtf8(name);
+    const std::string converted = utf8Already ? std::string() : NameToUtf8(name);
+    const std::string_view utf8 = utf8Already ? name : std::string_view(converted);
     utf16_.resize(utf8.size());
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
