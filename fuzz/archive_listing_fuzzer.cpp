@@ -8,10 +8,10 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "archives/kxArchiveEntries.h"
-#include "archives/kxPlugins.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
+#include "engine/archives/kxArchiveEntries.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "kxEngine/MoxLongText.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/store/MoxLongText.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxErrors.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFileSystem.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFileSystem.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace {
 

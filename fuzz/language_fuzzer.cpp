@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "kxEngine/kxErrors.h"
-#include "settings/kxLanguageFile.h"
+#include "engine/settings/kxLanguageFile.h"
+#include "engine/store/kxErrors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dorv;

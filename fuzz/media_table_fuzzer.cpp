@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxMediaBase.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxMediaBase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dorv;

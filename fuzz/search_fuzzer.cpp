@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "kxEngine/kxErrors.h"
-#include "search/kxCatalogSearch.h"
-#include "search/kxSearchCommand.h"
+#include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/store/kxErrors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dorv;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails (exit 1) when the #include lines under the given source folders form
 a cycle between units. A unit is a header and its source file together
-(kxEngine/kxMediaBase.h + .cpp); an edge A -> B means a file of A includes a
+(store/kxMediaBase.h + .cpp); an edge A -> B means a file of A includes a
 header of B. Includes are resolved against the given folders, which are the
 include roots ("subsystem/File.h")."""
 import os

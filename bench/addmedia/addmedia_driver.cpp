@@ -14,16 +14,16 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "acquisition/frmAddMedia.h"
-#include "acquisition/frmAddingMedia.h"
-#include "acquisition/kxMediaTypes.h"
-#include "common/DialogsQt.h"
-#include "common/FormImages.h"
-#include "common/TextQt.h"
-#include "kxEngine/kxCatalogs.h"
-#include "program/kxProgram.h"
-#include "settings/kxMessages.h"
-#include "settings/kxSettings.h"
+#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/program/kxProgram.h"
+#include "engine/settings/kxMessages.h"
+#include "engine/settings/kxSettings.h"
+#include "engine/store/kxCatalogs.h"
+#include "windows/acquisition/frmAddMedia.h"
+#include "windows/acquisition/frmAddingMedia.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/TextQt.h"
 
 namespace {
 

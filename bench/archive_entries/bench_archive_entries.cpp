@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "archives/kxArchiveEntries.h"
+#include "engine/archives/kxArchiveEntries.h"
 
 namespace {
 

@@ -19,16 +19,16 @@
 #include <vector>
 
 #include "CatalogWriter.h"
-#include "index/kxIndexRebuilds.h"
-#include "index/kxNameIndexWriter.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxFileSystem.h"
-#include "kxEngine/kxInterfaces.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRecord.h"
-#include "kxEngine/kxMediaRemoval.h"
+#include "engine/index/kxIndexRebuilds.h"
+#include "engine/index/kxNameIndexWriter.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxFileSystem.h"
+#include "engine/store/kxInterfaces.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxMediaRemoval.h"
 
 namespace {
 

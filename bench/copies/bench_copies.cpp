@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "CatalogWriter.h"
-#include "search/kxDuplicates.h"
-#include "search/kxSingleCopies.h"
+#include "engine/search/kxDuplicates.h"
+#include "engine/search/kxSingleCopies.h"
 
 namespace {
 

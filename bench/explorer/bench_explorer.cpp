@@ -9,8 +9,8 @@
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "explorer/kxMediaTree.h"
-#include "kxEngine/kxCatalogBase.h"
+#include "engine/explorer/kxMediaTree.h"
+#include "engine/store/kxCatalogBase.h"
 
 namespace dorv {
 namespace {

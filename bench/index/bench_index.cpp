@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "CatalogWriter.h"
-#include "index/kxIndexedSearch.h"
-#include "index/kxNameIndexWriter.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaRecord.h"
-#include "search/kxCatalogSearch.h"
-#include "search/kxSearchCriteria.h"
+#include "engine/index/kxIndexedSearch.h"
+#include "engine/index/kxNameIndexWriter.h"
+#include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxSearchCriteria.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace {
 

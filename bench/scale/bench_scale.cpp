@@ -27,16 +27,16 @@
 #include <vector>
 
 #include "CatalogWriter.h"
-#include "explorer/kxMediaTree.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxInterfaces.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRecord.h"
-#include "search/MoxTable.h"
-#include "search/kxCatalogSearch.h"
-#include "search/kxSearchCommand.h"
-#include "search/kxSearchCriteria.h"
+#include "engine/explorer/kxMediaTree.h"
+#include "engine/search/MoxTable.h"
+#include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/search/kxSearchCriteria.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxInterfaces.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "CatalogWriter.h"
-#include "kxEngine/kxFields.h"
-#include "search/MoxTable.h"
-#include "search/kxCatalogSearch.h"
-#include "search/kxSearchCommand.h"
+#include "engine/search/MoxTable.h"
+#include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/store/kxFields.h"
 
 namespace {
 

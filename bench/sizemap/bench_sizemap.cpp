@@ -15,9 +15,9 @@
 #include <string>
 
 #include "CatalogWriter.h"
-#include "explorer/SizeMapView.h"
-#include "explorer/kxMediaTree.h"
-#include "kxEngine/kxCatalogBase.h"
+#include "engine/explorer/kxMediaTree.h"
+#include "engine/store/kxCatalogBase.h"
+#include "windows/explorer/SizeMapView.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv::cli {
 

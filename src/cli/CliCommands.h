@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "program/kxProgram.h"
+#include "engine/program/kxProgram.h"
 
 namespace dorv::cli {
 

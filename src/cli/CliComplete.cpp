@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv::cli {
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "search/MoxTable.h"
-#include "search/kxDuplicates.h"
-#include "search/kxSearchCommand.h"
-#include "search/kxSingleCopies.h"
-#include "search/kxSizeText.h"
+#include "engine/search/MoxTable.h"
+#include "engine/search/kxDuplicates.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/search/kxSingleCopies.h"
+#include "engine/search/kxSizeText.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv::cli {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "index/kxNameIndexWriter.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxErrors.h"
-#include "search/kxSearchCommand.h"
+#include "engine/index/kxNameIndexWriter.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv::cli {
 

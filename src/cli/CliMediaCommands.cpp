@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/kxDrives.h"
-#include "acquisition/kxMediaLocator.h"
-#include "acquisition/kxMediaTypes.h"
 #include "cli/CliCommands.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaEdit.h"
-#include "kxEngine/kxMediaRemoval.h"
-#include "kxEngine/kxNames.h"
-#include "kxEngine/kxScanner.h"
-#include "settings/kxArchiveBounds.h"
+#include "engine/acquisition/kxDrives.h"
+#include "engine/acquisition/kxMediaLocator.h"
+#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/settings/kxArchiveBounds.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaEdit.h"
+#include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxNames.h"
+#include "engine/store/kxScanner.h"
 
 namespace dorv::cli {
 

@@ -1,7 +1,7 @@
 #include "cli/CliOptions.h"
 
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv::cli {
 

@@ -19,14 +19,14 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliSearchOutput.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxNames.h"
-#include "search/MoxTable.h"
-#include "search/kxSearchCommand.h"
-#include "search/kxSizeText.h"
-#include "settings/kxMessages.h"
+#include "engine/search/MoxTable.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/search/kxSizeText.h"
+#include "engine/settings/kxMessages.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv::cli {
 

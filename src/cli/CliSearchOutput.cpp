@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv::cli {
 

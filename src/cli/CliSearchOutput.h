@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "search/MoxLines.h"
+#include "engine/search/MoxLines.h"
 
 namespace dorv::cli {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "cli/CliCommands.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "update/kxMediaUpdate.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/update/kxMediaUpdate.h"
 
 namespace dorv::cli {
 

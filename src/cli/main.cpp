@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "index/kxIndexRebuilds.h"
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "settings/kxPaths.h"
+#include "engine/index/kxIndexRebuilds.h"
+#include "engine/settings/kxPaths.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv::cli {
 

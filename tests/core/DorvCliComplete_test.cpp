@@ -4,8 +4,8 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "kxEngine/kxFields.h"
-#include "settings/kxPaths.h"
+#include "engine/settings/kxPaths.h"
+#include "engine/store/kxFields.h"
 
 using namespace dorv;
 using dorv::test::CliRun;

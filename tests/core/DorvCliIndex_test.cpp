@@ -5,8 +5,8 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "index/kxNameIndexWriter.h"
-#include "kxEngine/kxFields.h"
+#include "engine/index/kxNameIndexWriter.h"
+#include "engine/store/kxFields.h"
 
 using dorv::test::CliRun;
 using dorv::test::FileLine;

@@ -15,10 +15,10 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "archives/kxPlugins.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaBase.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaBase.h"
 
 extern char** environ;
 

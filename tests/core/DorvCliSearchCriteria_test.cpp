@@ -7,7 +7,7 @@
 
 #include "CliRunner.h"
 #include "CriteriaCatalog.h"
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 namespace {

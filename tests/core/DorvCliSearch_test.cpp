@@ -11,8 +11,8 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaRecord.h"
 
 extern char** environ;
 

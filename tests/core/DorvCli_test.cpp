@@ -9,7 +9,7 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 extern char** environ;
 

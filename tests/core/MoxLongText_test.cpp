@@ -1,4 +1,4 @@
-#include "kxEngine/MoxLongText.h"
+#include "engine/store/MoxLongText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 namespace {

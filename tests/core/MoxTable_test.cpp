@@ -1,10 +1,10 @@
-#include "search/MoxTable.h"
+#include "engine/search/MoxTable.h"
 
 #include <gtest/gtest.h>
 
-#include "kxEngine/kxFields.h"
-#include "search/MoxIndexes.h"
-#include "search/kxSearchCommand.h"
+#include "engine/search/MoxIndexes.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 namespace {

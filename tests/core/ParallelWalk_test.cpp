@@ -15,10 +15,10 @@
 
 #include "FakeVolumeRoot.h"
 #include "TestSupport.h"
-#include "archives/kxPlugins.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxScanner.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxScanner.h"
 
 namespace dorv {
 namespace {

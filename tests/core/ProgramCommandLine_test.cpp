@@ -1,6 +1,6 @@
 // The command lines of both programs before any window: --help and --version print and
 // end without a display, and dorv without a display ends with a clear message, not an abort.
-#include "program/ProgramCommandLine.h"
+#include "windows/program/ProgramCommandLine.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

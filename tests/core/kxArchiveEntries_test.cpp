@@ -1,12 +1,12 @@
-#include "archives/kxArchiveEntries.h"
+#include "engine/archives/kxArchiveEntries.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "archives/kxPlugins.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/store/kxErrors.h"
 
 using namespace dorv;
 using dorv::test::BinDir;

@@ -1,6 +1,6 @@
 // Volume serials and labels read from boot sectors built here byte by byte,
 // one per file system kind, and the sectors that must not pass for one.
-#include "acquisition/kxBootSector.h"
+#include "engine/acquisition/kxBootSector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kxEngine/kxCatalogBase.h"
+#include "engine/store/kxCatalogBase.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include "CatalogChecks.h"
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFileOperations.h"
-#include "kxEngine/kxMediaBase.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFileOperations.h"
+#include "engine/store/kxMediaBase.h"
 
 namespace dorv {
 namespace {

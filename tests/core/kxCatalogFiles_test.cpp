@@ -1,7 +1,7 @@
 // The catalog's file set: the writer lock (waiting, giving up, liveness),
 // the recovery the next writer runs, read-only catalogs, the check before
 // writing and the room a deletion needs.
-#include "kxEngine/kxCatalogFiles.h"
+#include "engine/store/kxCatalogFiles.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,12 +17,12 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "archives/kxPlugins.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRemoval.h"
-#include "kxEngine/kxScanner.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxScanner.h"
 
 namespace dorv {
 namespace {

@@ -1,8 +1,8 @@
-#include "kxEngine/kxCatalogLines.h"
+#include "engine/store/kxCatalogLines.h"
 
 #include <gtest/gtest.h>
 
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 namespace {

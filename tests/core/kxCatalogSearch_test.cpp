@@ -1,4 +1,4 @@
-#include "search/kxCatalogSearch.h"
+#include "engine/search/kxCatalogSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "search/kxSearchCommand.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 namespace {

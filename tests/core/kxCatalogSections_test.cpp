@@ -1,4 +1,4 @@
-#include "kxEngine/kxCatalogSections.h"
+#include "engine/store/kxCatalogSections.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaRecord.h"
-#include "search/kxCatalogSearch.h"
-#include "search/kxSearchCommand.h"
+#include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 namespace {

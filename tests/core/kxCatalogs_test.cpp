@@ -1,4 +1,4 @@
-#include "kxEngine/kxCatalogs.h"
+#include "engine/store/kxCatalogs.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,10 +8,10 @@
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "acquisition/kxMediaTypes.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaBase.h"
+#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaBase.h"
 
 using namespace dorv;
 using dorv::test::FileLine;

@@ -1,4 +1,4 @@
-#include "acquisition/kxDrives.h"
+#include "engine/acquisition/kxDrives.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "FakeVolumeRoot.h"
 #include "TestSupport.h"
-#include "kxEngine/kxMediaBase.h"
+#include "engine/store/kxMediaBase.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

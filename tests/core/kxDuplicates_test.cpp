@@ -1,11 +1,11 @@
-#include "search/kxDuplicates.h"
+#include "engine/search/kxDuplicates.h"
 
 #include <gtest/gtest.h>
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 namespace {

@@ -1,4 +1,4 @@
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 #include <gtest/gtest.h>
 

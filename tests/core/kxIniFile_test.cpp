@@ -1,9 +1,9 @@
-#include "settings/kxIniFile.h"
+#include "engine/settings/kxIniFile.h"
 
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 using namespace dorv;
 using dorv::test::TempDir;

@@ -1,11 +1,11 @@
-#include "kinds/kxKindBreakdown.h"
+#include "engine/kinds/kxKindBreakdown.h"
 
 #include <gtest/gtest.h>
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 namespace {

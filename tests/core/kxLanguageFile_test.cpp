@@ -1,9 +1,9 @@
-#include "settings/kxLanguageFile.h"
+#include "engine/settings/kxLanguageFile.h"
 
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 using namespace dorv;
 using dorv::test::TempDir;

@@ -1,4 +1,4 @@
-#include "kxEngine/kxMediaBase.h"
+#include "engine/store/kxMediaBase.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

@@ -1,16 +1,16 @@
 // The rename transaction when the catalog's files cannot be written: the
 // record and the header keep the old name, byte for byte.
-#include "kxEngine/kxMediaEdit.h"
+#include "engine/store/kxMediaEdit.h"
 
 #include <gtest/gtest.h>
 
 #include "CatalogWriter.h"
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxFileOperations.h"
-#include "kxEngine/kxMediaBase.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFileOperations.h"
+#include "engine/store/kxMediaBase.h"
 
 namespace dorv {
 namespace {

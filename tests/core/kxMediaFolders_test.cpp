@@ -2,22 +2,22 @@
 // of the real volume holding the temporary folder, renamed, deleted, added
 // under a journal a crash interrupted, replaced past a commit point, and
 // found again by the locator in their folders.
-#include "kxEngine/kxMediaFolders.h"
+#include "engine/store/kxMediaFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "acquisition/kxDrives.h"
-#include "acquisition/kxMediaLocator.h"
-#include "archives/kxPlugins.h"
-#include "index/kxIndexRebuilds.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogRewrite.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRemoval.h"
-#include "kxEngine/kxScanner.h"
+#include "engine/acquisition/kxDrives.h"
+#include "engine/acquisition/kxMediaLocator.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/index/kxIndexRebuilds.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogRewrite.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxScanner.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

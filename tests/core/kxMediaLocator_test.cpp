@@ -1,7 +1,7 @@
 // The engine's locator over a fake system tree whose one volume is a real
 // temporary folder: names recorded with ',' and '_' find their real files,
 // hostile components never leave the volume, and kinds are told apart.
-#include "acquisition/kxMediaLocator.h"
+#include "engine/acquisition/kxMediaLocator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kxEngine/kxMediaRemoval.h"
+#include "engine/store/kxMediaRemoval.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include "CatalogWriter.h"
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
-#include "index/kxIndexRebuilds.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxMediaBase.h"
+#include "engine/index/kxIndexRebuilds.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxMediaBase.h"
 
 namespace dorv {
 namespace {

@@ -1,13 +1,13 @@
 // The explorer's model over real catalog files: the folder index, the lazy
 // tree, subtree ranges and the statistics of folders, archives and selections.
-#include "explorer/kxMediaTree.h"
+#include "engine/explorer/kxMediaTree.h"
 
 #include <gtest/gtest.h>
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 namespace {

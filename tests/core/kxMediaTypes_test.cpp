@@ -1,9 +1,9 @@
-#include "acquisition/kxMediaTypes.h"
+#include "engine/acquisition/kxMediaTypes.h"
 
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

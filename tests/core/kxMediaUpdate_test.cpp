@@ -1,4 +1,4 @@
-#include "update/kxMediaUpdate.h"
+#include "engine/update/kxMediaUpdate.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@
 #include "CatalogChecks.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "archives/kxPlugins.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogSections.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxScanner.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxScanner.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

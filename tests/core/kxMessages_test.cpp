@@ -1,8 +1,8 @@
-#include "settings/kxMessages.h"
+#include "engine/settings/kxMessages.h"
 
 #include <gtest/gtest.h>
 
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 using namespace dorv;
 

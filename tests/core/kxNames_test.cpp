@@ -1,4 +1,4 @@
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxNames.h"
 
 #include <gtest/gtest.h>
 

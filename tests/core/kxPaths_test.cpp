@@ -1,4 +1,4 @@
-#include "settings/kxPaths.h"
+#include "engine/settings/kxPaths.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 using namespace dorv;
 using dorv::test::TempDir;

@@ -1,4 +1,4 @@
-#include "archives/kxPlugins.h"
+#include "engine/archives/kxPlugins.h"
 
 #include <gtest/gtest.h>
 

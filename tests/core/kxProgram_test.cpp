@@ -1,4 +1,4 @@
-#include "program/kxProgram.h"
+#include "engine/program/kxProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 using namespace dorv;
 using dorv::test::TempDir;

@@ -1,4 +1,4 @@
-#include "kxEngine/kxScanner.h"
+#include "engine/store/kxScanner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,11 +14,11 @@
 #include "CatalogChecks.h"
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
-#include "archives/kxPlugins.h"
-#include "index/kxIndexRebuilds.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRemoval.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/index/kxIndexRebuilds.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRemoval.h"
 
 using namespace dorv;
 using dorv::test::BinDir;

@@ -1,4 +1,4 @@
-#include "search/kxSearchCriteria.h"
+#include "engine/search/kxSearchCriteria.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 
 #include "CriteriaCatalog.h"
 #include "TestSupport.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "search/kxSearchCommand.h"
-#include "search/kxSizeText.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/search/kxSizeText.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 namespace {

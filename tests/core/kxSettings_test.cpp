@@ -1,4 +1,4 @@
-#include "settings/kxSettings.h"
+#include "engine/settings/kxSettings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

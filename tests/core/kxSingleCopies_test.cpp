@@ -1,10 +1,10 @@
-#include "search/kxSingleCopies.h"
+#include "engine/search/kxSingleCopies.h"
 
 #include <gtest/gtest.h>
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 namespace {

@@ -1,10 +1,10 @@
-#include "explorer/kxSizeMap.h"
+#include "engine/explorer/kxSizeMap.h"
 
 #include <gtest/gtest.h>
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "kxEngine/kxCatalogBase.h"
+#include "engine/store/kxCatalogBase.h"
 
 using dorv::test::FileLine;
 using dorv::test::FolderLine;

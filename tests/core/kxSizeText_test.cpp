@@ -1,4 +1,4 @@
-#include "search/kxSizeText.h"
+#include "engine/search/kxSizeText.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include "PluginLibrary.h"
 #include "TestSupport.h"
 #include "ZipBuilder.h"
-#include "archives/kxArchiveEntries.h"
-#include "archives/kxPlugins.h"
-#include "kxEngine/kxFields.h"
+#include "engine/archives/kxArchiveEntries.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv::test {
 namespace {

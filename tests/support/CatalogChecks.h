@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv::test {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxInterfaces.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxInterfaces.h"
 
 namespace dorv::test {
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv::test {
 

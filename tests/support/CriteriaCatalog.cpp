@@ -5,7 +5,7 @@
 #include <set>
 
 #include "CatalogWriter.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv::test {
 

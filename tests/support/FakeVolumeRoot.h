@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "acquisition/kxDrives.h"
+#include "engine/acquisition/kxDrives.h"
 
 namespace dorv::test {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "kxEngine/kxFileSystem.h"
+#include "engine/store/kxFileSystem.h"
 
 namespace dorv::test {
 

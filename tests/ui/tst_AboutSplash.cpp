@@ -6,9 +6,9 @@
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "common/ReadmeQt.h"
-#include "forms/frmAbout.h"
-#include "forms/frmSplash.h"
+#include "windows/common/ReadmeQt.h"
+#include "windows/forms/frmAbout.h"
+#include "windows/forms/frmSplash.h"
 
 using namespace dorv;
 

@@ -9,11 +9,11 @@
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "common/FormImages.h"
-#include "forms/frmCatFolder.h"
-#include "forms/frmNewCatalog.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxInterfaces.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxInterfaces.h"
+#include "windows/common/FormImages.h"
+#include "windows/forms/frmCatFolder.h"
+#include "windows/forms/frmNewCatalog.h"
 
 using namespace dorv;
 using namespace dorv::test;

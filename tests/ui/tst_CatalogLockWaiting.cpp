@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "TestSupport.h"
-#include "common/CatalogLockWaitingQt.h"
-#include "kxEngine/kxCatalogFiles.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "windows/common/CatalogLockWaitingQt.h"
 
 using namespace dorv;
 

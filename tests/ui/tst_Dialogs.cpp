@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "common/DialogsQt.h"
+#include "windows/common/DialogsQt.h"
 
 using namespace dorv;
 

@@ -16,14 +16,14 @@
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "common/FormImages.h"
-#include "common/kxImagesQt.h"
-#include "kxEngine/kxCatalogs.h"
-#include "program/kxProgram.h"
-#include "search/DuplicatesModelQt.h"
-#include "search/frmDuplicates.h"
-#include "settings/kxMessages.h"
-#include "settings/kxSettings.h"
+#include "engine/program/kxProgram.h"
+#include "engine/settings/kxMessages.h"
+#include "engine/settings/kxSettings.h"
+#include "engine/store/kxCatalogs.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/kxImagesQt.h"
+#include "windows/search/DuplicatesModelQt.h"
+#include "windows/search/frmDuplicates.h"
 
 using namespace dorv;
 using dorv::test::FileLine;

@@ -7,10 +7,10 @@
 #include <QtTest>
 
 #include "Screenshots.h"
-#include "common/FormImages.h"
-#include "controls/ImageButton.h"
-#include "controls/ImageEdit.h"
-#include "controls/ImageList.h"
+#include "windows/common/FormImages.h"
+#include "windows/controls/ImageButton.h"
+#include "windows/controls/ImageEdit.h"
+#include "windows/controls/ImageList.h"
 
 using namespace dorv;
 

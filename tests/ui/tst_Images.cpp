@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "Screenshots.h"
-#include "common/FormImages.h"
-#include "common/kxImagesQt.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/kxImagesQt.h"
 
 using namespace dorv;
 

@@ -13,14 +13,14 @@
 #include "CatalogWriter.h"
 #include "Clicks.h"
 #include "MainWindowFixture.h"
-#include "common/kxImagesQt.h"
-#include "explorer/frmMediaViewer.h"
-#include "index/kxIndexRebuilds.h"
-#include "index/kxNameIndex.h"
-#include "index/kxNameIndexWriter.h"
-#include "search/InstantSearchPanel.h"
-#include "search/SearchResultsModelQt.h"
-#include "search/SearchWindowContext.h"
+#include "engine/index/kxIndexRebuilds.h"
+#include "engine/index/kxNameIndex.h"
+#include "engine/index/kxNameIndexWriter.h"
+#include "windows/common/kxImagesQt.h"
+#include "windows/explorer/frmMediaViewer.h"
+#include "windows/search/InstantSearchPanel.h"
+#include "windows/search/SearchResultsModelQt.h"
+#include "windows/search/SearchWindowContext.h"
 
 using namespace dorv;
 using namespace dorv::test;

@@ -11,14 +11,14 @@
 
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
-#include "forms/MediaListModelQt.h"
-#include "forms/frmAbout.h"
-#include "forms/frmCatFolder.h"
-#include "forms/frmEditMedia.h"
-#include "forms/frmInsertMedia.h"
-#include "forms/frmNewCatalog.h"
-#include "settings/frmLanguage.h"
-#include "settings/kxLanguageFile.h"
+#include "engine/settings/kxLanguageFile.h"
+#include "windows/forms/MediaListModelQt.h"
+#include "windows/forms/frmAbout.h"
+#include "windows/forms/frmCatFolder.h"
+#include "windows/forms/frmEditMedia.h"
+#include "windows/forms/frmInsertMedia.h"
+#include "windows/forms/frmNewCatalog.h"
+#include "windows/settings/frmLanguage.h"
 
 using namespace dorv;
 using namespace dorv::test;

@@ -3,9 +3,9 @@
 #include <QtTest>
 
 #include "MainWindowFixture.h"
-#include "common/LocaleNumbersQt.h"
-#include "kxEngine/kxFields.h"
-#include "settings/LanguageQt.h"
+#include "engine/store/kxFields.h"
+#include "windows/common/LocaleNumbersQt.h"
+#include "windows/settings/LanguageQt.h"
 
 using namespace dorv;
 

@@ -15,12 +15,12 @@
 #include "Clicks.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
-#include "common/TextQt.h"
-#include "forms/CatalogTreeQt.h"
-#include "forms/MediaListModelQt.h"
-#include "forms/frmEditMedia.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxMediaBase.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxMediaBase.h"
+#include "windows/common/TextQt.h"
+#include "windows/forms/CatalogTreeQt.h"
+#include "windows/forms/MediaListModelQt.h"
+#include "windows/forms/frmEditMedia.h"
 
 using namespace dorv;
 using namespace dorv::test;

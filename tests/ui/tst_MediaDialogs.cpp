@@ -10,11 +10,11 @@
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "acquisition/kxMediaTypes.h"
-#include "common/FormImages.h"
-#include "forms/frmEditMedia.h"
-#include "forms/frmInsertMedia.h"
-#include "kxEngine/kxMediaBase.h"
+#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/store/kxMediaBase.h"
+#include "windows/common/FormImages.h"
+#include "windows/forms/frmEditMedia.h"
+#include "windows/forms/frmInsertMedia.h"
 
 using namespace dorv;
 using namespace dorv::test;

@@ -9,10 +9,10 @@
 #include "FakeVolumeRoot.h"
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
-#include "common/MediaLocatorQt.h"
-#include "forms/frmMain.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxMediaFolders.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxMediaFolders.h"
+#include "windows/common/MediaLocatorQt.h"
+#include "windows/forms/frmMain.h"
 
 using namespace dorv;
 using namespace dorv::test;

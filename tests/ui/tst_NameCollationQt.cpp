@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/NameCollationQt.h"
-#include "common/TextQt.h"
+#include "windows/common/NameCollationQt.h"
+#include "windows/common/TextQt.h"
 
 using namespace dorv;
 

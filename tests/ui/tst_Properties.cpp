@@ -12,13 +12,13 @@
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "common/FormImages.h"
-#include "forms/frmMediaProperties.h"
-#include "forms/frmProperties.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaBase.h"
-#include "program/kxProgram.h"
+#include "engine/program/kxProgram.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaBase.h"
+#include "windows/common/FormImages.h"
+#include "windows/forms/frmMediaProperties.h"
+#include "windows/forms/frmProperties.h"
 
 using namespace dorv;
 

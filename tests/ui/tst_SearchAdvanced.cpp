@@ -18,14 +18,14 @@
 #include "CriteriaCatalog.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "common/FormImages.h"
-#include "common/kxImagesQt.h"
-#include "kxEngine/kxCatalogs.h"
-#include "program/kxProgram.h"
-#include "search/SearchResultsModelQt.h"
-#include "search/frmMatches.h"
-#include "settings/kxMessages.h"
-#include "settings/kxSettings.h"
+#include "engine/program/kxProgram.h"
+#include "engine/settings/kxMessages.h"
+#include "engine/settings/kxSettings.h"
+#include "engine/store/kxCatalogs.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/kxImagesQt.h"
+#include "windows/search/SearchResultsModelQt.h"
+#include "windows/search/frmMatches.h"
 
 using namespace dorv;
 using dorv::test::TEntry;

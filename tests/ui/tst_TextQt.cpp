@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "common/TextQt.h"
+#include "windows/common/TextQt.h"
 
 using namespace dorv;
 

@@ -8,8 +8,8 @@
 #include <QtTest>
 
 #include "TestSupport.h"
-#include "common/TrashFileOperationsQt.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
+#include "windows/common/TrashFileOperationsQt.h"
 
 using namespace dorv;
 

@@ -1,4 +1,4 @@
-#include "acquisition/kxBootSector.h"
+#include "engine/acquisition/kxBootSector.h"
 
 #include <fcntl.h>
 #include <unistd.h>

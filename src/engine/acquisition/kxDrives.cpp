@@ -1,4 +1,4 @@
-#include "acquisition/kxDrives.h"
+#include "engine/acquisition/kxDrives.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include <map>
 #include <sstream>
 
-#include "acquisition/kxBootSector.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/acquisition/kxBootSector.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 

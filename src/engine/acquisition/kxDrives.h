@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

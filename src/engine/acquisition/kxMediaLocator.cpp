@@ -1,4 +1,4 @@
-#include "acquisition/kxMediaLocator.h"
+#include "engine/acquisition/kxMediaLocator.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxMediaFolders.h"
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxMediaFolders.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "acquisition/kxDrives.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/acquisition/kxDrives.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 

@@ -1,10 +1,10 @@
-#include "acquisition/kxMediaTypes.h"
+#include "engine/acquisition/kxMediaTypes.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
 
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 

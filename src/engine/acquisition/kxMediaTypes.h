@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxFileSystem.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxFileSystem.h"
 
 namespace dorv {
 

@@ -1,12 +1,12 @@
-#include "archives/kxArchiveEntries.h"
+#include "engine/archives/kxArchiveEntries.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "archives/kxPlugins.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 

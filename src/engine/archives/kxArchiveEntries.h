@@ -40,8 +40,8 @@
 #include <string_view>
 
 #include "dorv/kxPluginInterface.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

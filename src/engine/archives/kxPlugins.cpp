@@ -1,10 +1,10 @@
-#include "archives/kxPlugins.h"
+#include "engine/archives/kxPlugins.h"
 
 #include <dlfcn.h>
 
 #include <filesystem>
 
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

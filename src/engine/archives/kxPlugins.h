@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dorv/kxPluginInterface.h"
-#include "kxEngine/kxInterfaces.h"
+#include "engine/store/kxInterfaces.h"
 
 namespace dorv {
 

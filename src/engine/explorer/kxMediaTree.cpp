@@ -1,11 +1,11 @@
-#include "explorer/kxMediaTree.h"
+#include "engine/explorer/kxMediaTree.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxCatalogSections.h"
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 

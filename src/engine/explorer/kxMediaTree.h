@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxInterfaces.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxInterfaces.h"
 
 namespace dorv {
 

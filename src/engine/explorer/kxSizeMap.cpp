@@ -1,6 +1,6 @@
-#include "explorer/kxSizeMap.h"
+#include "engine/explorer/kxSizeMap.h"
 
-#include "kxEngine/kxCatalogLines.h"
+#include "engine/store/kxCatalogLines.h"
 
 namespace dorv {
 

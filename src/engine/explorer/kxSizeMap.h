@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "explorer/kxMediaTree.h"
-#include "explorer/kxTreemap.h"
-#include "kinds/kxFileKinds.h"
+#include "engine/explorer/kxMediaTree.h"
+#include "engine/explorer/kxTreemap.h"
+#include "engine/kinds/kxFileKinds.h"
 
 namespace dorv {
 

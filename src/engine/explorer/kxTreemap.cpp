@@ -1,4 +1,4 @@
-#include "explorer/kxTreemap.h"
+#include "engine/explorer/kxTreemap.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "index/kxCrc32.h"
+#include "engine/index/kxCrc32.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "index/kxIndexRebuilds.h"
+#include "engine/index/kxIndexRebuilds.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "index/kxNameIndex.h"
-#include "index/kxNameIndexWriter.h"
-#include "kxEngine/kxCatalogFiles.h"
+#include "engine/index/kxNameIndex.h"
+#include "engine/index/kxNameIndexWriter.h"
+#include "engine/store/kxCatalogFiles.h"
 
 namespace dorv {
 

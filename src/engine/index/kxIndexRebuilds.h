@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "search/kxCatalogSearch.h"
+#include "engine/search/kxCatalogSearch.h"
 
 namespace dorv {
 

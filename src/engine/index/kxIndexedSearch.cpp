@@ -1,8 +1,8 @@
-#include "index/kxIndexedSearch.h"
+#include "engine/index/kxIndexedSearch.h"
 
 #include <algorithm>
 
-#include "index/kxNameIndex.h"
+#include "engine/index/kxNameIndex.h"
 
 namespace dorv {
 

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "index/kxNameIndex.h"
-#include "search/MoxLines.h"
-#include "search/kxCatalogSearch.h"
-#include "search/kxSearchCriteria.h"
+#include "engine/index/kxNameIndex.h"
+#include "engine/search/MoxLines.h"
+#include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxSearchCriteria.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "index/kxNameIndex.h"
+#include "engine/index/kxNameIndex.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -13,18 +13,18 @@
 #include <memory>
 #include <vector>
 
-#include "index/kxCrc32.h"
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxCatalogSections.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxFileSystem.h"
-#include "kxEngine/kxMediaRecord.h"
-#include "kxEngine/kxNames.h"
-#include "search/kxFoldedKey.h"
-#include "search/kxListsMatcher.h"
-#include "settings/kxIniFile.h"
+#include "engine/index/kxCrc32.h"
+#include "engine/search/kxFoldedKey.h"
+#include "engine/search/kxListsMatcher.h"
+#include "engine/settings/kxIniFile.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxFileSystem.h"
+#include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 

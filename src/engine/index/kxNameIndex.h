@@ -47,8 +47,8 @@
 #include <string_view>
 #include <vector>
 
-#include "search/MoxLines.h"
-#include "search/kxSearchCriteria.h"
+#include "engine/search/MoxLines.h"
+#include "engine/search/kxSearchCriteria.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "index/kxNameIndexWriter.h"
+#include "engine/index/kxNameIndexWriter.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,15 +12,15 @@
 #include <new>
 #include <vector>
 
-#include "index/kxCrc32.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxCatalogSections.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaRecord.h"
-#include "search/kxFoldedKey.h"
+#include "engine/index/kxCrc32.h"
+#include "engine/search/kxFoldedKey.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "index/kxNameIndex.h"
-#include "kxEngine/kxFileSystem.h"
+#include "engine/index/kxNameIndex.h"
+#include "engine/store/kxFileSystem.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "kinds/kxFileKinds.h"
+#include "engine/kinds/kxFileKinds.h"
 
 #include <algorithm>
 #include <array>

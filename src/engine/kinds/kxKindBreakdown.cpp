@@ -1,9 +1,9 @@
-#include "kinds/kxKindBreakdown.h"
+#include "engine/kinds/kxKindBreakdown.h"
 
-#include "kxEngine/MoxLongText.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/MoxLongText.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

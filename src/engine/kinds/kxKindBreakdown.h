@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "kinds/kxFileKinds.h"
-#include "kxEngine/kxInterfaces.h"
+#include "engine/kinds/kxFileKinds.h"
+#include "engine/store/kxInterfaces.h"
 
 namespace dorv {
 

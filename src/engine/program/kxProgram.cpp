@@ -1,9 +1,9 @@
-#include "program/kxProgram.h"
+#include "engine/program/kxProgram.h"
 
 #include <utility>
 
-#include "index/kxNameIndex.h"
-#include "settings/kxPaths.h"
+#include "engine/index/kxNameIndex.h"
+#include "engine/settings/kxPaths.h"
 
 namespace dorv {
 

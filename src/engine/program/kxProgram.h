@@ -20,12 +20,12 @@
 #include <memory>
 #include <string>
 
-#include "archives/kxPlugins.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxFileOperations.h"
-#include "kxEngine/kxInterfaces.h"
-#include "kxEngine/kxMediaBase.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFileOperations.h"
+#include "engine/store/kxInterfaces.h"
+#include "engine/store/kxMediaBase.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "search/MoxBytes.h"
+#include "engine/search/MoxBytes.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "search/MoxIndexes.h"
+#include "engine/search/MoxIndexes.h"
 
 #include <algorithm>
 #include <charconv>

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/MoxTable.h"
+#include "engine/search/MoxTable.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "search/MoxLines.h"
+#include "engine/search/MoxLines.h"
 
 namespace dorv {
 

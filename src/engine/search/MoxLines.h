@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kxEngine/kxFields.h"
-#include "search/MoxBytes.h"
+#include "engine/search/MoxBytes.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

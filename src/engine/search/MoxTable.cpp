@@ -1,4 +1,4 @@
-#include "search/MoxTable.h"
+#include "engine/search/MoxTable.h"
 
 namespace dorv {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "search/MoxLines.h"
+#include "engine/search/MoxLines.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

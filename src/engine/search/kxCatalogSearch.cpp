@@ -1,4 +1,4 @@
-#include "search/kxCatalogSearch.h"
+#include "engine/search/kxCatalogSearch.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,17 +14,17 @@
 #include <mutex>
 #include <thread>
 
-#include "index/kxNameIndex.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxCatalogSections.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxNames.h"
-#include "search/kxFoldedKey.h"
-#include "search/kxFolderSizes.h"
-#include "search/kxListsMatcher.h"
+#include "engine/index/kxNameIndex.h"
+#include "engine/search/kxFoldedKey.h"
+#include "engine/search/kxFolderSizes.h"
+#include "engine/search/kxListsMatcher.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 

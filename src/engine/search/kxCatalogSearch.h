@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "search/MoxLines.h"
-#include "search/kxSearchCriteria.h"
+#include "engine/search/MoxLines.h"
+#include "engine/search/kxSearchCriteria.h"
 
 namespace dorv {
 

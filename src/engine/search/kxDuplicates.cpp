@@ -1,12 +1,12 @@
-#include "search/kxDuplicates.h"
+#include "engine/search/kxDuplicates.h"
 
 #include <algorithm>
 #include <functional>
 #include <utility>
 
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 

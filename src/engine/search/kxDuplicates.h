@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "search/MoxLines.h"
-#include "search/kxCatalogSearch.h"
+#include "engine/search/MoxLines.h"
+#include "engine/search/kxCatalogSearch.h"
 
 namespace dorv {
 

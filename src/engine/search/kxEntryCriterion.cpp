@@ -1,8 +1,8 @@
-#include "search/kxEntryCriterion.h"
+#include "engine/search/kxEntryCriterion.h"
 
 #include <cstdio>
 
-#include "kxEngine/kxCatalogLines.h"
+#include "engine/store/kxCatalogLines.h"
 
 namespace dorv {
 

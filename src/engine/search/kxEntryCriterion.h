@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "kinds/kxFileKinds.h"
-#include "kxEngine/kxFields.h"
-#include "search/kxNamePattern.h"
+#include "engine/kinds/kxFileKinds.h"
+#include "engine/search/kxNamePattern.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

@@ -1,6 +1,6 @@
-#include "search/kxFoldedKey.h"
+#include "engine/search/kxFoldedKey.h"
 
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "search/kxFolderSizes.h"
+#include "engine/search/kxFolderSizes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

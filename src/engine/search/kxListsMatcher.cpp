@@ -1,6 +1,6 @@
-#include "search/kxListsMatcher.h"
+#include "engine/search/kxListsMatcher.h"
 
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 

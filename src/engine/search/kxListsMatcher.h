@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "kxEngine/kxCatalogLines.h"
-#include "search/kxFoldedKey.h"
-#include "search/kxSearchCriteria.h"
+#include "engine/search/kxFoldedKey.h"
+#include "engine/search/kxSearchCriteria.h"
+#include "engine/store/kxCatalogLines.h"
 
 namespace dorv {
 

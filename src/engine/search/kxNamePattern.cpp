@@ -1,11 +1,11 @@
-#include "search/kxNamePattern.h"
+#include "engine/search/kxNamePattern.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
 #include <atomic>
 
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 

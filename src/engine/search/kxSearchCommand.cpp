@@ -1,12 +1,12 @@
-#include "search/kxSearchCommand.h"
+#include "engine/search/kxSearchCommand.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

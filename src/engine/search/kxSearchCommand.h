@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "search/MoxLines.h"
-#include "search/MoxTable.h"
-#include "search/kxCatalogSearch.h"
-#include "search/kxSearchCriteria.h"
+#include "engine/search/MoxLines.h"
+#include "engine/search/MoxTable.h"
+#include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxSearchCriteria.h"
 
 namespace dorv {
 

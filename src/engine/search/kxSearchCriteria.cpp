@@ -1,10 +1,10 @@
-#include "search/kxSearchCriteria.h"
+#include "engine/search/kxSearchCriteria.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 

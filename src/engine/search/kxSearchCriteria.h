@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/kxEntryCriterion.h"
+#include "engine/search/kxEntryCriterion.h"
 
 namespace dorv {
 

@@ -1,10 +1,10 @@
-#include "search/kxSingleCopies.h"
+#include "engine/search/kxSingleCopies.h"
 
 #include <unordered_map>
 
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxFields.h"
-#include "search/kxDuplicates.h"
+#include "engine/search/kxDuplicates.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

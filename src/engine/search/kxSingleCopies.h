@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "search/MoxLines.h"
-#include "search/kxCatalogSearch.h"
+#include "engine/search/MoxLines.h"
+#include "engine/search/kxCatalogSearch.h"
 
 namespace dorv {
 

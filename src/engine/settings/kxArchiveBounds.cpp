@@ -1,8 +1,8 @@
-#include "settings/kxArchiveBounds.h"
+#include "engine/settings/kxArchiveBounds.h"
 
 #include <exception>
 
-#include "settings/kxIniFile.h"
+#include "engine/settings/kxIniFile.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "settings/kxIniFile.h"
+#include "engine/settings/kxIniFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 

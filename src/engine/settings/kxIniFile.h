@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxFileSystem.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxFileSystem.h"
 
 namespace dorv {
 

@@ -1,8 +1,8 @@
-#include "settings/kxLanguageFile.h"
+#include "engine/settings/kxLanguageFile.h"
 
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFileSystem.h"
-#include "settings/kxIniFile.h"
+#include "engine/settings/kxIniFile.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFileSystem.h"
 
 namespace dorv {
 

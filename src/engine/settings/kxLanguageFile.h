@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kxEngine/kxFields.h"
-#include "settings/kxMessages.h"
+#include "engine/settings/kxMessages.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

@@ -1,6 +1,6 @@
-#include "settings/kxMessages.h"
+#include "engine/settings/kxMessages.h"
 
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "settings/kxPaths.h"
+#include "engine/settings/kxPaths.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 #ifndef DORV_PLUGINDIR_FROM_BIN
 #define DORV_PLUGINDIR_FROM_BIN "../lib/dorv/plugins"

@@ -1,9 +1,9 @@
-#include "settings/kxSettings.h"
+#include "engine/settings/kxSettings.h"
 
 #include <algorithm>
 
-#include "kxEngine/kxErrors.h"
-#include "settings/kxIniFile.h"
+#include "engine/settings/kxIniFile.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 

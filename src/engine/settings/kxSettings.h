@@ -38,7 +38,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kxEngine/kxFileSystem.h"
+#include "engine/store/kxFileSystem.h"
 
 namespace dorv {
 

@@ -1,12 +1,12 @@
-#include "update/kxMediaComparison.h"
+#include "engine/update/kxMediaComparison.h"
 
 #include <algorithm>
 #include <functional>
 #include <iterator>
 #include <unordered_map>
 
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "update/kxMediaUpdate.h"
+#include "engine/update/kxMediaUpdate.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,15 +9,15 @@
 #include <climits>
 #include <ctime>
 
-#include "acquisition/kxMediaLocator.h"
-#include "index/kxIndexRebuilds.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxCatalogSections.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaFolders.h"
+#include "engine/acquisition/kxMediaLocator.h"
+#include "engine/index/kxIndexRebuilds.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaFolders.h"
 
 namespace dorv {
 

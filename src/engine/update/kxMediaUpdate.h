@@ -27,13 +27,13 @@
 #include <string_view>
 #include <vector>
 
-#include "acquisition/kxDrives.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFileSystem.h"
-#include "kxEngine/kxMediaRecord.h"
-#include "kxEngine/kxScanProgress.h"
-#include "kxEngine/kxScanner.h"
-#include "update/kxMediaComparison.h"
+#include "engine/acquisition/kxDrives.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFileSystem.h"
+#include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxScanProgress.h"
+#include "engine/store/kxScanner.h"
+#include "engine/update/kxMediaComparison.h"
 
 namespace dorv {
 

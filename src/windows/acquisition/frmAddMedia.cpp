@@ -1,4 +1,4 @@
-#include "acquisition/frmAddMedia.h"
+#include "windows/acquisition/frmAddMedia.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,28 +22,28 @@
 #include <atomic>
 #include <initializer_list>
 
-#include "acquisition/frmAddingMedia.h"
-#include "acquisition/frmSelectComments.h"
-#include "acquisition/kxMediaTypes.h"
-#include "archives/frmPlugins.h"
-#include "archives/kxPlugins.h"
-#include "common/DialogsQt.h"
-#include "common/FormImages.h"
-#include "common/LocaleNumbersQt.h"
-#include "common/MediaLocatorQt.h"
-#include "common/TextQt.h"
-#include "common/kxImagesQt.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRecord.h"
-#include "kxEngine/kxNames.h"
-#include "kxEngine/kxScanner.h"
-#include "program/kxProgram.h"
-#include "settings/LanguageQt.h"
-#include "settings/kxArchiveBounds.h"
-#include "settings/kxMessages.h"
-#include "settings/kxSettings.h"
+#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/program/kxProgram.h"
+#include "engine/settings/kxArchiveBounds.h"
+#include "engine/settings/kxMessages.h"
+#include "engine/settings/kxSettings.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxNames.h"
+#include "engine/store/kxScanner.h"
+#include "windows/acquisition/frmAddingMedia.h"
+#include "windows/acquisition/frmSelectComments.h"
+#include "windows/archives/frmPlugins.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/MediaLocatorQt.h"
+#include "windows/common/TextQt.h"
+#include "windows/common/kxImagesQt.h"
+#include "windows/settings/LanguageQt.h"
 
 namespace dorv {
 

@@ -12,7 +12,7 @@
 #include <QDialog>
 #include <string>
 
-#include "acquisition/kxDrives.h"
+#include "engine/acquisition/kxDrives.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "acquisition/frmAddingMedia.h"
+#include "windows/acquisition/frmAddingMedia.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -9,8 +9,8 @@
 #include <exception>
 #include <thread>
 
-#include "common/DialogsQt.h"
-#include "common/TextQt.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

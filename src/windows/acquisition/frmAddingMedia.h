@@ -18,7 +18,7 @@
 #include <mutex>
 #include <vector>
 
-#include "kxEngine/kxScanProgress.h"
+#include "engine/store/kxScanProgress.h"
 
 class QEventLoop;
 class QLabel;

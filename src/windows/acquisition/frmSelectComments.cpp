@@ -1,11 +1,11 @@
-#include "acquisition/frmSelectComments.h"
+#include "windows/acquisition/frmSelectComments.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 
-#include "common/DialogsQt.h"
-#include "common/TextQt.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 class QListWidget;
 class QPushButton;

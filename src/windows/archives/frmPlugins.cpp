@@ -1,4 +1,4 @@
-#include "archives/frmPlugins.h"
+#include "windows/archives/frmPlugins.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -6,9 +6,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "archives/kxPlugins.h"
-#include "common/TextQt.h"
-#include "common/kxImagesQt.h"
+#include "engine/archives/kxPlugins.h"
+#include "windows/common/TextQt.h"
+#include "windows/common/kxImagesQt.h"
 
 namespace dorv {
 

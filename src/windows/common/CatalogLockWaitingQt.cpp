@@ -1,12 +1,12 @@
-#include "common/CatalogLockWaitingQt.h"
+#include "windows/common/CatalogLockWaitingQt.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QStatusBar>
 #include <QThread>
 
-#include "common/TextQt.h"
-#include "kxEngine/kxCatalogFiles.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "common/DialogsQt.h"
+#include "windows/common/DialogsQt.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "common/FormImages.h"
+#include "windows/common/FormImages.h"
 
 #include <QString>
 

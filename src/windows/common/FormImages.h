@@ -7,7 +7,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include "controls/ImageList.h"
+#include "windows/controls/ImageList.h"
 
 namespace dorv {
 

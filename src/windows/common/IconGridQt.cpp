@@ -1,4 +1,4 @@
-#include "common/IconGridQt.h"
+#include "windows/common/IconGridQt.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
-#include "common/LocaleNumbersQt.h"
+#include "windows/common/LocaleNumbersQt.h"
 
 #include <QLocale>
 
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

@@ -1,13 +1,13 @@
-#include "common/MediaLocatorQt.h"
+#include "windows/common/MediaLocatorQt.h"
 
 #include <QFile>
 
-#include "common/DialogsQt.h"
-#include "forms/frmInsertMedia.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaBase.h"
-#include "settings/LanguageQt.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaBase.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/forms/frmInsertMedia.h"
+#include "windows/settings/LanguageQt.h"
 
 namespace dorv {
 

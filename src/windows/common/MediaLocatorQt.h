@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "acquisition/kxDrives.h"
-#include "acquisition/kxMediaLocator.h"
+#include "engine/acquisition/kxDrives.h"
+#include "engine/acquisition/kxMediaLocator.h"
 
 class QWidget;
 

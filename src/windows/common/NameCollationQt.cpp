@@ -1,4 +1,4 @@
-#include "common/NameCollationQt.h"
+#include "windows/common/NameCollationQt.h"
 
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 

@@ -5,7 +5,7 @@
 
 #include <QCollator>
 
-#include "search/MoxTable.h"
+#include "engine/search/MoxTable.h"
 
 namespace dorv {
 

@@ -1,9 +1,9 @@
-#include "common/ReadmeQt.h"
+#include "windows/common/ReadmeQt.h"
 
 #include <QFileInfo>
 #include <string>
 
-#include "settings/kxPaths.h"
+#include "engine/settings/kxPaths.h"
 
 namespace dorv {
 

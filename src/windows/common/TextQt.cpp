@@ -1,7 +1,7 @@
-#include "common/TextQt.h"
+#include "windows/common/TextQt.h"
 
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 

@@ -1,10 +1,10 @@
-#include "common/TrashFileOperationsQt.h"
+#include "windows/common/TrashFileOperationsQt.h"
 
 #include <QFile>
 #include <QStandardPaths>
 
-#include "kxEngine/kxErrors.h"
-#include "settings/kxPaths.h"
+#include "engine/settings/kxPaths.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kxEngine/kxFileOperations.h"
+#include "engine/store/kxFileOperations.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "common/WorkProgressQt.h"
+#include "windows/common/WorkProgressQt.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,11 +1,11 @@
-#include "common/kxImagesQt.h"
+#include "windows/common/kxImagesQt.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QStorageInfo>
 
-#include "common/FormImages.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
+#include "windows/common/FormImages.h"
 
 namespace dorv {
 

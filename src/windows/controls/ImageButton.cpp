@@ -1,4 +1,4 @@
-#include "controls/ImageButton.h"
+#include "windows/controls/ImageButton.h"
 
 #include <QBitmap>
 #include <QFontMetrics>
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "controls/ImageList.h"
+#include "windows/controls/ImageList.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "controls/ImageEdit.h"
+#include "windows/controls/ImageEdit.h"
 
 #include <cstdlib>
 

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "controls/ImageButton.h"
+#include "windows/controls/ImageButton.h"
 
 namespace dorv {
 

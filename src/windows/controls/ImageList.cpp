@@ -1,4 +1,4 @@
-#include "controls/ImageList.h"
+#include "windows/controls/ImageList.h"
 
 #include <QPainter>
 

@@ -1,12 +1,12 @@
-#include "explorer/FolderListModelQt.h"
+#include "windows/explorer/FolderListModelQt.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "common/LocaleNumbersQt.h"
-#include "common/TextQt.h"
-#include "common/kxImagesQt.h"
-#include "explorer/kxMediaTree.h"
+#include "engine/explorer/kxMediaTree.h"
+#include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/TextQt.h"
+#include "windows/common/kxImagesQt.h"
 
 namespace dorv {
 

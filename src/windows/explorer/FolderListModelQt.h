@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <functional>
 
-#include "search/MoxTable.h"
+#include "engine/search/MoxTable.h"
 
 namespace dorv {
 

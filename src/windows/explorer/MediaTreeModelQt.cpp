@@ -1,6 +1,6 @@
-#include "explorer/MediaTreeModelQt.h"
+#include "windows/explorer/MediaTreeModelQt.h"
 
-#include "common/TextQt.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

@@ -8,7 +8,7 @@
 #include <QIcon>
 #include <functional>
 
-#include "explorer/kxMediaTree.h"
+#include "engine/explorer/kxMediaTree.h"
 
 namespace dorv {
 

@@ -1,12 +1,12 @@
-#include "explorer/SizeMapView.h"
+#include "windows/explorer/SizeMapView.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <cmath>
 
-#include "common/TextQt.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/kxSizeMap.h"
+#include "engine/explorer/kxSizeMap.h"
 
 namespace dorv {
 

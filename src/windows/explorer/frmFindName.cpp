@@ -1,4 +1,4 @@
-#include "explorer/frmFindName.h"
+#include "windows/explorer/frmFindName.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "common/MediaLocatorQt.h"
-#include "controls/ImageList.h"
-#include "explorer/kxMediaTree.h"
-#include "search/MoxTable.h"
+#include "engine/explorer/kxMediaTree.h"
+#include "engine/search/MoxTable.h"
+#include "windows/common/MediaLocatorQt.h"
+#include "windows/controls/ImageList.h"
 
 class QAbstractItemView;
 class QAction;

@@ -1,4 +1,4 @@
-#include "forms/CatalogTreeQt.h"
+#include "windows/forms/CatalogTreeQt.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -6,9 +6,9 @@
 #include <numeric>
 #include <vector>
 
-#include "common/NameCollationQt.h"
-#include "common/TextQt.h"
-#include "kxEngine/kxCatalogs.h"
+#include "engine/store/kxCatalogs.h"
+#include "windows/common/NameCollationQt.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

@@ -1,11 +1,11 @@
-#include "forms/KindBreakdownPage.h"
+#include "windows/forms/KindBreakdownPage.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 
-#include "common/LocaleNumbersQt.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
+#include "windows/common/LocaleNumbersQt.h"
 
 namespace dorv {
 

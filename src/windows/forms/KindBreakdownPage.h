@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "kinds/kxKindBreakdown.h"
+#include "engine/kinds/kxKindBreakdown.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,14 +1,14 @@
-#include "forms/MediaListModelQt.h"
+#include "windows/forms/MediaListModelQt.h"
 
 #include <QCollator>
 #include <algorithm>
 #include <numeric>
 
-#include "common/LocaleNumbersQt.h"
-#include "common/NameCollationQt.h"
-#include "common/TextQt.h"
-#include "controls/ImageList.h"
-#include "kxEngine/kxCatalogs.h"
+#include "engine/store/kxCatalogs.h"
+#include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/NameCollationQt.h"
+#include "windows/common/TextQt.h"
+#include "windows/controls/ImageList.h"
 
 namespace dorv {
 

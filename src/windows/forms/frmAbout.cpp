@@ -1,4 +1,4 @@
-#include "forms/frmAbout.h"
+#include "windows/forms/frmAbout.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -8,10 +8,10 @@
 #include <QScreen>
 #include <QUrl>
 
-#include "common/DialogsQt.h"
-#include "common/FormImages.h"
-#include "common/ReadmeQt.h"
-#include "forms/DorvInfo.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/ReadmeQt.h"
+#include "windows/forms/DorvInfo.h"
 
 namespace dorv {
 

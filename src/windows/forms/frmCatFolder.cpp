@@ -1,10 +1,10 @@
-#include "forms/frmCatFolder.h"
+#include "windows/forms/frmCatFolder.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
-#include "common/FormImages.h"
+#include "windows/common/FormImages.h"
 
 namespace dorv {
 

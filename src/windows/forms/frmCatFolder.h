@@ -2,7 +2,7 @@
 // new catalog folder in BaseFolder. It creates nothing itself.
 #pragma once
 
-#include "forms/frmCatalogName.h"
+#include "windows/forms/frmCatalogName.h"
 
 namespace dorv {
 

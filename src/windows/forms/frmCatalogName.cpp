@@ -1,4 +1,4 @@
-#include "forms/frmCatalogName.h"
+#include "windows/forms/frmCatalogName.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,11 +8,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "common/DialogsQt.h"
-#include "common/FormImages.h"
-#include "common/TextQt.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxNames.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

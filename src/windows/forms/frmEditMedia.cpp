@@ -1,4 +1,4 @@
-#include "forms/frmEditMedia.h"
+#include "windows/forms/frmEditMedia.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -11,10 +11,10 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
-#include "acquisition/kxMediaTypes.h"
-#include "common/DialogsQt.h"
-#include "common/FormImages.h"
-#include "common/TextQt.h"
+#include "engine/acquisition/kxMediaTypes.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <string>
 
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/kxMediaRecord.h"
 
 class QComboBox;
 class QGroupBox;

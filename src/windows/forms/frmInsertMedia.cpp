@@ -1,14 +1,14 @@
-#include "forms/frmInsertMedia.h"
+#include "windows/forms/frmInsertMedia.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 
-#include "common/DialogsQt.h"
-#include "common/FormImages.h"
-#include "common/TextQt.h"
-#include "kxEngine/kxMediaBase.h"
+#include "engine/store/kxMediaBase.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "acquisition/kxDrives.h"
+#include "engine/acquisition/kxDrives.h"
 
 class QAction;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "forms/frmMediaProperties.h"
+#include "windows/forms/frmMediaProperties.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -9,14 +9,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "common/DialogsQt.h"
-#include "common/FormImages.h"
-#include "common/LocaleNumbersQt.h"
-#include "common/TextQt.h"
-#include "explorer/kxMediaTree.h"
-#include "forms/KindBreakdownPage.h"
-#include "forms/frmProperties.h"
-#include "kxEngine/kxFields.h"
+#include "engine/explorer/kxMediaTree.h"
+#include "engine/store/kxFields.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/TextQt.h"
+#include "windows/forms/KindBreakdownPage.h"
+#include "windows/forms/frmProperties.h"
 
 namespace dorv {
 

@@ -7,7 +7,7 @@
 #include <QIcon>
 #include <QString>
 
-#include "kinds/kxKindBreakdown.h"
+#include "engine/kinds/kxKindBreakdown.h"
 
 class QLabel;
 class QPushButton;

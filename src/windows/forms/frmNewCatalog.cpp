@@ -1,15 +1,15 @@
-#include "forms/frmNewCatalog.h"
+#include "windows/forms/frmNewCatalog.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
-#include "common/DialogsQt.h"
-#include "common/FormImages.h"
-#include "common/TextQt.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxErrors.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

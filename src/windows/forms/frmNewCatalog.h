@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "forms/frmCatalogName.h"
+#include "windows/forms/frmCatalogName.h"
 
 namespace dorv {
 

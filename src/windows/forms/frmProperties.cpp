@@ -1,4 +1,4 @@
-#include "forms/frmProperties.h"
+#include "windows/forms/frmProperties.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -12,16 +12,16 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "common/DialogsQt.h"
-#include "common/FormImages.h"
-#include "common/LocaleNumbersQt.h"
-#include "common/TextQt.h"
-#include "forms/KindBreakdownPage.h"
-#include "kinds/kxKindBreakdown.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaBase.h"
-#include "search/kxCatalogSearch.h"
+#include "engine/kinds/kxKindBreakdown.h"
+#include "engine/search/kxCatalogSearch.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaBase.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/TextQt.h"
+#include "windows/forms/KindBreakdownPage.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "forms/frmSplash.h"
+#include "windows/forms/frmSplash.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-#include "common/FormImages.h"
-#include "forms/DorvInfo.h"
+#include "windows/common/FormImages.h"
+#include "windows/forms/DorvInfo.h"
 
 namespace dorv {
 

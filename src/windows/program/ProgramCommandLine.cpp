@@ -1,6 +1,6 @@
-#include "program/ProgramCommandLine.h"
+#include "windows/program/ProgramCommandLine.h"
 
-#include "forms/DorvInfo.h"
+#include "windows/forms/DorvInfo.h"
 
 namespace dorv {
 

@@ -1,12 +1,12 @@
-#include "search/DuplicatesModelQt.h"
+#include "windows/search/DuplicatesModelQt.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "common/LocaleNumbersQt.h"
-#include "common/TextQt.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxFields.h"
+#include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "search/SearchHitActions.h"
-#include "search/kxDuplicates.h"
+#include "engine/search/kxDuplicates.h"
+#include "windows/search/SearchHitActions.h"
 
 namespace dorv {
 

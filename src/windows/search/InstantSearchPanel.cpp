@@ -1,4 +1,4 @@
-#include "search/InstantSearchPanel.h"
+#include "windows/search/InstantSearchPanel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,17 +14,17 @@
 #include <mutex>
 #include <thread>
 
-#include "archives/kxPlugins.h"
-#include "common/LocaleNumbersQt.h"
-#include "common/TextQt.h"
-#include "forms/frmMain.h"
-#include "index/kxIndexedSearch.h"
-#include "program/kxProgram.h"
-#include "search/SearchHitActions.h"
-#include "search/SearchResultsModelQt.h"
-#include "search/kxSearchCommand.h"
-#include "settings/LanguageQt.h"
-#include "settings/kxMessages.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/index/kxIndexedSearch.h"
+#include "engine/program/kxProgram.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/settings/kxMessages.h"
+#include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/TextQt.h"
+#include "windows/forms/frmMain.h"
+#include "windows/search/SearchHitActions.h"
+#include "windows/search/SearchResultsModelQt.h"
+#include "windows/settings/LanguageQt.h"
 
 namespace dorv {
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "search/SearchWindowContext.h"
+#include "windows/search/SearchWindowContext.h"
 
 class QLabel;
 class QPushButton;

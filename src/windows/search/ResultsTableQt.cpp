@@ -1,11 +1,11 @@
-#include "search/ResultsTableQt.h"
+#include "windows/search/ResultsTableQt.h"
 
 #include <QHeaderView>
 #include <QTableView>
 
-#include "common/MediaLocatorQt.h"
-#include "program/kxProgram.h"
-#include "search/SearchWindowContext.h"
+#include "engine/program/kxProgram.h"
+#include "windows/common/MediaLocatorQt.h"
+#include "windows/search/SearchWindowContext.h"
 
 namespace dorv {
 

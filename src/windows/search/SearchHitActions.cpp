@@ -1,4 +1,4 @@
-#include "search/SearchHitActions.h"
+#include "windows/search/SearchHitActions.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -6,17 +6,17 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "common/DialogsQt.h"
-#include "common/MediaLocatorQt.h"
-#include "common/TextQt.h"
-#include "explorer/frmMediaViewer.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxFileSystem.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxNames.h"
-#include "program/kxProgram.h"
-#include "search/SearchWindowContext.h"
-#include "settings/kxSettings.h"
+#include "engine/program/kxProgram.h"
+#include "engine/settings/kxSettings.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFileSystem.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxNames.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/MediaLocatorQt.h"
+#include "windows/common/TextQt.h"
+#include "windows/explorer/frmMediaViewer.h"
+#include "windows/search/SearchWindowContext.h"
 
 namespace dorv {
 

@@ -1,15 +1,15 @@
-#include "search/SearchResultsModelQt.h"
+#include "windows/search/SearchResultsModelQt.h"
 
 #include <QIcon>
 #include <unordered_set>
 
-#include "common/LocaleNumbersQt.h"
-#include "common/NameCollationQt.h"
-#include "common/TextQt.h"
-#include "common/kxImagesQt.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxFields.h"
-#include "search/kxSearchCommand.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxFields.h"
+#include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/NameCollationQt.h"
+#include "windows/common/TextQt.h"
+#include "windows/common/kxImagesQt.h"
 
 namespace dorv {
 

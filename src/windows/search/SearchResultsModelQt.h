@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "search/MoxLines.h"
-#include "search/MoxTable.h"
+#include "engine/search/MoxLines.h"
+#include "engine/search/MoxTable.h"
 
 namespace dorv {
 

@@ -2,7 +2,7 @@
 // the explorer or the real file (the duplicates window) work with.
 #pragma once
 
-#include "acquisition/kxDrives.h"
+#include "engine/acquisition/kxDrives.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "search/frmDuplicates.h"
+#include "windows/search/frmDuplicates.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,20 +12,20 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "common/DialogsQt.h"
-#include "common/LocaleNumbersQt.h"
-#include "common/TextQt.h"
-#include "forms/frmProperties.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxFields.h"
-#include "program/kxProgram.h"
-#include "search/DuplicatesModelQt.h"
-#include "search/ResultsTableQt.h"
-#include "search/SearchHitActions.h"
-#include "search/kxSearchCommand.h"
-#include "search/kxSizeText.h"
-#include "settings/LanguageQt.h"
-#include "settings/kxMessages.h"
+#include "engine/program/kxProgram.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/search/kxSizeText.h"
+#include "engine/settings/kxMessages.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFields.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/TextQt.h"
+#include "windows/forms/frmProperties.h"
+#include "windows/search/DuplicatesModelQt.h"
+#include "windows/search/ResultsTableQt.h"
+#include "windows/search/SearchHitActions.h"
+#include "windows/settings/LanguageQt.h"
 
 namespace dorv {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "common/MediaLocatorQt.h"
-#include "search/frmMatches.h"
+#include "windows/common/MediaLocatorQt.h"
+#include "windows/search/frmMatches.h"
 
 class QComboBox;
 class QLabel;

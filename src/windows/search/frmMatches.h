@@ -19,12 +19,12 @@
 #include <string>
 #include <thread>
 
-#include "acquisition/kxDrives.h"
-#include "common/MediaLocatorQt.h"
-#include "search/MoxLines.h"
-#include "search/SearchResultsModelQt.h"
-#include "search/SearchWindowContext.h"
-#include "search/kxSearchCriteria.h"
+#include "engine/acquisition/kxDrives.h"
+#include "engine/search/MoxLines.h"
+#include "engine/search/kxSearchCriteria.h"
+#include "windows/common/MediaLocatorQt.h"
+#include "windows/search/SearchResultsModelQt.h"
+#include "windows/search/SearchWindowContext.h"
 
 class QAction;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "settings/LanguageQt.h"
+#include "windows/settings/LanguageQt.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,7 +16,7 @@
 #include <QTranslator>
 #include <QTreeWidget>
 
-#include "common/TextQt.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/kxLanguageFile.h"
+#include "engine/settings/kxLanguageFile.h"
 
 class QTranslator;
 

@@ -1,4 +1,4 @@
-#include "settings/frmLanguage.h"
+#include "windows/settings/frmLanguage.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "common/DialogsQt.h"
-#include "settings/LanguageQt.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/settings/LanguageQt.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "update/frmUpdateMedia.h"
+#include "windows/update/frmUpdateMedia.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -9,18 +9,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "acquisition/frmAddingMedia.h"
-#include "archives/kxPlugins.h"
-#include "common/DialogsQt.h"
-#include "common/FormImages.h"
-#include "common/TextQt.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxMediaBase.h"
-#include "program/kxProgram.h"
-#include "settings/LanguageQt.h"
-#include "settings/kxMessages.h"
-#include "update/frmUpdateResult.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/program/kxProgram.h"
+#include "engine/settings/kxMessages.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxMediaBase.h"
+#include "windows/acquisition/frmAddingMedia.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/FormImages.h"
+#include "windows/common/TextQt.h"
+#include "windows/settings/LanguageQt.h"
+#include "windows/update/frmUpdateResult.h"
 
 namespace dorv {
 

@@ -9,8 +9,8 @@
 #include <QDialog>
 #include <string>
 
-#include "acquisition/kxDrives.h"
-#include "update/kxMediaUpdate.h"
+#include "engine/acquisition/kxDrives.h"
+#include "engine/update/kxMediaUpdate.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "update/frmUpdateResult.h"
+#include "windows/update/frmUpdateResult.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "common/DialogsQt.h"
-#include "common/LocaleNumbersQt.h"
-#include "common/TextQt.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 

@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "update/kxMediaComparison.h"
+#include "engine/update/kxMediaComparison.h"
 
 class QComboBox;
 class QLabel;

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "Clicks.h"
-#include "common/TextQt.h"
-#include "forms/CatalogTreeQt.h"
-#include "kxEngine/kxCatalogs.h"
+#include "engine/store/kxCatalogs.h"
+#include "windows/common/TextQt.h"
+#include "windows/forms/CatalogTreeQt.h"
 
 namespace dorv::test {
 

@@ -10,15 +10,15 @@
 
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "acquisition/kxMediaTypes.h"
-#include "common/FormImages.h"
-#include "forms/frmMain.h"
-#include "kxEngine/kxFileOperations.h"
-#include "program/kxProgram.h"
-#include "settings/LanguageQt.h"
-#include "settings/kxMessages.h"
-#include "settings/kxPaths.h"
-#include "settings/kxSettings.h"
+#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/program/kxProgram.h"
+#include "engine/settings/kxMessages.h"
+#include "engine/settings/kxPaths.h"
+#include "engine/settings/kxSettings.h"
+#include "engine/store/kxFileOperations.h"
+#include "windows/common/FormImages.h"
+#include "windows/forms/frmMain.h"
+#include "windows/settings/LanguageQt.h"
 
 class QTreeWidgetItem;
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "common/DialogsQt.h"
+#include "windows/common/DialogsQt.h"
 
 namespace dorv {
 

@@ -33,9 +33,9 @@
 #include <utility>
 #include <vector>
 
-#include "kxEngine/kxFileOperations.h"
-#include "kxEngine/kxInterfaces.h"
-#include "kxEngine/kxObject.h"
+#include "engine/store/kxFileOperations.h"
+#include "engine/store/kxInterfaces.h"
+#include "engine/store/kxObject.h"
 
 namespace dorv {
 

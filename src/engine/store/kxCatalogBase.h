@@ -17,12 +17,12 @@
 #include <cstdint>
 #include <string>
 
-#include "kxEngine/kxCatalogSections.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxFileOperations.h"
-#include "kxEngine/kxFileSystem.h"
-#include "kxEngine/kxInterfaces.h"
-#include "kxEngine/kxObject.h"
+#include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxFileOperations.h"
+#include "engine/store/kxFileSystem.h"
+#include "engine/store/kxInterfaces.h"
+#include "engine/store/kxObject.h"
 
 namespace dorv {
 

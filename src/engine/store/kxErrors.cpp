@@ -1,4 +1,4 @@
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "kxEngine/kxCatalogSections.h"
+#include "engine/store/kxCatalogSections.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxFileSystem.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxFileSystem.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "kxEngine/kxMediaBase.h"
+#include "engine/store/kxMediaBase.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

@@ -1,12 +1,12 @@
-#include "kxEngine/kxMediaEdit.h"
+#include "engine/store/kxMediaEdit.h"
 
-#include "acquisition/kxMediaTypes.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxNames.h"
+#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "kxEngine/kxCatalogFiles.h"
+#include "engine/store/kxCatalogFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <map>
 #include <thread>
 
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

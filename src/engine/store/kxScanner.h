@@ -45,15 +45,15 @@
 #include <string_view>
 #include <vector>
 
-#include "acquisition/kxDrives.h"
 #include "dorv/kxPluginInterface.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxFileSystem.h"
-#include "kxEngine/kxMediaRecord.h"
-#include "kxEngine/kxScanProgress.h"
+#include "engine/acquisition/kxDrives.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxFileSystem.h"
+#include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxScanProgress.h"
 
 namespace dorv {
 

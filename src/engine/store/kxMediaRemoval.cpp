@@ -1,11 +1,11 @@
-#include "kxEngine/kxMediaRemoval.h"
+#include "engine/store/kxMediaRemoval.h"
 
-#include "index/kxIndexRebuilds.h"
-#include "kxEngine/kxCatalogBase.h"
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/index/kxIndexRebuilds.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 

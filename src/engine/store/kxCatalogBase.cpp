@@ -1,4 +1,4 @@
-#include "kxEngine/kxCatalogBase.h"
+#include "engine/store/kxCatalogBase.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,14 +11,14 @@
 #include <numeric>
 #include <system_error>
 
-#include "kxEngine/MoxLongText.h"
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxCatalogRewrite.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/MoxLongText.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogRewrite.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 

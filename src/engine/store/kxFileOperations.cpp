@@ -1,4 +1,4 @@
-#include "kxEngine/kxFileOperations.h"
+#include "engine/store/kxFileOperations.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

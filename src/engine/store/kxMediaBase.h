@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxFileSystem.h"
-#include "kxEngine/kxInterfaces.h"
-#include "kxEngine/kxMediaRecord.h"
-#include "kxEngine/kxObject.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxFileSystem.h"
+#include "engine/store/kxInterfaces.h"
+#include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxObject.h"
 
 namespace dorv {
 

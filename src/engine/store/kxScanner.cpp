@@ -1,4 +1,4 @@
-#include "kxEngine/kxScanner.h"
+#include "engine/store/kxScanner.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,15 +21,15 @@
 #include <mutex>
 #include <thread>
 
-#include "archives/kxArchiveEntries.h"
-#include "archives/kxPlugins.h"
-#include "index/kxIndexRebuilds.h"
-#include "kxEngine/MoxLongText.h"
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxCatalogSections.h"
-#include "kxEngine/kxCatalogs.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaFolders.h"
+#include "engine/archives/kxArchiveEntries.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/index/kxIndexRebuilds.h"
+#include "engine/store/MoxLongText.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaFolders.h"
 
 namespace dorv {
 

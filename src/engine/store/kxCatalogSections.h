@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 

@@ -1,9 +1,9 @@
-#include "kxEngine/kxNames.h"
+#include "engine/store/kxNames.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

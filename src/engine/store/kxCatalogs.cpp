@@ -1,4 +1,4 @@
-#include "kxEngine/kxCatalogs.h"
+#include "engine/store/kxCatalogs.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "acquisition/kxMediaTypes.h"
-#include "index/kxIndexRebuilds.h"
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxFileSystem.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/index/kxIndexRebuilds.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxFileSystem.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 

@@ -73,7 +73,7 @@
 #include <string>
 #include <string_view>
 
-#include "kxEngine/kxFileSystem.h"
+#include "engine/store/kxFileSystem.h"
 
 namespace dorv {
 

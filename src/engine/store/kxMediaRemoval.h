@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kxEngine/kxCatalogRewrite.h"
+#include "engine/store/kxCatalogRewrite.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "kxEngine/kxFileSystem.h"
+#include "engine/store/kxFileSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "kxEngine/MoxLongText.h"
+#include "engine/store/MoxLongText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "kxEngine/kxErrors.h"
+#include "engine/store/kxErrors.h"
 
 namespace dorv {
 

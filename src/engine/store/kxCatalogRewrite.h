@@ -31,8 +31,8 @@
 #include <cstdint>
 #include <string>
 
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxFileSystem.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxFileSystem.h"
 
 namespace dorv {
 

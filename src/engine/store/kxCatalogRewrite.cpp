@@ -1,4 +1,4 @@
-#include "kxEngine/kxCatalogRewrite.h"
+#include "engine/store/kxCatalogRewrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "kxEngine/kxCatalogLines.h"
-#include "kxEngine/kxCatalogSections.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaBase.h"
-#include "kxEngine/kxMediaFolders.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaFolders.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 

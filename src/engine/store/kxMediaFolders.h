@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "kxEngine/kxCatalogFiles.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 

@@ -1,6 +1,6 @@
-#include "kxEngine/kxInterfaces.h"
+#include "engine/store/kxInterfaces.h"
 
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

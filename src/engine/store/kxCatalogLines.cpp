@@ -1,7 +1,7 @@
-#include "kxEngine/kxCatalogLines.h"
+#include "engine/store/kxCatalogLines.h"
 
-#include "kxEngine/kxFields.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 

@@ -1,13 +1,13 @@
-#include "kxEngine/kxMediaFolders.h"
+#include "engine/store/kxMediaFolders.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "acquisition/kxDrives.h"
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxFields.h"
+#include "engine/acquisition/kxDrives.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 

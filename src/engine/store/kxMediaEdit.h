@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "kxEngine/kxErrors.h"
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 

@@ -1,8 +1,8 @@
-#include "kxEngine/kxMediaRecord.h"
+#include "engine/store/kxMediaRecord.h"
 
 #include <cstring>
 
-#include "kxEngine/kxFields.h"
+#include "engine/store/kxFields.h"
 
 namespace dorv {
 
