@@ -23,9 +23,9 @@
 
 #include "engine/archives/kxArchiveEntries.h"
 #include "engine/archives/kxPlugins.h"
-#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/MoxLongText.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaBase.h"
@@ -815,7 +815,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   }
   CommitAdd(files, fs_);
   section.Text = std::string();
-  RefreshIndexInBackground(basePath);
+  CatalogCommitted(basePath);
 
   result.Record = r;
   result.Skipped = std::move(section.Skipped);

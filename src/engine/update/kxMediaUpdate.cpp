@@ -10,9 +10,9 @@
 #include <ctime>
 
 #include "engine/acquisition/kxMediaLocator.h"
-#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxFields.h"
@@ -393,7 +393,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   }
   const std::unique_ptr<TkxStagedFile> folders = StageMediaFolders(files, carrier.Lines(), fs_);
   CommitReplacement(files, newCat, newTre, newDat, folders.get(), fs_);
-  RefreshIndexInBackground(basePath);
+  CatalogCommitted(basePath);
   result.RecordNumber = index;
   result.Record = r;
   result.Written = true;
