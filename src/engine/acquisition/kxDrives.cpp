@@ -642,37 +642,6 @@ std::string DriveLabelAndSerial(const std::string& path, const TkxVolumeRoot& ro
   return place.Label + ";" + place.Serial;
 }
 
-std::string EncodeDriveField(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c == '%' || c == ';' || c < 0x20 || c == 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-std::string DecodeDriveField(std::string_view field) {
-  std::string out;
-  out.reserve(field.size());
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '%' && field.size() - i >= 3 && HexValue(field[i + 1]) >= 0 &&
-        HexValue(field[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(field[i + 1]) * 16 + HexValue(field[i + 2]));
-      i += 2;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
-}
-
 TStringList ListDrives(bool includeRemovable, const TkxVolumeRoot& root) {
   TStringList lines;
   for (const auto& v : ListVolumes(root)) {

@@ -20,6 +20,7 @@
 
 #include "engine/acquisition/kxVolumeProbe.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxMediaFolders.h"
 
 namespace dorv {
 
@@ -172,12 +173,11 @@ std::string DriveLabelAndSerial(const std::string& path, const TkxVolumeRoot& ro
 //     "drive-removable-media", "drive-removable-media-usb", "folder-remote")
 // Mount points may hold any byte but NUL, so text fields are escaped: '%',
 // ';' and bytes below 0x20 or 0x7F are written as '%' and two upper-case hex
-// digits. DecodeDriveField gives the text back.
+// digits (EncodeDriveField, kxMediaFolders.h); DecodeDriveField gives the text
+// back.
 // With includeRemovable false, a removable volume is listed with an empty
 // label and serial and capacity and free bytes 0, and is not touched.
 TStringList ListDrives(bool includeRemovable = true, const TkxVolumeRoot& root = {});
-std::string EncodeDriveField(std::string_view text);
-std::string DecodeDriveField(std::string_view field);
 
 // Looks for a media's volume by serial over every visible mount (the set
 // VolumePlaceOf takes serials from; a volume's FormerSerials count), preferring the mount of the
