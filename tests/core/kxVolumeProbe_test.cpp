@@ -68,22 +68,63 @@ struct VolumeCase {
 std::vector<VolumeCase> Cases() {
   const std::string uuid = "f0e1d2c3-0000-4000-8000-000000000001";
   return {
-      {"FAT12", "mkfs.vfat", {"-F", "12", "-i", "1A2B3C4D", "-n", "FAT12 VOL"}, 2, "FAT12 VOL",
-       "1a2b-3c4d", {}, "vfat"},
-      {"FAT16", "mkfs.vfat", {"-F", "16", "-i", "0BADF00D", "-n", "FAT16"}, 20, "FAT16",
-       "0bad-f00d", {}, "vfat"},
-      {"FAT32", "mkfs.vfat", {"-F", "32", "-i", "DEADBEEF", "-n", "FAT32"}, 40, "FAT32",
-       "dead-beef", {}, "vfat"},
-      {"exFAT", "mkfs.exfat", {"-L", "Été exFAT"}, 8, "Été exFAT", "", {"mount.exfat-fuse"},
+      {"FAT12",
+       "mkfs.vfat",
+       {"-F", "12", "-i", "1A2B3C4D", "-n", "FAT12 VOL"},
+       2,
+       "FAT12 VOL",
+       "1a2b-3c4d",
+       {},
+       "vfat"},
+      {"FAT16",
+       "mkfs.vfat",
+       {"-F", "16", "-i", "0BADF00D", "-n", "FAT16"},
+       20,
+       "FAT16",
+       "0bad-f00d",
+       {},
+       "vfat"},
+      {"FAT32",
+       "mkfs.vfat",
+       {"-F", "32", "-i", "DEADBEEF", "-n", "FAT32"},
+       40,
+       "FAT32",
+       "dead-beef",
+       {},
+       "vfat"},
+      {"exFAT",
+       "mkfs.exfat",
+       {"-L", "Été exFAT"},
+       8,
+       "Été exFAT",
+       "",
+       {"mount.exfat-fuse"},
        nullptr},
-      {"NTFS", "mkfs.ntfs", {"-Q", "-F", "-q", "-L", "Données"}, 8, "Données", "", {"ntfs-3g"},
+      {"NTFS",
+       "mkfs.ntfs",
+       {"-Q", "-F", "-q", "-L", "Données"},
+       8,
+       "Données",
+       "",
+       {"ntfs-3g"},
        nullptr},
-      {"ext4", "mkfs.ext4", {"-q", "-U", uuid, "-L", "ext4 vol"}, 8, "ext4 vol",
-       SerialTextFromHash(uuid), {"mount", "-t", "ext4"}, nullptr},
-      {"ISO 9660", "xorriso",
+      {"ext4",
+       "mkfs.ext4",
+       {"-q", "-U", uuid, "-L", "ext4 vol"},
+       8,
+       "ext4 vol",
+       SerialTextFromHash(uuid),
+       {"mount", "-t", "ext4"},
+       nullptr},
+      {"ISO 9660",
+       "xorriso",
        {"-as", "mkisofs", "-quiet", "-V", "DISC_2024", "--modification-date=2024010212000000",
         "-o"},
-       0, "DISC_2024", SerialTextFromHash("2024-01-02-12-00-00-00"), {}, "iso9660"},
+       0,
+       "DISC_2024",
+       SerialTextFromHash("2024-01-02-12-00-00-00"),
+       {},
+       "iso9660"},
   };
 }
 
@@ -171,7 +212,8 @@ TEST(VolumeProbe, FatLabelsAreReadFromTheRootEntryInTheirCodePage) {
   struct Case {
     const char* codePage;
     const char* label;
-  } cases[] = {{kDefaultOemCodePage, "ÉTÉ 2024"}, {"CP866", "РTР 2024"}, {"no-such-page", "\x90T\x90 2024"}};
+  } cases[] = {
+      {kDefaultOemCodePage, "ÉTÉ 2024"}, {"CP866", "РTР 2024"}, {"no-such-page", "\x90T\x90 2024"}};
   for (const Case& c : cases) {
     TkxVolumeIdentity id;
     ASSERT_TRUE(ProbeVolumeIdentity(image, c.codePage, id)) << c.codePage;
@@ -295,7 +337,8 @@ TEST_F(RealVolumes, FuseMountsWithoutADeviceGetNoSharedSerial) {
                                     base + "/" + name + "-content"}));
     points.push_back(base + "/" + name);
     fs::create_directories(points.back());
-    mounts.push_back(std::make_unique<TMount>("fuseiso", std::vector<std::string>{image, points.back()}));
+    mounts.push_back(
+        std::make_unique<TMount>("fuseiso", std::vector<std::string>{image, points.back()}));
     ASSERT_TRUE(mounts.back()->Mounted());
   }
   const std::vector<TkxVolume> volumes = ListVolumes();
@@ -334,7 +377,8 @@ TEST_F(RealVolumes, AFolderUnderNoListedMountKeepsItsVolume) {
   EXPECT_EQ(place.Folder, "media/sub");
 
   // The root's own device: placed and searched through "/".
-  struct stat tmp {}, top {};
+  struct stat tmp {
+  }, top{};
   ASSERT_EQ(::stat(base.c_str(), &tmp), 0);
   ASSERT_EQ(::stat("/", &top), 0);
   if (tmp.st_dev != top.st_dev) GTEST_SKIP() << "the temporary folder is not on the root's device";

@@ -75,8 +75,8 @@ TMount::TMount(const std::string& tool, std::vector<std::string> args) {
   // FUSE programs return once the mount stands, so the device number has
   // changed by then.
   struct stat after {};
-  mounted_ = RunTool(tool, args) && ::stat(point_.c_str(), &after) == 0 &&
-             after.st_dev != before.st_dev;
+  mounted_ =
+      RunTool(tool, args) && ::stat(point_.c_str(), &after) == 0 && after.st_dev != before.st_dev;
 }
 
 TMount::~TMount() {
