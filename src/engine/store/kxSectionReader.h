@@ -49,8 +49,11 @@ class TkxSectionLines {
 
   // What line, the next of the contents file, is; moves on by one line.
   TkxSectionLine Classify(std::string_view line) {
-    if (line_ > 0) ++line_;
-    if (headers_ == THeaders::AfterSerial && (line_ == 2 || line_ == 3)) return LabelOrSerial();
+    // Past the serial line every line is alike: the count stops at 4.
+    if (line_ > 0 && line_ < 4) ++line_;
+    if ((line_ == 2 || line_ == 3) && (headers_ == THeaders::AfterSerial || !IsHeaderLine(line))) {
+      return line_ == 2 ? TkxSectionLine::Label : TkxSectionLine::Serial;
+    }
     switch (LineKindOf(line)) {
       case TkxLineKind::Header:
         Open();
@@ -59,12 +62,10 @@ class TkxSectionLines {
         Open();
         return TkxSectionLine::DeletedHeader;
       case TkxLineKind::Block:
-        if (line_ == 2 || line_ == 3) return LabelOrSerial();
         return TkxSectionLine::Block;
       case TkxLineKind::Other:
         break;
     }
-    if (line_ == 2 || line_ == 3) return LabelOrSerial();
     return TkxSectionLine::Entry;
   }
 
@@ -73,8 +74,8 @@ class TkxSectionLines {
   bool LabelOrSerialNext() const {
     return headers_ == THeaders::AfterSerial && (line_ == 1 || line_ == 2);
   }
-  // Lines of the current section so far, its header included (0 before the
-  // first header).
+  // Lines of the current section so far, its header included, counted up
+  // to 4 (0 before the first header): below 3, it lacks its label or serial.
   int LinesInSection() const { return line_; }
   // Headers met so far, deleted ones included.
   size_t Sections() const { return sections_; }
@@ -83,9 +84,6 @@ class TkxSectionLines {
   void Open() {
     line_ = 1;
     ++sections_;
-  }
-  TkxSectionLine LabelOrSerial() const {
-    return line_ == 2 ? TkxSectionLine::Label : TkxSectionLine::Serial;
   }
 
   THeaders headers_;
