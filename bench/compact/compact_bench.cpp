@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "CatalogWriter.h"
-#include "engine/index/kxIndexRebuilds.h"
-#include "engine/index/kxNameIndexWriter.h"
+#include "engine/search/kxIndexRebuilds.h"
+#include "engine/search/kxNameIndexWriter.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"

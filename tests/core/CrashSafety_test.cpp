@@ -24,16 +24,16 @@
 #include "CatalogChecks.h"
 #include "CatalogWriter.h"
 #include "TestSupport.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
-#include "engine/index/kxIndexRebuilds.h"
 #include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
-#include "engine/store/kxScanner.h"
 #include "engine/update/kxMediaUpdate.h"
 
 namespace dorv {

@@ -11,13 +11,13 @@
 #include "TestSupport.h"
 #include "engine/acquisition/kxDrives.h"
 #include "engine/acquisition/kxMediaLocator.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogRewrite.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
-#include "engine/store/kxScanner.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

@@ -11,7 +11,7 @@
 #include "CatalogWriter.h"
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxMediaBase.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/index/kxNameIndex.h"
+#include "engine/search/kxNameIndex.h"
 #include "engine/settings/kxPaths.h"
 
 namespace dorv {

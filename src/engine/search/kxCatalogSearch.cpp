@@ -14,10 +14,10 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/index/kxNameIndex.h"
 #include "engine/search/kxFoldedKey.h"
 #include "engine/search/kxFolderSizes.h"
 #include "engine/search/kxListsMatcher.h"
+#include "engine/search/kxNameIndex.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogLines.h"

@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/acquisition/kxMediaTypes.h"
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxMediaTypes.h"
 
 namespace dorv {
 

@@ -1,6 +1,6 @@
 #include "engine/store/kxMediaRemoval.h"
 
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxErrors.h"

@@ -10,7 +10,7 @@
 #include <ctime>
 
 #include "engine/acquisition/kxMediaLocator.h"
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogLines.h"

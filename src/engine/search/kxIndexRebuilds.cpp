@@ -1,4 +1,4 @@
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/index/kxNameIndex.h"
-#include "engine/index/kxNameIndexWriter.h"
+#include "engine/search/kxNameIndex.h"
+#include "engine/search/kxNameIndexWriter.h"
 #include "engine/store/kxCatalogFiles.h"
 
 namespace dorv {

@@ -1,4 +1,4 @@
-#include "engine/store/kxScanner.h"
+#include "engine/acquisition/kxScanner.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,7 +23,7 @@
 
 #include "engine/archives/kxArchiveEntries.h"
 #include "engine/archives/kxPlugins.h"
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/MoxLongText.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogSections.h"

@@ -1,4 +1,4 @@
-#include "engine/index/kxNameIndex.h"
+#include "engine/search/kxNameIndex.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/index/kxCrc32.h"
+#include "engine/search/kxCrc32.h"
 #include "engine/search/kxFoldedKey.h"
 #include "engine/search/kxListsMatcher.h"
 #include "engine/settings/kxIniFile.h"

@@ -1,4 +1,4 @@
-#include "engine/index/kxNameIndexWriter.h"
+#include "engine/search/kxNameIndexWriter.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/index/kxCrc32.h"
+#include "engine/search/kxCrc32.h"
 #include "engine/search/kxFoldedKey.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
