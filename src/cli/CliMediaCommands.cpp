@@ -316,10 +316,10 @@ int RunRename(CliContext& context) {
   TkxMediaBase& mediaBase = program.MediaBase();
   mediaBase.SetBaseName(catalog.GetNativePath());
   MediaRecord old;
-  const int32_t index = FindMedia(mediaBase, context.Arg(1), &old);
-  // RenameMedia refuses names that would break fields (kxMediaEdit.h).
-  const MediaRecord r =
-      RenameMedia(program.CatalogBase(), mediaBase, catalog, index, context.Arg(2));
+  FindMedia(mediaBase, context.Arg(1), &old);
+  // RenameMedia finds the media again under the writer lock and refuses
+  // names that would break fields (kxMediaEdit.h).
+  const MediaRecord r = RenameMedia(program.CatalogBase(), mediaBase, catalog, old, context.Arg(2));
   std::fprintf(context.Out(), "Renamed media %s to %s in %s\n", OneLine(old.Name).c_str(),
                OneLine(r.Name).c_str(), OneLine(catalog.GetPathName()).c_str());
   return 0;
@@ -338,8 +338,9 @@ int RunEdit(CliContext& context) {
   TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
   TkxMediaBase& mediaBase = program.MediaBase();
   mediaBase.SetBaseName(catalog.GetNativePath());
-  const int32_t index = FindMedia(mediaBase, context.Arg(1));
-  const MediaRecord r = EditMedia(program.CatalogBase(), mediaBase, catalog, index, changes);
+  MediaRecord seen;
+  FindMedia(mediaBase, context.Arg(1), &seen);
+  const MediaRecord r = EditMedia(program.CatalogBase(), mediaBase, catalog, seen, changes);
   std::fprintf(context.Out(), "Edited media %s in %s\n", OneLine(r.Name).c_str(),
                OneLine(catalog.GetPathName()).c_str());
   return 0;

@@ -17,8 +17,10 @@
 #include "TestSupport.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRemoval.h"
 
 extern char** environ;
 
@@ -416,6 +418,64 @@ TEST_F(DorvCliMedia, RenameOfADamagedCatalogWritesNothing) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Cat file not found"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(base + ".dat"), table);
+}
+
+// A writer that waits for the lock changes the media it was asked to, or
+// none: while it waits, another program deletes a media before it (every
+// later record moves down) or the media itself.
+TEST_F(DorvCliMedia, AWaitingWriterChangesTheMediaItNamesOrNone) {
+  const std::string base = data / "Catalogs/C";
+  struct Case {
+    std::vector<std::string> args;
+    const char* meanwhile;  // the media deleted while the writer waits
+    int status;
+    std::string says;  // the start of stdout (status 0) or stderr
+    std::string seen;  // name:comments of every media afterwards
+  };
+  const std::vector<Case> cases = {
+      {{"rename", "C", "Disc 2", "zz"},
+       "Disc 1",
+       0,
+       "Renamed media Disc 2 to zz in Catalogs\\C\n",
+       "zz:|Disc 3:|"},
+      {{"edit", "C", "Disc 2", "--comments", "x"},
+       "Disc 1",
+       0,
+       "Edited media Disc 2 in Catalogs\\C\n",
+       "Disc 2:x|Disc 3:|"},
+      {{"rename", "C", "Disc 2", "zz"}, "Disc 2", 1, "Media not found: Disc 2", "Disc 1:|Disc 3:|"},
+      {{"edit", "C", "Disc 2", "--comments", "x"},
+       "Disc 2",
+       1,
+       "Media not found: Disc 2",
+       "Disc 1:|Disc 3:|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " behind the deletion of " + c.meanwhile);
+    fs::remove_all(data / "Catalogs");
+    WriteCatalog(base, {TestMedia("Disc 1"), TestMedia("Disc 2"), TestMedia("Disc 3")});
+    std::vector<std::string> args = {"--data", data.Path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::unique_ptr<test::TCliProcess> writer;
+    {
+      TkxCatalogLock lock(TkxCatalogFiles::Of(base));
+      writer = std::make_unique<test::TCliProcess>(scratch, "writer", args);
+      ASSERT_TRUE(writer->WaitForError("Waiting for another program"));
+      TkxExtensionClassifier archives;
+      TkxCatalogBase catalogBase(archives);
+      TkxMediaBase mediaBase;
+      DeleteMediaNamed(catalogBase, mediaBase, base, c.meanwhile);
+    }
+    const CliRun run = writer->Wait();
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string& said = c.status == 0 ? run.out : run.err;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    TkxMediaBase mediaBase;
+    mediaBase.SetBaseName(base);
+    std::string seen;
+    for (const MediaRecord& r : mediaBase.ReadAllRecords()) seen += r.Name + ":" + r.Comments + "|";
+    EXPECT_EQ(seen, c.seen);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <thread>
+
 extern char** environ;
 
 namespace dorv::test {
@@ -69,6 +72,21 @@ TCliProcess::~TCliProcess() {
 
 void TCliProcess::Kill() {
   if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+bool TCliProcess::WaitForError(const std::string& text) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    if (ReadFile(errPath_).find(text) != std::string::npos) return true;
+    siginfo_t info{};
+    if (pid_ <= 0 || ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0) {
+      // Ended: what it printed is all there is.
+      return ReadFile(errPath_).find(text) != std::string::npos;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 CliRun TCliProcess::Wait() {

@@ -18,6 +18,7 @@
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaFolders.h"
+#include "engine/store/kxMediaIdentity.h"
 #include "engine/store/kxSectionReader.h"
 
 namespace dorv {
@@ -74,14 +75,6 @@ class ReadFd {
   std::string path_;
   int fd_ = -1;
 };
-
-// The live record named name in records, or -1.
-int32_t FindLive(const std::vector<MediaRecord>& records, const std::string& name) {
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (!records[i].Deleted && records[i].Name == name) return int32_t(i);
-  }
-  return -1;
-}
 
 double Now() {
   const time_t now = ::time(nullptr);
@@ -142,7 +135,7 @@ TkxHeldMedia ReadHeldMedia(const TkxCatalogFiles& files, const std::string& name
   }
   CheckCatalogSections(view.Cat, view.Tre, records);
   TkxHeldMedia held;
-  held.RecordNumber = FindLive(records, name);
+  held.RecordNumber = FindLiveMedia(records, name);
   if (held.RecordNumber < 0) throw EkxError("Media not found: " + name);
   held.Record = records[size_t(held.RecordNumber)];
   held.CatPath = view.Cat;
@@ -298,8 +291,8 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   // the walk ran: everything is read again under the lock.
   CheckCatalogBeforeWrite(files);
   std::vector<MediaRecord> records = ReadMediaTable(files.Dat);
-  const int32_t index = FindLive(records, request.MediaName);
-  if (index < 0) throw EkxError("Media not found: " + request.MediaName);
+  // The same media as before the walk: not one added under its name since.
+  const int32_t index = FindSameMedia(records, record);
   const MediaRecord old = records[size_t(index)];
   const ReadFd cat(files.Cat);
   const ReadFd tre(files.Tre);

@@ -825,6 +825,9 @@ void TFormMain::acEditMediaExecute() {
   TkxCatCatalog* catalog = media->Catalog;
   const int32_t index = media->Index;
   MediaRecord record = program_.MediaBase().ReadRecord(index);
+  // The media as the list showed it: EditMedia finds it again under the
+  // writer lock, whatever another program did to the catalog meanwhile.
+  const MediaRecord seen = record;
   const std::string oldName = record.Name;
   const TkxEntryLocation at = LocateEntry(record, {}, TkxEntryKind::Folder, Volumes);
   if (!FormEditMedia->Edit(record,
@@ -841,7 +844,7 @@ void TFormMain::acEditMediaExecute() {
   changes.MediaTypeText = record.MediaTypeText;
   changes.Comments = record.Comments;
   try {
-    EditMedia(program_.CatalogBase(), program_.MediaBase(), *catalog, index, changes);
+    EditMedia(program_.CatalogBase(), program_.MediaBase(), *catalog, seen, changes);
   } catch (const EkxMediaEditRefused& refused) {
     dialogs_.Warning(this, QStringLiteral("Dorv"), FromCatalogText(refused.what()));
     return;
