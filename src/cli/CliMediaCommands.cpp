@@ -15,6 +15,7 @@
 #include "engine/acquisition/kxMediaLocator.h"
 #include "engine/acquisition/kxScanner.h"
 #include "engine/settings/kxArchiveBounds.h"
+#include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
@@ -354,9 +355,16 @@ int RunDelete(CliContext& context) {
   mediaBase.SetBaseName(base);
   MediaRecord r;
   FindMedia(mediaBase, context.Arg(1), &r);
-  DeleteMediaNamed(program.CatalogBase(), mediaBase, base, r.Name);
+  std::string unfinished;
+  try {
+    DeleteMediaNamed(program.CatalogBase(), mediaBase, base, r.Name);
+  } catch (const EkxCommittedUnfinished& e) {
+    unfinished = e.what();
+  }
   std::fprintf(context.Out(), "Deleted media %s from %s\n", OneLine(r.Name).c_str(),
                OneLine(catalog.GetPathName()).c_str());
+  // Done, with files still to put in place: said, but no failure.
+  if (!unfinished.empty()) std::fprintf(stderr, "dorv-cli: %s\n", unfinished.c_str());
   return 0;
 }
 

@@ -2,7 +2,9 @@
 // temporary tree.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
@@ -418,6 +421,57 @@ TEST_F(DorvCliMedia, RenameOfADamagedCatalogWritesNothing) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Cat file not found"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(base + ".dat"), table);
+}
+
+// A missing catalog file is named, and nothing of the program's inside.
+TEST_F(DorvCliMedia, AMissingCatalogFileIsNamedInTheUsersTerms) {
+  const std::string base = data / "Catalogs/C";
+  // (Without its ".dat" there is no catalog of that name at all.)
+  for (const char* ext : {".cat", ".tre"}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"ls", "C", "Disc 1"}, {"search", "C", "a"}, {"delete", "C", "Disc 1"}}) {
+      fs::remove_all(data / "Catalogs");
+      WriteCatalog(base, {TestMedia("Disc 1")});
+      fs::remove(base + ext);
+      const CliRun run = Cli(args);
+      EXPECT_EQ(run.status, 1) << ext << " " << args[0];
+      EXPECT_NE(run.err.find(" file not found: " + base + "."), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("Tkx"), std::string::npos) << run.err;
+    }
+  }
+}
+
+// A deletion past its commit point whose renames then fail is done: the
+// command says so and what the next writer completes, and readers see the
+// media gone. An immutable contents file makes the rename over it fail.
+TEST_F(DorvCliMedia, ADeletionCommittedButNotPutInPlaceSaysWhatHappened) {
+  const std::string base = data / "Catalogs/C";
+  WriteCatalog(base, {TestMedia("Disc 1"), TestMedia("Disc 2")});
+  const auto setImmutable = [&](bool on) {
+    const int fd = ::open((base + ".cat").c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok;
+  };
+  if (!setImmutable(true)) GTEST_SKIP() << "no immutable files here (needs root on ext4 or xfs)";
+  const CliRun run = Cli({"delete", "C", "Disc 1"});
+  setImmutable(false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Deleted media Disc 1 from Catalogs\\C\n");
+  EXPECT_NE(run.err.find("The change is made and the catalog reads as changed"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("Operation not permitted"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("The next change of this catalog puts them in place."), std::string::npos)
+      << run.err;
+  EXPECT_EQ(Cli({"medias", "C"}).out.find("Disc 1"), std::string::npos);
+  // The next writer puts the files in place.
+  ASSERT_EQ(Cli({"rename", "C", "Disc 2", "Two"}).status, 0);
+  EXPECT_FALSE(fs::exists(base + ".cat.new"));
+  EXPECT_FALSE(fs::exists(base + ".dat.new"));
+  EXPECT_NO_THROW(CheckCatalogBeforeWrite(TkxCatalogFiles::Of(base)));
 }
 
 // A writer that waits for the lock changes the media it was asked to, or

@@ -16,6 +16,7 @@
 
 #include "CatalogWriter.h"
 #include "CliRunner.h"
+#include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
@@ -160,6 +161,34 @@ TEST_F(CatalogFilesTest, TheNextWriterTakesBackACrashedAddWhateverProcessItNames
   EXPECT_EQ(ListAll(dir / "Catalogs"), (TStringList{".C.lock", ExtractFileName(files.Cat), "C.dat",
                                                     "C.datafile.tmp1", "C.tre"}));
   EXPECT_FALSE(RecoverCatalogFiles(files));
+}
+
+// A lock that cannot be taken at all (a network share without a lock
+// service) is no other writer: the real reason is given at once.
+TEST_F(CatalogFilesTest, ALockTheSystemRefusesIsReportedAtOnce) {
+  class TNoLocks final : public test::TPassThroughFileSystem {
+   public:
+    int Flock(int, int) override {
+      errno = ENOLCK;
+      return -1;
+    }
+  } noLocks;
+  const std::string before = Bytes(base);
+  WaitingPolicy policy(60000);
+  TkxExtensionClassifier archives;
+  TkxCatalogBase cat(archives, noLocks);
+  TkxMediaBase media;
+  try {
+    DeleteMedia(cat, media, base, 0);
+    FAIL() << "the deletion went ahead without the lock";
+  } catch (const EkxError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The catalog cannot be locked for writing (No locks available; a network share "
+              "without a lock service?); nothing was changed: " +
+                  TkxCatalogFiles::Of(base).Lock);
+  }
+  EXPECT_EQ(policy.waits, 0);
+  EXPECT_EQ(Bytes(base), before);
 }
 
 TEST_F(CatalogFilesTest, AnAddOnACutOffCatalogIsRefusedWithTheDamageMessage) {

@@ -93,11 +93,11 @@ void TkxCatalogBase::VerifyFiles() const {
   }
   if (catFileName_.empty()) throw EkxError("CatFileName missing: " + cls + ".VerifyCatFile");
   if (!FileExists(catFileName_)) {
-    throw EkxError("Cat file not found: " + catFileName_ + "\r\n" + cls + ".VerifyCatFile");
+    throw EkxError("Cat file not found: " + catFileName_);
   }
   if (treFileName_.empty()) throw EkxError("TreFileName missing: " + cls + ".VerifyTreFile");
   if (!FileExists(treFileName_)) {
-    throw EkxError("Tre file not found: " + treFileName_ + "\r\n" + cls + ".VerifyTreFile");
+    throw EkxError("Tre file not found: " + treFileName_);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -68,6 +69,15 @@ bool IsTemporaryOf(const std::string& entry, const std::string& name) {
   const std::string prefix = name + ".tmp";
   if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return false;
   return entry.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+// The lock cannot be taken at all: said at once, with the system's reason.
+[[noreturn]] void ThrowLockFailure(int fd, const std::string& lockPath) {
+  const int e = errno;
+  ::close(fd);
+  throw EkxError("The catalog cannot be locked for writing (" + std::string(std::strerror(e)) +
+                 (e == ENOLCK ? "; a network share without a lock service?" : "") +
+                 "); nothing was changed: " + lockPath);
 }
 
 TkxLockWaiting& Waiting() {
@@ -169,7 +179,10 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     }
     throw EInOutError(e, path_);
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (fs.Flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Only a lock held by another writer is worth waiting for; any other
+    // failure (ENOLCK: a network file system without a lock service) stays.
+    if (errno != EWOULDBLOCK && errno != EINTR) ThrowLockFailure(fd, path_);
     TkxLockWaiting waiting = Waiting();
     if (quietWaits) {
       waiting.OnWait = nullptr;
@@ -179,13 +192,21 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     const auto giveUp =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(waiting.TimeoutMs);
     bool taken = false;
+    int failure = 0;
     while (!taken) {
-      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        failure = errno;
+        break;
+      }
       if (std::chrono::steady_clock::now() >= giveUp) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      taken = fs.Flock(fd, LOCK_EX | LOCK_NB) == 0;
     }
     if (waiting.OnWaitEnd) waiting.OnWaitEnd();
+    if (failure != 0) {
+      errno = failure;
+      ThrowLockFailure(fd, path_);
+    }
     if (!taken) {
       ::close(fd);
       throw EkxError("Another program is still changing this catalog after " +
@@ -377,13 +398,24 @@ void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStag
   tre.Keep();
   dat.Keep();
   if (folders != nullptr) folders->Keep();
-  SyncFolderOf(files.Dat);
-  RenameOver(fs, files.StagedCat(), files.Cat);
-  RenameOver(fs, files.StagedTre(), files.Tre);
-  if (folders != nullptr) PutStagedFolders(fs, files);
-  RenameOver(fs, files.StagedDat(), files.Dat);
-  SyncFolderOf(files.Dat);
+  try {
+    SyncFolderOf(files.Dat);
+    RenameOver(fs, files.StagedCat(), files.Cat);
+    RenameOver(fs, files.StagedTre(), files.Tre);
+    if (folders != nullptr) PutStagedFolders(fs, files);
+    RenameOver(fs, files.StagedDat(), files.Dat);
+    SyncFolderOf(files.Dat);
+  } catch (const EkxError& e) {
+    // Past the commit point the change stands: no failure can take it back.
+    throw EkxCommittedUnfinished(e.what());
+  }
 }
+
+EkxCommittedUnfinished::EkxCommittedUnfinished(const std::string& failure)
+    : EkxError(
+          "The change is made and the catalog reads as changed, but its new files could not all "
+          "be put in place (" +
+          failure + "). The next change of this catalog puts them in place.") {}
 
 void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStagedFile& tre,
                        TkxStagedFile& dat, IkxFileSystem& fs) {

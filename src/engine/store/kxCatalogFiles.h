@@ -73,6 +73,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/store/kxErrors.h"
 #include "engine/store/kxFileSystem.h"
 
 namespace dorv {
@@ -210,10 +211,20 @@ class TkxStagedFile {
 
 // Removes staged files of a replacement that never reached its commit point.
 void RemoveStaleStagedFiles(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
+// A replacement that reached its commit point but whose renames after it
+// failed (a disk gone read-only, an I/O error): the change is made and
+// readers see it, and the next writer completes the renames. The message says
+// so and names the failure; callers report the change as done.
+class EkxCommittedUnfinished : public EkxError {
+ public:
+  explicit EkxCommittedUnfinished(const std::string& failure);
+};
+
 // The commit sequence of a replacement whose three staged files (StagedCat,
 // StagedTre, StagedDatPart) are written, and with them the staged side file
 // (StagedFolders) when folders is not null: they are finished, given the
-// mode of the files they replace and kept from now on.
+// mode of the files they replace and kept from now on. Raises
+// EkxCommittedUnfinished when a rename after the commit point fails.
 void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStagedFile& tre,
                        TkxStagedFile& dat, TkxStagedFile* folders,
                        IkxFileSystem& fs = RealFileSystem());

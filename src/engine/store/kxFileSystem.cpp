@@ -1,6 +1,7 @@
 #include "engine/store/kxFileSystem.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include "engine/store/kxErrors.h"
 
 namespace dorv {
+
+int IkxFileSystem::Flock(int fd, int operation) { return ::flock(fd, operation); }
 
 namespace {
 

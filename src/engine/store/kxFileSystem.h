@@ -25,6 +25,9 @@ class IkxFileSystem {
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Unlink(const std::string& path) = 0;
   virtual int Truncate(int fd, off_t size) = 0;
+  // flock(2), for the writer lock (kxCatalogFiles.h); a network file system
+  // without a lock service fails it with ENOLCK.
+  virtual int Flock(int fd, int operation);
 };
 
 // The process-wide real file system (stateless).

@@ -42,7 +42,7 @@ void TkxMediaBase::VerifyDatFile() const {
     throw EkxError(std::string("DatFileName missing: ") + ClassName() + ".VerifyDatFile");
   }
   if (!FileExists(datFileName_)) {
-    throw EkxError("Dat file not found: " + datFileName_ + "\r\n" + ClassName() + ".VerifyDatFile");
+    throw EkxError("Dat file not found: " + datFileName_);
   }
 }
 

@@ -31,6 +31,7 @@
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxPaths.h"
 #include "engine/settings/kxSettings.h"
+#include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
@@ -806,6 +807,12 @@ void TFormMain::acDeleteMediaExecute() {
         false, [&](TWorkProgress&) {
           DeleteMediaNamed(program_.CatalogBase(), program_.MediaBase(), basePath, name);
         });
+  } catch (const EkxCommittedUnfinished& unfinished) {
+    // Deleted: the user learns what is left to the next change.
+    catalog->ClearMedias();
+    RefreshMediaList();
+    dialogs_.Warning(this, QStringLiteral("Dorv"), FromCatalogText(unfinished.what()));
+    return;
   } catch (...) {
     catalog->ClearMedias();
     RefreshMediaList();
