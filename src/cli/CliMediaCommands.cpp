@@ -17,6 +17,7 @@
 #include "engine/settings/kxArchiveBounds.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogState.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
@@ -243,28 +244,32 @@ int RunLs(CliContext& context) {
   const std::string base = catalog.GetNativePath();
   TkxMediaBase& mediaBase = program.MediaBase();
   TkxCatalogBase& catalogBase = program.CatalogBase();
-  mediaBase.SetBaseName(base);
-  catalogBase.SetBaseName(base);
-  MediaRecord r;
-  FindMedia(mediaBase, context.Arg(1), &r);
   const std::string folder =
       context.Options().args.size() > 2 ? MediaFolderPath(context.Arg(2)) : std::string();
-
-  // A damaged boundary would list another media's lines, or none at all.
-  catalogBase.VerifySections();
-  // The folder as typed (UTF-8, any case) names one of the media's folders
-  // as stored ("Docs" and "docs" are two).
-  TStringList paths;
-  std::vector<int64_t> offsets;
-  catalogBase.ReadTreeLines(r.TreStart, r.TreEnd, paths, offsets);
-  const int k = FindTypedName(paths, folder, true);
-  if (k < 0) throw EkxError("Folder not found on media " + OneLine(r.Name) + ": " + folder);
-  const int64_t start = offsets[size_t(k)];
-  if (start <= r.CatStart || start > int64_t(r.CatEnd) + 1) {
-    throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + folder +
-                                                       "\" outside media \"" + r.Name + "\"");
-  }
-  for (const std::string& line : catalogBase.ListFolder(int32_t(start), r.CatEnd)) {
+  // The record, the check and the listing of one committed state: another
+  // program may replace the catalog's files between two of them.
+  const TStringList lines = ReadOneState(base, [&] {
+    mediaBase.SetBaseName(base);
+    catalogBase.SetBaseName(base);
+    MediaRecord r;
+    FindMedia(mediaBase, context.Arg(1), &r);
+    // A damaged boundary would list another media's lines, or none at all.
+    catalogBase.VerifySections();
+    // The folder as typed (UTF-8, any case) names one of the media's folders
+    // as stored ("Docs" and "docs" are two).
+    TStringList paths;
+    std::vector<int64_t> offsets;
+    catalogBase.ReadTreeLines(r.TreStart, r.TreEnd, paths, offsets);
+    const int k = FindTypedName(paths, folder, true);
+    if (k < 0) throw EkxError("Folder not found on media " + OneLine(r.Name) + ": " + folder);
+    const int64_t start = offsets[size_t(k)];
+    if (start <= r.CatStart || start > int64_t(r.CatEnd) + 1) {
+      throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + folder +
+                                                         "\" outside media \"" + r.Name + "\"");
+    }
+    return catalogBase.ListFolder(int32_t(start), r.CatEnd);
+  });
+  for (const std::string& line : lines) {
     const TkxEntryLine entry = ReadEntryLine(line);
     const std::string time = UnpackDigits(entry.Time);
     const std::string sizeText =

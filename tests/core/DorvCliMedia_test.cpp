@@ -533,3 +533,67 @@ TEST_F(DorvCliMedia, AWaitingWriterChangesTheMediaItNamesOrNone) {
 }
 
 }  // namespace
+
+// Past a commit point the staged files are the catalog: ls reads them as
+// medias, props and search do, also before any writer has run.
+TEST_F(DorvCliMedia, LsReadsTheCatalogAsTheOtherReadersDoAfterACrash) {
+  const std::string base = data / "Catalogs/C";
+  TestMedia one("Disc 1"), two("Disc 2");
+  two.root = {test::FileLine("kept.txt", 3)};
+  WriteCatalog(base, {one, two});
+  // What a deletion of Disc 1 staged before it crashed past its commit point.
+  WriteCatalog(scratch / "N", {two});
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(base);
+  WriteFile(files.StagedCat(), ReadFile(scratch / "N.cat"));
+  WriteFile(files.StagedTre(), ReadFile(scratch / "N.tre"));
+  WriteFile(files.StagedDat(), ReadFile(scratch / "N.dat"));
+  const CliRun medias = Cli({"medias", "C"});
+  EXPECT_EQ(medias.out.find("Disc 1"), std::string::npos) << medias.out;
+  const CliRun ls = Cli({"ls", "C", "Disc 2"});
+  EXPECT_EQ(ls.status, 0) << ls.err;
+  EXPECT_NE(ls.out.find("kept.txt"), std::string::npos) << ls.out;
+}
+
+// One rule for a media marked deleted: shown nowhere and dropped by the next
+// rewrite. One mark without the other (the Deleted byte, the header's 0x1F)
+// is damage: readers that check the sections say so, and no writer drops the
+// media silently.
+TEST_F(DorvCliMedia, AMediaMarkedDeletedIsShownNowhereAndOneMarkAloneIsDamage) {
+  const std::string base = data / "Catalogs/C";
+  struct Case {
+    const char* what;
+    bool recordMark, headerMark;
+  };
+  for (const Case& c : {Case{"both marks", true, true}, Case{"the Deleted byte alone", true, false},
+                        Case{"the header alone", false, true}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data / "Catalogs");
+    TestMedia one("Disc 1"), two("Disc 2"), three("Third");
+    two.root = {test::FileLine("gone.txt", 3)};
+    const auto records = WriteCatalog(base, {one, two, three});
+    std::string dat = ReadFile(base + ".dat"), cat = ReadFile(base + ".cat");
+    if (c.recordMark) dat[kMediaRecordSize + 449] = 1;
+    if (c.headerMark) cat[size_t(records[1].CatStart)] = '\x1F';
+    WriteFile(base + ".dat", dat);
+    WriteFile(base + ".cat", cat);
+    const CliRun search = Cli({"search", "C", "gone"});
+    const CliRun rename = Cli({"rename", "C", "Third", "T3"});
+    if (c.recordMark && c.headerMark) {
+      EXPECT_EQ(Cli({"medias", "C"}).out.find("Disc 2"), std::string::npos);
+      EXPECT_NE(Cli({"catalogs"}).out.find("C (2 medias"), std::string::npos)
+          << Cli({"catalogs"}).out;
+      EXPECT_EQ(search.out.find("gone.txt"), std::string::npos) << search.out;
+      EXPECT_EQ(Cli({"ls", "C", "Disc 2"}).status, 1);
+      EXPECT_EQ(rename.status, 0) << rename.err;
+      EXPECT_EQ(ReadFile(base + ".cat").find("gone.txt"), std::string::npos) << "dropped";
+      continue;
+    }
+    EXPECT_EQ(search.status, 1);
+    EXPECT_NE(search.err.find("The catalog is damaged"), std::string::npos) << search.err;
+    EXPECT_NE(search.err.find("is marked deleted in the"), std::string::npos) << search.err;
+    EXPECT_EQ(rename.status, 1);
+    EXPECT_NE(rename.err.find("is marked deleted in the"), std::string::npos) << rename.err;
+    EXPECT_EQ(ReadFile(base + ".dat"), dat);
+    EXPECT_EQ(ReadFile(base + ".cat"), cat);
+  }
+}

@@ -103,8 +103,12 @@ void TkxCatalogBase::VerifyFiles() const {
 
 TkxCatalogExtent TkxCatalogBase::VerifySections() const {
   VerifyFiles();
-  const std::string dat = ExistingFileIgnoringCase(baseName_ + ".dat");
-  return CheckCatalogSections(catFileName_, treFileName_, ReadMediaTable(dat));
+  // The three files of one committed state, as the other readers read them:
+  // staged files past a commit point, an add journal's bounds.
+  const TkxCatalogView view = ReadableView(TkxCatalogFiles::Of(baseName_));
+  catFileName_ = view.Cat;
+  treFileName_ = view.Tre;
+  return CheckCatalogSections(view.Cat, view.Tre, ReadMediaTable(view.Dat, view.DatLimit));
 }
 
 int64_t TkxCatalogBase::CatFileSize() const { return FileSize64(catFileName_); }

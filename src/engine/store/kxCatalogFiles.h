@@ -162,10 +162,24 @@ class TkxCatalogLock {
 // True when this thread holds the lock of files.
 bool HoldsCatalogLock(const TkxCatalogFiles& files);
 
+// Leftovers of a crashed writer that did not fit the catalog were set aside
+// (see RecoverUnderLock); the catalog is whole and unchanged otherwise.
+class EkxLeftoversSetAside : public EkxError {
+ public:
+  explicit EkxLeftoversSetAside(const std::string& message) : EkxError(message) {}
+};
+
 // Run under the lock only: takes back a crashed add, completes a replacement
 // past its commit point, and removes the leftovers of crashed writers (staged
 // files before the commit point, "*.tmp<pid>" files of the catalog's files).
 // Returns true when it changed anything.
+// Leftovers are checked before they are acted on: an add journal whose sizes
+// do not lie within the files, or do not cut them back to a whole catalog,
+// and a staged table whose ranges do not fit the staged files, are renamed to
+// "<file>.aside" (or ".aside2", ...) while the complete old files stay the
+// catalog; then EkxLeftoversSetAside names them. When the old files do not
+// hold either, nothing is touched and the damage error is raised.
+// ReadableView reads what this leaves.
 bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
 
 // ---- Appending: the add journal ------------------------------------------

@@ -23,13 +23,7 @@ void DeleteMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase, const std
   mediaBase.ReadRecord(recordNumber);  // "beyond end of file" for a stale number
   TkxRewriteOptions options;
   options.DropRecord = recordNumber;
-  try {
-    RewriteCatalog(files, mediaBase, options, catalogBase.FileSystem());
-  } catch (const EkxCommittedUnfinished&) {
-    // Deleted all the same: what is derived from the catalog follows.
-    CatalogCommitted(basePath);
-    throw;
-  }
+  RewriteCatalog(files, mediaBase, options, catalogBase.FileSystem());
   CatalogCommitted(basePath);
   mediaBase.SetBaseName(basePath);
   catalogBase.SetBaseName(basePath);
