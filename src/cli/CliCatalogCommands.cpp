@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "engine/settings/kxRestrictFalsePositive.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
@@ -20,9 +21,11 @@ TkxCatFolder& LoadedRoot(CliContext& context) {
   return root;
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string MediaCountText(int count) {
   return "(" + GroupThousands(std::to_string(count)) + (count == 1 ? " media)" : " medias)");
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 // Output is UTF-8 whatever the catalog holds (kxNames.h), on one line.
 std::string OneLine(std::string_view stored) {

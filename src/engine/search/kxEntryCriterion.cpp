@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/settings/kxRestrictFalsePositive.h"
 #include "engine/store/kxCatalogLines.h"
 
 namespace dorv {
@@ -112,6 +113,7 @@ bool TEntryCriterion::Holds(const TEntryFacts& entry) const {
   return true;
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string TEntryCriterion::Describe(const std::function<std::string(const char*)>& text) const {
   std::string out;
   auto part = [&](const char* name, const std::string& value) {
@@ -135,5 +137,6 @@ std::string TEntryCriterion::Describe(const std::function<std::string(const char
   }
   return out;
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 }  // namespace dorv

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/settings/kxRestrictFalsePositive.h"
 #include "engine/store/kxErrors.h"
 
 namespace dorv {
@@ -98,6 +99,7 @@ bool TryParseIniInteger(std::string_view text, int& value) {
   return true;
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 void TkxIniFile::SetText(std::string_view text) {
   sections_.clear();
   lineEnd_ = "\n";
@@ -141,6 +143,7 @@ void TkxIniFile::SetText(std::string_view text) {
     sections_.back().lines.push_back(std::move(line));
   }
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 std::string TkxIniFile::Text() const {
   std::string out;
