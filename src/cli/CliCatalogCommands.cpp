@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "engine/settings/kxRestrictFalsePositive.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv::cli {
 

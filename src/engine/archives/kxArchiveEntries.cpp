@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "engine/archives/kxPlugins.h"
-#include "engine/settings/kxRestrictFalsePositive.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 
-#include "engine/settings/kxRestrictFalsePositive.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/settings/kxRestrictFalsePositive.h"
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/settings/kxRestrictFalsePositive.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/settings/kxRestrictFalsePositive.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxLineSplitter.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 

@@ -4,9 +4,9 @@
 #include <unordered_set>
 
 #include "engine/search/kxSearchCommand.h"
-#include "engine/settings/kxRestrictFalsePositive.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/NameCollationQt.h"
 #include "windows/common/TextQt.h"
