@@ -30,7 +30,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 
 #include "engine/index/kxIndexRebuilds.h"
 #include "engine/program/kxProgram.h"
@@ -45,6 +47,7 @@
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxNames.h"
+#include "windows/common/BackgroundJobsQt.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/IconGridQt.h"
@@ -70,7 +73,6 @@ void ExploreSearchHit(TFormMatches& window, TkxMedia& media, const std::string& 
 
 // What the search worker and the window share.
 struct TSearchJobState {
-  std::atomic<bool> Stop{false};
   std::atomic<int> Percent{0};
   std::mutex Mutex;
   std::string Catalog;  // the catalog being read, under Mutex
@@ -148,6 +150,8 @@ TFormMatches::TFormMatches(const TSearchWindowContext& context, QWidget* parent)
     ExploreSearchHit(*this, media, folder);
   };
   model_ = new TSearchResultsModel(context_.Images, this);
+  searchJobs_ = new TBackgroundJobs(this);
+  sortJobs_ = new TBackgroundJobs(this);
   startTimer_ = new QTimer(this);
   startTimer_->setObjectName(QStringLiteral("StartTimer"));
   startTimer_->setSingleShot(true);
@@ -164,9 +168,12 @@ TFormMatches::TFormMatches(const TSearchWindowContext& context, QWidget* parent)
 }
 
 TFormMatches::~TFormMatches() {
-  StopSearch();
-  JoinWorkers();
+  searchJobs_->Cancel();
+  sortJobs_->Cancel();
 }
+
+bool TFormMatches::Searching() const { return searchJobs_->Busy(); }
+bool TFormMatches::Sorting() const { return sortJobs_->Busy(); }
 
 void TFormMatches::BuildUi() {
   setObjectName(QStringLiteral("FormMatches"));
@@ -790,15 +797,15 @@ void TFormMatches::RunSearch() {
   pbSearch->setValue(0);
   lvMatches->viewport()->setCursor(Qt::BusyCursor);
   TSearchParametersLists lists = lists_;
-  searchThread_ =
-      std::thread([this, job, lists = std::move(lists), catalogs = std::move(catalogs)] {
+  searchJobs_->Run(
+      [job, lists = std::move(lists), catalogs = std::move(catalogs)](std::stop_token stop) {
         TSearchControl control;
         control.Progress = [&job](int percent, const std::string& catalog) {
           job->Percent.store(percent);
           std::lock_guard<std::mutex> lock(job->Mutex);
           job->Catalog = catalog;
         };
-        control.StopRequested = [&job] { return job->Stop.load(); };
+        control.StopRequested = [&stop] { return stop.stop_requested(); };
         auto start = std::chrono::steady_clock::now();
         try {
           job->Outcome = SearchCatalogs(lists, catalogs, control);
@@ -812,9 +819,8 @@ void TFormMatches::RunSearch() {
         }
         job->Seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        QMetaObject::invokeMethod(
-            this, [this, job] { SearchDone(job); }, Qt::QueuedConnection);
-      });
+      },
+      [this, job] { SearchDone(job); });
   progressTimer_->start();
   UpdateButtons();
 }
@@ -833,13 +839,10 @@ void TFormMatches::PollProgress() {
   }
 }
 
-void TFormMatches::StopSearch() {
-  if (searchJob_) searchJob_->Stop.store(true);
-}
+void TFormMatches::StopSearch() { searchJobs_->Stop(); }
 
 void TFormMatches::SearchDone(std::shared_ptr<TSearchJobState> job) {
-  if (job != searchJob_) return;  // the window was closed meanwhile
-  if (searchThread_.joinable()) searchThread_.join();
+  if (job != searchJob_) return;
   progressTimer_->stop();
   searchJob_.reset();
   lvMatches->viewport()->unsetCursor();
@@ -928,21 +931,14 @@ void TFormMatches::SortByColumn(int column) {
     // Collect the extensions off this thread, name them here, then sort.
     lvMatches->viewport()->setCursor(Qt::BusyCursor);
     std::shared_ptr<const TMoxLines> lines = model_->Lines();
-    sortThread_ = std::thread([this, lines, column] {
-      auto keys =
-          std::make_shared<std::vector<std::string>>(TSearchResultsModel::TypeKeysOf(*lines));
-      QMetaObject::invokeMethod(
-          this,
-          [this, keys, lines, column] {
-            if (sortThread_.joinable()) sortThread_.join();
-            lvMatches->viewport()->unsetCursor();
-            if (lines != model_->Lines()) return;  // other results meanwhile
-            model_->CacheTypeNames(*keys);
-            typeNamesReady_ = true;
-            SortByColumn(column);
-          },
-          Qt::QueuedConnection);
-    });
+    sortJobs_->Run([lines](std::stop_token) { return TSearchResultsModel::TypeKeysOf(*lines); },
+                   [this, lines, column](std::vector<std::string> keys) {
+                     lvMatches->viewport()->unsetCursor();
+                     if (lines != model_->Lines()) return;  // other results meanwhile
+                     model_->CacheTypeNames(keys);
+                     typeNamesReady_ = true;
+                     SortByColumn(column);
+                   });
     return;
   }
   std::shared_ptr<TSearchResultsModel::TSortJob> job = model_->StartSort(column);
@@ -952,23 +948,20 @@ void TFormMatches::SortByColumn(int column) {
     return;
   }
   lvMatches->viewport()->setCursor(Qt::BusyCursor);
-  sortThread_ = std::thread([this, job, updateIndicator] {
-    try {
-      TSearchResultsModel::RunSort(*job);
-    } catch (const std::exception&) {
-      job->Table.reset();
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, job, updateIndicator] {
-          if (sortThread_.joinable()) sortThread_.join();
-          if (job->Table) model_->FinishSort(*job);
-          lvMatches->viewport()->unsetCursor();
-          updateIndicator();
-          emit SortFinished();
-        },
-        Qt::QueuedConnection);
-  });
+  sortJobs_->Run(
+      [job](std::stop_token) {
+        try {
+          TSearchResultsModel::RunSort(*job);
+        } catch (const std::exception&) {
+          job->Table.reset();
+        }
+      },
+      [this, job, updateIndicator] {
+        if (job->Table) model_->FinishSort(*job);
+        lvMatches->viewport()->unsetCursor();
+        updateIndicator();
+        emit SortFinished();
+      });
 }
 
 void TFormMatches::SetViewStyle(TViewStyle style) {
@@ -1215,15 +1208,12 @@ void TFormMatches::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void TFormMatches::JoinWorkers() {
-  if (searchThread_.joinable()) searchThread_.join();
-  if (sortThread_.joinable()) sortThread_.join();
-}
-
 void TFormMatches::done(int result) {
-  StopSearch();
-  JoinWorkers();
+  // Whatever a worker finds now is shown nowhere.
+  searchJobs_->Cancel();
+  sortJobs_->Cancel();
   searchJob_.reset();
+  lvMatches->viewport()->unsetCursor();
   progressTimer_->stop();
   startTimer_->stop();
   autoSearch_ = false;
