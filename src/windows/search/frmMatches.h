@@ -199,13 +199,30 @@ class TFormMatches : public QDialog {
   void done(int result) override;
 
  private:
+  // The kinds of the "Kind:" box after "Any", in its order.
+  static constexpr const char* kKindKeys[] = {"image",    "audio",   "video",
+                                              "document", "archive", "folder"};
+
   // On the worker: the rows as shown, with the type names when asked for.
   std::unique_ptr<TSearchResultsModel::TRowsSnapshot> SnapshotRows(bool withTypes);
   // Runs build on a worker behind the progress window and writes its text
   // to path whole; false when cancelled.
   bool WriteInBackground(const QString& path,
                          const std::function<std::string(TWorkProgress&)>& build);
+  // The controls, made in the order the keyboard visits them.
   void BuildUi();
+  QToolBar* BuildToolBar();
+  // The left panel: the two pages of options, the three buttons, the
+  // criteria tree and the gauge.
+  void BuildCriteriaPanel();
+  QWidget* BuildSearchPage();
+  QWidget* BuildAdvancedPage();
+  QWidget* BuildFilterBox();
+  // The result list: report style, or icons / list over the same model.
+  void BuildResultViews();
+  void BuildPopupMenu();
+  QStatusBar* BuildStatusBar();
+  void ConnectControls();
   void RetranslateUi();
   QString Msg(std::string_view name) const;
   TSearchOptions Options() const;
