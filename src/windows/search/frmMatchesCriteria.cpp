@@ -1,15 +1,13 @@
 // The search window's criteria: the options as typed, the three actions
 // that make, widen or narrow the lists of criteria, and the tree showing them.
-#include "windows/search/frmMatches.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "engine/search/kxSearchCommand.h"
@@ -18,6 +16,7 @@
 #include "engine/store/kxErrors.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/TextQt.h"
+#include "windows/search/frmMatches.h"
 
 namespace dorv {
 

@@ -1,7 +1,5 @@
 // The search window's results written out: the selected names to the
 // clipboard, the names as a text file, the shown columns as CSV or TSV.
-#include "windows/search/frmMatches.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -18,6 +16,7 @@
 #include "windows/common/WorkProgressQt.h"
 #include "windows/search/ResultsTableQt.h"
 #include "windows/search/SearchHitActions.h"
+#include "windows/search/frmMatches.h"
 
 namespace dorv {
 

@@ -1,12 +1,11 @@
 // The search window's rows as hits: the current and selected rows, and
 // going from a hit to the media explorer or to the real file.
-#include "windows/search/frmMatches.h"
-
 #include <QTableView>
 
 #include "engine/archives/kxPlugins.h"
 #include "engine/program/kxProgram.h"
 #include "windows/search/SearchHitActions.h"
+#include "windows/search/frmMatches.h"
 
 namespace dorv {
 

@@ -1,7 +1,5 @@
 // The search window's controls: made once, in the order the keyboard visits
 // them, and given their texts in the chosen language.
-#include "windows/search/frmMatches.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +28,7 @@
 #include "windows/common/FormImages.h"
 #include "windows/search/DrawnStatusPanel.h"
 #include "windows/search/ResultsTableQt.h"
+#include "windows/search/frmMatches.h"
 
 namespace dorv {
 

@@ -1,7 +1,5 @@
 // The search window's results as shown: the list and its columns, the status
 // panels, the sorting on a background job, and the three view styles.
-#include "windows/search/frmMatches.h"
-
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -13,6 +11,7 @@
 #include "windows/common/IconGridQt.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/search/DrawnStatusPanel.h"
+#include "windows/search/frmMatches.h"
 
 namespace dorv {
 

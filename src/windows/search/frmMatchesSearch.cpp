@@ -1,7 +1,5 @@
 // The search window's search: run over the node's catalogs as a background
 // job, its progress polled onto the gauge, its outcome shown when it ends.
-#include "windows/search/frmMatches.h"
-
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -20,6 +18,7 @@
 #include "windows/common/DialogsQt.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/TextQt.h"
+#include "windows/search/frmMatches.h"
 
 namespace dorv {
 
