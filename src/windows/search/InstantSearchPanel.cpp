@@ -11,8 +11,8 @@
 #include <exception>
 
 #include "engine/archives/kxPlugins.h"
-#include "engine/index/kxIndexedSearch.h"
 #include "engine/program/kxProgram.h"
+#include "engine/search/kxIndexedSearch.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/settings/kxMessages.h"
 #include "windows/common/BackgroundJobsQt.h"

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <mutex>
 
-#include "engine/index/kxIndexRebuilds.h"
 #include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/store/kxCatalogs.h"
