@@ -514,7 +514,7 @@ TEST_F(DorvCliMedia, AWaitingWriterChangesTheMediaItNamesOrNone) {
     {
       TkxCatalogLock lock(TkxCatalogFiles::Of(base));
       writer = std::make_unique<test::TCliProcess>(scratch, "writer", args);
-      ASSERT_TRUE(writer->WaitForError("Waiting for another program"));
+      ASSERT_TRUE(writer->WaitForErr("Waiting for another program"));
       TkxExtensionClassifier archives;
       TkxCatalogBase catalogBase(archives);
       TkxMediaBase mediaBase;

@@ -6,9 +6,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
-#include <thread>
-
 extern char** environ;
 
 namespace dorv::test {
@@ -74,19 +71,16 @@ void TCliProcess::Kill() {
   if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 
-bool TCliProcess::WaitForError(const std::string& text) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < giveUp) {
-    if (ReadFile(errPath_).find(text) != std::string::npos) return true;
+bool TCliProcess::WaitForErr(const std::string& text) {
+  auto said = [&] { return ReadFile(errPath_).find(text) != std::string::npos; };
+  auto ended = [&] {
+    // Looks without reaping, so Wait() still collects the status.
     siginfo_t info{};
-    if (pid_ <= 0 || ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-        info.si_pid != 0) {
-      // Ended: what it printed is all there is.
-      return ReadFile(errPath_).find(text) != std::string::npos;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+    return pid_ <= 0 || waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0;
+  };
+  WaitUntil([&] { return said() || ended(); });
+  return said();
 }
 
 CliRun TCliProcess::Wait() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 
@@ -42,10 +43,6 @@ std::optional<TSearchKind> SearchKindFromKey(std::string_view key) {
   if (SameTextAscii(key, "folder")) return TSearchKind{true, TkxFileKind::Other};
   if (auto kind = FileKindFromKey(key)) return TSearchKind{false, *kind};
   return std::nullopt;
-}
-
-std::string_view SearchKindKey(TSearchKind kind) {
-  return kind.Folder ? std::string_view("folder") : FileKindKey(kind.File);
 }
 
 std::optional<TDateParts> ParseDay(std::string_view text) {
@@ -112,6 +109,7 @@ bool TEntryCriterion::Holds(const TEntryFacts& entry) const {
   return true;
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string TEntryCriterion::Describe(const std::function<std::string(const char*)>& text) const {
   std::string out;
   auto part = [&](const char* name, const std::string& value) {
@@ -135,5 +133,6 @@ std::string TEntryCriterion::Describe(const std::function<std::string(const char
   }
   return out;
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 }  // namespace dorv

@@ -231,8 +231,6 @@ void SetCatalogLockWaiting(const TkxLockWaiting& waiting) { Waiting() = waiting;
 void WaitQuietlyForLocksInThisThread() { quietWaits = true; }
 const TkxLockWaiting& CatalogLockWaiting() { return Waiting(); }
 
-bool HoldsCatalogLock(const TkxCatalogFiles& files) { return heldLocks.count(files.Lock) != 0; }
-
 TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     : path_(files.Lock) {
   auto it = heldLocks.find(path_);
@@ -252,6 +250,8 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     // Only a lock held by another writer is worth waiting for; any other
     // failure (ENOLCK: a network file system without a lock service) stays.
     if (errno != EWOULDBLOCK && errno != EINTR) ThrowLockFailure(fd, path_);
+    // Kept apart from errno: whatever OnWait shows may set errno again.
+    int busy = EWOULDBLOCK;
     TkxLockWaiting waiting = Waiting();
     if (quietWaits) {
       waiting.OnWait = nullptr;
@@ -261,19 +261,16 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     const auto giveUp =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(waiting.TimeoutMs);
     bool taken = false;
-    int failure = 0;
     while (!taken) {
-      if (errno != EWOULDBLOCK && errno != EINTR) {
-        failure = errno;
-        break;
-      }
+      if (busy != EWOULDBLOCK && busy != EINTR) break;
       if (std::chrono::steady_clock::now() >= giveUp) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       taken = fs.Flock(fd, LOCK_EX | LOCK_NB) == 0;
+      busy = errno;
     }
     if (waiting.OnWaitEnd) waiting.OnWaitEnd();
-    if (failure != 0) {
-      errno = failure;
+    if (!taken && busy != EWOULDBLOCK && busy != EINTR) {
+      errno = busy;
       ThrowLockFailure(fd, path_);
     }
     if (!taken) {

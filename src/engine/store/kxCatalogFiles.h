@@ -159,9 +159,6 @@ class TkxCatalogLock {
   bool recovered_ = false;
 };
 
-// True when this thread holds the lock of files.
-bool HoldsCatalogLock(const TkxCatalogFiles& files);
-
 // Leftovers of a crashed writer that did not fit the catalog were set aside
 // (see RecoverUnderLock); the catalog is whole and unchanged otherwise.
 class EkxLeftoversSetAside : public EkxError {

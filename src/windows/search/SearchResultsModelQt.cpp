@@ -6,6 +6,7 @@
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/NameCollationQt.h"
 #include "windows/common/TextQt.h"
@@ -50,7 +51,7 @@ std::unique_ptr<TMoxTable> TSearchResultsModel::MakeTable(
     std::shared_ptr<const QHash<QString, std::string>> typeNames) const {
   auto table = std::make_unique<TMoxTable>();
   // The type of a row: its name's extension looked up in the cache that the
-  // window's thread filled (CacheAllTypeNames), so this may run anywhere.
+  // window's thread filled (CacheTypeNames), so this may run anywhere.
   SetupResultTable(*table, [typeNames](TMoxField&, int row, TMoxTable& t, std::string& text) {
     size_t line = t.LineOfRow(row);
     bool folder = t.FieldOfLine(line, 3) == kFolderSize;
@@ -80,6 +81,7 @@ void TSearchResultsModel::SetLargeIcons(bool large) {
   if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 const std::string& TSearchResultsModel::TypeNameOf(std::string_view name, bool folder) const {
   QString key = TypeKey(name, folder);
   auto it = typeNames_->constFind(key);
@@ -94,6 +96,7 @@ const std::string& TSearchResultsModel::TypeNameOf(std::string_view name, bool f
   }
   return *typeNames_->insert(key, typeName.toStdString());
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 std::vector<std::string> TSearchResultsModel::TypeKeysOf(const TMoxLines& lines) {
   // Most results share a handful of extensions: views into the lines, kept once.
@@ -216,7 +219,6 @@ QVariant TSearchResultsModel::data(const QModelIndex& index, int role) const {
       if (column == cName) {
         bool folder = IsFolderAt(row);
         images_.FileTypeInfo(folder ? std::string() : NameAt(row), large_, typeName, icon);
-        if (folder) folderIcon_ = icon;
         return images_.Icon(icon);
       }
       if (column == cPath) {
