@@ -236,7 +236,7 @@ TEST_F(CatalogFilesTest, LeftoversThatDoNotFitAreSetAsideAndTheOldFilesKept) {
 // A lock that cannot be taken at all (a network share without a lock
 // service) is no other writer: the real reason is given at once.
 TEST_F(CatalogFilesTest, ALockTheSystemRefusesIsReportedAtOnce) {
-  class TNoLocks final : public test::TPassThroughFileSystem {
+  class TNoLocks final : public TkxPassThroughFileSystem {
    public:
     int Flock(int, int) override {
       errno = ENOLCK;
