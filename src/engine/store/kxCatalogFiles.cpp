@@ -89,7 +89,8 @@ thread_local bool quietWaits = false;
 
 TkxCatalogFiles TkxCatalogFiles::Of(const std::string& basePath) {
   TkxCatalogFiles f;
-  f.Cat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".Cat"));
+  // The names Dorv writes first: they are found without a folder listing.
+  f.Cat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".cat"));
   f.Tre = ReplacedPath(ExistingFileIgnoringCase(basePath + ".tre"));
   f.Dat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".dat"));
   f.Folders = ReplacedPath(ExistingFileIgnoringCase(basePath + ".folders"));
