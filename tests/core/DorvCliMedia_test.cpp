@@ -597,3 +597,24 @@ TEST_F(DorvCliMedia, AMediaMarkedDeletedIsShownNowhereAndOneMarkAloneIsDamage) {
     EXPECT_EQ(ReadFile(base + ".cat"), cat);
   }
 }
+
+// A FIFO in place of a catalog file blocks no reader or writer: it is
+// refused as what it is.
+TEST_F(DorvCliMedia, AFifoInPlaceOfACatalogFileIsRefusedWithoutWaiting) {
+  const std::string base = data / "Catalogs/C";
+  for (const char* ext : {".cat", ".tre", ".dat"}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"search", "C", "a"}, {"ls", "C", "Disc 1"}, {"delete", "C", "Disc 1"}}) {
+      SCOPED_TRACE(std::string(ext) + " " + args[0]);
+      fs::remove_all(data / "Catalogs");
+      WriteCatalog(base, {TestMedia("Disc 1")});
+      fs::remove(base + ext);
+      ASSERT_EQ(::mkfifo((base + ext).c_str(), 0644), 0);
+      const CliRun run = Cli(args);
+      EXPECT_EQ(run.status, 1) << run.out;
+      EXPECT_NE(run.err.find(std::string(ext) == ".dat" ? "Catalog not found" : "Not a plain file"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}

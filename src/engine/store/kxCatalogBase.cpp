@@ -99,6 +99,8 @@ void TkxCatalogBase::VerifyFiles() const {
   if (!FileExists(treFileName_)) {
     throw EkxError("Tre file not found: " + treFileName_);
   }
+  CheckPlainFile(catFileName_);
+  CheckPlainFile(treFileName_);
 }
 
 TkxCatalogExtent TkxCatalogBase::VerifySections() const {

@@ -98,11 +98,18 @@ class TkxFd {
   IkxFileSystem* fs_ = &RealFileSystem();
 };
 
-// path opened through fs; the result holds -1 (errno set) when it fails.
+// path opened through fs; the result holds -1 (errno set) when it fails. An
+// open for reading only never waits (a FIFO in a file's place): it is made
+// with O_NONBLOCK, which is then cleared.
 TkxFd OpenFile(const std::string& path, int flags, IkxFileSystem& fs = RealFileSystem(),
                mode_t mode = 0);
-// path opened for reading through fs; raises EInOutError naming path when
-// it cannot be.
+// Raises EkxError "Not a plain file, ...: <path>" unless fd is a regular
+// file (not a FIFO, a device, a socket or a folder).
+void CheckPlainFile(int fd, const std::string& path);
+// The same for the file at path, when there is one.
+void CheckPlainFile(const std::string& path);
+// path opened for reading through fs, a regular file (CheckPlainFile);
+// raises EInOutError naming path when it cannot be opened.
 TkxFd OpenForReading(const std::string& path, IkxFileSystem& fs = RealFileSystem());
 
 // The one read loop: up to size bytes at offset (at the current position
