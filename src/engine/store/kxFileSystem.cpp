@@ -86,17 +86,25 @@ TkxFd OpenFile(const std::string& path, int flags, IkxFileSystem& fs, mode_t mod
   return fd;
 }
 
+namespace {
+
+void RefuseUnlessPlain(const struct stat& st, const std::string& path) {
+  if (S_ISREG(st.st_mode)) return;
+  if (S_ISDIR(st.st_mode)) throw EInOutError(EISDIR, path);
+  throw EInOutError(EINVAL, path, "Not a plain file, so it cannot be read: " + path);
+}
+
+}  // namespace
+
 void CheckPlainFile(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    throw EkxError("Not a plain file, so it cannot be read: " + path);
-  }
+  if (::stat(path.c_str(), &st) == 0) RefuseUnlessPlain(st, path);
 }
 
 void CheckPlainFile(int fd, const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) RaiseLastOSError(path);
-  if (!S_ISREG(st.st_mode)) throw EkxError("Not a plain file, so it cannot be read: " + path);
+  RefuseUnlessPlain(st, path);
 }
 
 TkxFd OpenForReading(const std::string& path, IkxFileSystem& fs) {

@@ -103,8 +103,8 @@ class TkxFd {
 // with O_NONBLOCK, which is then cleared.
 TkxFd OpenFile(const std::string& path, int flags, IkxFileSystem& fs = RealFileSystem(),
                mode_t mode = 0);
-// Raises EkxError "Not a plain file, ...: <path>" unless fd is a regular
-// file (not a FIFO, a device, a socket or a folder).
+// Raises EInOutError unless fd is a regular file: EISDIR for a folder, and
+// "Not a plain file, ...: <path>" for a FIFO, a device or a socket.
 void CheckPlainFile(int fd, const std::string& path);
 // The same for the file at path, when there is one.
 void CheckPlainFile(const std::string& path);
