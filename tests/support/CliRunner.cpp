@@ -71,6 +71,12 @@ void TCliProcess::Kill() {
   if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 
+void TCliProcess::Signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
+std::string TCliProcess::ErrSoFar() const { return ReadFile(errPath_); }
+
 CliRun TCliProcess::Wait() {
   CliRun run = Reap(pid_, outPath_, errPath_);
   pid_ = -1;

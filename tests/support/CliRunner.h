@@ -31,6 +31,9 @@ class TCliProcess {
   // Waits for the end; status -1 when it was killed.
   CliRun Wait();
   void Kill();  // SIGKILL
+  void Signal(int signal);
+  // What it has written to stderr so far.
+  std::string ErrSoFar() const;
   bool Started() const { return pid_ > 0; }
 
  private:

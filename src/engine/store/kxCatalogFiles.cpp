@@ -176,18 +176,27 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     if (quietWaits) {
       waiting.OnWait = nullptr;
       waiting.OnWaitEnd = nullptr;
+      waiting.Cancelled = nullptr;
     }
     if (waiting.OnWait) waiting.OnWait(kCatalogBusyMessage);
     const auto giveUp =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(waiting.TimeoutMs);
-    bool taken = false;
+    bool taken = false, cancelled = false;
     while (!taken) {
       if (errno != EWOULDBLOCK && errno != EINTR) break;
       if (std::chrono::steady_clock::now() >= giveUp) break;
+      if (waiting.Cancelled && waiting.Cancelled()) {
+        cancelled = true;
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     }
     if (waiting.OnWaitEnd) waiting.OnWaitEnd();
+    if (cancelled) {
+      ::close(fd);
+      throw ELockWaitCancelled();
+    }
     if (!taken) {
       ::close(fd);
       throw EkxError("Another program is still changing this catalog after " +
