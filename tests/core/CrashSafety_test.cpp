@@ -30,6 +30,7 @@
 #include "engine/search/kxIndexRebuilds.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
@@ -43,6 +44,11 @@ using test::NumberedDisc;
 using test::ReadFile;
 using test::TempDir;
 using test::TestMedia;
+
+// As in the program, the name index follows every committed change, so the
+// index's writer is among the writers that run into the faults.
+[[maybe_unused]] const bool kIndexFollowsCommits =
+    (SetCatalogCommittedHook(RefreshIndexInBackground), true);
 
 // How the Nth call of the file-system layer goes wrong.
 enum class Fault {

@@ -23,13 +23,14 @@
 
 #include "engine/archives/kxArchiveEntries.h"
 #include "engine/archives/kxPlugins.h"
-#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/MoxLongText.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaFolders.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
@@ -635,48 +636,16 @@ std::string TkxScanner::BuildTreeSection(const std::string& name, int32_t catSta
                                          std::string_view section) {
   std::string tree;
   AppendLine(tree, MediaHeaderLine(name));
-  size_t pos = 0;
-  int lineNo = 0;
-  while (pos < section.size()) {
-    size_t nl = section.find('\n', pos);
-    if (nl == std::string_view::npos) nl = section.size() - 1;
-    std::string_view line = section.substr(pos, nl - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = nl + 1;
-    ++lineNo;
-    if (lineNo == 3) {
-      AppendLine(tree, TreeLine("", int64_t(catStart) + int64_t(pos)));
-    } else if (lineNo > 3 && IsBlockLine(line)) {
-      AppendLine(tree, TreeLine(BlockPath(line), int64_t(catStart) + int64_t(pos)));
+  TkxSectionReader reader(section, catStart);
+  TkxSectionItem line;
+  while (reader.Next(line)) {
+    if (line.Kind == TkxSectionLine::Serial) {
+      AppendLine(tree, TreeLine("", line.Next));
+    } else if (line.Kind == TkxSectionLine::Block) {
+      AppendLine(tree, TreeLine(BlockPath(line.Text), line.Next));
     }
   }
   return tree;
-}
-
-void TkxScanner::AppendTreeSection(const std::string& name, int32_t catStart, int32_t catEnd) {
-  catalogBase_.VerifyFiles();
-  const std::string& cat = catalogBase_.CatFileName();
-  std::string section;
-  {
-    int fd = ::open(cat.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) RaiseLastOSError(cat);
-    section.resize(size_t(std::max(0, catEnd - catStart + 1)));
-    size_t got = 0;
-    while (got < section.size()) {
-      ssize_t n = ::pread(fd, section.data() + got, section.size() - got, off_t(catStart) + got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        int e = n == 0 ? EIO : errno;
-        ::close(fd);
-        throw EInOutError(e, cat);
-      }
-      got += size_t(n);
-    }
-    ::close(fd);
-  }
-  TkxCatalogLock lock(TkxCatalogFiles::Of(catalogBase_.BaseName()), fs_);
-  AppendToFile(fs_, TkxCatalogFiles::Of(catalogBase_.BaseName()).Tre,
-               BuildTreeSection(name, catStart, section));
 }
 
 TStringList TkxScanner::ListNamesIn(const std::string& path) {
@@ -815,7 +784,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   }
   CommitAdd(files, fs_);
   section.Text = std::string();
-  RefreshIndexInBackground(basePath);
+  CatalogCommitted(basePath);
 
   result.Record = r;
   result.Skipped = std::move(section.Skipped);

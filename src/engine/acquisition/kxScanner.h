@@ -18,7 +18,8 @@
 //  - a folder that cannot be read gives an empty listing (its own line stays
 //    in its parent's listing);
 //  - the time field is the DOS date-time of the local st_mtime (before 1980:
-//    1 January 1980 00:00:00); sizes are 64-bit.
+//    1 January 1980 00:00:00; after 2107: 31 December 2107 23:59:58); sizes
+//    are 64-bit.
 // Recorded names are made safe with SafeCatalogName (';' -> ',', '\' and
 // control bytes -> '_', a first byte 0xAF -> '_'), the cleaning the archive
 // conversion applies too, so block paths and archive prefixes agree. The walk
@@ -175,9 +176,6 @@ class TkxScanner {
   // line, and per block line "path;" + packed offset of its first entry line.
   static std::string BuildTreeSection(const std::string& name, int32_t catStart,
                                       std::string_view section);
-  // Reads the section (catStart, catEnd) back from the contents file and
-  // appends its tree section to the tree file.
-  void AppendTreeSection(const std::string& name, int32_t catStart, int32_t catEnd);
   // The real names of a folder's entries sorted by CompareText, "." and ".."
   // left out; empty when the folder cannot be read.
   static TStringList ListNamesIn(const std::string& path);

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
@@ -222,12 +222,23 @@ TkxCatalog* TkxCatalog::FindFirst(Pred&& pred) {
   return nullptr;
 }
 
+// Catalog names are file names, read by the rule of every stored name
+// (kxNames.h): the exact spelling first, else the one whose UTF-8 form is
+// the text given, so "Músicas" finds a catalog file named in Windows-1252.
 TkxCatalog* TkxCatalog::FindByPathName(const std::string& text) {
-  return FindFirst([&](const TkxCatalog& n) { return n.GetPathName() == text; });
+  if (TkxCatalog* exact = FindFirst([&](const TkxCatalog& n) { return n.GetPathName() == text; }))
+    return exact;
+  if (IsAsciiText(text)) return nullptr;
+  const std::string typed = NameToUtf8(text);
+  return FindFirst([&](const TkxCatalog& n) { return NameToUtf8(n.GetPathName()) == typed; });
 }
 
 TkxCatalog* TkxCatalog::FindByName(const std::string& text) {
-  return FindFirst([&](const TkxCatalog& n) { return n.Name() == text; });
+  if (TkxCatalog* exact = FindFirst([&](const TkxCatalog& n) { return n.Name() == text; }))
+    return exact;
+  if (IsAsciiText(text)) return nullptr;
+  const std::string typed = NameToUtf8(text);
+  return FindFirst([&](const TkxCatalog& n) { return NameToUtf8(n.Name()) == typed; });
 }
 
 TkxCatalogIterator& TkxCatalog::GetIterator() {
@@ -391,7 +402,7 @@ void TkxCatFolder::LoadFrom(std::vector<std::pair<dev_t, ino_t>>& ancestors) {
 
 void TkxCatFolder::DeleteFromDisk() {
   std::string path = GetNativePath();
-  SettleBackgroundRebuilds(path);
+  CatalogsLeaving(path);
   if (!FileOps(Context()).DeleteFiles(path, true)) throw EkxError("Unable to delete " + path);
 }
 
@@ -402,7 +413,7 @@ void TkxCatFolder::MoveToFolder(TkxCatFolder& folder) {
   }
   const std::string source = GetNativePath(), destDir = folder.GetNativePath();
   if (SameDirectory(CatalogPathToNative(Context().dataDir, ParentPath()), destDir)) return;
-  SettleBackgroundRebuilds(GetNativePath());
+  CatalogsLeaving(GetNativePath());
   std::string name = FreeBaseName(DirectoryNames(destDir), Name(), {""});
   if (!FileOps(Context()).MoveFile(source, destDir + "/" + name)) {
     throw EkxError("Unable to move " + source + " to " + destDir);
@@ -475,7 +486,7 @@ std::vector<std::string> TkxCatCatalog::ExistingFiles(const char* const* extensi
 }
 
 void TkxCatCatalog::DeleteFromDisk() {
-  SettleBackgroundRebuilds(GetNativePath());
+  CatalogsLeaving(GetNativePath());
   for (const std::string& path : ExistingFiles(kDeleteOrder, kCatalogFileCount)) {
     if (!FileOps(Context()).DeleteFiles(path, true)) throw EkxError("Unable to delete " + path);
   }
@@ -486,7 +497,7 @@ void TkxCatCatalog::DeleteFromDisk() {
 void TkxCatCatalog::MoveToFolder(TkxCatFolder& folder) {
   const std::string destDir = folder.GetNativePath();
   if (SameDirectory(CatalogPathToNative(Context().dataDir, ParentPath()), destDir)) return;
-  SettleBackgroundRebuilds(GetNativePath());
+  CatalogsLeaving(GetNativePath());
   std::vector<std::string> files = ExistingFiles(kCatalogExtensions, kCatalogFileCount);
   std::string base = FreeBaseName(
       DirectoryNames(destDir), Name(),
