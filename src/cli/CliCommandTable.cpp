@@ -95,14 +95,20 @@ constexpr CliOptionSpec kExportOptions[] = {
 }  // namespace
 
 const CliCommand kCommands[] = {
-    {{"catalogs", "", kListOptions}, "show the catalog tree with the number of medias", "",
-     "dorv-cli catalogs --json", RunCatalogs},
+    {{"catalogs", "", kListOptions},
+     "show the catalog tree with the number of medias",
+     "",
+     "dorv-cli catalogs --json",
+     RunCatalogs},
     {{"new-catalog", "PATH", {}},
      "create an empty catalog (and any missing folders above it)",
      "",
      "dorv-cli new-catalog Music/Rock",
      RunNewCatalog},
-    {{"new-folder", "PATH", {}}, "create a catalog folder", "", "dorv-cli new-folder Music/Live",
+    {{"new-folder", "PATH", {}},
+     "create a catalog folder",
+     "",
+     "dorv-cli new-folder Music/Live",
      RunNewFolder},
     {{"move", "CATALOG PATH", {}},
      "move a catalog into the catalog folder PATH",

@@ -61,7 +61,10 @@ TEST_F(DorvCliCatalogs, MovesRenamesAndDeletesWithTheWindowsChecks) {
        "Renamed catalog Catalogs\\Music\\Pop to Catalogs\\Music\\Jazz\n",
        {"Catalogs/Music/Jazz.dat", "Catalogs/Music/Jazz.cat", "Catalogs/Music/Jazz.tre"},
        {"Catalogs/Music/Pop.dat", "Catalogs/Music/Pop.cat", "Catalogs/Music/Pop.tre"}},
-      {{"rename-catalog", "Music/Pop", "POP"}, 0, "Renamed catalog", {"Catalogs/Music/POP.dat"},
+      {{"rename-catalog", "Music/Pop", "POP"},
+       0,
+       "Renamed catalog",
+       {"Catalogs/Music/POP.dat"},
        {"Catalogs/Music/Pop.dat"}},
       {{"rename-catalog", "Music/Pop", "rock"},
        2,
@@ -134,9 +137,9 @@ TEST_F(DorvCliCatalogs, TheTrashKeepsWhereEachItemCameFromAndTwoOfOneName) {
   const std::string info = ReadFile(trash + "/info/Pop.dat.trashinfo");
   const std::string path = fs::canonical(data.Path()).string() + "/Catalogs/A%20b%25/Pop.dat";
   EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + path + "\nDeletionDate=", 0), 0u) << info;
-  EXPECT_EQ(info.size(), std::string("[Trash Info]\nPath=\nDeletionDate=2027-01-02T12:00:00\n")
-                                 .size() +
-                             path.size());
+  EXPECT_EQ(
+      info.size(),
+      std::string("[Trash Info]\nPath=\nDeletionDate=2027-01-02T12:00:00\n").size() + path.size());
   EXPECT_NE(ReadFile(trash + "/info/Pop (2).dat.trashinfo").find("/Catalogs/Other/Pop.dat\n"),
             std::string::npos);
   EXPECT_EQ(dorv::TrashInfoText("/x/\xC3\xA9 1.dat", "2027-01-02T12:00:00"),

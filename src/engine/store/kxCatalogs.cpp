@@ -432,7 +432,7 @@ void TkxCatFolder::RenameOnDisk(const std::string& newName) {
       if (SameTextAscii(n, newName + ext)) NameTaken(ParentPath(), newName);
     }
   }
-  SettleBackgroundRebuilds(GetNativePath());
+  CatalogsLeaving(GetNativePath());
   if (!RenameNoReplace(GetNativePath(), parent + "/" + newName)) {
     throw EkxError("Unable to rename " + GetNativePath() + " to " + newName + ": " +
                    std::strerror(errno));
@@ -526,7 +526,7 @@ void TkxCatCatalog::RenameOnDisk(const std::string& newName) {
       if (!mine && SameTextAscii(n, newName + ext)) NameTaken(ParentPath(), newName);
     }
   }
-  SettleBackgroundRebuilds(GetNativePath());
+  CatalogsLeaving(GetNativePath());
   std::vector<std::pair<std::string, std::string>> renamed;
   for (const std::string& source : ExistingFiles(kCatalogExtensions, kCatalogFileCount)) {
     const std::string target = parent + "/" + newName + ExtractFileExt(source);

@@ -71,8 +71,8 @@ std::string IsoLocalTime(const TDateParts& parts) {
   if (offset < 0) offset = -offset;
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", parts.year,
-                parts.month, parts.day, parts.hour, parts.minute, parts.second, sign,
-                offset / 3600, offset / 60 % 60);
+                parts.month, parts.day, parts.hour, parts.minute, parts.second, sign, offset / 3600,
+                offset / 60 % 60);
   return text;
 }
 

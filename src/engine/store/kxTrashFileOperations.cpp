@@ -83,8 +83,8 @@ bool TkxTrashFileOperations::DeleteFiles(const std::string& path, bool toTrash) 
   // The info file reserves the name: two deletions at once never take the same one.
   std::string chosen, info;
   for (int i = 1;; ++i) {
-    chosen = i == 1 ? name : RemoveFileExt(name) + " (" + std::to_string(i) + ")" +
-                                 ExtractFileExt(name);
+    chosen =
+        i == 1 ? name : RemoveFileExt(name) + " (" + std::to_string(i) + ")" + ExtractFileExt(name);
     info = trash + "/info/" + chosen + ".trashinfo";
     const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
