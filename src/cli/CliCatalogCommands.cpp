@@ -13,6 +13,7 @@
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv::cli {
 
@@ -24,12 +25,14 @@ TkxCatFolder& LoadedRoot(CliContext& context) {
   return root;
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string MediaCountText(int count) {
   std::string text(1, '(');
   text += GroupThousands(std::to_string(count));
   text += count == 1 ? " media)" : " medias)";
   return text;
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 // Output is UTF-8 whatever the catalog holds (kxNames.h), on one line.
 std::string OneLine(std::string_view stored) {

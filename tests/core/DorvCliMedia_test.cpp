@@ -429,12 +429,7 @@ TEST_F(DorvCliMedia, CtrlCEndsWith130AndChangesNothing) {
       args.insert(args.end(), command.begin(), command.end());
       dorv::test::TCliProcess process(scratch, command[0], args);
       ASSERT_TRUE(process.Started());
-      // Waits for the process to say that it waits (checked every few milliseconds).
-      for (int i = 0; i < 6000 && process.ErrSoFar().find(kCatalogBusyMessage) == std::string::npos;
-           ++i) {
-        ::usleep(10000);
-      }
-      ASSERT_NE(process.ErrSoFar().find(kCatalogBusyMessage), std::string::npos);
+      ASSERT_TRUE(process.WaitForErr(kCatalogBusyMessage)) << process.Wait().err;
       process.Signal(SIGINT);
       run = process.Wait();
     }

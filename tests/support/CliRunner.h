@@ -32,8 +32,8 @@ class TCliProcess {
   CliRun Wait();
   void Kill();  // SIGKILL
   void Signal(int signal);
-  // What it has written to stderr so far.
-  std::string ErrSoFar() const;
+  // Waits until its standard error holds text; false when it ended without.
+  bool WaitForErr(const std::string& text);
   bool Started() const { return pid_ > 0; }
 
  private:
