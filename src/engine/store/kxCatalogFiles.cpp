@@ -138,9 +138,8 @@ std::string SetAside(IkxFileSystem& fs, const std::string& path) {
 }
 
 // The lock cannot be taken at all: said at once, with the system's reason.
-[[noreturn]] void ThrowLockFailure(int fd, const std::string& lockPath) {
+[[noreturn]] void ThrowLockFailure(const std::string& lockPath) {
   const int e = errno;
-  ::close(fd);
   throw EkxError("The catalog cannot be locked for writing (" + std::string(std::strerror(e)) +
                  (e == ENOLCK ? "; a network share without a lock service?" : "") +
                  "); nothing was changed: " + lockPath);
@@ -251,29 +250,36 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
   if (fs.Flock(fd, LOCK_EX | LOCK_NB) != 0) {
     // Only a lock held by another writer is worth waiting for; any other
     // failure (ENOLCK: a network file system without a lock service) stays.
-    if (errno != EWOULDBLOCK && errno != EINTR) ThrowLockFailure(fd, path_);
+    if (errno != EWOULDBLOCK && errno != EINTR) ThrowLockFailure(path_);
     // Kept apart from errno: whatever OnWait shows may set errno again.
     int busy = EWOULDBLOCK;
     TkxLockWaiting waiting = Waiting();
     if (quietWaits) {
       waiting.OnWait = nullptr;
       waiting.OnWaitEnd = nullptr;
+      waiting.Cancelled = nullptr;
     }
     if (waiting.OnWait) waiting.OnWait(kCatalogBusyMessage);
     const auto giveUp =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(waiting.TimeoutMs);
-    bool taken = false;
+    bool taken = false, cancelled = false;
     while (!taken) {
       if (busy != EWOULDBLOCK && busy != EINTR) break;
       if (std::chrono::steady_clock::now() >= giveUp) break;
+      if (waiting.Cancelled && waiting.Cancelled()) {
+        cancelled = true;
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       taken = fs.Flock(fd, LOCK_EX | LOCK_NB) == 0;
       busy = errno;
     }
     if (waiting.OnWaitEnd) waiting.OnWaitEnd();
+    // lockFd closes the descriptor on every way out.
+    if (cancelled) throw ELockWaitCancelled();
     if (!taken && busy != EWOULDBLOCK && busy != EINTR) {
       errno = busy;
-      ThrowLockFailure(fd, path_);
+      ThrowLockFailure(path_);
     }
     if (!taken) {
       throw EkxError("Another program is still changing this catalog after " +
