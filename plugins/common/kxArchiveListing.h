@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dorv/kxPluginInterface.h"
@@ -81,6 +82,9 @@ class TArchiveListing {
   int64_t bytesRead_ = 0;
   bool cutShort_ = false;
   bool stop_ = false;
+  // The sizes of the files listed so far, by full name: what a hard link to
+  // one of them is given.
+  std::unordered_map<std::string, uint64_t> sizes_;
 };
 
 // The body of kxGetEntries / kxGetEntriesBounded for every plug-in: finds the
