@@ -85,6 +85,10 @@ class TArchiveListing {
   // The sizes of the files listed so far, by full name: what a hard link to
   // one of them is given.
   std::unordered_map<std::string, uint64_t> sizes_;
+  // The data of the entry just read ended in ARCHIVE_FATAL: that reader may
+  // not be asked for anything more (libarchive's cabinet reader, for one,
+  // then crashes on the next header).
+  bool readerDead_ = false;
 };
 
 // The body of kxGetEntries / kxGetEntriesBounded for every plug-in: finds the
