@@ -66,7 +66,12 @@ struct VolumeCase {
 };
 
 std::vector<VolumeCase> Cases() {
-  const std::string uuid = "f0e1d2c3-0000-4000-8000-000000000001";
+  // A fresh UUID: tests running at once must not mount two volumes of one.
+  static const std::string uuid = [] {
+    std::string text = ReadFile("/proc/sys/kernel/random/uuid");
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.empty() ? std::string("f0e1d2c3-0000-4000-8000-000000000001") : text;
+  }();
   return {
       {"FAT12",
        "mkfs.vfat",

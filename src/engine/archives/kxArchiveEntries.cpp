@@ -270,12 +270,12 @@ TStringList ArchiveEntries(const TkxPlugin& plugin, const std::string& archivePa
     if (IsBlockLine(line)) continue;
     TkxEntryFields entry;
     if (!SplitEntryLine(line, entry)) continue;
-    if (entry.IsFolder()) {
-      ++folders;
-    } else {
-      ++files;
-      bytes += std::max<int64_t>(0, UnpackNumber(entry.Size));
-    }
+    // Archives state their own sizes: totals stop at the largest value
+    // rather than wrap round.
+    int32_t& count = entry.IsFolder() ? folders : files;
+    if (count < INT32_MAX) ++count;
+    const int64_t size = entry.IsFolder() ? 0 : std::max<int64_t>(0, UnpackNumber(entry.Size));
+    bytes = size > INT64_MAX - bytes ? INT64_MAX : bytes + size;
   }
   return lines;
 }
