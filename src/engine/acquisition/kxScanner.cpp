@@ -766,6 +766,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   r.ScanFlags = uint8_t(kScanFlagsKept | (request.DirectoriesOnly ? kScanFlagFoldersOnly : 0) |
                         (request.UsePlugins ? kScanFlagArchives : 0));
 
+  if (progress != nullptr) progress->WritingStarts();
   BeginAdd(files, fs_);
   TkxAddMediaResult result;
   try {

@@ -19,7 +19,6 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
-#include <atomic>
 #include <initializer_list>
 
 #include "engine/acquisition/kxScanner.h"
@@ -95,35 +94,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w) {
   l->setGeometry(x, y, w, 22);
   return l;
 }
-
-// Passes every write of the add to the real file system; the first one (the
-// add's journal) marks the start of the writing, when the UI thread is held.
-class TWritePhaseFileSystem final : public IkxFileSystem {
- public:
-  explicit TWritePhaseFileSystem(TFormAddingMedia& progress) : progress_(progress) {}
-  int Open(const std::string& path, int flags, mode_t mode) override {
-    if (!held_.exchange(true)) progress_.HoldUiUntilEnd();
-    return real_.Open(path, flags, mode);
-  }
-  ssize_t Write(int fd, const void* data, size_t size) override {
-    return real_.Write(fd, data, size);
-  }
-  ssize_t PWrite(int fd, const void* data, size_t size, off_t offset) override {
-    return real_.PWrite(fd, data, size, offset);
-  }
-  int Fsync(int fd) override { return real_.Fsync(fd); }
-  int Close(int fd) override { return real_.Close(fd); }
-  int Rename(const std::string& from, const std::string& to) override {
-    return real_.Rename(from, to);
-  }
-  int Unlink(const std::string& path) override { return real_.Unlink(path); }
-  int Truncate(int fd, off_t size) override { return real_.Truncate(fd, size); }
-
- private:
-  TFormAddingMedia& progress_;
-  IkxFileSystem& real_ = RealFileSystem();
-  std::atomic<bool> held_{false};
-};
 
 }  // namespace
 
@@ -738,8 +708,7 @@ void TFormAddMedia::cmdAddClick() {
       // which is only read.
       TkxMediaBase mediaBase;
       TkxCatalogBase catalogBase(plugins);
-      TWritePhaseFileSystem fs(*FormAddingMedia);
-      TkxScanner scanner(catalogBase, mediaBase, plugins, fs);
+      TkxScanner scanner(catalogBase, mediaBase, plugins);
       result = scanner.AddMediaToCatalog(basePath, request, &progress);
     });
   } catch (const std::exception& e) {
