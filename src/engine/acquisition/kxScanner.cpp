@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/acquisition/kxMediaRecordBuilder.h"
 #include "engine/archives/kxArchiveEntries.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/MoxLongText.h"
@@ -731,40 +732,13 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   // glue the new media onto a broken line.
   CheckCatalogBeforeWrite(files);
 
-  MediaRecord r;
-  r.DriveLetter = '/';
-  r.Name = name;
-  const TkxVolumePlace place = VolumePlaceOf(request.RootPath, request.Volumes);
-  r.VolumeLabel = place.Label;
-  r.SerialNumber = place.Serial;
-  r.MediaType = request.MediaType;
-  r.MediaTypeText = request.MediaTypeText;
-  r.Comments = SemicolonsToCommas(request.Comments);
-  r.FreeBytes = DriveFreeBytes(request.RootPath);
-  if (request.Clock) {
-    r.DateAdded = request.Clock();
-  } else {
-    const time_t now = ::time(nullptr);
-    struct tm t {};
-    ::localtime_r(&now, &t);
-    r.DateAdded = DateTimeFromParts(TDateParts{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                                               t.tm_min, std::min(t.tm_sec, 59)});
-  }
-  r.CatStart = int32_t(catStart);
-  r.CatEnd = int32_t(catStart + int64_t(section.Text.size()) - 1);
-  r.TreStart = int32_t(treStart);
-  r.TreEnd = int32_t(treStart + int64_t(tree.size()) - 1);
-  r.Files = counters.Files;
-  r.Folders = counters.Folders;
-  r.Size = counters.Bytes;
-  r.FilesInArchives = counters.FilesInArchives;
-  r.FoldersInArchives = counters.FoldersInArchives;
-  r.BytesInArchives = counters.BytesInArchives;
-  r.Archives = counters.Archives;
-  r.ArchiveBytes = counters.ArchiveBytes;
-  r.Deleted = false;
-  r.ScanFlags = uint8_t(kScanFlagsKept | (request.DirectoriesOnly ? kScanFlagFoldersOnly : 0) |
-                        (request.UsePlugins ? kScanFlagArchives : 0));
+  TkxMediaRecordBuilder builder;
+  builder.Describe(name, request.MediaType, request.MediaTypeText, request.Comments);
+  const TkxVolumePlace place =
+      builder.Walked(request.RootPath, request.Volumes, counters, request.DirectoriesOnly,
+                     request.UsePlugins, request.Clock);
+  builder.Place(catStart, int64_t(section.Text.size()), treStart, int64_t(tree.size()));
+  const MediaRecord& r = builder.Record();
 
   if (progress != nullptr) progress->WritingStarts();
   BeginAdd(files, fs_);
