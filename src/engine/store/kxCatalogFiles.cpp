@@ -76,7 +76,7 @@ TkxLockWaiting& Waiting() {
 }
 
 struct HeldLock {
-  int fd = -1;
+  TkxFd fd;
   int depth = 0;
 };
 
@@ -89,7 +89,8 @@ thread_local bool quietWaits = false;
 
 TkxCatalogFiles TkxCatalogFiles::Of(const std::string& basePath) {
   TkxCatalogFiles f;
-  f.Cat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".Cat"));
+  // The names Dorv writes first: they are found without a folder listing.
+  f.Cat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".cat"));
   f.Tre = ReplacedPath(ExistingFileIgnoringCase(basePath + ".tre"));
   f.Dat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".dat"));
   f.Folders = ReplacedPath(ExistingFileIgnoringCase(basePath + ".folders"));
@@ -159,7 +160,8 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     ++it->second.depth;
     return;
   }
-  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  TkxFd lockFd(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+  const int fd = lockFd.Get();
   if (fd < 0) {
     const int e = errno;
     if (e == EROFS || e == EACCES || e == EPERM) {
@@ -168,6 +170,8 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     throw EInOutError(e, path_);
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Kept before OnWait runs: whatever it shows may set errno again.
+    int busy = errno;
     TkxLockWaiting waiting = Waiting();
     if (quietWaits) {
       waiting.OnWait = nullptr;
@@ -178,25 +182,24 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
         std::chrono::steady_clock::now() + std::chrono::milliseconds(waiting.TimeoutMs);
     bool taken = false;
     while (!taken) {
-      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      if (busy != EWOULDBLOCK && busy != EINTR) break;
       if (std::chrono::steady_clock::now() >= giveUp) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      busy = errno;
     }
     if (waiting.OnWaitEnd) waiting.OnWaitEnd();
     if (!taken) {
-      ::close(fd);
       throw EkxError("Another program is still changing this catalog after " +
                      std::to_string((waiting.TimeoutMs + 999) / 1000) +
                      " seconds; nothing was changed. Try again later: " + path_);
     }
   }
-  heldLocks[path_] = HeldLock{fd, 1};
+  heldLocks[path_] = HeldLock{std::move(lockFd), 1};
   try {
     recovered_ = RecoverUnderLock(files, fs);
   } catch (...) {
     heldLocks.erase(path_);
-    ::close(fd);
     throw;
   }
 }
@@ -204,7 +207,6 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
 TkxCatalogLock::~TkxCatalogLock() {
   auto it = heldLocks.find(path_);
   if (it == heldLocks.end() || --it->second.depth > 0) return;
-  ::close(it->second.fd);
   heldLocks.erase(it);
 }
 
