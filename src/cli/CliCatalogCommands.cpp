@@ -6,6 +6,7 @@
 
 #include "cli/CliCommands.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"

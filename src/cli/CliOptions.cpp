@@ -1,7 +1,9 @@
 #include "cli/CliOptions.h"
 
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv::cli {
 

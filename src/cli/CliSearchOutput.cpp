@@ -10,8 +10,10 @@
 #include <string_view>
 
 #include "engine/store/kxCatalogLines.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDates.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv::cli {
 

@@ -8,7 +8,6 @@
 #include "cli/CliCommands.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
 #include "engine/update/kxMediaUpdate.h"
 
 namespace dorv::cli {

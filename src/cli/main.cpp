@@ -14,7 +14,7 @@
 #include "engine/settings/kxPaths.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 
 namespace dorv::cli {
 

@@ -19,8 +19,11 @@
 #include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogHooks.h"
+#include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
 
 using namespace dorv;
 using dorv::test::BinDir;

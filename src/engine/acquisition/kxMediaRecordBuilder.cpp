@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "engine/store/kxDates.h"
 #include "engine/store/kxFields.h"
 
 namespace dorv {

@@ -9,6 +9,9 @@
 #include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDisplayText.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaFolders.h"
 

@@ -57,9 +57,9 @@
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

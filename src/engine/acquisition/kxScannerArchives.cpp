@@ -4,6 +4,8 @@
 #include "engine/archives/kxArchiveEntries.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

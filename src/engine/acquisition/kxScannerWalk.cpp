@@ -15,6 +15,10 @@
 
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxDates.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/acquisition/kxScanner.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDisplayText.h"
 
 namespace dorv {
 
