@@ -33,8 +33,9 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   // Iterative '*' / '?' matcher with one backtrack point.
   size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || FoldLowerAscii(static_cast<unsigned char>(mask[m])) ==
-                                                  FoldLowerAscii(static_cast<unsigned char>(name[n])))) {
+    if (m < mask.size() &&
+        (mask[m] == '?' || FoldLowerAscii(static_cast<unsigned char>(mask[m])) ==
+                               FoldLowerAscii(static_cast<unsigned char>(name[n])))) {
       ++n;
       ++m;
     } else if (m < mask.size() && mask[m] == '*') {

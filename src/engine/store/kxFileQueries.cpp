@@ -128,11 +128,6 @@ bool DirectoryExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-
-
-
-
-
 TStringList ListFiles(const std::string& folder, std::string_view mask) {
   TStringList names;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
