@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxLineSplitter.h"
 #include "engine/store/kxMediaRecord.h"
 

@@ -10,6 +10,7 @@
 #include "engine/store/kxMediaIdentity.h"
 #include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 
