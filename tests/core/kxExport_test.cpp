@@ -113,8 +113,8 @@ TEST_F(ExportFixture, TheHitsOfASearchInTheOrderGiven) {
   EXPECT_EQ(Count(html, "<tr><td>"), run.Lines.size());
   EXPECT_NE(html.find("<td>a,&quot;b&quot; &lt;i&gt;.txt</td>"), std::string::npos) << html;
   // The reverse order: the first hit is the last row.
-  const std::string first = csv.substr(csv.find("\r\n") + 2, csv.find(',', csv.find("\r\n")) -
-                                                                 csv.find("\r\n") - 2);
+  const std::string first =
+      csv.substr(csv.find("\r\n") + 2, csv.find(',', csv.find("\r\n")) - csv.find("\r\n") - 2);
   EXPECT_GT(html.rfind("<td>" + first), html.find("<tr><td>")) << first;
 }
 

@@ -89,9 +89,8 @@ TMediaListing ListMedia(const TkxExportMedia& media) {
   for (size_t i = 0; i < paths.size(); ++i) {
     const int64_t start = offsets[i];
     if (start <= r.CatStart || start > int64_t(r.CatEnd) + 1) {
-      throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" +
-                                                         paths[i] + "\" outside media \"" +
-                                                         r.Name + "\"");
+      throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + paths[i] +
+                                                         "\" outside media \"" + r.Name + "\"");
     }
     TMediaListing::Folder folder;
     folder.path = paths[i];
@@ -150,8 +149,7 @@ void MediaHtml(const TkxExportMedia& media, const TMediaListing& listing, std::s
   item("Label", r.VolumeLabel);
   item("Serial number", r.SerialNumber);
   item("Added", MinuteText(PartsFromDateTime(r.DateAdded)));
-  item("Size", FormatByteSize(r.Size) + " (" + GroupThousands(std::to_string(r.Size)) +
-                   " bytes)");
+  item("Size", FormatByteSize(r.Size) + " (" + GroupThousands(std::to_string(r.Size)) + " bytes)");
   item("Folders", GroupThousands(std::to_string(r.Folders)));
   item("Files", GroupThousands(std::to_string(r.Files)));
   if (!r.Comments.empty()) item("Comments", r.Comments);
@@ -161,9 +159,11 @@ void MediaHtml(const TkxExportMedia& media, const TMediaListing& listing, std::s
       "</thead>\n<tbody>\n";
   for (const TMediaListing::Folder& folder : listing.folders) {
     if (folder.inArchive) continue;
-    const size_t depth =
-        folder.path.empty() ? 0 : size_t(std::count(folder.path.begin(), folder.path.end(), '\\')) + 1;
-    const std::string name = folder.path.empty() ? r.Name : folder.path.substr(folder.path.rfind('\\') + 1);
+    const size_t depth = folder.path.empty()
+                             ? 0
+                             : size_t(std::count(folder.path.begin(), folder.path.end(), '\\')) + 1;
+    const std::string name =
+        folder.path.empty() ? r.Name : folder.path.substr(folder.path.rfind('\\') + 1);
     out += "<tr><td style=\"padding-left:" + std::to_string(6 + depth * 16) + "px\">" +
            HtmlText(name) + "</td>" + Cell(FormatByteSize(folder.totals.bytes), true) +
            Cell(GroupThousands(std::to_string(folder.totals.bytes)), true) +
