@@ -11,6 +11,7 @@
 
 #include "engine/export/kxExport.h"
 #include "engine/settings/kxMessages.h"
+#include "engine/store/kxFileNames.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxNames.h"
 #include "windows/common/DialogsQt.h"
