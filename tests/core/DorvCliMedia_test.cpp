@@ -515,7 +515,6 @@ TEST_F(DorvCliMedia, ADeletionCommittedButNotPutInPlaceSaysWhatHappened) {
 // none: while it waits, another program deletes a media before it (every
 // later record moves down) or the media itself.
 TEST_F(DorvCliMedia, AWaitingWriterChangesTheMediaItNamesOrNone) {
-  const std::string base = data / "Catalogs/C";
   struct Case {
     std::vector<std::string> args;
     const char* meanwhile;  // the media deleted while the writer waits
@@ -543,14 +542,18 @@ TEST_F(DorvCliMedia, AWaitingWriterChangesTheMediaItNamesOrNone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " behind the deletion of " + c.meanwhile);
-    fs::remove_all(data / "Catalogs");
+    // A data folder of its own: the last case's writer may still be leaving.
+    TempDir caseData;
+    const std::string base = caseData / "Catalogs/C";
     WriteCatalog(base, {TestMedia("Disc 1"), TestMedia("Disc 2"), TestMedia("Disc 3")});
-    std::vector<std::string> args = {"--data", data.Path()};
+    std::vector<std::string> args = {"--data", caseData.Path()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     std::unique_ptr<test::TCliProcess> writer;
     {
       TkxCatalogLock lock(TkxCatalogFiles::Of(base));
-      writer = std::make_unique<test::TCliProcess>(scratch, "writer", args);
+      // A file of its own: the last case's output must not answer for it.
+      writer = std::make_unique<test::TCliProcess>(
+          scratch, "writer" + std::to_string(&c - cases.data()), args);
       ASSERT_TRUE(writer->WaitForErr("Waiting for another program"));
       TkxExtensionClassifier archives;
       TkxCatalogBase catalogBase(archives);
