@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "engine/archives/kxArchiveFamilies.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxFileQueries.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 
