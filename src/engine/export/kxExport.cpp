@@ -10,10 +10,14 @@
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxDateText.h"
+#include "engine/store/kxDates.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 
