@@ -11,8 +11,8 @@
 namespace dorv {
 
 struct TkxArchiveFamily {
-  const char* Key;    // the settings' name of the family ("ZipFamily")
-  const char* Title;  // as the plug-in window shows it
+  const char* Key;                      // the settings' name of the family ("ZipFamily")
+  const char* Title;                    // as the plug-in window shows it
   std::vector<std::string> Extensions;  // upper case, no dots
 };
 
