@@ -1,10 +1,15 @@
 // The program's real message boxes: which answer Enter and Escape give.
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
+#include "ScriptedDialogs.h"
 #include "windows/common/DialogsQt.h"
+#include "windows/common/OpenFailedQt.h"
 
 using namespace dorv;
 
@@ -49,6 +54,46 @@ class TestDialogs : public QObject {
                              QStringLiteral("Delete?"), buttons),
              answer);
     QVERIFY(pressed);
+  }
+
+  // Nothing opens the target: the user is told what it was, and Copy path
+  // puts it on the clipboard.
+  void aTargetNoProgramOpensIsToldAndCopied_data() {
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("file") << QUrl::fromLocalFile(QStringLiteral("/media/Disc 1/a b.txt"))
+                          << QStringLiteral("/media/Disc 1/a b.txt");
+    QTest::newRow("mail") << QUrl(QStringLiteral("mailto:someone@example.org"))
+                          << QStringLiteral("someone@example.org");
+    QTest::newRow("web page") << QUrl(QStringLiteral("https://example.org/guide"))
+                              << QStringLiteral("https://example.org/guide");
+  }
+  void aTargetNoProgramOpensIsToldAndCopied() {
+    QFETCH(QUrl, url);
+    QFETCH(QString, shown);
+    TScriptedDialogs dialogs;
+    dialogs.OpenUrlResult = false;
+    QApplication::clipboard()->clear();
+    QString selected;
+    dialogs.DialogScripts.push_back([&](QDialog& dialog) {
+      auto& form = static_cast<TFormOpenFailed&>(dialog);
+      form.show();
+      if (!QTest::qWaitForWindowExposed(&form)) return int(QDialog::Rejected);
+      selected = form.edTarget->selectedText();
+      QTest::mouseClick(form.BtnCopyPath, Qt::LeftButton);
+      QTest::mouseClick(form.BtnClose, Qt::LeftButton);
+      return form.result();
+    });
+    QVERIFY(!OpenUrlOrTell(dialogs, nullptr, url, nullptr));
+    QCOMPARE(dialogs.OpenedUrls, std::vector<QUrl>{url});
+    QCOMPARE(dialogs.DialogsShown, QStringList{QStringLiteral("FormOpenFailed")});
+    QCOMPARE(selected, shown);
+    QCOMPARE(QApplication::clipboard()->text(), shown);
+
+    // Opened: nothing to tell.
+    dialogs.OpenUrlResult = true;
+    QVERIFY(OpenUrlOrTell(dialogs, nullptr, url, nullptr));
+    QCOMPARE(dialogs.DialogsShown.size(), 1);
   }
 
   void savedFilesGetTheChosenTypesExtension_data() {
