@@ -13,8 +13,10 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "CatalogChecks.h"
 #include "CatalogWriter.h"
@@ -38,6 +40,36 @@ using namespace dorv::test;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The folders below /dev that are mount points an add of /dev meets: the
+// first mount point on each path, as this machine's mount table has them
+// (a container or a chroot has other ones than a desktop, or none).
+std::vector<std::string> MountedFoldersBelowDev() {
+  std::vector<std::string> points;
+  std::ifstream in("/proc/self/mountinfo");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, escaped, point;
+    fields >> id >> parent >> device >> root >> escaped;
+    for (size_t i = 0; i < escaped.size(); ++i) {  // "\040" is a blank, and so on
+      if (escaped[i] == '\\' && i + 3 < escaped.size()) {
+        point += char(std::stoi(escaped.substr(i + 1, 3), nullptr, 8));
+        i += 3;
+      } else {
+        point += escaped[i];
+      }
+    }
+    std::error_code ec;
+    if (point.rfind("/dev/", 0) == 0 && fs::is_directory(point, ec)) points.push_back(point);
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  std::vector<std::string> first;
+  for (const std::string& p : points) {
+    if (first.empty() || p.rfind(first.back() + "/", 0) != 0) first.push_back(p);
+  }
+  return first;
+}
 
 // Two volumes: "disk" (ext4, no label) and "stick" (vfat, label MY STICK,
 // serial 1a2b-3c4d). ListVolumes sorts by mount point, so "stick" is the
@@ -231,11 +263,16 @@ class TestAddMedia : public QObject {
       d.chkPlugins->click();
       QVERIFY(d.btnPlugins->isEnabled());
       QStringList exts;
+      bool familyWasOn = false;
       env.f.dialogs_.DialogScripts.push_front([&](QDialog& w) {
         auto* rows = w.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
         for (int i = 0; rows && i < rows->topLevelItemCount(); ++i)
           exts << rows->topLevelItem(i)->text(0);
         SaveScreenshot(w, QStringLiteral("archive_plugins"));
+        // A family of archive kinds is switched off by its box.
+        auto* zipFamily = w.findChild<QCheckBox*>(QStringLiteral("chkFamilyZipFamily"));
+        familyWasOn = zipFamily != nullptr && zipFamily->isChecked();
+        if (zipFamily != nullptr) zipFamily->click();
         return int(QDialog::Accepted);
       });
       d.btnPlugins->click();
@@ -244,8 +281,14 @@ class TestAddMedia : public QObject {
       QCOMPARE(exts, (QStringList{QStringLiteral("7Z"), QStringLiteral("CAB"),
                                   QStringLiteral("ISO"), QStringLiteral("RAR"),
                                   QStringLiteral("TAR, TGZ, TBZ2, TBZ, TXZ, TZST, TLZ4, TAZ, GZ, "
-                                                 "BZ2, XZ, ZST, LZ4"),
-                                  QStringLiteral("ZIP, Z01")}));
+                                                 "BZ2, XZ, ZST, LZ4, DEB, RPM"),
+                                  QStringLiteral("ZIP, Z01, JAR, WAR, EAR, APK, WHL, EPUB, CBZ, "
+                                                 "ODT, ODS, ODP, ODG, DOCX, XLSX, PPTX")}));
+      QVERIFY(familyWasOn);
+      QVERIFY(!env.f.program_->Plugins().IsArchiveFile("lib.jar"));
+      QVERIFY(env.f.program_->Plugins().IsArchiveFile("lib.zip"));
+      QCOMPARE(env.f.settings_.ArchiveFamiliesOff, std::string("ZipFamily"));
+      env.f.program_->Plugins().SetFamilyEnabled("ZipFamily", true);
     });
     // Closing remembers the volume.
     QCOMPARE(env.f.settings_.LastDrive, folder.Path());
@@ -259,13 +302,7 @@ class TestAddMedia : public QObject {
     const std::string cdrom = fs::path(env.volumes.disk).parent_path().string() + "/cdrom";
     fs::create_directories(cdrom);
     env.f.settings_.LastDrive = cdrom;
-    std::string mountsBelowDev;
-    {
-      std::ifstream in("/proc/self/mountinfo");
-      for (std::string line; std::getline(in, line);) {
-        if (line.find(" /dev/shm ") != std::string::npos) mountsBelowDev = "/dev/shm";
-      }
-    }
+    const std::vector<std::string> mountsBelowDev = MountedFoldersBelowDev();
     env.AddMedia("Home", [&](TFormAddMedia& d) {
       QCOMPARE(d.CurrentDrive(), cdrom);
       d.cmdAdd->click();
@@ -286,7 +323,9 @@ class TestAddMedia : public QObject {
         QVERIFY(!env.Last().Text.contains(named));
       } else {
         QVERIFY(env.Last().Text.contains(named + QStringLiteral("\n")));
-        QVERIFY(env.Last().Text.contains(QStringLiteral("\n/dev/shm")));
+        for (const std::string& point : mountsBelowDev)
+          QVERIFY2(env.Last().Text.contains(QStringLiteral("\n") + QString::fromStdString(point)),
+                   point.c_str());
       }
     });
   }
