@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxFileSystem.h"
 
 namespace dorv {
 
@@ -498,9 +499,7 @@ bool ContainsAllWords(std::string_view text, const TStringList& words) {
 int32_t FileSizeInBytes(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return 0;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseLastOSError(path);
-  ::close(fd);
+  if (!OpenFile(path, O_RDONLY).IsOpen()) RaiseLastOSError(path);
   return static_cast<int32_t>(st.st_size);
 }
 
@@ -512,10 +511,7 @@ int64_t FileSize64(const std::string& path) {
 
 bool CanOpenFile(const std::string& path) {
   if (path.empty()) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return OpenFile(path, O_RDONLY).IsOpen();
 }
 
 namespace {
