@@ -147,6 +147,10 @@ int64_t TArchiveListing::ReadAll(struct archive* reader, const std::string& pref
     // is a compressed file (the "none" filter is always there).
     if (archive_format(reader) == ARCHIVE_FORMAT_RAW && archive_filter_count(reader) < 2) break;
     AddEntry(reader, entry, prefix, depth, container);
+    if (readerDead_) {
+      readerDead_ = false;
+      break;
+    }
   }
   return entries_ - before;
 }
@@ -261,7 +265,10 @@ bool TArchiveListing::ListNested(struct archive* reader, TFormatSetup setup,
     if (got == 0) break;
     // Unreadable data (damage, encryption, an unsupported method): the entry
     // stays a plain file.
-    if (got < 0) return false;
+    if (got < 0) {
+      readerDead_ = got == ARCHIVE_FATAL;
+      return false;
+    }
     if (static_cast<int64_t>(data.size()) + got > budget) {
       bytesRead_ = bounds_.MaxBytes;
       cutShort_ = stop_ = true;

@@ -81,6 +81,10 @@ class TArchiveListing {
   int64_t bytesRead_ = 0;
   bool cutShort_ = false;
   bool stop_ = false;
+  // The data of the entry just read ended in ARCHIVE_FATAL: that reader may
+  // not be asked for anything more (libarchive's cabinet reader, for one,
+  // then crashes on the next header).
+  bool readerDead_ = false;
 };
 
 // The body of kxGetEntries / kxGetEntriesBounded for every plug-in: finds the

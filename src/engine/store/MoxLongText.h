@@ -69,7 +69,6 @@ class TMoxLongText {
   void Done();
 
   const std::string& FileName() const { return fileName_; }
-  int32_t RangeEnd() const { return rangeEnd_; }
   int64_t FileSize() const { return fileSize_; }
 
  private:
