@@ -94,7 +94,7 @@ TEST_F(DorvCliNames, EightBitNamesAreFoundShownAndTypedInUtf8) {
       // Every catalog is searched: the stray "..dat" and "...dat" are no catalogs.
       {{"search", "Catalogs", "\xE2\x82\xAC"}, 0, {"\xE2\x82\xAC 5.txt"}},
       {{"catalogs"}, 0, {"Sorts (1 media)", "Win (1 media)"}},
-      {{"props", "Win", "Fotos Ferias"}, 1, {"Media not found"}},
+      {{"props", "Win", "Fotos Ferias"}, 2, {"Media not found"}},
       {{"medias", "M\xC3\xBAsicas"}, 0, {"Disc"}},
       {{"ls", "M\xC3\xBAsicas", "Disc"},
        0,
@@ -174,7 +174,7 @@ TEST_F(DorvCliNames, NamesThatWouldBreakFieldsAreRefused) {
   for (const Case& c : cases) {
     CliRun run = Cli(c.args);
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(Contains(run.err, c.says)) << run.err;
   }
   CliRun medias = Cli({"medias", "Win"});
