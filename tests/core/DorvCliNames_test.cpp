@@ -9,8 +9,8 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxTextOrder.h"
 
 using dorv::test::CliRun;
 using dorv::test::FileLine;
@@ -39,7 +39,9 @@ class DorvCliNames : public ::testing::Test {
                               "Dir"),
                    FileLine("\xAF"
                             "macron.txt",
-                            7)};
+                            7),
+                   // Decomposed, as macOS writes it: "e" and U+0301.
+                   FileLine("cafe\xCC\x81.txt", 9)};
     macron.blocks = {
         {"\xAF"
          "Dir",
@@ -113,6 +115,10 @@ TEST_F(DorvCliNames, EightBitNamesAreFoundShownAndTypedInUtf8) {
        {"\xC2\xAF"
         "inside.txt\t8\tDisc\t\xC2\xAF"
         "Dir\\\t"}},
+      {{"search", "M\xC3\xBAsicas", "--exact-accents", "caf\xC3\xA9", "--tsv"},
+       0,
+       {"cafe\xCC\x81.txt\t9\t"}},
+      {{"search", "M\xC3\xBAsicas", "--exact-accents", "cafe.txt"}, 1, {"No Match Found."}},
       {{"search", "M\xC3\xBAsicas", "macron", "--tsv"},
        0,
        {"\xC2\xAF"

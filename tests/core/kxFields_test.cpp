@@ -4,6 +4,14 @@
 
 #include <random>
 
+#include "engine/store/kxDates.h"
+#include "engine/store/kxDisplayText.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxFileQueries.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
+
 using namespace dorv;
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "engine/settings/kxMessages.h"
+#include "engine/store/kxFileNames.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxNames.h"
 #include "windows/common/DialogsQt.h"
