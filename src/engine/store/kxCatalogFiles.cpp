@@ -196,23 +196,21 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
       busy = errno;
     }
     if (waiting.OnWaitEnd) waiting.OnWaitEnd();
-    if (cancelled) {
-      ::close(fd);
-      throw ELockWaitCancelled();
-    }
-    if (!taken) {
-      throw EkxError("Another program is still changing this catalog after " +
-                     std::to_string((waiting.TimeoutMs + 999) / 1000) +
-                     " seconds; nothing was changed. Try again later: " + path_);
-    }
+    if (cancelled) throw ELockWaitCancelled();
   }
-  heldLocks[path_] = HeldLock{std::move(lockFd), 1};
-  try {
-    recovered_ = RecoverUnderLock(files, fs);
-  } catch (...) {
-    heldLocks.erase(path_);
-    throw;
+  if (!taken) {
+    throw EkxError("Another program is still changing this catalog after " +
+                   std::to_string((waiting.TimeoutMs + 999) / 1000) +
+                   " seconds; nothing was changed. Try again later: " + path_);
   }
+}
+heldLocks[path_] = HeldLock{std::move(lockFd), 1};
+try {
+  recovered_ = RecoverUnderLock(files, fs);
+} catch (...) {
+  heldLocks.erase(path_);
+  throw;
+}
 }
 
 TkxCatalogLock::~TkxCatalogLock() {
