@@ -31,6 +31,7 @@ const CommandOption kCommandOptions[] = {
     {"dry-run", false, "update"},
     {"list", false, "update"},
     {"threads", true, "add"},
+    {"foreground", false, "mount"},
 };
 
 const CommandOption* FindCommandOption(const std::string& name) {

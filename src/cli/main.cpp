@@ -51,6 +51,9 @@ const CliCommand kCommands[] = {
     {"unique", "NODE [OPTS]", kUniqueSummary, 1, size_t(-1), RunUnique},
     {"index", "NODE", "build the name index of a catalog or of every catalog in a folder again", 1,
      1, RunIndex},
+    {"mount", "MOUNTPOINT [NODE]",
+     "show the catalogs (or the folder or catalog NODE) as a read-only file system", 1, 2,
+     RunMount},
 };
 
 // The --help text; the manual page and the shell completion follow it.
@@ -87,6 +90,8 @@ std::string UsageText() {
       "  --type N               media type 0-7\n"
       "  --type-text TEXT       type text (at most 50 bytes)\n"
       "  --comments TEXT        comments (at most 255 bytes)\n"
+      "\nmount options:\n"
+      "  --foreground           stay in the foreground (log on stderr) until unmounted\n"
       "\nPATH and CATALOG are catalog paths such as 'Catalogs\\Music\\Rock'; the\n"
       "leading 'Catalogs' may be left out and '/' may stand for '\\' "
       "('Music/Rock').\n";
