@@ -60,7 +60,7 @@ struct stat StatOf(const TkxNodeAttr& a) {
 }
 
 fuse_entry_param EntryOf(const TkxNodeAttr& a) {
-  fuse_entry_param e {};
+  fuse_entry_param e{};
   e.ino = a.Node;
   e.attr = StatOf(a);
   e.attr_timeout = kCacheSeconds;
@@ -141,8 +141,7 @@ void OnReadDir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, struct fu
   ReadDir(req, ino, size, off, false);
 }
 
-void OnReadDirPlus(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off,
-                   struct fuse_file_info*) {
+void OnReadDirPlus(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, struct fuse_file_info*) {
   ReadDir(req, ino, size, off, true);
 }
 
@@ -275,7 +274,7 @@ void RefuseCreate(fuse_req_t req, fuse_ino_t, const char*, mode_t, struct fuse_f
 }
 
 fuse_lowlevel_ops Operations() {
-  fuse_lowlevel_ops ops {};
+  fuse_lowlevel_ops ops{};
   ops.init = OnInit;
   ops.lookup = OnLookup;
   ops.getattr = OnGetAttr;
@@ -320,8 +319,7 @@ int ServeMountTree(TkxMountTree& tree, const TkxFuseOptions& options) {
   server.tree = &tree;
   server.log = options.Log;
   const fuse_lowlevel_ops ops = Operations();
-  std::vector<std::string> argStrings = {"dorv-cli", "-o",
-                                         "ro,noatime,fsname=dorv,subtype=dorv"};
+  std::vector<std::string> argStrings = {"dorv-cli", "-o", "ro,noatime,fsname=dorv,subtype=dorv"};
   if (std::getenv("DORV_FUSE_DEBUG")) argStrings.push_back("-d");
   std::vector<char*> argv;
   for (std::string& s : argStrings) argv.push_back(s.data());

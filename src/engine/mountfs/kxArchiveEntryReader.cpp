@@ -108,8 +108,8 @@ void TkxArchiveEntryReader::Open() {
         nested->outer = a;
         nested->block.resize(kBlock);
         nested->reader = NewReader();
-        if (archive_read_open(nested->reader, nested.get(), nullptr, &Level::ReadOuter,
-                              nullptr) != ARCHIVE_OK) {
+        if (archive_read_open(nested->reader, nested.get(), nullptr, &Level::ReadOuter, nullptr) !=
+            ARCHIVE_OK) {
           break;
         }
         matched += parts.size();
@@ -134,8 +134,8 @@ size_t TkxArchiveEntryReader::Read(int64_t offset, char* buffer, size_t size) {
   std::vector<char> skip;
   while (position_ < offset) {
     skip.resize(kBlock);
-    const la_ssize_t n =
-        archive_read_data(a, skip.data(), size_t(std::min<int64_t>(int64_t(kBlock), offset - position_)));
+    const la_ssize_t n = archive_read_data(
+        a, skip.data(), size_t(std::min<int64_t>(int64_t(kBlock), offset - position_)));
     if (n < 0) throw EkxError("Cannot read the archive " + path_);
     if (n == 0) return 0;
     position_ += n;

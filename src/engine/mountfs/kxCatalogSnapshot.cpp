@@ -106,12 +106,13 @@ TkxCatalogSnapshot::TkxCatalogSnapshot(const std::string& basePath) : basePath_(
   const int datFd = OpenForReading(view.Dat);
   struct stat st {};
   const int64_t datSize = ::fstat(datFd, &st) == 0 ? st.st_size : 0;
-  const int64_t datBytes =
-      view.DatLimit >= 0 && view.DatLimit < datSize ? view.DatLimit : datSize;
+  const int64_t datBytes = view.DatLimit >= 0 && view.DatLimit < datSize ? view.DatLimit : datSize;
   const std::string table = ReadAt(datFd, 0, size_t(datBytes));
   ::close(datFd);
-  for (size_t at = 0; at + size_t(kMediaRecordSize) <= table.size(); at += size_t(kMediaRecordSize)) {
-    records_.push_back(DecodeMediaRecord(reinterpret_cast<const unsigned char*>(table.data() + at)));
+  for (size_t at = 0; at + size_t(kMediaRecordSize) <= table.size();
+       at += size_t(kMediaRecordSize)) {
+    records_.push_back(
+        DecodeMediaRecord(reinterpret_cast<const unsigned char*>(table.data() + at)));
   }
   CheckCatalogSections(view.Cat, view.Tre, records_);
   mediaFolders_ = ReadMediaFolders(files);
@@ -129,9 +130,9 @@ int TkxCatalogSnapshot::RecordStartingAt(int64_t offset) const {
 
 int TkxCatalogSnapshot::RecordHolding(int64_t offset) const {
   // Sections follow each other in table order (checked when opened).
-  const auto it = std::upper_bound(
-      records_.begin(), records_.end(), offset,
-      [](int64_t o, const MediaRecord& r) { return o < int64_t(r.CatStart); });
+  const auto it =
+      std::upper_bound(records_.begin(), records_.end(), offset,
+                       [](int64_t o, const MediaRecord& r) { return o < int64_t(r.CatStart); });
   if (it == records_.begin()) return -1;
   const int r = int(it - records_.begin()) - 1;
   return offset <= records_[size_t(r)].CatEnd ? r : -1;
@@ -143,7 +144,8 @@ bool TkxCatalogSnapshot::ReadLine(int64_t offset, int64_t end, std::string& line
   size_t want = 512;
   while (offset + int64_t(line.size()) < end) {
     const int64_t at = offset + int64_t(line.size());
-    const std::string piece = ReadAt(catFd_, at, size_t(std::min<int64_t>(int64_t(want), end - at)));
+    const std::string piece =
+        ReadAt(catFd_, at, size_t(std::min<int64_t>(int64_t(want), end - at)));
     if (piece.empty()) break;
     const size_t lf = piece.find('\n');
     if (lf != std::string::npos) {

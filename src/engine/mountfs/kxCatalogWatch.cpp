@@ -15,9 +15,8 @@ constexpr int kLookEveryMs = 1000;
 constexpr int kSettleMs = 20;
 // ... but no longer than this, so an endless stream of events still shows.
 constexpr int kSettleRounds = 10;
-constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                             IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF |
-                             IN_MOVE_SELF;
+constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
+                             IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
 void Drain(int fd) {
   char buffer[16384];
@@ -69,7 +68,7 @@ void TkxCatalogWatch::Run(std::vector<std::string> folders) {
       do {
         Drain(inotify_);
         fds[1].revents = 0;
-      } while (++rounds < kSettleRounds && ::poll(&fds[1], 1, kSettleMs) > 0);
+      } while (++rounds<kSettleRounds&& ::poll(&fds[1], 1, kSettleMs)> 0);
     }
     std::vector<std::string> now = onChange_();
     if (now != watched) {

@@ -360,7 +360,8 @@ int TkxMountTree::ReadDir(uint64_t node, uint64_t cookie,
         const uint64_t child = n.children[i];
         // Of a catalog and a folder of the same name, the first is shown.
         bool taken = false;
-        for (size_t j = 0; j < i && !taken; ++j) taken = nodes_[n.children[j]].name == nodes_[child].name;
+        for (size_t j = 0; j < i && !taken; ++j)
+          taken = nodes_[n.children[j]].name == nodes_[child].name;
         if (taken) continue;
         entry.Name = nodes_[child].name;
         entry.Attr = TreeAttr(child);
@@ -392,8 +393,8 @@ int TkxMountTree::ListMedia(const EntryRef& dir, uint64_t cookie,
                             const std::function<bool(const TkxDirEntry&)>& emit) {
   const MediaRecord& r = dir.snap->Records()[size_t(dir.record)];
   const std::string path = dir.mediaRoot ? std::string() : Join(dir.folderPath, dir.name);
-  const int64_t start =
-      cookie >= kFirstCookie ? int64_t(cookie - kFirstCookie) : dir.index->Offsets[size_t(dir.listing)];
+  const int64_t start = cookie >= kFirstCookie ? int64_t(cookie - kFirstCookie)
+                                               : dir.index->Offsets[size_t(dir.listing)];
   TkxDirEntry entry;
   EntryRef child;
   child.slot = dir.slot;
@@ -479,8 +480,7 @@ int TkxMountTree::Locate(uint64_t node, TkxReadTarget& out) {
         const int32_t listing = ref.index->Find(parent);
         if (listing < 0) break;
         bool archive = false;
-        ref.snap->ForEachEntryLine(ref.index->Offsets[size_t(listing)],
-                                   int64_t(record.CatEnd) + 1,
+        ref.snap->ForEachEntryLine(ref.index->Offsets[size_t(listing)], int64_t(record.CatEnd) + 1,
                                    [&](int64_t, std::string_view line, int64_t) {
                                      TkxEntryFields f;
                                      if (!SplitEntryLine(line, f) || f.Name != parts[i]) {
