@@ -1,44 +1,55 @@
 #!/usr/bin/env python3
-"""Fails (exit 1) when the #include lines under the given source folders form
-a cycle between units. A unit is a header and its source file together
-(store/kxMediaBase.h + .cpp); an edge A -> B means a file of A includes a
-header of B. Includes are resolved against the given folders, which are the
-include roots ("subsystem/File.h")."""
+"""Fails (exit 1) when the #include lines under the given include roots form
+a cycle between units, or, with --folders, between subsystem folders.
+
+A unit is a header and its source file together (engine/store/kxMediaBase.h
++ .cpp); an edge A -> B means a file of A includes a header of B. Includes
+are resolved against the include roots ("engine/store/kxMediaBase.h").
+
+--folders DIR... names folders whose subfolders are subsystems
+(src/engine, src/windows): every unit under DIR/sub belongs to subsystem
+DIR/sub, and the subsystems must include each other one way only. Each
+offending pair is printed with a file that carries the edge, so a cycle can
+be traced to the include that closes it."""
+import argparse
 import os
 import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SOURCES = ('.h', '.hpp', '.cpp', '.cc')
 
 
-def units(roots):
+def scan(roots):
+    """Returns {unit: {included unit: including file}} and {unit: file}."""
     files = {}
     for root in roots:
         for folder, _, names in os.walk(root):
-            for name in names:
-                if name.endswith(('.h', '.hpp', '.cpp', '.cc')):
+            for name in sorted(names):
+                if name.endswith(SOURCES):
                     path = os.path.join(folder, name)
                     if path in files:
                         continue
                     rel = os.path.relpath(path, root)
-                    files[path] = (root, os.path.splitext(rel)[0])
-    graph = {}
-    for path, (root, unit) in files.items():
+                    files[path] = os.path.splitext(rel)[0]
+    graph, where = {}, {}
+    for path, unit in sorted(files.items()):
+        where.setdefault(unit, path)
         with open(path, encoding='utf-8', errors='replace') as f:
             text = f.read()
-        edges = graph.setdefault(unit, set())
+        edges = graph.setdefault(unit, {})
         for inc in INCLUDE.findall(text):
             for r in roots:
                 if os.path.exists(os.path.join(r, inc)):
                     target = os.path.splitext(inc)[0]
                     if target != unit:
-                        edges.add(target)
+                        edges.setdefault(target, path)
                     break
-    return graph
+    return graph, where
 
 
 def cycles(graph):
-    """Strongly connected components with more than one unit (Tarjan)."""
+    """Strongly connected components with more than one node (Tarjan)."""
     index, low, stack, on, found = {}, {}, [], set(), []
     counter = [0]
     sys.setrecursionlimit(100000)
@@ -48,7 +59,7 @@ def cycles(graph):
         counter[0] += 1
         stack.append(v)
         on.add(v)
-        for w in graph.get(v, ()):
+        for w in sorted(graph.get(v, ())):
             if w not in index:
                 visit(w)
                 low[v] = min(low[v], low[w])
@@ -71,15 +82,58 @@ def cycles(graph):
     return found
 
 
+def folder_graph(graph, where, groups):
+    """Collapses units onto the subsystem folders under the group folders."""
+    groups = [os.path.normpath(g) for g in groups]
+
+    def subsystem(unit):
+        path = os.path.normpath(where.get(unit, ''))
+        for g in groups:
+            if path.startswith(g + os.sep):
+                rest = os.path.relpath(path, g).split(os.sep)
+                if len(rest) > 1:
+                    return os.path.join(os.path.basename(g), rest[0])
+        return None
+
+    folders = {}
+    for unit, edges in graph.items():
+        a = subsystem(unit)
+        if a is None:
+            continue
+        out = folders.setdefault(a, {})
+        for target, path in edges.items():
+            b = subsystem(target)
+            if b is not None and b != a:
+                out.setdefault(b, '%s -> %s' % (path, target))
+    return folders
+
+
 def main(argv):
-    roots = argv[1:]
-    if not roots:
-        print('usage: include_cycles.py INCLUDE_ROOT...', file=sys.stderr)
-        return 2
-    found = cycles(units(roots))
-    for comp in found:
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('roots', nargs='+', metavar='INCLUDE_ROOT')
+    parser.add_argument('--folders', nargs='+', default=[], metavar='DIR')
+    parser.add_argument('--graph', action='store_true',
+                        help='print the folder graph as well')
+    args = parser.parse_args(argv[1:])
+    graph, where = scan(args.roots)
+    failed = False
+    for comp in cycles(graph):
         print('include cycle between: ' + ', '.join(comp))
-    return 1 if found else 0
+        failed = True
+    if args.folders:
+        folders = folder_graph(graph, where, args.folders)
+        if args.graph:
+            for a in sorted(folders):
+                print('%s -> %s' % (a, ', '.join(sorted(folders[a]))))
+        for comp in cycles(folders):
+            failed = True
+            print('include cycle between folders: ' + ', '.join(comp))
+            members = set(comp)
+            for a in comp:
+                for b, edge in sorted(folders[a].items()):
+                    if b in members:
+                        print('  %s -> %s  (%s)' % (a, b, edge))
+    return 1 if failed else 0
 
 
 if __name__ == '__main__':

@@ -9,7 +9,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libarchive-dev libgtest-
           libgmock-dev libbenchmark-dev zip clang libclang-rt-14-dev groff-base
           appstream desktop-file-utils python3 qt6-translations-l10n xvfb xdotool
           openbox imagemagick x11-utils libarchive-tools p7zip-full xorriso gcab zstd lz4
-          xz-utils bzip2 libpcre2-dev libicu-dev libfuse3-dev fuse3 attr)
+          xz-utils bzip2 libpcre2-dev libicu-dev libblkid-dev
+          dosfstools exfatprogs exfat-fuse ntfs-3g fuseiso libfuse3-dev fuse3 attr)
 
 scripts/install-packages.sh "${PACKAGES[@]}"
 

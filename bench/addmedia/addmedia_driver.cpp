@@ -14,11 +14,11 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "engine/acquisition/kxMediaTypes.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxMediaTypes.h"
 #include "windows/acquisition/frmAddMedia.h"
 #include "windows/acquisition/frmAddingMedia.h"
 #include "windows/common/DialogsQt.h"

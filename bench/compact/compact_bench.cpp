@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "CatalogWriter.h"
-#include "engine/index/kxIndexRebuilds.h"
-#include "engine/index/kxNameIndexWriter.h"
+#include "engine/search/kxIndexRebuilds.h"
+#include "engine/search/kxNameIndexWriter.h"
 #include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
@@ -99,6 +100,8 @@ void DeleteFirst(benchmark::State& state, IkxFileSystem& fs) {
   TkxExtensionClassifier archives({"ZIP", "RAR"});
   TkxCatalogBase catalogBase(archives, fs);
   TkxMediaBase mediaBase;
+  // As in the program, the name index follows each removal.
+  SetCatalogCommittedHook(RefreshIndexInBackground);
   double indexSeconds = 0;
   for (auto _ : state) {
     Restore();

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "CatalogWriter.h"
-#include "engine/index/kxIndexedSearch.h"
-#include "engine/index/kxNameIndexWriter.h"
 #include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxIndexedSearch.h"
+#include "engine/search/kxNameIndexWriter.h"
 #include "engine/search/kxSearchCriteria.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaRecord.h"

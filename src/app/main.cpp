@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/acquisition/kxMediaTypes.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxPaths.h"
 #include "engine/settings/kxSettings.h"
+#include "engine/store/kxMediaTypes.h"
 #include "windows/acquisition/frmAddMedia.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "engine/index/kxNameIndexWriter.h"
+#include "engine/search/kxNameIndexWriter.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"

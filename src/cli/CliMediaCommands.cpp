@@ -13,7 +13,7 @@
 #include "cli/CliCommands.h"
 #include "engine/acquisition/kxDrives.h"
 #include "engine/acquisition/kxMediaLocator.h"
-#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/settings/kxArchiveBounds.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
@@ -21,8 +21,8 @@
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaEdit.h"
 #include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
-#include "engine/store/kxScanner.h"
 
 namespace dorv::cli {
 

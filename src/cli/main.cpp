@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/settings/kxPaths.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxErrors.h"

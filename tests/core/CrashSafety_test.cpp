@@ -24,16 +24,17 @@
 #include "CatalogChecks.h"
 #include "CatalogWriter.h"
 #include "TestSupport.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
-#include "engine/index/kxIndexRebuilds.h"
 #include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
-#include "engine/store/kxScanner.h"
 #include "engine/update/kxMediaUpdate.h"
 
 namespace dorv {
@@ -43,6 +44,11 @@ using test::NumberedDisc;
 using test::ReadFile;
 using test::TempDir;
 using test::TestMedia;
+
+// As in the program, the name index follows every committed change, so the
+// index's writer is among the writers that run into the faults.
+[[maybe_unused]] const bool kIndexFollowsCommits =
+    (SetCatalogCommittedHook(RefreshIndexInBackground), true);
 
 // How the Nth call of the file-system layer goes wrong.
 enum class Fault {

@@ -5,7 +5,7 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "engine/index/kxNameIndexWriter.h"
+#include "engine/search/kxNameIndexWriter.h"
 #include "engine/store/kxFields.h"
 
 using dorv::test::CliRun;

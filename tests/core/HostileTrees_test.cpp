@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
-#include "engine/store/kxScanner.h"
 
 namespace dorv {
 namespace {

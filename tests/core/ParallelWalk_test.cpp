@@ -15,10 +15,10 @@
 
 #include "FakeVolumeRoot.h"
 #include "TestSupport.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxMediaBase.h"
-#include "engine/store/kxScanner.h"
 
 namespace dorv {
 namespace {

@@ -17,12 +17,12 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
-#include "engine/store/kxScanner.h"
 
 namespace dorv {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
-#include "engine/acquisition/kxMediaTypes.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaTypes.h"
 
 using namespace dorv;
 using dorv::test::FileLine;

@@ -187,7 +187,8 @@ TEST_F(DrivesTest, LabelAndSerialOfAnyFolderOnAVolume) {
   EXPECT_EQ(DriveLabelAndSerial("/nowhere/at/all", root), ";0000-0000");
   EXPECT_EQ(DriveKindOf(mnt + "/cd", root), "CD-ROM");
   EXPECT_EQ(DriveKindOf("/nowhere", root), "Unknown");
-  TkxVolumeRoot empty{base + "/no-such-root"};
+  TkxVolumeRoot empty;
+  empty.Root = base + "/no-such-root";
   EXPECT_TRUE(ListVolumes(empty).empty());
 }
 

@@ -11,13 +11,14 @@
 #include "TestSupport.h"
 #include "engine/acquisition/kxDrives.h"
 #include "engine/acquisition/kxMediaLocator.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogRewrite.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
-#include "engine/store/kxScanner.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;
@@ -30,6 +31,8 @@ namespace {
 class MediaFoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // As in the program, the name index follows each change.
+    SetCatalogCommittedHook(RefreshIndexInBackground);
     top = fs::canonical(media.Path()).string();
     for (const char* m : {"a", "b;c", "d"}) fs::create_directories(top + "/" + m + "/sub");
     WriteFile(top + "/a/f.txt", "a");

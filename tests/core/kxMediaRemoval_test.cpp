@@ -11,8 +11,9 @@
 #include "CatalogWriter.h"
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxMediaBase.h"
 
@@ -40,6 +41,8 @@ Files Expected(const std::vector<TestMedia>& medias) {
 
 class RemovalTest : public ::testing::Test {
  protected:
+  // As in the program, the name index follows each removal.
+  RemovalTest() { SetCatalogCommittedHook(RefreshIndexInBackground); }
   TempDir dir;
   std::string base = dir / "Catalogs/Cat";
   TkxExtensionClassifier archives{{"ZIP", "RAR"}};

@@ -11,11 +11,11 @@
 #include "CatalogChecks.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxMediaBase.h"
-#include "engine/store/kxScanner.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

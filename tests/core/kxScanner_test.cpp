@@ -1,4 +1,4 @@
-#include "engine/store/kxScanner.h"
+#include "engine/acquisition/kxScanner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,9 @@
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "engine/archives/kxPlugins.h"
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
 
@@ -58,6 +59,8 @@ using Catalog = test::CatalogFiles;
 class ScannerTest : public ::testing::Test {
  protected:
   ScannerTest() {
+    // As in the program, the name index follows each add.
+    SetCatalogCommittedHook(RefreshIndexInBackground);
     fs::copy_file(BinDir() + "/../tests/fakeplugins/FakeArc.so", pluginDir / "FakeArc.so");
     plugins.LoadAll(pluginDir.Path());
   }

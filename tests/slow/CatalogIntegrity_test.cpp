@@ -28,6 +28,7 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/search/kxCatalogSearch.h"
 #include "engine/settings/kxSettings.h"
@@ -38,7 +39,6 @@
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
-#include "engine/store/kxScanner.h"
 
 namespace dorv {
 namespace {

@@ -12,11 +12,11 @@
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
 #include "engine/settings/kxLanguageFile.h"
+#include "windows/acquisition/frmInsertMedia.h"
 #include "windows/forms/MediaListModelQt.h"
 #include "windows/forms/frmAbout.h"
 #include "windows/forms/frmCatFolder.h"
 #include "windows/forms/frmEditMedia.h"
-#include "windows/forms/frmInsertMedia.h"
 #include "windows/forms/frmNewCatalog.h"
 #include "windows/settings/frmLanguage.h"
 

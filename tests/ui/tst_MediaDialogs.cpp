@@ -10,11 +10,11 @@
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "engine/acquisition/kxMediaTypes.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaTypes.h"
+#include "windows/acquisition/frmInsertMedia.h"
 #include "windows/common/FormImages.h"
 #include "windows/forms/frmEditMedia.h"
-#include "windows/forms/frmInsertMedia.h"
 
 using namespace dorv;
 using namespace dorv::test;

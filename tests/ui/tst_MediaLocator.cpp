@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaFolders.h"
-#include "windows/common/MediaLocatorQt.h"
+#include "windows/acquisition/MediaLocatorQt.h"
 #include "windows/forms/frmMain.h"
 
 using namespace dorv;

@@ -25,7 +25,7 @@
 #include "MainWindowFixture.h"
 #include "engine/settings/kxLanguageFile.h"
 #include "engine/store/kxCatalogs.h"
-#include "windows/common/MediaLocatorQt.h"
+#include "windows/acquisition/MediaLocatorQt.h"
 #include "windows/common/kxImagesQt.h"
 #include "windows/explorer/FolderListModelQt.h"
 #include "windows/explorer/frmMediaViewer.h"

@@ -30,6 +30,8 @@ struct MountEntry {
   std::string MountPoint;
   std::string FsType;
   std::string Source;
+  // Made up for a folder under no listed mount (UnlistedMountOf).
+  bool Unlisted = false;
 };
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
@@ -240,6 +242,28 @@ std::string FileSystemIdOf(const MountEntry& m) {
   return buf;
 }
 
+bool IsFuse(const std::string& fsType) {
+  return fsType == "fuse" || fsType == "fuseblk" || fsType.rfind("fuse.", 0) == 0;
+}
+
+// A FUSE mount's source when it is a device or an image file that can be
+// read: what the volume's identity is read from.
+std::string FuseSourceFile(const MountEntry& m, const TkxVolumeRoot& root) {
+  if (m.Source.empty() || m.Source[0] != '/') return {};
+  const std::string path = root.Path(m.Source);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !(S_ISBLK(st.st_mode) || S_ISREG(st.st_mode)) ||
+      ::access(path.c_str(), R_OK) != 0) {
+    return {};
+  }
+  return path;
+}
+
+// The label as stored and shown: FAT labels are OEM code-page bytes.
+std::string ShownLabel(std::string_view raw, bool fat, const TkxVolumeRoot& root) {
+  return CleanLabel(fat ? DecodeOemText(raw, root.OemCodePage) : std::string(raw));
+}
+
 TkxVolume Describe(const MountEntry& m, const TkxVolumeRoot& root) {
   TkxVolume v;
   v.MountPoint = m.MountPoint;
@@ -274,21 +298,46 @@ TkxVolume Describe(const MountEntry& m, const TkxVolumeRoot& root) {
     v.Kind = TkxDriveKind::Local;
   }
   v.Root = m.Root;
-  v.Label = CleanLabel(DecodeHexEscapes(LinkNameFor(root.Path("/dev/disk/by-label"), v.Device)));
-  v.Uuid = DecodeHexEscapes(LinkNameFor(root.Path("/dev/disk/by-uuid"), v.Device));
-  // Without udev's names the device node's name is all there is, and it
-  // changes with the loop or device number: ask the volume itself.
+  const bool fuse = IsFuse(m.FsType);
+  // The volume itself first: its device, or what a FUSE program reads.
+  std::string devicePath = v.Device.empty() ? std::string() : root.Path("/dev/" + v.Device);
+  if (devicePath.empty() && fuse) devicePath = FuseSourceFile(m, root);
+  TkxVolumeIdentity identity;
+  const bool probed =
+      !devicePath.empty() && ProbeVolumeIdentity(devicePath, root.OemCodePage, identity);
+  const bool fat = IsFatType(m.FsType);
+  if (probed) {
+    v.Label = CleanLabel(identity.Label);
+    v.Uuid = identity.Uuid;
+  } else {
+    const std::string links = root.DiskLinksFolder();
+    v.Label = ShownLabel(DecodeHexEscapes(LinkNameFor(links + "/by-label", v.Device)), fat, root);
+    v.Uuid = DecodeHexEscapes(LinkNameFor(links + "/by-uuid", v.Device));
+  }
+  // Without a UUID, the boot sector of a FAT, exFAT or NTFS volume still
+  // names it, whichever device node it has.
   TkxBootSectorInfo boot;
-  const bool bootRead = !v.Device.empty() && (v.Uuid.empty() || v.Label.empty()) &&
-                        ReadBootSector(root.Path("/dev/" + v.Device), boot);
-  if (v.Label.empty() && bootRead) v.Label = CleanLabel(boot.Label);
+  const bool bootRead = !devicePath.empty() && (v.Uuid.empty() || v.Label.empty()) &&
+                        ReadBootSector(devicePath, boot);
+  if (v.Label.empty() && bootRead) v.Label = ShownLabel(boot.Label, boot.FileSystem == "fat", root);
+  // What earlier versions gave a block device without links and without a
+  // FAT-family boot sector.
   std::string fsid;
+  if ((!v.Device.empty() || m.Unlisted) && !bootRead) fsid = FileSystemIdOf(m);
   if (!v.Uuid.empty()) {
     v.Serial = SerialTextFromUuid(v.Uuid);
+    if (!fsid.empty() && SerialTextFromHash(fsid) != v.Serial)
+      v.FormerSerials.push_back(SerialTextFromHash(fsid));
   } else if (bootRead) {
     v.Serial = boot.Serial;
-  } else if (!v.Device.empty() && !(fsid = FileSystemIdOf(m)).empty()) {
+  } else if (!fsid.empty()) {
     v.Serial = SerialTextFromHash(fsid);
+  } else if (m.Unlisted) {
+    v.Serial = kNoSerial;
+  } else if (fuse) {
+    // A FUSE source is a remote place ("host:/path") or only the program's
+    // name ("fuseiso"), which every volume it serves shares.
+    v.Serial = m.Source.find(':') != std::string::npos ? SerialTextFromHash(m.Source) : kNoSerial;
   } else if (m.Source.empty() || m.Source == "none" || m.Source == m.FsType) {
     v.Serial = SerialTextFromHash(m.Source + ":" + m.MountPoint);
   } else {
@@ -358,9 +407,13 @@ std::string Relative(std::string_view path) {
 std::vector<std::pair<const MountEntry*, TkxVolume>> MountsWithSerial(
     const std::vector<MountEntry>& mounts, const std::string& serial, const TkxVolumeRoot& root) {
   std::vector<std::pair<const MountEntry*, TkxVolume>> found;
+  if (serial == kNoSerial) return found;
   for (const MountEntry* m : VisibleMounts(mounts)) {
     TkxVolume v = Describe(*m, root);
-    if (v.Serial == serial) found.emplace_back(m, std::move(v));
+    if (v.Serial == serial || std::find(v.FormerSerials.begin(), v.FormerSerials.end(), serial) !=
+                                  v.FormerSerials.end()) {
+      found.emplace_back(m, std::move(v));
+    }
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const auto& a, const auto& b) { return BetterMount(*a.first, *b.first); });
@@ -381,7 +434,63 @@ const MountEntry* MountHolding(const std::vector<MountEntry>& mounts, const std:
   return best;
 }
 
+// The device number of a path, or false when it cannot be asked.
+bool DeviceOf(const std::string& path, dev_t& device) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  device = st.st_dev;
+  return true;
+}
+
+// A mount made up for a folder under no listed mount: the highest folder
+// above it on its device stands for the file system's root; a listed mount
+// of the same device lends its type and source, so the volume is told as it
+// is elsewhere.
+MountEntry UnlistedMountOf(const std::vector<MountEntry>& mounts, const std::string& realPath) {
+  MountEntry m;
+  m.Unlisted = true;
+  m.Root = "/";
+  dev_t device = 0;
+  if (!DeviceOf(realPath, device)) return m;
+  std::string top = realPath;
+  while (top != "/") {
+    const size_t slash = top.rfind('/');
+    const std::string parent = slash == 0 ? "/" : top.substr(0, slash);
+    dev_t parentDevice = 0;
+    if (!DeviceOf(parent, parentDevice) || parentDevice != device) break;
+    top = parent;
+  }
+  m.MountPoint = top;
+  m.Major = major(device);
+  m.Minor = minor(device);
+  for (const MountEntry& listed : mounts) {
+    if (listed.Major == m.Major && listed.Minor == m.Minor) {
+      m.FsType = listed.FsType;
+      m.Source = listed.Source;
+      break;
+    }
+  }
+  return m;
+}
+
+// The mounts a volume is searched over: the visible ones, and "/" made up
+// when no listed mount holds it.
+std::vector<MountEntry> MountsToSearch(const TkxVolumeRoot& root) {
+  std::vector<MountEntry> mounts = ReadMountInfo(root);
+  const bool rootListed = std::any_of(mounts.begin(), mounts.end(),
+                                      [](const MountEntry& m) { return m.MountPoint == "/"; });
+  if (!rootListed) {
+    MountEntry top = UnlistedMountOf(mounts, "/");
+    if (!top.MountPoint.empty()) mounts.push_back(std::move(top));
+  }
+  return mounts;
+}
+
 }  // namespace
+
+std::string TkxVolumeRoot::DiskLinksFolder() const {
+  return DiskLinks.empty() ? Path("/dev/disk") : DiskLinks;
+}
 
 std::string TkxVolumeRoot::Path(std::string_view absolute) const {
   std::string base = Root;
@@ -472,7 +581,12 @@ TkxVolumePlace VolumePlaceOf(const std::string& path, const TkxVolumeRoot& root)
   TkxVolumePlace place;
   std::vector<MountEntry> mounts = ReadMountInfo(root);
   const MountEntry* m = MountHolding(mounts, path);
-  if (m == nullptr) return place;
+  MountEntry unlisted;
+  if (m == nullptr) {
+    unlisted = UnlistedMountOf(mounts, RealPathOr(path));
+    if (unlisted.MountPoint.empty()) return place;
+    m = &unlisted;
+  }
   const TkxVolume v = Describe(*m, root);
   place.MountPoint = m->MountPoint;
   place.Label = v.Label;
@@ -485,7 +599,7 @@ TkxVolumePlace VolumePlaceOf(const std::string& path, const TkxVolumeRoot& root)
 
 bool FindMediaRoot(const std::string& serial, const std::string& folder, std::string& mountPoint,
                    std::string& rootPath, const TkxVolumeRoot& root) {
-  std::vector<MountEntry> mounts = ReadMountInfo(root);
+  std::vector<MountEntry> mounts = MountsToSearch(root);
   const auto found = MountsWithSerial(mounts, serial, root);
   if (found.empty()) return false;
   // A mount shows its file system from its root folder down: the media's
@@ -531,37 +645,6 @@ std::string DriveLabelAndSerial(const std::string& path, const TkxVolumeRoot& ro
   return place.Label + ";" + place.Serial;
 }
 
-std::string EncodeDriveField(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c == '%' || c == ';' || c < 0x20 || c == 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-std::string DecodeDriveField(std::string_view field) {
-  std::string out;
-  out.reserve(field.size());
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '%' && field.size() - i >= 3 && HexValue(field[i + 1]) >= 0 &&
-        HexValue(field[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(field[i + 1]) * 16 + HexValue(field[i + 2]));
-      i += 2;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
-}
-
 TStringList ListDrives(bool includeRemovable, const TkxVolumeRoot& root) {
   TStringList lines;
   for (const auto& v : ListVolumes(root)) {
@@ -581,7 +664,7 @@ TStringList ListDrives(bool includeRemovable, const TkxVolumeRoot& root) {
 
 bool FindVolumeBySerial(const std::string& serial, std::string& rootPath,
                         const TkxVolumeRoot& root) {
-  std::vector<MountEntry> mounts = ReadMountInfo(root);
+  std::vector<MountEntry> mounts = MountsToSearch(root);
   const auto found = MountsWithSerial(mounts, serial, root);
   if (found.empty()) return false;
   rootPath = found.front().first->MountPoint;

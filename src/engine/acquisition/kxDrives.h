@@ -18,7 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/acquisition/kxVolumeProbe.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxMediaFolders.h"
 
 namespace dorv {
 
@@ -28,8 +30,19 @@ class TkxMediaBase;
 // Root + that path.
 struct TkxVolumeRoot {
   std::string Root = "/";
+  // The folder of udev's by-uuid and by-label links; empty: Path("/dev/disk").
+  std::string DiskLinks;
+  // The OEM code page FAT labels are decoded from (an iconv name).
+  std::string OemCodePage = kDefaultOemCodePage;
   std::string Path(std::string_view absolute) const;
+  std::string DiskLinksFolder() const;
 };
+
+// The serial of a volume that has none Dorv can rely on (a FUSE mount whose
+// source is only its program's name, a folder the system can tell nothing
+// about): recorded as it is, and never located, since it would name every
+// such volume alike.
+inline constexpr const char* kNoSerial = "0000-0000";
 
 // The kind codes of the original platform; the texts are fixed English words
 // that other code compares literally ("Removable Disk").
@@ -50,20 +63,32 @@ inline std::string DriveKindName(TkxDriveKind kind) {
   return DriveKindName(static_cast<int>(kind));
 }
 
-// The serial text of a volume, nine characters "xxxx-xxxx" (lower-case hex):
+// The serial text of a volume, nine characters "xxxx-xxxx" (lower-case hex),
+// from its UUID:
 //  - a FAT/exFAT UUID "1A2B-3C4D" gives "1a2b-3c4d" (what the original
 //    platform shows for that volume);
 //  - an NTFS UUID (16 hex digits) gives its last eight digits;
-//  - any other UUID gives the 32-bit FNV-1a hash of the UUID text;
-//  - without a UUID (no udev), the serial of a FAT/exFAT/NTFS boot sector
-//    when the device can be read (kxBootSector.h), else for a block device
-//    the hash of the file system's own identifier (statfs f_fsid, taken only
-//    when the mount point shows that very mount), so that the same volume
-//    keeps its serial whatever loop or device number it gets;
+//  - any other UUID (ext2/3/4, XFS, btrfs, ISO 9660, ...) gives the 32-bit
+//    FNV-1a hash of the UUID text.
+// The UUID is read from the volume itself whenever its device (or, for a
+// FUSE mount, its source device or image file) can be read
+// (kxVolumeProbe.h), else taken from the /dev/disk/by-uuid link naming the
+// device: both give the same text, so the serial is the same with and
+// without udev's links. Without either:
+//  - the serial of a FAT/exFAT/NTFS boot sector (kxBootSector.h);
+//  - for a block device the hash of the file system's own identifier
+//    (statfs f_fsid, taken only when the mount point shows that very mount);
+//  - for a FUSE mount whose source names a remote place ("host:/path") the
+//    hash of the source; any other FUSE mount gets kNoSerial, since its
+//    source is only the program's name ("fuseiso"), the same for every
+//    volume it serves;
 //  - otherwise the hash of the mount source; when the source does not
 //    tell volumes apart (it is empty, "none" or the file-system type, as for
 //    tmpfs) the hash of source, ':' and mount point, so that two RAM disks do
 //    not share a serial.
+// Earlier versions gave a volume without links the f_fsid hash even where
+// its UUID could be read; that serial is kept among the volume's
+// FormerSerials, so medias added that way are still found.
 std::string SerialTextFromUuid(std::string_view uuid);
 std::string SerialTextFromHash(std::string_view text);
 
@@ -77,10 +102,13 @@ struct TkxVolume {
   TkxDriveKind Kind = TkxDriveKind::Unknown;
   bool Removable = false;  // removable disk or on a USB bus
   bool Usb = false;
-  std::string Root;         // the file system's folder the mount shows ("/": its root)
-  std::string Label;        // at most 19 bytes; ';' made ',' and control bytes '_'
-  std::string Uuid;         // as /dev/disk/by-uuid names it; empty when none
-  std::string Serial;       // "xxxx-xxxx"
+  std::string Root;    // the file system's folder the mount shows ("/": its root)
+  std::string Label;   // at most 19 bytes; ';' made ',' and control bytes '_'
+  std::string Uuid;    // as /dev/disk/by-uuid names it; empty when none
+  std::string Serial;  // "xxxx-xxxx"
+  // Serials earlier versions gave this volume in some setting; a media
+  // recorded with one of them is this volume's too.
+  std::vector<std::string> FormerSerials;
   std::string DisplayName;  // "LABEL (/mount/point)" or "Kind (/mount/point)"
   std::string IconName;     // freedesktop icon name for the kind
 };
@@ -111,10 +139,16 @@ bool DriveMounted(const std::string& rootPath, const TkxVolumeRoot& root = {});
 // containing its real path, over every mount), that volume's label and
 // serial, and the folder relative to the file system's root (a bind mount's
 // root folder counted in; '/'-joined, no '/' at either end, "" for the root).
+// A folder under no listed mount (a chroot, some containers list only what
+// lies outside their root) is placed on its nearest mount: the highest
+// folder above it on the same device, taken as that file system's root,
+// with the serial of the device's volume, else of statfs's identifier.
+// Locating searches the root folder "/" the same way when no listed mount
+// holds it.
 struct TkxVolumePlace {
-  std::string MountPoint;  // empty when no mount holds the folder
+  std::string MountPoint;  // empty when nothing tells where the folder lies
   std::string Label;
-  std::string Serial = "0000-0000";
+  std::string Serial = kNoSerial;
   std::string Folder;
 };
 TkxVolumePlace VolumePlaceOf(const std::string& path, const TkxVolumeRoot& root = {});
@@ -139,20 +173,18 @@ std::string DriveLabelAndSerial(const std::string& path, const TkxVolumeRoot& ro
 //     "drive-removable-media", "drive-removable-media-usb", "folder-remote")
 // Mount points may hold any byte but NUL, so text fields are escaped: '%',
 // ';' and bytes below 0x20 or 0x7F are written as '%' and two upper-case hex
-// digits. DecodeDriveField gives the text back.
+// digits (EncodeDriveField, kxMediaFolders.h); DecodeDriveField gives the text
+// back.
 // With includeRemovable false, a removable volume is listed with an empty
 // label and serial and capacity and free bytes 0, and is not touched.
 TStringList ListDrives(bool includeRemovable = true, const TkxVolumeRoot& root = {});
-std::string EncodeDriveField(std::string_view text);
-std::string DecodeDriveField(std::string_view field);
 
 // Looks for a media's volume by serial over every visible mount (the set
-// VolumePlaceOf takes serials from), preferring the mount of the file
-// system's root, then shorter mount points. False when no mount has the
-// serial. Otherwise mountPoint is the mount found, and rootPath the media's
-// folder (relative to the file system's root, as VolumePlaceOf gives it)
-// through the first mount that shows it, or empty when no mount of the
-// volume shows that folder.
+// VolumePlaceOf takes serials from; a volume's FormerSerials count), preferring the mount of the
+// file system's root, then shorter mount points. False when no mount has the serial, and always for
+// kNoSerial. Otherwise mountPoint is the mount found, and rootPath the media's folder (relative to
+// the file system's root, as VolumePlaceOf gives it) through the first mount that shows it, or
+// empty when no mount of the volume shows that folder.
 bool FindMediaRoot(const std::string& serial, const std::string& folder, std::string& mountPoint,
                    std::string& rootPath, const TkxVolumeRoot& root = {});
 

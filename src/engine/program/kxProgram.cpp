@@ -2,8 +2,10 @@
 
 #include <utility>
 
-#include "engine/index/kxNameIndex.h"
+#include "engine/search/kxIndexRebuilds.h"
+#include "engine/search/kxNameIndex.h"
 #include "engine/settings/kxPaths.h"
+#include "engine/store/kxCatalogHooks.h"
 
 namespace dorv {
 
@@ -17,6 +19,9 @@ TkxProgram::TkxProgram(std::string dataDir, IkxFileOperations* fileOps, std::str
   context_.fileOps = fileOps;
   // Both front ends honour the setting from the start.
   SetNameIndexesEnabled(LoadNameIndexSetting(context_.dataDir));
+  // The store's writers have the index follow every change they commit. The
+  // hook needs nothing of this object, so it stays for the rest of the run.
+  SetCatalogCommittedHook(RefreshIndexInBackground);
 
   mediaBase_ = std::make_unique<TkxMediaBase>();
   context_.mediaBase = mediaBase_.get();

@@ -14,6 +14,10 @@
 //                        old installation that lay in the data directory into
 //                        it when it did not
 //
+// Creating one also installs the store's post-commit hook (kxCatalogHooks.h):
+// from then on every add, update and removal refreshes the catalog's name
+// index in the background, for the rest of the process.
+//
 // The program makes one; tests and tools make their own over any folder.
 #pragma once
 

@@ -14,10 +14,10 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/index/kxNameIndex.h"
 #include "engine/search/kxFoldedKey.h"
 #include "engine/search/kxFolderSizes.h"
 #include "engine/search/kxListsMatcher.h"
+#include "engine/search/kxNameIndex.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogLines.h"
@@ -25,6 +25,7 @@
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
@@ -400,7 +401,6 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   const bool needFolderSizes = matcher.NeedsFolderSizes();
   const TkxFolderSizes folderSizes =
       needFolderSizes ? TkxFolderSizes::Read(files.CatFile, size) : TkxFolderSizes();
-  size_t headers = 0;  // media headers met, the deleted ones too
   const std::string required = FindableText(RequiredText(lists));
   TTextFinder finder(required);
 
@@ -408,7 +408,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   // reads ',' there, as in entry names.
   const std::string catalogField = NameAsField(catalog.Name);
   std::string folderPath;
-  int skipLines = 0;
+  TkxSectionLines sections;
   bool deleted = false;
   size_t nextSection = 0;
   // A header where the media table has no section start is a damaged line:
@@ -425,33 +425,27 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
 
   // One line without its line end, and the offset of its first byte.
   auto processLine = [&](std::string_view line, int64_t offset) {
-    if (skipLines > 0) {  // the label and serial lines after a header
-      --skipLines;
-      return;
-    }
-    if (line.empty()) return;
-    const TkxLineKind kind = LineKindOf(line);
-    if (kind == TkxLineKind::Header || kind == TkxLineKind::DeletedHeader) {
-      checkHeaderAt(offset, line);
-      ++headers;
-    }
-    if (kind == TkxLineKind::Header) {
-      matcher.SetMedia(HeaderName(line));
-      skipLines = 2;
-      deleted = false;
-      return;
-    }
-    if (kind == TkxLineKind::DeletedHeader) {
-      // A media marked for removal: its entries are no longer the catalog's.
-      skipLines = 2;
-      deleted = true;
-      return;
+    switch (sections.Classify(line)) {
+      case TkxSectionLine::Label:
+      case TkxSectionLine::Serial:
+        return;
+      case TkxSectionLine::Header:
+        checkHeaderAt(offset, line);
+        matcher.SetMedia(HeaderName(line));
+        deleted = false;
+        return;
+      case TkxSectionLine::DeletedHeader:
+        // A media marked for removal: its entries are no longer the catalog's.
+        checkHeaderAt(offset, line);
+        deleted = true;
+        return;
+      case TkxSectionLine::Block:
+        if (!deleted) matcher.SetFolder(BlockPath(line));
+        return;
+      case TkxSectionLine::Entry:
+        break;
     }
     if (deleted) return;
-    if (kind == TkxLineKind::Block) {
-      matcher.SetFolder(BlockPath(line));
-      return;
-    }
     // An entry line has three fields; anything else is damage and is skipped
     // rather than shown with its fields shifted.
     TkxEntryFields entry;
@@ -460,7 +454,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     if (needFolderSizes && entry.IsFolder()) {
       folderPath.assign(matcher.Folder());
       folderPath += entry.Name;
-      folderBytes = folderSizes.Of(headers - 1, folderPath);
+      folderBytes = folderSizes.Of(sections.Sections() - 1, folderPath);
     }
     // One result line per entry, whatever the other lists say.
     if (matcher.Holds(entry, folderBytes)) {
@@ -470,12 +464,9 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   // The line that starts at p; returns the start of the next one.
   TChunkReader reader(files.CatFile, size);
   auto processLineAt = [&](const char* p, const char* end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    const char* stop = lf ? lf : end;
-    size_t len = static_cast<size_t>(stop - p);
-    if (len > 0 && p[len - 1] == '\r') --len;
-    processLine(std::string_view(p, len), reader.OffsetOf(p));
-    return lf ? lf + 1 : end;
+    const char* next;
+    processLine(LineAt(p, end, next), reader.OffsetOf(p));
+    return next;
   };
   const char* chunk;
   const char* end;
@@ -505,7 +496,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     finder.Reset(chunk, end);
     const char* hit = finder.Find(p);
     while (p < end) {
-      if (skipLines > 0) {
+      if (sections.LabelOrSerialNext()) {
         p = processLineAt(p, end);
         continue;
       }

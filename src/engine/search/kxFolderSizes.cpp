@@ -9,6 +9,7 @@
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
@@ -37,7 +38,7 @@ TkxFolderSizes TkxFolderSizes::Read(const std::string& catFile, int64_t limit) {
   bool anyMedia = false;
   std::string block;
   int64_t* blockBytes = &direct[block];  // the current block's total
-  int skip = 0;
+  TkxSectionLines sections;
   auto finishMedia = [&] {
     for (const auto& [path, bytes] : direct) {
       std::string_view p = path;
@@ -59,16 +60,14 @@ TkxFolderSizes TkxFolderSizes::Read(const std::string& catFile, int64_t limit) {
   while ((limit < 0 || read < limit) && (n = ::getline(&raw, &capacity, file.get())) > 0) {
     read += n;
     if (limit >= 0 && read > limit) break;  // past what the last committed change left
-    std::string_view line(raw, size_t(n));
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (skip > 0) {
-      --skip;
-      continue;
-    }
-    if (line.empty()) continue;
-    switch (LineKindOf(line)) {
-      case TkxLineKind::Header:
-      case TkxLineKind::DeletedHeader:
+    const char* next;
+    const std::string_view line = LineAt(raw, raw + n, next);
+    switch (sections.Classify(line)) {
+      case TkxSectionLine::Label:
+      case TkxSectionLine::Serial:
+        continue;
+      case TkxSectionLine::Header:
+      case TkxSectionLine::DeletedHeader:
         if (anyMedia) {
           finishMedia();
           ++media;
@@ -76,13 +75,12 @@ TkxFolderSizes TkxFolderSizes::Read(const std::string& catFile, int64_t limit) {
         anyMedia = true;
         block.clear();
         blockBytes = &direct[block];
-        skip = 2;
         continue;
-      case TkxLineKind::Block:
+      case TkxSectionLine::Block:
         block.assign(BlockPath(line));
         blockBytes = &direct[block];
         continue;
-      default:
+      case TkxSectionLine::Entry:
         break;
     }
     TkxEntryFields entry;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxLineSplitter.h"
 
 namespace dorv {
 
@@ -49,18 +50,6 @@ std::string QuoteIfNeeded(const std::string& v) {
       !v.empty() && (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t' ||
                      (v.size() >= 2 && v.front() == '"' && v.back() == '"'));
   return quote ? '"' + v + '"' : v;
-}
-
-// A symbolic link named as the settings file stays a link: the file it points to is
-// the one replaced.
-std::string ResolveLink(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string result(real);
-  std::free(real);
-  return result;
 }
 
 }  // namespace
@@ -106,14 +95,9 @@ void TkxIniFile::SetText(std::string_view text) {
   if (firstLf != std::string_view::npos && firstLf > 0 && text[firstLf - 1] == '\r')
     lineEnd_ = "\r\n";
 
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t lf = text.find('\n', pos);
-    size_t end = lf == std::string_view::npos ? text.size() : lf;
-    std::string_view raw = text.substr(pos, end - pos);
-    pos = lf == std::string_view::npos ? text.size() : lf + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-
+  TkxLineSplitter lines(text);
+  std::string_view raw;
+  while (lines.Next(raw)) {
     std::string_view trimmed = Trim(raw);
     if (!trimmed.empty() && trimmed[0] == '[') {
       size_t close = trimmed.find(']');
@@ -167,7 +151,9 @@ bool TkxIniFile::LoadFromFile(const std::string& path) {
 
 void TkxIniFile::SaveToFile(const std::string& path, IkxFileSystem& fs) const {
   try {
-    WriteFileAtomically(ResolveLink(path), Text(), fs);
+    // A symbolic link named as the settings file stays a link: the atomic
+    // write replaces the file it points to (ReplacedPath).
+    WriteFileAtomically(path, Text(), fs);
   } catch (const EInOutError& e) {
     throw EInOutError(e.ErrorCode(), path, "Unable to write to " + path);
   }

@@ -27,7 +27,7 @@
 //   [Dorv]            WalkThreads=0  the most threads that walk a media being added;
 //                     0 chooses: one per core, one on optical discs and network shares
 //   [Dorv]            NameIndex=1  0 switches the catalogs' name indexes off: none is
-//                     written or used (LoadNameIndexSetting, index/kxNameIndex.h); the
+//                     written or used (LoadNameIndexSetting, search/kxNameIndex.h); the
 //                     program's Tools menu writes it when the user switches them
 //
 // LastDrive holds the mount point of the volume last chosen in the add-media dialog, or "-"

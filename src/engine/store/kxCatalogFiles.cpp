@@ -14,6 +14,7 @@
 
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxLineSplitter.h"
 
 namespace dorv {
 
@@ -110,15 +111,12 @@ bool ReadAddJournal(const std::string& journal, TkxJournalSizes& sizes) {
   }
   int64_t* fields[4] = {&sizes.Cat, &sizes.Tre, &sizes.Dat, &sizes.Folders};
   const char* keys[4] = {"cat=", "tre=", "dat=", "fld="};
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    const std::string line = text.substr(pos, nl - pos);
-    pos = nl + 1;
+  TkxLineSplitter lines(text);
+  std::string_view line;
+  while (lines.Next(line)) {
     for (int i = 0; i < 4; ++i) {
       if (line.rfind(keys[i], 0) != 0) continue;
-      const std::string digits = line.substr(4);
+      const std::string digits(line.substr(4));
       if (!digits.empty() && digits.size() < 19 &&
           digits.find_first_not_of("0123456789") == std::string::npos) {
         *fields[i] = std::stoll(digits);

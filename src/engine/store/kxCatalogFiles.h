@@ -81,7 +81,7 @@ namespace dorv {
 // protocol above adds beside them.
 struct TkxCatalogFiles {
   std::string Cat, Tre, Dat, Lock, Folders;
-  // The name index (index/kxNameIndex.h): derived from the others, written
+  // The name index (search/kxNameIndex.h): derived from the others, written
   // whole under the lock; only its crashed writer's temporary file is this
   // protocol's business.
   std::string Index;

@@ -17,6 +17,7 @@
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaFolders.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
@@ -106,14 +107,11 @@ void CheckTreeFile(const TkxCatalogFiles& files, const std::vector<MediaRecord>&
     }
   }
   if (!tree.empty() && tree.back() != '\n') Damaged(files.Tre, "the tree file ends mid-line");
-  size_t pos = 0;
-  while (pos < tree.size()) {
-    size_t nl = tree.find('\n', pos);
-    std::string_view line(tree.data() + pos, nl - pos);
-    size_t lineStart = pos;
-    pos = nl + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  TkxLineSplitter lines(tree);
+  std::string_view line;
+  while (lines.Next(line)) {
     if (LineKindOf(line) == TkxLineKind::Header) continue;
+    const size_t lineStart = lines.LineStart();
     TkxTreeLine treeLine;
     if (!ReadTreeLine(line, treeLine)) {
       Damaged(files.Tre, "tree line without ';' at offset " + std::to_string(lineStart));
@@ -182,14 +180,14 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
   // RebuildTreeFile and RebaseTreeOffsets (tree lines and ranges).
   int32_t section = -1;
   bool keep = false;
-  int32_t linesInSection = 0;
+  TkxSectionLines sections(THeaders::AnyLine);
   int64_t oldPos = 0;
   NewRange range;
 
   auto closeSection = [&](int64_t oldEnd) {
     if (section < 0) return;
     const MediaRecord& r = records[size_t(section)];
-    if (linesInSection < 3) {
+    if (sections.LinesInSection() < 3) {
       Damaged(files.Cat, "the section of media \"" + r.Name + "\" lacks its label or serial line");
     }
     if (r.CatEnd != oldEnd) {
@@ -215,9 +213,9 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
     if (end == LineScanner::kLfOnly) {
       Damaged(files.Cat, "a line without CR LF at offset " + std::to_string(lineStart));
     }
-    const TkxLineKind kind = LineKindOf(line);
-    if (IsHeaderLine(line)) {
-      closeSection(lineStart - 1);
+    if (IsHeaderLine(line)) closeSection(lineStart - 1);
+    const TkxSectionLine kind = sections.Classify(line);
+    if (kind == TkxSectionLine::Header || kind == TkxSectionLine::DeletedHeader) {
       ++section;
       if (size_t(section) >= records.size()) {
         Damaged(files.Cat, "a media section at offset " + std::to_string(lineStart) +
@@ -236,10 +234,9 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
       }
       // A media counts as deleted when either mark is set, so a deletion
       // interrupted between its two marks still completes consistently.
-      keep = kind == TkxLineKind::Header && !r.Deleted && section != options.DropRecord;
+      keep = kind == TkxSectionLine::Header && !r.Deleted && section != options.DropRecord;
       kept[size_t(section)] = keep;
       if (renamed) renamedRecord = section;
-      linesInSection = 1;
       if (keep) {
         ++result.MediasKept;
         std::string header = std::string(line);
@@ -259,17 +256,16 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
       continue;
     }
     if (section < 0) Damaged(files.Cat, "the contents file does not start with a media header");
-    ++linesInSection;
     if (!keep) continue;
     if (line.empty()) {
       line = kEmptyText;
       ++result.EmptyLinesReplaced;
     }
     cat.WriteLine(line);
-    if (linesInSection == 3) {
+    if (kind == TkxSectionLine::Serial) {
       // After the serial line: where the root's entries begin.
       tre.WriteLine(TreeLine("", cat.Size()));
-    } else if (linesInSection > 3 && kind == TkxLineKind::Block) {
+    } else if (kind == TkxSectionLine::Block) {
       tre.WriteLine(TreeLine(BlockPath(line), cat.Size()));
     }
   }

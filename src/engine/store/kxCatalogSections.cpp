@@ -10,6 +10,7 @@
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
+#include "engine/store/kxLineSplitter.h"
 
 namespace dorv {
 
@@ -124,9 +125,7 @@ TkxCatalogExtent CheckCatalogSections(const std::string& catFile, const std::str
   for (const MediaRecord& r : records) {
     const std::string head =
         cat.Read(r.CatStart, size_t(std::min<int64_t>(r.CatEnd - r.CatStart + 1, kMaxHeaderLine)));
-    const size_t lf = head.find('\n');
-    std::string_view line(head.data(), lf == std::string::npos ? head.size() : lf);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view line = LineAt(head, 0);
     if (!IsHeaderLine(line)) {
       throw CatalogDamage(catFile, "no media header at the start of media " + Quoted(r) +
                                        " (offset " + std::to_string(r.CatStart) + ")");

@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/acquisition/kxMediaTypes.h"
-#include "engine/index/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxMediaTypes.h"
 
 namespace dorv {
 
@@ -367,7 +367,7 @@ void TkxCatFolder::LoadFrom(std::vector<std::pair<dev_t, ino_t>>& ancestors) {
 
 void TkxCatFolder::DeleteFromDisk() {
   std::string path = GetNativePath();
-  SettleBackgroundRebuilds(path);
+  CatalogsLeaving(path);
   if (!FileOps(Context()).DeleteFiles(path, true)) throw EkxError("Unable to delete " + path);
 }
 
@@ -378,7 +378,7 @@ void TkxCatFolder::MoveToFolder(TkxCatFolder& folder) {
   }
   const std::string source = GetNativePath(), destDir = folder.GetNativePath();
   if (SameDirectory(CatalogPathToNative(Context().dataDir, ParentPath()), destDir)) return;
-  SettleBackgroundRebuilds(GetNativePath());
+  CatalogsLeaving(GetNativePath());
   std::string name = FreeBaseName(DirectoryNames(destDir), Name(), {""});
   if (!FileOps(Context()).MoveFile(source, destDir + "/" + name)) {
     throw EkxError("Unable to move " + source + " to " + destDir);
@@ -432,7 +432,7 @@ std::vector<std::string> TkxCatCatalog::ExistingFiles(const char* const* extensi
 }
 
 void TkxCatCatalog::DeleteFromDisk() {
-  SettleBackgroundRebuilds(GetNativePath());
+  CatalogsLeaving(GetNativePath());
   for (const std::string& path : ExistingFiles(kDeleteOrder, kCatalogFileCount)) {
     if (!FileOps(Context()).DeleteFiles(path, true)) throw EkxError("Unable to delete " + path);
   }
@@ -443,7 +443,7 @@ void TkxCatCatalog::DeleteFromDisk() {
 void TkxCatCatalog::MoveToFolder(TkxCatFolder& folder) {
   const std::string destDir = folder.GetNativePath();
   if (SameDirectory(CatalogPathToNative(Context().dataDir, ParentPath()), destDir)) return;
-  SettleBackgroundRebuilds(GetNativePath());
+  CatalogsLeaving(GetNativePath());
   std::vector<std::string> files = ExistingFiles(kCatalogExtensions, kCatalogFileCount);
   std::string base = FreeBaseName(
       DirectoryNames(destDir), Name(),

@@ -1,11 +1,11 @@
 #include "engine/store/kxMediaEdit.h"
 
-#include "engine/acquisition/kxMediaTypes.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
 
 namespace dorv {

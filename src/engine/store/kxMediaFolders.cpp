@@ -5,13 +5,54 @@
 
 #include <algorithm>
 
-#include "engine/acquisition/kxDrives.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 
 namespace dorv {
 
 const char* const kMediaFoldersMark = "Dorv media folders 1";
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string EncodeDriveField(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c == '%' || c == ';' || c < 0x20 || c == 0x7F) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string DecodeDriveField(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '%' && field.size() - i >= 3 && HexValue(field[i + 1]) >= 0 &&
+        HexValue(field[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(field[i + 1]) * 16 + HexValue(field[i + 2]));
+      i += 2;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
 
 std::vector<TkxMediaFolder> ParseMediaFolders(const std::string& text) {
   std::vector<TkxMediaFolder> lines;

@@ -28,6 +28,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/store/kxCatalogFiles.h"
@@ -40,6 +41,13 @@ struct TkxMediaFolder {
   std::string Name;
   std::string Folder;  // "" for the volume's root
 };
+
+// The text fields of the side file and of the drive list (kxDrives.h): '%',
+// ';' and bytes below 0x20 or 0x7F are written as '%' and two upper-case hex
+// digits, so a field may hold any byte but NUL. Decoding leaves a '%' not
+// followed by two hex digits as it is.
+std::string EncodeDriveField(std::string_view text);
+std::string DecodeDriveField(std::string_view field);
 
 // The first line of the file.
 extern const char* const kMediaFoldersMark;

@@ -1,8 +1,8 @@
 #include "engine/store/kxMediaRemoval.h"
 
-#include "engine/index/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRecord.h"
@@ -24,7 +24,7 @@ void DeleteMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase, const std
   TkxRewriteOptions options;
   options.DropRecord = recordNumber;
   RewriteCatalog(files, mediaBase, options, catalogBase.FileSystem());
-  RefreshIndexInBackground(basePath);
+  CatalogCommitted(basePath);
   mediaBase.SetBaseName(basePath);
   catalogBase.SetBaseName(basePath);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
@@ -30,23 +31,18 @@ struct Parsed {
 Parsed Parse(std::string_view section) {
   Parsed p;
   p.entries.reserve(section.size() / 28);
-  size_t pos = 0;
-  int lineNo = 0;
   uint32_t block = 0;
-  while (pos < section.size()) {
-    size_t nl = section.find('\n', pos);
-    if (nl == std::string_view::npos) nl = section.size();
-    std::string_view line = section.substr(pos, nl - pos);
-    pos = nl + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (++lineNo <= 3) continue;  // header, label, serial
-    if (IsBlockLine(line)) {
+  TkxSectionReader reader(section);
+  TkxSectionItem line;
+  while (reader.Next(line)) {
+    if (line.Kind == TkxSectionLine::Block) {
       block = uint32_t(p.blocks.size());
-      p.blocks.push_back(BlockPath(line));
+      p.blocks.push_back(BlockPath(line.Text));
       continue;
     }
+    if (line.Kind != TkxSectionLine::Entry) continue;
     TkxEntryFields f;
-    if (!SplitEntryLine(line, f)) continue;
+    if (!SplitEntryLine(line.Text, f)) continue;
     p.entries.push_back({block, f.Name, f.Time, f.Size, f.IsFolder()});
   }
   return p;

@@ -10,14 +10,15 @@
 #include <ctime>
 
 #include "engine/acquisition/kxMediaLocator.h"
-#include "engine/index/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaFolders.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
@@ -174,18 +175,13 @@ TkxScanOptions StoredScanOptions(const MediaRecord& record, std::string_view sec
   // The files of the root: the entry lines between the serial line and the
   // first block line.
   int64_t rootFiles = 0;
-  size_t pos = 0;
-  int lineNo = 0;
-  while (pos < section.size()) {
-    size_t nl = section.find('\n', pos);
-    if (nl == std::string_view::npos) nl = section.size();
-    std::string_view line = section.substr(pos, nl - pos);
-    pos = nl + 1;
-    if (++lineNo <= 3) continue;
-    if (IsBlockLine(line)) break;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  TkxSectionReader reader(section);
+  TkxSectionItem line;
+  while (reader.Next(line)) {
+    if (line.Kind == TkxSectionLine::Block) break;
+    if (line.Kind != TkxSectionLine::Entry) continue;
     TkxEntryFields f;
-    if (SplitEntryLine(line, f) && !f.IsFolder()) ++rootFiles;
+    if (SplitEntryLine(line.Text, f) && !f.IsFolder()) ++rootFiles;
   }
   options.DirectoriesOnly = record.Folders > 0 && rootFiles == record.Files &&
                             section.find("\n\xAF") != std::string_view::npos;
@@ -215,18 +211,13 @@ std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& reco
   // found must hold the media's root entries (at least half of the first 64).
   const std::string section = ReadHeldMedia(TkxCatalogFiles::Of(basePath), record.Name).Section;
   int names = 0, found = 0;
-  size_t pos = 0;
-  int lineNo = 0;
-  while (pos < section.size() && names < 64) {
-    size_t nl = section.find('\n', pos);
-    if (nl == std::string::npos) nl = section.size();
-    std::string_view line(section.data() + pos, nl - pos);
-    pos = nl + 1;
-    if (++lineNo <= 3) continue;
-    if (IsBlockLine(line)) break;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  TkxSectionReader reader(section);
+  TkxSectionItem line;
+  while (names < 64 && reader.Next(line)) {
+    if (line.Kind == TkxSectionLine::Block) break;
+    if (line.Kind != TkxSectionLine::Entry) continue;
     TkxEntryFields f;
-    if (!SplitEntryLine(line, f)) continue;
+    if (!SplitEntryLine(line.Text, f)) continue;
     ++names;
     const TkxEntryLocation entry = LocateEntryOnVolume(
         at.MediaRoot, f.Name, f.IsFolder() ? TkxEntryKind::Folder : TkxEntryKind::Either);
@@ -351,13 +342,9 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
     MediaRecord& m = records[i];
     const std::string part = tre.Read(m.TreStart, int64_t(m.TreEnd) - m.TreStart + 1);
     const int64_t newStart = newTre.Size();
-    size_t pos = 0;
-    while (pos < part.size()) {
-      size_t nl = part.find('\n', pos);
-      if (nl == std::string::npos) nl = part.size();
-      std::string_view line(part.data() + pos, nl - pos);
-      pos = nl + 1;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    TkxLineSplitter lines(part);
+    std::string_view line;
+    while (lines.Next(line)) {
       if (LineKindOf(line) == TkxLineKind::Header) {
         newTre.WriteLine(line);
         continue;
@@ -393,7 +380,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   }
   const std::unique_ptr<TkxStagedFile> folders = StageMediaFolders(files, carrier.Lines(), fs_);
   CommitReplacement(files, newCat, newTre, newDat, folders.get(), fs_);
-  RefreshIndexInBackground(basePath);
+  CatalogCommitted(basePath);
   result.RecordNumber = index;
   result.Record = r;
   result.Written = true;

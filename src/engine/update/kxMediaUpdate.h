@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "engine/acquisition/kxDrives.h"
+#include "engine/acquisition/kxScanProgress.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaRecord.h"
-#include "engine/store/kxScanProgress.h"
-#include "engine/store/kxScanner.h"
 #include "engine/update/kxMediaComparison.h"
 
 namespace dorv {

@@ -22,7 +22,7 @@
 #include <atomic>
 #include <initializer_list>
 
-#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxArchiveBounds.h"
@@ -32,15 +32,15 @@
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
-#include "engine/store/kxScanner.h"
+#include "windows/acquisition/MediaLocatorQt.h"
 #include "windows/acquisition/frmAddingMedia.h"
 #include "windows/acquisition/frmSelectComments.h"
 #include "windows/archives/frmPlugins.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/LocaleNumbersQt.h"
-#include "windows/common/MediaLocatorQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/kxImagesQt.h"
 #include "windows/settings/LanguageQt.h"

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/store/kxScanProgress.h"
+#include "engine/acquisition/kxScanProgress.h"
 
 class QEventLoop;
 class QLabel;

@@ -18,7 +18,7 @@
 
 #include "engine/explorer/kxMediaTree.h"
 #include "engine/search/MoxTable.h"
-#include "windows/common/MediaLocatorQt.h"
+#include "windows/acquisition/MediaLocatorQt.h"
 #include "windows/controls/ImageList.h"
 
 class QAbstractItemView;

@@ -11,7 +11,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
-#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/store/kxMediaTypes.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/TextQt.h"

@@ -24,10 +24,9 @@
 #include <algorithm>
 
 #include "engine/acquisition/kxMediaLocator.h"
-#include "engine/acquisition/kxMediaTypes.h"
-#include "engine/index/kxIndexRebuilds.h"
-#include "engine/index/kxNameIndex.h"
 #include "engine/program/kxProgram.h"
+#include "engine/search/kxIndexRebuilds.h"
+#include "engine/search/kxNameIndex.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxPaths.h"
@@ -37,6 +36,7 @@
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaEdit.h"
 #include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
 #include "windows/common/CatalogLockWaitingQt.h"
 #include "windows/common/DialogsQt.h"

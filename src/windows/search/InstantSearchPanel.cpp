@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "engine/archives/kxPlugins.h"
-#include "engine/index/kxIndexedSearch.h"
 #include "engine/program/kxProgram.h"
+#include "engine/search/kxIndexedSearch.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/settings/kxMessages.h"
 #include "windows/common/LocaleNumbersQt.h"

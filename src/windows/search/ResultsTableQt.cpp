@@ -4,7 +4,7 @@
 #include <QTableView>
 
 #include "engine/program/kxProgram.h"
-#include "windows/common/MediaLocatorQt.h"
+#include "windows/acquisition/MediaLocatorQt.h"
 #include "windows/search/SearchWindowContext.h"
 
 namespace dorv {

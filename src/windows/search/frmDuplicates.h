@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "windows/common/MediaLocatorQt.h"
+#include "windows/acquisition/MediaLocatorQt.h"
 #include "windows/search/frmMatches.h"
 
 class QComboBox;

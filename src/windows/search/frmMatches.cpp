@@ -32,9 +32,9 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "engine/index/kxIndexRebuilds.h"
 #include "engine/program/kxProgram.h"
 #include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxIndexRebuilds.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/search/kxSizeText.h"
 #include "engine/settings/kxMessages.h"

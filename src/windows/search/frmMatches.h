@@ -22,7 +22,7 @@
 #include "engine/acquisition/kxDrives.h"
 #include "engine/search/MoxLines.h"
 #include "engine/search/kxSearchCriteria.h"
-#include "windows/common/MediaLocatorQt.h"
+#include "windows/acquisition/MediaLocatorQt.h"
 #include "windows/search/SearchResultsModelQt.h"
 #include "windows/search/SearchWindowContext.h"
 

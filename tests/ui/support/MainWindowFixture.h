@@ -10,12 +10,12 @@
 
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "engine/acquisition/kxMediaTypes.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxPaths.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxFileOperations.h"
+#include "engine/store/kxMediaTypes.h"
 #include "windows/common/FormImages.h"
 #include "windows/forms/frmMain.h"
 #include "windows/settings/LanguageQt.h"

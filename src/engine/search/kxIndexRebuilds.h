@@ -19,10 +19,11 @@ namespace dorv {
 // program ends, the rebuild under way is finished and the others dropped.
 void RebuildIndexesInBackground(const std::vector<TCatalogRef>& catalogs);
 
-// What a writer calls once its change of the catalog is committed: the index,
-// stale now, is rebuilt on the same worker, so the writer's caller waits only
-// for the catalog (a search meanwhile reads the catalog sequentially, with
-// the same answer). Nothing when indexes are off.
+// The store's post-commit hook (SetCatalogCommittedHook, kxCatalogHooks.h),
+// which TkxProgram installs: once a writer's change of the catalog is
+// committed, the index, stale now, is rebuilt on the same worker, so the
+// writer's caller waits only for the catalog (a search meanwhile reads the
+// catalog sequentially, with the same answer). Nothing when indexes are off.
 void RefreshIndexInBackground(const std::string& basePath);
 
 // Waits until the queue is empty and no rebuild is under way.
@@ -32,7 +33,8 @@ void WaitForBackgroundRebuilds();
 // catalog in a folder (path the folder) and waits for one of them under way:
 // before their files are moved or deleted, so that no index is written where
 // a catalog no longer is. A stale or missing index is rebuilt wherever the
-// catalog is next searched.
+// catalog is next searched. The store calls it through its leaving hook
+// (SetCatalogsLeavingHook), installed as soon as a rebuild can be queued.
 void SettleBackgroundRebuilds(const std::string& path);
 
 }  // namespace dorv

@@ -1,12 +1,12 @@
-#include "windows/common/MediaLocatorQt.h"
+#include "windows/acquisition/MediaLocatorQt.h"
 
 #include <QFile>
 
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
+#include "windows/acquisition/frmInsertMedia.h"
 #include "windows/common/DialogsQt.h"
-#include "windows/forms/frmInsertMedia.h"
 #include "windows/settings/LanguageQt.h"
 
 namespace dorv {

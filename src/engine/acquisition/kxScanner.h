@@ -47,13 +47,13 @@
 
 #include "dorv/kxPluginInterface.h"
 #include "engine/acquisition/kxDrives.h"
+#include "engine/acquisition/kxScanProgress.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaRecord.h"
-#include "engine/store/kxScanProgress.h"
 
 namespace dorv {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/index/kxNameIndex.h"
+#include "engine/search/kxNameIndex.h"
 #include "engine/store/kxFileSystem.h"
 
 namespace dorv {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/index/kxNameIndex.h"
 #include "engine/search/MoxLines.h"
 #include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxNameIndex.h"
 #include "engine/search/kxSearchCriteria.h"
 
 namespace dorv {

@@ -1,8 +1,8 @@
-#include "engine/index/kxIndexedSearch.h"
+#include "engine/search/kxIndexedSearch.h"
 
 #include <algorithm>
 
-#include "engine/index/kxNameIndex.h"
+#include "engine/search/kxNameIndex.h"
 
 namespace dorv {
 

@@ -1,4 +1,4 @@
-#include "engine/index/kxNameIndex.h"
+#include "engine/search/kxNameIndex.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/index/kxCrc32.h"
+#include "engine/search/kxCrc32.h"
 #include "engine/search/kxFoldedKey.h"
 #include "engine/search/kxListsMatcher.h"
 #include "engine/settings/kxIniFile.h"
@@ -23,6 +23,7 @@
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
+#include "engine/store/kxLineSplitter.h"
 #include "engine/store/kxMediaRecord.h"
 #include "engine/store/kxNames.h"
 
@@ -400,12 +401,8 @@ bool ListTrigrams(const TSearchParametersList& list, std::vector<uint32_t>& out)
 // line end.
 std::string_view LineAt(const TMapping& cat, uint64_t offset) {
   if (offset >= cat.Size()) throw TIndexDamage{};
-  const char* p = reinterpret_cast<const char*>(cat.Data()) + offset;
-  const size_t room = cat.Size() - offset;
-  const char* lf = static_cast<const char*>(std::memchr(p, '\n', room));
-  size_t len = lf ? size_t(lf - p) : room;
-  if (len > 0 && p[len - 1] == '\r') --len;
-  return std::string_view(p, len);
+  return dorv::LineAt(std::string_view(reinterpret_cast<const char*>(cat.Data()), cat.Size()),
+                      offset);
 }
 
 }  // namespace

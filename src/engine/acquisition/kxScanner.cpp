@@ -1,4 +1,4 @@
-#include "engine/store/kxScanner.h"
+#include "engine/acquisition/kxScanner.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,13 +23,14 @@
 
 #include "engine/archives/kxArchiveEntries.h"
 #include "engine/archives/kxPlugins.h"
-#include "engine/index/kxIndexRebuilds.h"
 #include "engine/store/MoxLongText.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaFolders.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
@@ -635,19 +636,13 @@ std::string TkxScanner::BuildTreeSection(const std::string& name, int32_t catSta
                                          std::string_view section) {
   std::string tree;
   AppendLine(tree, MediaHeaderLine(name));
-  size_t pos = 0;
-  int lineNo = 0;
-  while (pos < section.size()) {
-    size_t nl = section.find('\n', pos);
-    if (nl == std::string_view::npos) nl = section.size() - 1;
-    std::string_view line = section.substr(pos, nl - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = nl + 1;
-    ++lineNo;
-    if (lineNo == 3) {
-      AppendLine(tree, TreeLine("", int64_t(catStart) + int64_t(pos)));
-    } else if (lineNo > 3 && IsBlockLine(line)) {
-      AppendLine(tree, TreeLine(BlockPath(line), int64_t(catStart) + int64_t(pos)));
+  TkxSectionReader reader(section, catStart);
+  TkxSectionItem line;
+  while (reader.Next(line)) {
+    if (line.Kind == TkxSectionLine::Serial) {
+      AppendLine(tree, TreeLine("", line.Next));
+    } else if (line.Kind == TkxSectionLine::Block) {
+      AppendLine(tree, TreeLine(BlockPath(line.Text), line.Next));
     }
   }
   return tree;
@@ -815,7 +810,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   }
   CommitAdd(files, fs_);
   section.Text = std::string();
-  RefreshIndexInBackground(basePath);
+  CatalogCommitted(basePath);
 
   result.Record = r;
   result.Skipped = std::move(section.Skipped);

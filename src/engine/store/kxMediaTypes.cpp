@@ -1,4 +1,4 @@
-#include "engine/acquisition/kxMediaTypes.h"
+#include "engine/store/kxMediaTypes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "engine/index/kxNameIndexWriter.h"
+#include "engine/search/kxNameIndexWriter.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/index/kxCrc32.h"
+#include "engine/search/kxCrc32.h"
 #include "engine/search/kxFoldedKey.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
@@ -21,6 +21,7 @@
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
@@ -112,42 +113,30 @@ std::string BuildIndexBytes(const std::string& basePath, const TIndexFingerprint
   TkxFoldedKey key;
   key.Need(true, false);
 
-  const char* data = reinterpret_cast<const char*>(cat.Data());
+  TkxSectionReader reader(std::string_view(reinterpret_cast<const char*>(cat.Data()), cat.Size()));
+  TkxSectionItem line;
   size_t nextSection = 0;
-  int skipLines = 0;
   bool deleted = false;
   bool groupOpen = false;
   uint64_t groupStart = 0;
   uint32_t groupKind = 0;
   size_t dropped = 0;
-  for (size_t pos = 0; pos < cat.Size();) {
-    if (pos - dropped >= (size_t(8) << 20)) {
-      cat.DropBefore(pos);
-      dropped = pos;
+  while (reader.Next(line)) {
+    const uint64_t offset = uint64_t(line.Offset);
+    if (offset - dropped >= (size_t(8) << 20)) {
+      cat.DropBefore(offset);
+      dropped = offset;
     }
-    const char* lf = static_cast<const char*>(std::memchr(data + pos, '\n', cat.Size() - pos));
-    const size_t next = lf ? size_t(lf - data) + 1 : cat.Size();
-    const uint64_t offset = pos;
-    std::string_view line(data + pos, (lf ? size_t(lf - data) : cat.Size()) - pos);
-    pos = next;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (skipLines > 0) {
-      --skipLines;
-      continue;
-    }
-    if (line.empty()) continue;
-    const TkxLineKind kind = LineKindOf(line);
-    if (kind == TkxLineKind::Header || kind == TkxLineKind::DeletedHeader) {
+    if (line.IsHeader()) {
       if (checked) {
-        if (nextSection >= starts.size() || starts[nextSection] != int64_t(offset)) {
-          throw CatalogDamage(files.Cat, "a media header \"" + HeaderName(line) + "\" at offset " +
-                                             std::to_string(offset) +
+        if (nextSection >= starts.size() || starts[nextSection] != line.Offset) {
+          throw CatalogDamage(files.Cat, "a media header \"" + HeaderName(line.Text) +
+                                             "\" at offset " + std::to_string(offset) +
                                              " that the media table does not know");
         }
         ++nextSection;
       }
-      skipLines = 2;
-      deleted = kind == TkxLineKind::DeletedHeader;
+      deleted = line.Kind == TkxSectionLine::DeletedHeader;
       if (!deleted) {
         Put(medias, offset);
         ++mediaCount;
@@ -157,15 +146,17 @@ std::string BuildIndexBytes(const std::string& basePath, const TIndexFingerprint
       }
       continue;
     }
-    if (deleted) continue;
-    if (kind == TkxLineKind::Block) {
+    if (deleted || line.Kind == TkxSectionLine::Label || line.Kind == TkxSectionLine::Serial) {
+      continue;
+    }
+    if (line.Kind == TkxSectionLine::Block) {
       groupStart = offset;
       groupKind = 1;
       groupOpen = false;
       continue;
     }
     TkxEntryFields entry;
-    if (!SplitEntryLine(line, entry)) continue;
+    if (!SplitEntryLine(line.Text, entry)) continue;
     if (!groupOpen) {
       Put(groups, groupStart);
       Put(groups, mediaCount == 0 ? kNameIndexNoMedia : mediaCount - 1);

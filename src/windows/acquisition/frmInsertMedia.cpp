@@ -1,4 +1,4 @@
-#include "windows/forms/frmInsertMedia.h"
+#include "windows/acquisition/frmInsertMedia.h"
 
 #include <QGroupBox>
 #include <QLabel>

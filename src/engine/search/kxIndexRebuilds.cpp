@@ -1,4 +1,4 @@
-#include "engine/index/kxIndexRebuilds.h"
+#include "engine/search/kxIndexRebuilds.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -8,9 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "engine/index/kxNameIndex.h"
-#include "engine/index/kxNameIndexWriter.h"
+#include "engine/search/kxNameIndex.h"
+#include "engine/search/kxNameIndexWriter.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogHooks.h"
 
 namespace dorv {
 
@@ -24,7 +25,13 @@ bool NeedsRebuild(const std::string& basePath) {
 
 class TRebuildQueue {
  public:
+  // Rebuilds can be under way only once the queue exists: from then on the
+  // store settles them before it moves or deletes catalog files.
+  TRebuildQueue() {
+    SetCatalogsLeavingHook([this](const std::string& path) { Settle(path); });
+  }
   ~TRebuildQueue() {
+    SetCatalogsLeavingHook(nullptr);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ending_ = true;

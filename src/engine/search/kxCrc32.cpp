@@ -1,4 +1,4 @@
-#include "engine/index/kxCrc32.h"
+#include "engine/search/kxCrc32.h"
 
 #include <array>
 #include <cstring>

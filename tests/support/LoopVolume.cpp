@@ -1,0 +1,86 @@
+#include "LoopVolume.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TestSupport.h"
+
+extern char** environ;
+
+namespace dorv::test {
+
+std::string FindTool(const std::string& name) {
+  for (const char* folder : {"/usr/sbin", "/sbin", "/usr/bin", "/bin"}) {
+    const std::string path = std::string(folder) + "/" + name;
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+bool RunTool(const std::string& tool, const std::vector<std::string>& args, std::string* out) {
+  const std::string exe = tool.find('/') == std::string::npos ? FindTool(tool) : tool;
+  if (exe.empty()) return false;
+  TempDir scratch;
+  const std::string outPath = scratch / "out";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> all{exe};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (out != nullptr) *out = ReadFile(outPath);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TLoopDevice::TLoopDevice(const std::string& image) {
+  std::string out;
+  if (!RunTool("losetup", {"-f", "--show", image}, &out)) return;
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  path_ = out;
+}
+
+TLoopDevice::~TLoopDevice() {
+  if (!path_.empty()) RunTool("losetup", {"-d", path_});
+}
+
+std::string TLoopDevice::Name() const { return path_.substr(path_.rfind('/') + 1); }
+
+std::string TLoopDevice::MajorMinor() const {
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) return {};
+  return std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
+}
+
+TMount::TMount(const std::string& tool, std::vector<std::string> args) {
+  if (args.empty()) return;
+  point_ = args.back();
+  struct stat before {};
+  if (::stat(point_.c_str(), &before) != 0) return;
+  // FUSE programs return once the mount stands, so the device number has
+  // changed by then.
+  struct stat after {};
+  mounted_ =
+      RunTool(tool, args) && ::stat(point_.c_str(), &after) == 0 && after.st_dev != before.st_dev;
+}
+
+TMount::~TMount() {
+  if (mounted_) ::umount2(point_.c_str(), 0);
+}
+
+}  // namespace dorv::test
