@@ -16,9 +16,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -184,8 +184,8 @@ struct DorvCliMount : ::testing::Test {
 
   // find's view of a tree: path, type, time, and the size of files.
   std::vector<std::string> Find(const std::string& root) {
-    const CliRun run =
-        RunProgram(scratch, "/usr/bin/find", {root, "-mindepth", "1", "-printf", "%P|%y|%T@|%s\n"}, {});
+    const CliRun run = RunProgram(scratch, "/usr/bin/find",
+                                  {root, "-mindepth", "1", "-printf", "%P|%y|%T@|%s\n"}, {});
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<std::string> lines;
     std::istringstream in(run.out);
@@ -273,11 +273,10 @@ TEST_F(DorvCliMount, Windows1252NamesShowAsUtf8) {
     names.push_back(fs::relative(e.path(), mountPoint).string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Fotos Férias", "Fotos Férias/Café.txt",
-                                             "Fotos Férias/Férias", "Fotos Férias/Férias/Straße.jpg",
-                                             "Fotos Férias/Férias/Été.png",
-                                             "Fotos Férias/Férias/€ 5.txt",
-                                             "Fotos Férias/Über.doc"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Fotos Férias", "Fotos Férias/Café.txt", "Fotos Férias/Férias",
+                       "Fotos Férias/Férias/Straße.jpg", "Fotos Férias/Férias/Été.png",
+                       "Fotos Férias/Férias/€ 5.txt", "Fotos Férias/Über.doc"}));
 }
 
 TEST_F(DorvCliMount, ReadsTheRealBytesWhileTheMediaIsThere) {
@@ -378,12 +377,12 @@ TEST_F(DorvCliMount, TheCatalogsFactsAreExtendedAttributes) {
     for (ssize_t i = 0; i < n; i += ssize_t(std::strlen(names + i)) + 1) {
       char value[1024];
       const ssize_t v = ::getxattr(path.c_str(), names + i, value, sizeof value);
-      out.push_back(std::string(names + i) + "=" + std::string(value, size_t(std::max<ssize_t>(0, v))));
+      out.push_back(std::string(names + i) + "=" +
+                    std::string(value, size_t(std::max<ssize_t>(0, v))));
     }
     return out;
   };
-  const std::vector<std::string> ofMedia = {"user.dorv.media=Disc 1",
-                                            "user.dorv.catalog=Music\\C",
+  const std::vector<std::string> ofMedia = {"user.dorv.media=Disc 1", "user.dorv.catalog=Music\\C",
                                             "user.dorv.serial=" + serial};
   EXPECT_EQ(facts(mountPoint + "/Music/C/Disc 1/sub/a.txt"), ofMedia);
   EXPECT_EQ(facts(mountPoint + "/Music/C/Disc 1"), ofMedia);
@@ -391,9 +390,9 @@ TEST_F(DorvCliMount, TheCatalogsFactsAreExtendedAttributes) {
   EXPECT_EQ(facts(mountPoint + "/Music"), std::vector<std::string>{});
   char value[16];
   errno = 0;
-  EXPECT_EQ(::getxattr((mountPoint + "/Music/C/Disc 1").c_str(), "user.dorv.none", value,
-                       sizeof value),
-            -1);
+  EXPECT_EQ(
+      ::getxattr((mountPoint + "/Music/C/Disc 1").c_str(), "user.dorv.none", value, sizeof value),
+      -1);
   EXPECT_EQ(errno, ENODATA);
 }
 
