@@ -29,6 +29,7 @@ struct TServer {
   TkxMountTree* tree = nullptr;
   struct fuse_session* session = nullptr;
   std::function<void(const std::string&)> log;
+  bool noOpenDir = false;
 };
 
 // An open file: the real one, or an entry inside an archive.
@@ -68,12 +69,19 @@ fuse_entry_param EntryOf(const TkxNodeAttr& a) {
   return e;
 }
 
-void OnInit(void*, struct fuse_conn_info* conn) {
+void OnInit(void* userdata, struct fuse_conn_info* conn) {
   // Listings always carry their attributes: find and ls -l then cost one
   // request per listing, not one per name.
   if ((conn->capable & FUSE_CAP_READDIRPLUS) != 0) conn->want |= FUSE_CAP_READDIRPLUS;
   conn->want &= ~unsigned(FUSE_CAP_READDIRPLUS_AUTO);
   if ((conn->capable & FUSE_CAP_SPLICE_WRITE) != 0) conn->want |= FUSE_CAP_SPLICE_WRITE;
+  // A folder opened without asking the server keeps its cached listing
+  // all the same (the kernel caches them then too): a warm find over an
+  // unchanged catalog sends nothing here at all.
+  if ((conn->capable & FUSE_CAP_NO_OPENDIR_SUPPORT) != 0) {
+    conn->want |= FUSE_CAP_NO_OPENDIR_SUPPORT;
+    static_cast<TServer*>(userdata)->noOpenDir = true;
+  }
 }
 
 void OnLookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
@@ -96,17 +104,14 @@ void OnGetAttr(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info*) {
   fuse_reply_attr(req, &st, kCacheSeconds);
 }
 
-void OnOpenDir(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi) {
-  TkxNodeAttr a;
-  if (const int e = Server(req).tree->GetAttr(ino, a)) {
-    fuse_reply_err(req, e);
+void OnOpenDir(fuse_req_t req, fuse_ino_t, struct fuse_file_info* fi) {
+  if (Server(req).noOpenDir) {
+    // Then the kernel opens folders without asking, and never again.
+    fuse_reply_err(req, ENOSYS);
     return;
   }
-  if (!a.Folder) {
-    fuse_reply_err(req, ENOTDIR);
-    return;
-  }
-  // The kernel keeps listings until told of a change.
+  // The kernel opens only what the tree called a folder, and keeps its
+  // listings until told of a change.
   fi->cache_readdir = 1;
   fi->keep_cache = 1;
   fuse_reply_open(req, fi);

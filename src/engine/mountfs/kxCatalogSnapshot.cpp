@@ -19,8 +19,10 @@ namespace {
 
 // Media indexes kept per catalog: enough for a few medias browsed in turn.
 constexpr size_t kCachedIndexes = 4;
-// How much of a listing one read takes.
-constexpr size_t kReadAhead = 256 * 1024;
+// How much of a listing one read takes: a little first (most folders are
+// small), then twice as much each time, up to the most.
+constexpr size_t kFirstRead = 4096;
+constexpr size_t kMostRead = 256 * 1024;
 
 TkxCatalogStamp::File StampOfFile(const std::string& path, int64_t limit) {
   TkxCatalogStamp::File f;
@@ -171,6 +173,7 @@ void TkxCatalogSnapshot::ForEachEntryLine(
   int64_t bufferAt = start;  // file offset of buffer[0]
   size_t pos = 0;
   int64_t readTo = start;
+  size_t want = kFirstRead;
   while (true) {
     size_t lf = buffer.find('\n', pos);
     if (lf == std::string::npos) {
@@ -182,7 +185,8 @@ void TkxCatalogSnapshot::ForEachEntryLine(
         bufferAt += int64_t(pos);
         pos = 0;
         const std::string piece =
-            ReadAt(catFd_, readTo, size_t(std::min<int64_t>(int64_t(kReadAhead), end - readTo)));
+            ReadAt(catFd_, readTo, size_t(std::min<int64_t>(int64_t(want), end - readTo)));
+        want = std::min(want * 2, kMostRead);
         if (piece.empty()) {
           readTo = end;
         } else {
