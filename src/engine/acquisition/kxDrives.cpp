@@ -552,12 +552,6 @@ std::vector<TkxVolume> ListVolumes(const TkxVolumeRoot& root) {
   return volumes;
 }
 
-TStringList DriveRoots(const TkxVolumeRoot& root) {
-  TStringList roots;
-  for (const auto& v : ListVolumes(root)) roots.push_back(v.MountPoint);
-  return roots;
-}
-
 std::string DriveKindOf(const std::string& path, const TkxVolumeRoot& root) {
   std::vector<MountEntry> mounts = ReadMountInfo(root);
   const MountEntry* m = MountHolding(mounts, path);

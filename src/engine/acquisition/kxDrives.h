@@ -121,9 +121,6 @@ struct TkxVolume {
 // mounts of single files).
 std::vector<TkxVolume> ListVolumes(const TkxVolumeRoot& root = {});
 
-// The mount points of ListVolumes, in its order.
-TStringList DriveRoots(const TkxVolumeRoot& root = {});
-
 // The kind text of the volume holding `path` (the mount with the longest
 // mount point containing it); "Unknown" when no mount holds it.
 std::string DriveKindOf(const std::string& path, const TkxVolumeRoot& root = {});

@@ -648,32 +648,6 @@ std::string TkxScanner::BuildTreeSection(const std::string& name, int32_t catSta
   return tree;
 }
 
-void TkxScanner::AppendTreeSection(const std::string& name, int32_t catStart, int32_t catEnd) {
-  catalogBase_.VerifyFiles();
-  const std::string& cat = catalogBase_.CatFileName();
-  std::string section;
-  {
-    int fd = ::open(cat.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) RaiseLastOSError(cat);
-    section.resize(size_t(std::max(0, catEnd - catStart + 1)));
-    size_t got = 0;
-    while (got < section.size()) {
-      ssize_t n = ::pread(fd, section.data() + got, section.size() - got, off_t(catStart) + got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        int e = n == 0 ? EIO : errno;
-        ::close(fd);
-        throw EInOutError(e, cat);
-      }
-      got += size_t(n);
-    }
-    ::close(fd);
-  }
-  TkxCatalogLock lock(TkxCatalogFiles::Of(catalogBase_.BaseName()), fs_);
-  AppendToFile(fs_, TkxCatalogFiles::Of(catalogBase_.BaseName()).Tre,
-               BuildTreeSection(name, catStart, section));
-}
-
 TStringList TkxScanner::ListNamesIn(const std::string& path) {
   TStringList names;
   DIR* dir = ::opendir(path.c_str());

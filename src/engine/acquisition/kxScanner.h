@@ -175,9 +175,6 @@ class TkxScanner {
   // line, and per block line "path;" + packed offset of its first entry line.
   static std::string BuildTreeSection(const std::string& name, int32_t catStart,
                                       std::string_view section);
-  // Reads the section (catStart, catEnd) back from the contents file and
-  // appends its tree section to the tree file.
-  void AppendTreeSection(const std::string& name, int32_t catStart, int32_t catEnd);
   // The real names of a folder's entries sorted by CompareText, "." and ".."
   // left out; empty when the folder cannot be read.
   static TStringList ListNamesIn(const std::string& path);

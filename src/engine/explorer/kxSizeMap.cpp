@@ -27,7 +27,6 @@ void TkxSizeMap::Build(const TkxMediaTree& tree, const TkxCatalogBase& base,
   archives_ = &archives;
   entries_.clear();
   rects_.clear();
-  total_ = 0;
   const std::string path(folderPath);
   const int32_t start = tree.FolderOffset(path);
   TStringList listing;
@@ -47,7 +46,6 @@ void TkxSizeMap::Build(const TkxMediaTree& tree, const TkxCatalogBase& base,
                   archives.IsInArchive(childPath), depth);
     }
   }
-  for (int i = 0; i < topCount_; ++i) total_ += entries_[size_t(i)].Bytes;
 }
 
 void TkxSizeMap::AddChildren(int parent, const TStringList& listing, const std::string& folderPath,

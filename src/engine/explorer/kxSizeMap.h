@@ -38,7 +38,6 @@ class TkxSizeMap {
 
   const std::vector<TkxSizeMapEntry>& Entries() const { return entries_; }
   int TopCount() const { return topCount_; }  // entries 0 .. TopCount-1
-  int64_t TotalBytes() const { return total_; }
 
   // Lays the entries out in area: the top entries by their bytes, each
   // folder's children inside its rectangle less `inset` on every side (room
@@ -61,7 +60,6 @@ class TkxSizeMap {
   std::vector<TkxSizeMapEntry> entries_;
   std::vector<TkxMapRect> rects_;
   int topCount_ = 0;
-  int64_t total_ = 0;
 };
 
 }  // namespace dorv

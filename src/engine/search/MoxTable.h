@@ -71,7 +71,6 @@ class TStringListIndex {
 
   TIndexOrders Order() const { return order_; }
   void SetOrder(TIndexOrders order) { order_ = order; }
-  int FieldPosition() const { return fieldPosition_; }
 
  protected:
   int EntryOf(int displayPosition) const {

@@ -44,10 +44,6 @@ std::optional<TSearchKind> SearchKindFromKey(std::string_view key) {
   return std::nullopt;
 }
 
-std::string_view SearchKindKey(TSearchKind kind) {
-  return kind.Folder ? std::string_view("folder") : FileKindKey(kind.File);
-}
-
 std::optional<TDateParts> ParseDay(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   if (!IsDigits(text.substr(0, 4)) || !IsDigits(text.substr(5, 2)) ||

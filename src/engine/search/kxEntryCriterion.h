@@ -27,7 +27,6 @@ struct TSearchKind {
 };
 // "folder", or a key FileKindFromKey knows ("image", "audio", ...).
 std::optional<TSearchKind> SearchKindFromKey(std::string_view key);
-std::string_view SearchKindKey(TSearchKind kind);
 
 // A day typed as YYYY-MM-DD (exactly, with a real calendar date); nullopt
 // otherwise.

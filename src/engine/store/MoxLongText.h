@@ -66,7 +66,6 @@ class TMoxLongText {
   void Done();
 
   const std::string& FileName() const { return fileName_; }
-  int32_t RangeStart() const { return rangeStart_; }
   int32_t RangeEnd() const { return rangeEnd_; }
   int64_t FileSize() const { return fileSize_; }
 

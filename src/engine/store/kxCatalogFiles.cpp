@@ -152,8 +152,6 @@ void SetCatalogLockWaiting(const TkxLockWaiting& waiting) { Waiting() = waiting;
 void WaitQuietlyForLocksInThisThread() { quietWaits = true; }
 const TkxLockWaiting& CatalogLockWaiting() { return Waiting(); }
 
-bool HoldsCatalogLock(const TkxCatalogFiles& files) { return heldLocks.count(files.Lock) != 0; }
-
 TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     : path_(files.Lock) {
   auto it = heldLocks.find(path_);

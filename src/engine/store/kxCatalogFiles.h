@@ -158,9 +158,6 @@ class TkxCatalogLock {
   bool recovered_ = false;
 };
 
-// True when this thread holds the lock of files.
-bool HoldsCatalogLock(const TkxCatalogFiles& files);
-
 // Run under the lock only: takes back a crashed add, completes a replacement
 // past its commit point, and removes the leftovers of crashed writers (staged
 // files before the commit point, "*.tmp<pid>" files of the catalog's files).

@@ -54,7 +54,6 @@ class TkxAtomicFile {
   // Flushes, syncs, renames over the target and syncs the folder. Raises
   // EInOutError (and leaves the target untouched) on failure.
   void Commit();
-  const std::string& TempPath() const { return temp_; }
 
  private:
   void FlushBuffer();

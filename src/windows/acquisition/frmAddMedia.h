@@ -70,7 +70,6 @@ class TFormAddMedia : public QDialog {
   // How many medias this dialog has added.
   int AddedCount() const { return addedCount_; }
   TFormAddingMedia& AddingMedia() { return *FormAddingMedia; }
-  TFormSelectComments& SelectComments() { return *FormSelectComments; }
 
   // ---- Controls ------------------------------------------------------------
   QGroupBox* GroupBox1;  // "Media Information"

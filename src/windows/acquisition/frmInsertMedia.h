@@ -1,14 +1,9 @@
 // TFormInsertMedia ("Media Unavailable"): asks the user to put a media that is
 // not in any drive into one, then to press Retry.
 //
-// Used by the windows that open files on real medias, in their locate loop:
-//
-//   while (!FindMediaInDrives(...)) {
-//     insertMedia.AskForMedia(media.Index);   // MediaBase set to the catalog
-//     if (insertMedia.Cancelled) { insertMedia.Cancelled = false; return; }
-//   }
-//
-// One dialog is made at program start (TFormMain::InsertMedia()) and reused.
+// The program's media locator (TInsertMediaLocator, MediaLocatorQt.h) shows a
+// new one, in the current language, each time LocateEntryAsking finds the
+// media it looks for absent; the window that opens the entry waits on it.
 #pragma once
 
 #include <QDialog>

@@ -52,9 +52,6 @@ class IDialogs {
     return Message(parent, TMessageKind::Question, title, text, TMessageButtons::YesNo) ==
            TAnswer::Yes;
   }
-  TAnswer QuestionYesNoCancel(QWidget* parent, const QString& title, const QString& text) {
-    return Message(parent, TMessageKind::Question, title, text, TMessageButtons::YesNoCancel);
-  }
 };
 
 // A saved file's name with the extension of the type chosen in the file

@@ -71,8 +71,6 @@ class TImageButton : public QWidget {
   void SetEnterImageIndex(int value) { enterImageIndex_ = value; }  // no repaint
   QColor BackColor() const { return backColor_; }
   void SetBackColor(const QColor& value);
-  bool Transparent() const { return transparent_; }
-  void SetTransparent(bool value) { transparent_ = value; }  // stored only
   QColor TransparentColor() const { return transparentColor_; }
   void SetTransparentColor(const QColor& value);
   TBorderTypes BorderType() const { return borderType_; }
@@ -142,7 +140,6 @@ class TImageButton : public QWidget {
   int pressedImageIndex_ = -1;
   int enterImageIndex_ = -1;
   QColor backColor_;
-  bool transparent_ = true;
   QColor transparentColor_{0xFF, 0xFF, 0xFF};
   TBorderTypes borderType_ = btRaised;
   bool border_ = true;

@@ -144,7 +144,6 @@ class TFormMediaViewer : public QDialog {
   // Selects the next row (after the current one, wrapping) whose name holds
   // the text last asked for, ignoring case; says so when no name holds it.
   void FindNext();
-  const QString& FindText() const { return findText_; }
   void FoldersClick();
   // 0 large icons, 1 small icons, 2 list, 3 details; stored in the settings.
   void SetViewStyle(int style);
@@ -163,7 +162,6 @@ class TFormMediaViewer : public QDialog {
   // ---- State, for the owner and the tests ----
   const std::string& CurrentPath() const { return currentPath_; }
   const std::vector<int>& History() const { return history_; }
-  TkxMediaTree& MediaTree() { return tree_; }
   TFolderListModel& ListModel() { return *listModel_; }
   TMoxTable& Table() { return table_; }
   QAbstractItemView* ListView() const;

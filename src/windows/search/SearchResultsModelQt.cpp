@@ -50,7 +50,7 @@ std::unique_ptr<TMoxTable> TSearchResultsModel::MakeTable(
     std::shared_ptr<const QHash<QString, std::string>> typeNames) const {
   auto table = std::make_unique<TMoxTable>();
   // The type of a row: its name's extension looked up in the cache that the
-  // window's thread filled (CacheAllTypeNames), so this may run anywhere.
+  // window's thread filled (CacheTypeNames), so this may run anywhere.
   SetupResultTable(*table, [typeNames](TMoxField&, int row, TMoxTable& t, std::string& text) {
     size_t line = t.LineOfRow(row);
     bool folder = t.FieldOfLine(line, 3) == kFolderSize;
@@ -216,7 +216,6 @@ QVariant TSearchResultsModel::data(const QModelIndex& index, int role) const {
       if (column == cName) {
         bool folder = IsFolderAt(row);
         images_.FileTypeInfo(folder ? std::string() : NameAt(row), large_, typeName, icon);
-        if (folder) folderIcon_ = icon;
         return images_.Icon(icon);
       }
       if (column == cPath) {

@@ -41,9 +41,6 @@ class TSearchResultsModel : public QAbstractTableModel {
   // Large icons for the large-icon view style.
   void SetLargeIcons(bool large);
 
-  // The icon index last used for a folder row.
-  int FolderIconIndex() const { return folderIcon_; }
-
   // ---- sorting off the window's thread ----
   struct TSortJob {
     std::shared_ptr<const TMoxLines> Lines;
@@ -107,7 +104,6 @@ class TSearchResultsModel : public QAbstractTableModel {
   std::unique_ptr<TMoxTable> table_;
   QStringList headers_;
   bool large_ = false;
-  mutable int folderIcon_ = -1;
   // Extension (as stored, with its '.'; "/" for folders) -> type name.
   mutable std::shared_ptr<QHash<QString, std::string>> typeNames_;
 };

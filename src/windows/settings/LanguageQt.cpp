@@ -205,7 +205,6 @@ void TLanguageManager::Scan() {
   const int id = CurrentID();
   TkxLanguageScan scan = ScanLanguageFiles(languagesDir_);
   languages_ = std::move(scan.Languages);
-  scanErrors_ = std::move(scan.Errors);
   currentIndex_ = 0;
   current_ = TkxLanguageFile{};
   const int index = IndexOfID(id);
@@ -270,12 +269,6 @@ void TLanguageManager::Translate(QWidget& window, const QString& section) const 
   if (!texts) return;
   for (const auto& [key, text] : texts->Entries)
     ApplyLanguageText(window, QString::fromStdString(key), QString::fromStdString(text));
-}
-
-int TLanguageManager::RegisteredCount() const {
-  int n = 0;
-  for (const TRegistered& e : windows_) n += e.Window.isNull() ? 0 : 1;
-  return n;
 }
 
 void TLanguageManager::Apply(TRegistered& entry) const {

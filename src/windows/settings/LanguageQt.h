@@ -45,8 +45,6 @@ class TLanguageManager {
   // Looks for the language files again; the current language stays when its
   // file is still there, else English is current.
   void Scan();
-  // Files that were left out by the last scan, one line each.
-  const TStringList& ScanErrors() const { return scanErrors_; }
 
   // English plus one per language file, English first.
   int Count() const { return 1 + static_cast<int>(languages_.size()); }
@@ -76,8 +74,6 @@ class TLanguageManager {
   void Register(QWidget* window, const QString& section, std::function<void()> retranslate);
   // Translates a window once with the current language (no registration).
   void Translate(QWidget& window, const QString& section) const;
-  // Registered windows that are still alive.
-  int RegisteredCount() const;
 
  private:
   struct TRegistered {
@@ -90,7 +86,6 @@ class TLanguageManager {
 
   std::string languagesDir_;
   std::vector<TkxLanguageInfo> languages_;
-  TStringList scanErrors_;
   int currentIndex_ = 0;
   TkxLanguageFile current_;  // the current file's contents; empty for English
   std::vector<TRegistered> windows_;
