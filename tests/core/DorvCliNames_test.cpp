@@ -32,6 +32,21 @@ class DorvCliNames : public ::testing::Test {
                              "IMG 2", "apt", "uber"})
       sorts.root.push_back(FileLine(name, 1));
     dorv::test::WriteCatalog(data_ / "Catalogs/Sorts", {sorts});
+    // Written on Windows: a catalog file name in Windows-1252, and names
+    // starting with the byte that opens block lines ("\xAF" is "¯").
+    TestMedia macron{"Disc"};
+    macron.root = {FolderLine("\xAF"
+                              "Dir"),
+                   FileLine("\xAF"
+                            "macron.txt",
+                            7)};
+    macron.blocks = {
+        {"\xAF"
+         "Dir",
+         {FileLine("\xAF"
+                   "inside.txt",
+                   8)}}};
+    dorv::test::WriteCatalog(data_ / "Catalogs/M\xFAsicas", {macron});
     // Stray files a catalog cannot be named after.
     dorv::test::WriteFile(data_ / "Catalogs/..dat", "");
     dorv::test::WriteFile(data_ / "Catalogs/...dat", "");
@@ -80,6 +95,28 @@ TEST_F(DorvCliNames, EightBitNamesAreFoundShownAndTypedInUtf8) {
       {{"search", "Catalogs", "\xE2\x82\xAC"}, 0, {"\xE2\x82\xAC 5.txt"}},
       {{"catalogs"}, 0, {"Sorts (1 media)", "Win (1 media)"}},
       {{"props", "Win", "Fotos Ferias"}, 1, {"Media not found"}},
+      {{"medias", "M\xC3\xBAsicas"}, 0, {"Disc"}},
+      {{"ls", "M\xC3\xBAsicas", "Disc"},
+       0,
+       {"\xC2\xAF"
+        "Dir\n",
+        "\xC2\xAF"
+        "macron.txt\n"}},
+      {{"ls", "M\xC3\xBAsicas", "Disc",
+        "\xC2\xAF"
+        "Dir"},
+       0,
+       {"\xC2\xAF"
+        "inside.txt\n"}},
+      {{"search", "M\xC3\xBAsicas", "inside", "--tsv"},
+       0,
+       {"\xC2\xAF"
+        "inside.txt\t8\tDisc\t\xC2\xAF"
+        "Dir\\\t"}},
+      {{"search", "M\xC3\xBAsicas", "macron", "--tsv"},
+       0,
+       {"\xC2\xAF"
+        "macron.txt\t7\tDisc\t\t"}},
   };
   for (const Case& c : cases) {
     CliRun run = Cli(c.args);

@@ -163,6 +163,7 @@ TEST(ArchiveEntries, TimestampsAndSizes) {
       {"", T87},
       {"0503200414070", T87},             // not 14 characters: the fixed date
       {"01011970000000", T(1, 1, 1980)},  // before the DOS epoch, as the scanner stores it
+      {"01062200120000", T(31, 12, 2107, 23, 59, 58)},  // after its end, the same rule
   };
   for (const auto& c : times) EXPECT_EQ(ConvertArchiveTimestamp(c.field), c.packed) << c.field;
   // From 2044 on the DOS value has its top bit set: still a plain number.

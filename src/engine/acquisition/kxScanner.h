@@ -18,7 +18,8 @@
 //  - a folder that cannot be read gives an empty listing (its own line stays
 //    in its parent's listing);
 //  - the time field is the DOS date-time of the local st_mtime (before 1980:
-//    1 January 1980 00:00:00); sizes are 64-bit.
+//    1 January 1980 00:00:00; after 2107: 31 December 2107 23:59:58); sizes
+//    are 64-bit.
 // Recorded names are made safe with SafeCatalogName (';' -> ',', '\' and
 // control bytes -> '_', a first byte 0xAF -> '_'), the cleaning the archive
 // conversion applies too, so block paths and archive prefixes agree. The walk

@@ -56,9 +56,9 @@ std::string ArchivePrefix(const std::string& archivePath, const std::string& med
 // A timestamp field as a packed DOS date-time: "DDMMYYYYHHNNSS" (exactly 14
 // characters) or, for any other length, 1 January 1987 00:00:00. A 14-character
 // field that is not a valid date and time raises EkxError
-// "'DD/MM/YYYY HH:NN:SS' is not a valid date and time". Years before 1980 are
-// stored as 1 January 1980 00:00:00 and years after 2107 as 2107, as the
-// scanner stores the times of files found on disk. The DOS value is written
+// "'DD/MM/YYYY HH:NN:SS' is not a valid date and time". Times before 1980 are
+// stored as 1 January 1980 00:00:00 and times after 2107 as 31 December 2107
+// 23:59:58, as the scanner stores the times of files found on disk. The DOS value is written
 // unsigned (a signed form would give dates from 2044 on a minus sign that the
 // packed form cannot hold).
 std::string ConvertArchiveTimestamp(std::string_view field);

@@ -316,10 +316,17 @@ class TStateLines {
     while (q < end_) {
       const char* m = static_cast<const char*>(std::memchr(q, marker, end_ - q));
       if (!m) break;
-      if (m == chunk_ || m[-1] == '\n') return m;
+      if ((m == chunk_ || m[-1] == '\n') && (marker != kBlockMark || !HoldsSemicolon(m))) return m;
       q = m + 1;
     }
     return end_;
+  }
+  // An entry whose name starts with the block byte (a catalog written
+  // elsewhere) has its ';' before the line's end; a block line has none.
+  bool HoldsSemicolon(const char* line) const {
+    const char* eol = static_cast<const char*>(std::memchr(line, '\n', end_ - line));
+    const char* stop = eol ? eol : end_;
+    return std::memchr(line, ';', stop - line) != nullptr;
   }
   const char* chunk_;
   const char* end_;

@@ -7,7 +7,8 @@
 //   0x1E  media header: 0x1E, the media name, blanks up to 11 characters of
 //         name part (longer names get none); readers trim the blanks
 //   0x1F  the same header of a media marked deleted (until the compaction)
-//   0xAF  block line: 0xAF + block path ("Data\Photos", "Data\b.zip\docs")
+//   0xAF  block line: 0xAF + block path ("Data\Photos", "Data\b.zip\docs"),
+//         never holding ';' (a line of 0xAF and ';' is an entry, IsBlockLine)
 //   else  entry line "name;time;size" (packed numbers, size "D" for a
 //         folder), or the label / serial line that follow a header, or a
 //         tree file's "path;offset" line.
@@ -51,7 +52,8 @@ constexpr TkxLineKind LineKindOf(std::string_view line) {
     case kDeletedHeaderMark:
       return TkxLineKind::DeletedHeader;
     case kBlockMark:
-      return TkxLineKind::Block;
+      // No ';' in a block path: with one, an entry named "¯..." (IsBlockLine).
+      return line.find(';') == std::string_view::npos ? TkxLineKind::Block : TkxLineKind::Other;
     default:
       return TkxLineKind::Other;
   }
@@ -64,7 +66,13 @@ constexpr bool IsHeaderByte(unsigned char b) {
 constexpr bool IsHeaderLine(std::string_view line) {
   return !line.empty() && IsHeaderByte(static_cast<unsigned char>(line[0]));
 }
-constexpr bool IsBlockLine(std::string_view line) { return !line.empty() && line[0] == kBlockMark; }
+// A block path never holds ';' (its components are safe names), and an
+// entry line always does: so a line of a catalog written elsewhere whose
+// entry name starts with byte 0xAF (Windows-1252 "¯") is an entry, as the
+// tree file, which lists every block line, has it.
+constexpr bool IsBlockLine(std::string_view line) {
+  return !line.empty() && line[0] == kBlockMark && line.find(';') == std::string_view::npos;
+}
 
 // ---- Header lines --------------------------------------------------------------
 

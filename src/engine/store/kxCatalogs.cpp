@@ -17,6 +17,7 @@
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRecord.h"
 #include "engine/store/kxMediaTypes.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 
@@ -220,12 +221,23 @@ TkxCatalog* TkxCatalog::FindFirst(Pred&& pred) {
   return nullptr;
 }
 
+// Catalog names are file names, read by the rule of every stored name
+// (kxNames.h): the exact spelling first, else the one whose UTF-8 form is
+// the text given, so "Músicas" finds a catalog file named in Windows-1252.
 TkxCatalog* TkxCatalog::FindByPathName(const std::string& text) {
-  return FindFirst([&](const TkxCatalog& n) { return n.GetPathName() == text; });
+  if (TkxCatalog* exact = FindFirst([&](const TkxCatalog& n) { return n.GetPathName() == text; }))
+    return exact;
+  if (IsAsciiText(text)) return nullptr;
+  const std::string typed = NameToUtf8(text);
+  return FindFirst([&](const TkxCatalog& n) { return NameToUtf8(n.GetPathName()) == typed; });
 }
 
 TkxCatalog* TkxCatalog::FindByName(const std::string& text) {
-  return FindFirst([&](const TkxCatalog& n) { return n.Name() == text; });
+  if (TkxCatalog* exact = FindFirst([&](const TkxCatalog& n) { return n.Name() == text; }))
+    return exact;
+  if (IsAsciiText(text)) return nullptr;
+  const std::string typed = NameToUtf8(text);
+  return FindFirst([&](const TkxCatalog& n) { return NameToUtf8(n.Name()) == typed; });
 }
 
 TkxCatalogIterator& TkxCatalog::GetIterator() {

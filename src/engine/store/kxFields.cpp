@@ -262,9 +262,11 @@ bool IsValidDate(const TDateParts& p) {
 }
 
 uint32_t DosDateTimeFromParts(const TDateParts& p) {
-  if (p.year < 1980) return (uint32_t(0) << 25 | 1u << 21 | 1u << 16);
-  int year = std::min(p.year, 2107);
-  uint32_t date = uint32_t(year - 1980) << 9 | uint32_t(p.month) << 5 | uint32_t(p.day);
+  // Outside the DOS range the nearest instant it holds: never a month and
+  // day of one year under another.
+  if (p.year < 1980) return DosDateTimeFromParts(TDateParts{1980, 1, 1, 0, 0, 0});
+  if (p.year > 2107) return DosDateTimeFromParts(TDateParts{2107, 12, 31, 23, 59, 58});
+  uint32_t date = uint32_t(p.year - 1980) << 9 | uint32_t(p.month) << 5 | uint32_t(p.day);
   uint32_t time = uint32_t(p.hour) << 11 | uint32_t(p.minute) << 5 | uint32_t(p.second / 2);
   return date << 16 | time;
 }

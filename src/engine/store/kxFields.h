@@ -74,7 +74,9 @@ struct TDateParts {
 };
 
 // DOS date-time: date in the high 16 bits, time in the low 16, local time,
-// two-second resolution. Years before 1980 are clamped to 1 January 1980.
+// two-second resolution. A time outside the range DOS holds is clamped to
+// its nearest end: before 1980 to 1 January 1980 00:00:00, after 2107 to
+// 31 December 2107 23:59:58 (files on disk and entries of archives alike).
 uint32_t DosDateTimeFromParts(const TDateParts& parts);
 TDateParts PartsFromDosDateTime(uint32_t dos);
 // st_mtime (seconds since the epoch) to a DOS date-time in local time.

@@ -73,6 +73,29 @@ int KindPicture(const std::string& kindText) {
   return 1;
 }
 
+QGroupBox* MakeGroup(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  auto* g = new QGroupBox(parent);
+  g->setObjectName(QString::fromLatin1(name));
+  g->setGeometry(x, y, w, h);
+  return g;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, int x, int y, int w) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(x, y, w, 28);
+  // Enter in a text box must never start a long write.
+  b->setAutoDefault(false);
+  return b;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setGeometry(x, y, w, 22);
+  return l;
+}
+
 // Passes every write of the add to the real file system; the first one (the
 // add's journal) marks the start of the writing, when the UI thread is held.
 class TWritePhaseFileSystem final : public IkxFileSystem {
@@ -113,30 +136,36 @@ TFormAddMedia::TFormAddMedia(const TFormAddMediaContext& context, TkxCatCatalog&
   setObjectName(QStringLiteral("FormAddMedia"));
   setFixedSize(kWidth, kHeight);
   setModal(true);
+  // In the order the keyboard visits them.
+  BuildMediaInformation();
+  BuildMediaName();
+  BuildComments();
+  BuildPluginOptions();
+  BuildDriveChoice();
+  BuildOwnControls();
+  FormAddingMedia = new TFormAddingMedia(dialogs_, this);
+  FormSelectComments = new TFormSelectComments(dialogs_, this);
+  ConnectControls();
+  {
+    const QSignalBlocker block(cboMediaType);
+    cboMediaType->setCurrentIndex(0);
+  }
+  cboMediaTypeChange();
+  RetranslateUi();
+  if (context_.Languages != nullptr) {
+    context_.Languages->Register(this, QStringLiteral("TFormAddMedia"),
+                                 [this] { RetranslateUi(); });
+    context_.Languages->Register(FormAddingMedia, QStringLiteral("TFormAddingMedia"),
+                                 [this] { FormAddingMedia->RetranslateUi(); });
+    context_.Languages->Register(FormSelectComments, QStringLiteral("TFormSelectComments"),
+                                 [this] { FormSelectComments->RetranslateUi(); });
+  }
+}
 
-  auto group = [this](const char* name, int x, int y, int w, int h) {
-    auto* g = new QGroupBox(this);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setGeometry(x, y, w, h);
-    return g;
-  };
-  auto button = [](QWidget* parent, const char* name, int x, int y, int w) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, y, w, 28);
-    // Enter in a text box must never start a long write.
-    b->setAutoDefault(false);
-    return b;
-  };
-  auto label = [](QWidget* parent, const char* name, int x, int y, int w) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(x, y, w, 22);
-    return l;
-  };
+// ---- Controls ----------------------------------------------------------------------
 
-  // ---- Media Information
-  GroupBox1 = group("GroupBox1", 8, 6, 316, 150);
+void TFormAddMedia::BuildMediaInformation() {
+  GroupBox1 = MakeGroup(this, "GroupBox1", 8, 6, 316, 150);
   Image1 = new QLabel(GroupBox1);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(10, 22, 48, 48);
@@ -147,7 +176,7 @@ TFormAddMedia::TFormAddMedia(const TFormAddMediaContext& context, TkxCatCatalog&
   for (int i = 0; i < kOfferedMediaTypeCount; ++i)
     cboMediaType->addItem(context_.Images.MediaImages.Icon(i),
                           FromCatalogText(MediaTypeDialogText(i)));
-  lblSubType = label(GroupBox1, "lblSubType", 66, 62, 70);
+  lblSubType = MakeLabel(GroupBox1, "lblSubType", 66, 62, 70);
   cboSubTypes = new QComboBox(GroupBox1);
   cboSubTypes->setObjectName(QStringLiteral("cboSubTypes"));
   cboSubTypes->setGeometry(140, 60, 166, 26);
@@ -155,13 +184,14 @@ TFormAddMedia::TFormAddMedia(const TFormAddMediaContext& context, TkxCatCatalog&
   txtMediaType->setObjectName(QStringLiteral("txtMediaType"));
   txtMediaType->setMaxLength(50);
   txtMediaType->setGeometry(10, 110, 296, 26);
+}
 
-  // ---- Media Name
-  GroupBox2 = group("GroupBox2", 332, 6, 300, 150);
+void TFormAddMedia::BuildMediaName() {
+  GroupBox2 = MakeGroup(this, "GroupBox2", 332, 6, 300, 150);
   txtMediaName = new QLineEdit(GroupBox2);
   txtMediaName->setObjectName(QStringLiteral("txtMediaName"));
   txtMediaName->setGeometry(10, 22, 280, 26);
-  Label1 = label(GroupBox2, "Label1", 10, 54, 120);
+  Label1 = MakeLabel(GroupBox2, "Label1", 10, 54, 120);
   RadioButton1 = new QRadioButton(GroupBox2);
   RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
   RadioButton1->setGeometry(10, 76, 170, 22);
@@ -172,37 +202,40 @@ TFormAddMedia::TFormAddMedia(const TFormAddMediaContext& context, TkxCatCatalog&
   optNameAsNumber->setObjectName(QStringLiteral("optNameAsNumber"));
   optNameAsNumber->setGeometry(10, 120, 190, 22);
   optNameAsNumber->setChecked(true);
-  cmdRefresh = button(GroupBox2, "cmdRefresh", 200, 114, 90);
+  cmdRefresh = MakeButton(GroupBox2, "cmdRefresh", 200, 114, 90);
+}
 
-  // ---- Media Comments
-  GroupBox3 = group("GroupBox3", 8, 160, 624, 86);
+void TFormAddMedia::BuildComments() {
+  GroupBox3 = MakeGroup(this, "GroupBox3", 8, 160, 624, 86);
   txtComments = new QLineEdit(GroupBox3);
   txtComments->setObjectName(QStringLiteral("txtComments"));
   txtComments->setMaxLength(255);
   txtComments->setGeometry(10, 22, 604, 26);
-  Label2 = label(GroupBox3, "Label2", 10, 54, 50);
-  Button5 = button(GroupBox3, "Button5", 64, 52, 120);
-  Button4 = button(GroupBox3, "Button4", 190, 52, 120);
-  Button3 = button(GroupBox3, "Button3", 316, 52, 130);
-  Button7 = button(GroupBox3, "Button7", 452, 52, 80);
+  Label2 = MakeLabel(GroupBox3, "Label2", 10, 54, 50);
+  Button5 = MakeButton(GroupBox3, "Button5", 64, 52, 120);
+  Button4 = MakeButton(GroupBox3, "Button4", 190, 52, 120);
+  Button3 = MakeButton(GroupBox3, "Button3", 316, 52, 130);
+  Button7 = MakeButton(GroupBox3, "Button7", 452, 52, 80);
+}
 
-  // ---- Archive Plugin Options
-  GroupBox4 = group("GroupBox4", 8, 250, 624, 54);
+void TFormAddMedia::BuildPluginOptions() {
+  GroupBox4 = MakeGroup(this, "GroupBox4", 8, 250, 624, 54);
   chkPlugins = new QCheckBox(GroupBox4);
   chkPlugins->setObjectName(QStringLiteral("chkPlugins"));
   chkPlugins->setGeometry(10, 22, 200, 24);
   chkPlugins->setChecked(true);
-  lblPluginWarning = label(GroupBox4, "lblPluginWarning", 216, 22, 230);
+  lblPluginWarning = MakeLabel(GroupBox4, "lblPluginWarning", 216, 22, 230);
   {
     QPalette pal = lblPluginWarning->palette();
     pal.setColor(QPalette::WindowText, Qt::red);
     lblPluginWarning->setPalette(pal);
   }
   lblPluginWarning->setVisible(false);
-  btnPlugins = button(GroupBox4, "btnPlugins", 474, 20, 140);
+  btnPlugins = MakeButton(GroupBox4, "btnPlugins", 474, 20, 140);
+}
 
-  // ---- Drive to catalog from
-  GroupBox5 = group("GroupBox5", 8, 308, 624, 164);
+void TFormAddMedia::BuildDriveChoice() {
+  GroupBox5 = MakeGroup(this, "GroupBox5", 8, 308, 624, 164);
   List1 = new QTreeWidget(GroupBox5);
   List1->setObjectName(QStringLiteral("List1"));
   List1->setGeometry(10, 22, 604, 104);
@@ -230,15 +263,16 @@ TFormAddMedia::TFormAddMedia(const TFormAddMediaContext& context, TkxCatCatalog&
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   Browse1 = PopupMenu1->addAction(QString());
   Browse1->setObjectName(QStringLiteral("Browse1"));
-  Label3 = label(GroupBox5, "Label3", 10, 128, 326);
+  Label3 = MakeLabel(GroupBox5, "Label3", 10, 128, 326);
   Label3->setWordWrap(true);
   Label3->setFixedHeight(32);
   edtOutraUnidade = new QLineEdit(GroupBox5);
   edtOutraUnidade->setObjectName(QStringLiteral("edtOutraUnidade"));
   edtOutraUnidade->setGeometry(344, 130, 270, 26);
   edtOutraUnidade->installEventFilter(this);
+}
 
-  // ---- The dialog's own controls
+void TFormAddMedia::BuildOwnControls() {
   chkDirsOnly = new QCheckBox(this);
   chkDirsOnly->setObjectName(QStringLiteral("chkDirsOnly"));
   chkDirsOnly->setGeometry(12, 478, 270, 20);
@@ -248,12 +282,11 @@ TFormAddMedia::TFormAddMedia(const TFormAddMediaContext& context, TkxCatCatalog&
   // Root files are always recorded.
   CheckBox1->setChecked(true);
   CheckBox1->setEnabled(false);
-  cmdAdd = button(this, "cmdAdd", 290, 482, 240);
-  Button2 = button(this, "Button2", 540, 482, 90);
+  cmdAdd = MakeButton(this, "cmdAdd", 290, 482, 240);
+  Button2 = MakeButton(this, "Button2", 540, 482, 90);
+}
 
-  FormAddingMedia = new TFormAddingMedia(dialogs_, this);
-  FormSelectComments = new TFormSelectComments(dialogs_, this);
-
+void TFormAddMedia::ConnectControls() {
   connect(cboMediaType, &QComboBox::currentIndexChanged, this, [this] { cboMediaTypeChange(); });
   connect(cboSubTypes, &QComboBox::currentIndexChanged, this, [this] { cboSubTypesChange(); });
   connect(List1, &QTreeWidget::itemSelectionChanged, this, [this] { List1Change(); });
@@ -275,21 +308,6 @@ TFormAddMedia::TFormAddMedia(const TFormAddMediaContext& context, TkxCatCatalog&
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   // The "Sub-Type" label starts nothing: a click on a caption must not begin
   // a long write to the catalog.
-
-  {
-    const QSignalBlocker block(cboMediaType);
-    cboMediaType->setCurrentIndex(0);
-  }
-  cboMediaTypeChange();
-  RetranslateUi();
-  if (context_.Languages != nullptr) {
-    context_.Languages->Register(this, QStringLiteral("TFormAddMedia"),
-                                 [this] { RetranslateUi(); });
-    context_.Languages->Register(FormAddingMedia, QStringLiteral("TFormAddingMedia"),
-                                 [this] { FormAddingMedia->RetranslateUi(); });
-    context_.Languages->Register(FormSelectComments, QStringLiteral("TFormSelectComments"),
-                                 [this] { FormSelectComments->RetranslateUi(); });
-  }
 }
 
 TFormAddMedia::~TFormAddMedia() = default;

@@ -139,6 +139,15 @@ class TFormAddMedia : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The controls, group by group, in the order the keyboard visits them.
+  void BuildMediaInformation();
+  void BuildMediaName();
+  void BuildComments();
+  void BuildPluginOptions();
+  void BuildDriveChoice();
+  // The check boxes and buttons below the groups.
+  void BuildOwnControls();
+  void ConnectControls();
   void FitTexts();
   QString Msg(std::string_view name) const;
   // A drive kind's English word (DriveKindName) as the chosen language says it.

@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <exception>
-#include <thread>
 
+#include "windows/common/BackgroundJobsQt.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/TextQt.h"
 
@@ -28,7 +28,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w) {
 }  // namespace
 
 TFormAddingMedia::TFormAddingMedia(IDialogs& dialogs, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint), dialogs_(dialogs) {
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
+      dialogs_(dialogs),
+      jobs_(new TBackgroundJobs(this)) {
   setObjectName(QStringLiteral("FormAddingMedia"));
   setFixedSize(kWidth, kHeight);
   setWindowModality(Qt::ApplicationModal);
@@ -56,13 +58,7 @@ TFormAddingMedia::TFormAddingMedia(IDialogs& dialogs, QWidget* parent)
 
   timer_ = new QTimer(this);
   timer_->setInterval(kLabelIntervalMs);
-  connect(timer_, &QTimer::timeout, this, [this] {
-    ApplyLabels();
-    if (workDone_.load() && loop_ != nullptr) loop_->quit();
-  });
-  connect(this, &TFormAddingMedia::WorkEnded, this, [this] {
-    if (loop_ != nullptr) loop_->quit();
-  });
+  connect(timer_, &QTimer::timeout, this, [this] { ApplyLabels(); });
 
   ResetLabels();
   RetranslateUi();
@@ -163,26 +159,32 @@ void TFormAddingMedia::Run(const std::function<void(IkxScanProgress&)>& work) {
   raise();
   if (Started) Started();
 
+  // The window outlives the job: Run returns only once it has ended.
   std::exception_ptr error;
-  std::thread worker([this, &work, &error] {
-    try {
-      work(*this);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    {
-      std::lock_guard lock(mutex_);
-      workDone_.store(true);
-    }
-    changed_.notify_all();
-    emit WorkEnded();  // queued to the UI thread
-  });
+  bool ended = false;
   QEventLoop loop;
-  loop_ = &loop;
+  jobs_->Run(
+      [this, &work](std::stop_token) {
+        std::exception_ptr failure;
+        try {
+          work(*this);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        {
+          std::lock_guard lock(mutex_);
+          workDone_.store(true);
+        }
+        changed_.notify_all();  // a held UI thread goes on
+        return failure;
+      },
+      [&](std::exception_ptr failure) {
+        error = failure;
+        ended = true;
+        loop.quit();
+      });
   timer_->start();
-  while (!workDone_.load()) loop.exec();
-  loop_ = nullptr;
-  worker.join();
+  while (!ended) loop.exec();
   timer_->stop();
   ApplyLabels();  // the walk's last report
   if (labelChanges_ > 0) longestGap_ = std::max(longestGap_, clock_.elapsed() - lastChange_);

@@ -1,5 +1,5 @@
 // TFormAddingMedia ("Adding Media..."): the progress window of one add. It
-// runs the walk on a worker thread and is the walk's IkxScanProgress: the
+// runs the walk as a background job and is the walk's IkxScanProgress: the
 // worker hands it the four label texts, the window shows the latest ones ten
 // times a second on the UI thread, and the question asked when the user
 // presses Cancel is asked on the UI thread while the worker waits for the
@@ -20,7 +20,6 @@
 
 #include "engine/acquisition/kxScanProgress.h"
 
-class QEventLoop;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -28,6 +27,7 @@ class QTimer;
 namespace dorv {
 
 class IDialogs;
+class TBackgroundJobs;
 
 class TFormAddingMedia : public QDialog, public IkxScanProgress {
   Q_OBJECT
@@ -84,9 +84,6 @@ class TFormAddingMedia : public QDialog, public IkxScanProgress {
   // Puts the initial texts back into the four labels.
   void ResetLabels();
 
- signals:
-  void WorkEnded();
-
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -101,7 +98,7 @@ class TFormAddingMedia : public QDialog, public IkxScanProgress {
   std::atomic<bool> workDone_{false};
   bool running_ = false;
   QTimer* timer_;
-  QEventLoop* loop_ = nullptr;
+  TBackgroundJobs* jobs_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -8,17 +8,14 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <atomic>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
 
 #include "engine/archives/kxPlugins.h"
 #include "engine/program/kxProgram.h"
 #include "engine/search/kxIndexedSearch.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/settings/kxMessages.h"
+#include "windows/common/BackgroundJobsQt.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/forms/frmMain.h"
@@ -51,51 +48,9 @@ struct TInstantSearchPanel::TAnswer {
   std::string Error;
 };
 
-// One thread answers every keystroke in turn; a newer text stops the search
-// under way through TSearchControl and replaces any text still waiting.
-struct TInstantSearchPanel::TWorker {
-  std::mutex mutex;
-  std::condition_variable wake;
-  bool quit = false;
-  bool pending = false;
-  uint64_t generation = 0;
-  TSearchParametersLists lists;
-  std::vector<TCatalogRef> catalogs;
-  std::atomic<uint64_t> latest{0};
-  std::thread thread;
-
-  void Run(TInstantSearchPanel* panel) {
-    for (;;) {
-      uint64_t mine = 0;
-      TSearchParametersLists myLists;
-      std::vector<TCatalogRef> myCatalogs;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        wake.wait(lock, [this] { return quit || pending; });
-        if (quit) return;
-        pending = false;
-        mine = generation;
-        myLists = std::move(lists);
-        myCatalogs = std::move(catalogs);
-      }
-      auto answer = std::make_shared<TAnswer>();
-      TSearchControl control;
-      control.StopRequested = [this, mine] { return latest.load() != mine; };
-      try {
-        answer->Outcome = SearchCatalogsIndexed(myLists, myCatalogs, kMaxHits, control);
-      } catch (const std::exception& e) {
-        answer->Error = e.what();
-      }
-      if (latest.load() != mine) continue;  // typed on meanwhile: nobody waits for this
-      QMetaObject::invokeMethod(
-          panel, [panel, mine, answer] { panel->Show(mine, answer); }, Qt::QueuedConnection);
-    }
-  }
-};
-
 TInstantSearchPanel::TInstantSearchPanel(const TSearchWindowContext& context, TkxCatalog& root,
                                          QWidget* parent)
-    : QWidget(parent), context_(context), root_(root), worker_(std::make_unique<TWorker>()) {
+    : QWidget(parent), context_(context), root_(root), jobs_(new TBackgroundJobs(this)) {
   setObjectName(QStringLiteral("InstantSearch"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -134,18 +89,10 @@ TInstantSearchPanel::TInstantSearchPanel(const TSearchWindowContext& context, Tk
   setFocusProxy(view_);
 
   RetranslateUi();
-  worker_->thread = std::thread([this] { worker_->Run(this); });
 }
 
-TInstantSearchPanel::~TInstantSearchPanel() {
-  {
-    std::lock_guard<std::mutex> lock(worker_->mutex);
-    worker_->quit = true;
-    worker_->latest = ~uint64_t(0);  // stops a search under way
-  }
-  worker_->wake.notify_one();
-  worker_->thread.join();
-}
+// The search under way ends before the panel's members go.
+TInstantSearchPanel::~TInstantSearchPanel() { jobs_->Cancel(); }
 
 TInstantSearchPanel* TInstantSearchPanel::Install(TFormMain& window,
                                                   const TSearchWindowContext& context,
@@ -180,9 +127,9 @@ void TInstantSearchPanel::RetranslateUi() {
 void TInstantSearchPanel::Search(const QString& text) {
   text_ = text;
   const uint64_t generation = ++generation_;
-  worker_->latest = generation;
   const std::string typed = ToCatalogText(text.trimmed());
   if (!NarrowsAnything(typed)) {
+    jobs_->Stop();  // an older text's answer is not shown
     model_->SetLines(nullptr);
     SetStatus(QString::fromStdString(context_.Messages.Text(msg::SInstantShort)));
     answered_ = text;
@@ -193,20 +140,27 @@ void TInstantSearchPanel::Search(const QString& text) {
   try {
     NewSearch(lists, typed, TSearchOptions{});
   } catch (const std::exception& e) {
+    jobs_->Stop();
     model_->SetLines(nullptr);
     SetStatus(FromCatalogText(e.what()));
     answered_ = text;
     return;
   }
-  std::vector<TCatalogRef> catalogs = CatalogsOf(root_);
-  {
-    std::lock_guard<std::mutex> lock(worker_->mutex);
-    worker_->generation = generation;
-    worker_->lists = std::move(lists);
-    worker_->catalogs = std::move(catalogs);
-    worker_->pending = true;
-  }
-  worker_->wake.notify_one();
+  // A newer text stops the search under way and takes the place of any
+  // text still waiting: one worker answers the keystrokes in turn.
+  jobs_->Replace(
+      [lists = std::move(lists), catalogs = CatalogsOf(root_)](std::stop_token stop) {
+        auto answer = std::make_shared<TAnswer>();
+        TSearchControl control;
+        control.StopRequested = [&stop] { return stop.stop_requested(); };
+        try {
+          answer->Outcome = SearchCatalogsIndexed(lists, catalogs, kMaxHits, control);
+        } catch (const std::exception& e) {
+          answer->Error = e.what();
+        }
+        return answer;
+      },
+      [this, generation](std::shared_ptr<TAnswer> answer) { Show(generation, answer); });
 }
 
 void TInstantSearchPanel::Show(uint64_t generation, const std::shared_ptr<TAnswer>& answer) {

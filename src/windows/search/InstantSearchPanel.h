@@ -1,5 +1,5 @@
 // TInstantSearchPanel: what the main window shows while the user types in its
-// search box. Every change of the text goes to one worker thread, which looks
+// search box. Every change of the text goes to one background job, which looks
 // the name up in the name indexes of every catalog (SearchCatalogsIndexed:
 // never the sequential pass, so an answer takes milliseconds) and hands back
 // the first hits; the answer to a text the user has typed on from is dropped
@@ -24,6 +24,7 @@ class QTableView;
 
 namespace dorv {
 
+class TBackgroundJobs;
 class TFormMain;
 class TSearchResultsModel;
 class TkxCatalog;
@@ -76,7 +77,6 @@ class TInstantSearchPanel : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct TWorker;
   struct TAnswer;
   void Show(uint64_t generation, const std::shared_ptr<TAnswer>& answer);
   void ExploreRow(int row);
@@ -91,7 +91,7 @@ class TInstantSearchPanel : public QWidget {
   QString text_;
   QString answered_;
   uint64_t generation_ = 0;
-  std::unique_ptr<TWorker> worker_;
+  TBackgroundJobs* jobs_;
 };
 
 }  // namespace dorv

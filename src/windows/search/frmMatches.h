@@ -11,13 +11,9 @@
 
 #include <QDialog>
 #include <QIcon>
-#include <QPointer>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "engine/acquisition/kxDrives.h"
 #include "engine/search/MoxLines.h"
@@ -51,6 +47,7 @@ class QWidget;
 namespace dorv {
 
 class IDialogs;
+class TBackgroundJobs;
 class TFormImages;
 class TFormMatches;
 class TLanguageManager;
@@ -92,8 +89,8 @@ class TFormMatches : public QDialog {
   void BtnFilterClick();
   void StopSearch();
   void UpdateButtons();
-  bool Searching() const { return searchThread_.joinable(); }
-  bool Sorting() const { return sortThread_.joinable(); }
+  bool Searching() const;
+  bool Sorting() const;
 
   // Column click: sorts (a second click on the same column reverses).
   void SortByColumn(int column);
@@ -202,13 +199,30 @@ class TFormMatches : public QDialog {
   void done(int result) override;
 
  private:
+  // The kinds of the "Kind:" box after "Any", in its order.
+  static constexpr const char* kKindKeys[] = {"image",    "audio",   "video",
+                                              "document", "archive", "folder"};
+
   // On the worker: the rows as shown, with the type names when asked for.
   std::unique_ptr<TSearchResultsModel::TRowsSnapshot> SnapshotRows(bool withTypes);
   // Runs build on a worker behind the progress window and writes its text
   // to path whole; false when cancelled.
   bool WriteInBackground(const QString& path,
                          const std::function<std::string(TWorkProgress&)>& build);
+  // The controls, made in the order the keyboard visits them.
   void BuildUi();
+  QToolBar* BuildToolBar();
+  // The left panel: the two pages of options, the three buttons, the
+  // criteria tree and the gauge.
+  void BuildCriteriaPanel();
+  QWidget* BuildSearchPage();
+  QWidget* BuildAdvancedPage();
+  QWidget* BuildFilterBox();
+  // The result list: report style, or icons / list over the same model.
+  void BuildResultViews();
+  void BuildPopupMenu();
+  QStatusBar* BuildStatusBar();
+  void ConnectControls();
   void RetranslateUi();
   QString Msg(std::string_view name) const;
   TSearchOptions Options() const;
@@ -220,7 +234,7 @@ class TFormMatches : public QDialog {
   bool TryAction(const std::function<TSearchActionResult()>& action, TSearchActionResult& result);
   int SelectedList() const;
   void RebuildFilterTree(int selectList);
-  // Runs the catalog search over the node on a worker thread.
+  // Runs the catalog search over the node on the search's worker.
   void RunSearch();
   void SearchDone(std::shared_ptr<TSearchJobState> job);
   void AutoSearch();
@@ -229,7 +243,6 @@ class TFormMatches : public QDialog {
   QList<int> SelectedRows() const;
   // The catalog node and media of a row; false when either is gone.
   bool FindHit(int row, TkxCatalog*& catalog, TkxMedia*& media);
-  void JoinWorkers();
 
   TSearchWindowContext context_;
   bool searchStarted_ = false;  // the first showing ran the search
@@ -243,9 +256,11 @@ class TFormMatches : public QDialog {
   QTimer* progressTimer_;
   bool autoSearch_ = false;
   bool typeNamesReady_ = false;  // the type names of the lines are cached
-  std::thread searchThread_;
+  // The search and the sorting each have a worker: a sort can run while
+  // a search goes on.
+  TBackgroundJobs* searchJobs_;
   std::shared_ptr<TSearchJobState> searchJob_;
-  std::thread sortThread_;
+  TBackgroundJobs* sortJobs_;
   QString panelText_[3];
   QIcon listIcon_, criterionIcon_;
 };

@@ -1,0 +1,69 @@
+// The search window's rows as hits: the current and selected rows, and
+// going from a hit to the media explorer or to the real file.
+#include <QTableView>
+
+#include "engine/archives/kxPlugins.h"
+#include "engine/program/kxProgram.h"
+#include "windows/search/SearchHitActions.h"
+#include "windows/search/frmMatches.h"
+
+namespace dorv {
+
+int TFormMatches::CurrentRow() const {
+  QModelIndex current = lvMatches->selectionModel()->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+QList<int> TFormMatches::SelectedRows() const {
+  QList<int> rows;
+  for (const QModelIndex& index : lvMatches->selectionModel()->selectedRows()) {
+    rows.append(index.row());
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+bool TFormMatches::FindHit(int row, TkxCatalog*& catalog, TkxMedia*& media) {
+  catalog = nullptr;
+  media = nullptr;
+  if (node_ == nullptr || row < 0 || row >= model_->rowCount()) return false;
+  TSearchHit hit;
+  hit.Catalog = model_->CatalogAt(row);
+  hit.Media = model_->MediaAt(row);
+  return FindSearchHit(context_, this, *node_, hit, catalog, media);
+}
+
+void TFormMatches::ActivateRow(int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  lvMatches->selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                               QItemSelectionModel::NoUpdate);
+  if (model_->IsFolderAt(row) || context_.Program.Plugins().IsArchiveFile(model_->NameAt(row))) {
+    ExploreSelected();
+  } else {
+    OpenSelected();
+  }
+}
+
+void TFormMatches::ExploreSelected() {
+  const int row = CurrentRow();
+  TkxCatalog* catalog = nullptr;
+  TkxMedia* media = nullptr;
+  if (!FindHit(row, catalog, media)) return;
+  std::string folder = model_->PathAt(row);
+  if (model_->IsFolderAt(row)) folder += model_->NameAt(row);
+  if (OnExplore) OnExplore(*media, folder);
+}
+
+void TFormMatches::OpenSelected() {
+  const int row = CurrentRow();
+  TkxCatalog* catalog = nullptr;
+  TkxMedia* media = nullptr;
+  if (!FindHit(row, catalog, media)) return;
+  TSearchHit hit;
+  hit.Folder = model_->PathAt(row);
+  hit.Name = model_->NameAt(row);
+  hit.IsFolder = model_->IsFolderAt(row);
+  OpenSearchHit(context_, *locator_, this, windowTitle(), *catalog, *media, hit);
+}
+
+}  // namespace dorv
