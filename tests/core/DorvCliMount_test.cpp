@@ -161,6 +161,8 @@ struct DorvCliMount : ::testing::Test {
         std::vector<TreeRow> inside;
         std::vector<std::string> top;
         for (const TreeRow& z : rows) {
+          // The rows of a ZIP inside this one go along, still marked.
+          if (!z.zip.empty() && z.zip != r.path) inside.push_back(z);
           if (z.zip != r.path) continue;
           inside.push_back({z.path, z.size, z.time});
           if (z.path.find('/') == std::string::npos) top.push_back(z.path);
@@ -286,7 +288,9 @@ TEST_F(DorvCliMount, ReadsTheRealBytesWhileTheMediaIsThere) {
                   {"sub/b.bin", 200000, kTime},
                   {"sub/changed.txt", 4, kTime},
                   {"pack.zip", 0, kTime},
-                  {"in.txt", 150000, kTime, "pack.zip"}});
+                  {"in.txt", 150000, kTime, "pack.zip"},
+                  {"inner.zip", 0, kTime, "pack.zip"},
+                  {"nested.txt", 5000, kTime, "inner.zip"}});
   ASSERT_EQ(Cli({"add", "Music/C", root, "--name", "disc"}).status, 0);
   WriteFile(root + "/sub/changed.txt", "other size");
   if (!Mount()) GTEST_SKIP() << "the system refused the mount: " << Log();
@@ -300,6 +304,8 @@ TEST_F(DorvCliMount, ReadsTheRealBytesWhileTheMediaIsThere) {
       {"a.txt", dorv::test::ReadFile(root + "/a.txt"), 0},
       {"sub/b.bin", dorv::test::ReadFile(root + "/sub/b.bin"), 0},
       {"pack.zip/in.txt", dorv::test::ReadFile(media / "zipsrc-pack.zip/in.txt"), 0},
+      {"pack.zip/inner.zip/nested.txt", dorv::test::ReadFile(media / "zipsrc-inner.zip/nested.txt"),
+       0},
       {"sub/changed.txt", "", EIO},
       {"sub", "", EISDIR},
   };
