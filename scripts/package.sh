@@ -2,10 +2,12 @@
 # Builds the Debian package dorv_<version>_<arch>.deb and checks it with lintian.
 #   scripts/package.sh
 # A release build of the programs alone, in build-deb/ (DORV_DEB_BUILD_DIR), with Debian's
-# hardening flags from dpkg-buildflags; installs the packaging tools when they are missing.
+# hardening flags from dpkg-buildflags. Works on a fresh machine: installs what is missing of
+# the build's packages (the list in scripts/setup.sh) and of the packaging tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scripts/setup.sh deps
 PACKAGES=(dpkg-dev file fakeroot lintian)
 scripts/install-packages.sh "${PACKAGES[@]}"
 

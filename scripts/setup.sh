@@ -2,23 +2,40 @@
 # Sets up a Debian 12 machine for Dorv and builds it.
 #   scripts/setup.sh run    install what is missing, build, start dorv
 #   scripts/setup.sh test   install what is missing, build, run every test
+#   scripts/setup.sh deps   install what building the programs needs, nothing else
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libarchive-dev libgtest-dev
-          libgmock-dev libbenchmark-dev zip clang libclang-rt-14-dev groff-base
-          appstream desktop-file-utils python3 qt6-translations-l10n xvfb xdotool
-          openbox imagemagick x11-utils libarchive-tools p7zip-full xorriso gcab zstd lz4
-          xz-utils bzip2 libpcre2-dev libicu-dev libblkid-dev
-          dosfstools exfatprogs exfat-fuse ntfs-3g fuseiso libfuse3-dev fuse3 attr)
+# What building the programs needs (scripts/package.sh installs these too).
+PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libarchive-dev libpcre2-dev libicu-dev
+          libblkid-dev qt6-translations-l10n libfuse3-dev)
+# What the tests and the other checks of `test` need besides (a build folder
+# made by `run` builds the tests as well).
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev zip clang libclang-rt-14-dev
+               clang-format git groff-base appstream desktop-file-utils python3 xvfb xdotool
+               openbox imagemagick x11-utils libarchive-tools p7zip-full xorriso gcab zstd lz4
+               xz-utils bzip2 dosfstools exfatprogs exfat-fuse ntfs-3g fuseiso fuse3 attr)
 
-scripts/install-packages.sh "${PACKAGES[@]}"
+MODE=${1:-run}
+case "$MODE" in
+  deps) scripts/install-packages.sh "${PACKAGES[@]}" ;;
+  run | test) scripts/install-packages.sh "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
+  *)
+    echo "usage: scripts/setup.sh [run|test|deps]" >&2
+    exit 2
+    ;;
+esac
+[ "$MODE" = deps ] && exit 0
 
+# The checks hold every build to no warnings at all.
+WERROR=OFF
+[ "$MODE" = test ] && WERROR=ON
 BUILD=${DORV_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${DORV_BUILD_TYPE:-Release}"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${DORV_BUILD_TYPE:-Release}" \
+  -DDORV_WERROR="$WERROR"
 cmake --build "$BUILD" -j "$(nproc)"
 
-case "${1:-run}" in
+case "$MODE" in
   run)
     if [ -x "$BUILD/bin/dorv" ]; then exec "$BUILD/bin/dorv"; else exec "$BUILD/bin/dorv-cli" catalogs; fi
     ;;
@@ -34,7 +51,7 @@ case "${1:-run}" in
     # below.
     SAN=${DORV_SAN_BUILD_DIR:-build-san}
     CC=clang CXX=clang++ cmake -S . -B "$SAN" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DDORV_FUZZ=ON -DDORV_BUILD_GUI=OFF
+      -DDORV_FUZZ=ON -DDORV_BUILD_GUI=OFF -DDORV_WERROR=ON
     cmake --build "$SAN" -j "$(nproc)"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir "$SAN" --output-on-failure -j "$(nproc)" -LE slow
@@ -59,9 +76,5 @@ case "${1:-run}" in
       xargs -P "$(nproc)" -I{} bash -c 'fuzz_one "$1"' _ {}
     # The ordinary build's tests last, so their summary closes the output.
     ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
-    ;;
-  *)
-    echo "usage: scripts/setup.sh [run|test]" >&2
-    exit 2
     ;;
 esac

@@ -9,6 +9,7 @@
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv::cli {
 
@@ -20,9 +21,11 @@ TkxCatFolder& LoadedRoot(CliContext& context) {
   return root;
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string MediaCountText(int count) {
   return "(" + GroupThousands(std::to_string(count)) + (count == 1 ? " media)" : " medias)");
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 // Output is UTF-8 whatever the catalog holds (kxNames.h), on one line.
 std::string OneLine(std::string_view stored) {

@@ -250,7 +250,9 @@ TEST_P(HostileTrees, AFolderVanishingAndAFileGrowingDuringTheWalk) {
   // The vanished folder keeps the line read before it went, with nothing below.
   // (On several threads another one may have walked it before the first
   // folder was done.)
-  if (GetParam() == 1) EXPECT_EQ(Count(a, "x"), 0);
+  if (GetParam() == 1) {
+    EXPECT_EQ(Count(a, "x"), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, HostileTrees, ::testing::Values(1u, 4u));

@@ -69,8 +69,12 @@ TEST(ProgramCommandLine, BeforeAnyWindow) {
     for (const std::string& e : c.env) line = e + " " + line;
     CliRun run = RunProgram(scratch, exe, c.args, env);
     EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
-    if (c.out) EXPECT_EQ(run.out, c.out) << line;
-    if (c.outPart) EXPECT_NE(run.out.find(c.outPart), std::string::npos) << line << run.out;
+    if (c.out) {
+      EXPECT_EQ(run.out, c.out) << line;
+    }
+    if (c.outPart) {
+      EXPECT_NE(run.out.find(c.outPart), std::string::npos) << line << run.out;
+    }
     EXPECT_NE(run.err.find(c.errPart), std::string::npos) << line << "\n" << run.err;
   }
 }

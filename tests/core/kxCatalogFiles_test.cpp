@@ -10,9 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <thread>
+#include <functional>
 
 #include "CatalogWriter.h"
 #include "CliRunner.h"
@@ -65,14 +64,17 @@ class OtherWriter {
   int fd_ = -1;
 };
 
+// The lock waiting as a writer sees it; onWait runs when the writer starts to wait.
 class WaitingPolicy {
  public:
-  explicit WaitingPolicy(int timeoutMs) : old_(CatalogLockWaiting()) {
+  explicit WaitingPolicy(int timeoutMs, std::function<void()> onWait = {})
+      : old_(CatalogLockWaiting()) {
     TkxLockWaiting w;
     w.TimeoutMs = timeoutMs;
-    w.OnWait = [this](const std::string& message) {
+    w.OnWait = [this, onWait](const std::string& message) {
       ++waits;
       said = message;
+      if (onWait) onWait();
     };
     SetCatalogLockWaiting(w);
   }
@@ -112,13 +114,8 @@ TEST_F(CatalogFilesTest, ASecondWriterWaitsSaysSoOnceAndGivesUpWithoutChangingAn
   EXPECT_EQ(Bytes(base), before);
 
   // Once the other writer is done, the waiting one goes ahead.
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    other.Release();
-  });
-  WaitingPolicy patient(10000);
+  WaitingPolicy patient(10000, [&] { other.Release(); });
   DeleteMedia(cat, media, base, 0);
-  release.join();
   EXPECT_EQ(patient.waits, 1);
   media.SetBaseName(base);
   EXPECT_EQ(media.RecordCount(), 1);
@@ -128,7 +125,7 @@ TEST_F(CatalogFilesTest, TheCommandLineSaysOnceThatItWaits) {
   TempDir scratch;
   OtherWriter other(base);
   test::TCliProcess cli(scratch, "delete", {"--data", dir.Path(), "delete", "C", "Disc 1"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(cli.WaitForErr("Waiting for another program"));
   other.Release();
   CliRun run = cli.Wait();
   EXPECT_EQ(run.status, 0) << run.err;

@@ -1,6 +1,8 @@
 #include "engine/search/kxCatalogSearch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -453,4 +455,35 @@ TEST(CatalogSearchNames, QueriesInUtf8FindEightBitAndUtf8Names) {
 }
 
 }  // namespace
+
+// Catalogs are written with lower-case extensions, so their files are found
+// by name; only a name that is missing (the media folders file of a catalog
+// without folder medias) needs the folder's listing, which is read once for
+// all the catalogs of a settled folder, not once per file and catalog.
+TEST_F(CatalogSearch, ManyCatalogsOfOneFolderListItOnce) {
+  const std::string folder = dir_ / "Many";
+  std::vector<TCatalogRef> catalogs;
+  for (int i = 0; i < 40; ++i) {
+    const std::string base = folder + "/c" + std::to_string(i);
+    test::TestMedia m = Media("M" + std::to_string(i));
+    m.root.push_back(FileLine("hit" + std::to_string(i), 1));
+    test::WriteCatalog(base, {m});
+    catalogs.push_back({"c" + std::to_string(i), base});
+  }
+  // Settled: last changed an hour ago.
+  struct timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
+  const auto readsFor = [&](size_t count) {
+    const uint64_t before = FolderListingsRead();
+    std::vector<TCatalogRef> some(catalogs.begin(), catalogs.begin() + std::ptrdiff_t(count));
+    EXPECT_EQ(SearchCatalogs(Criteria("hit"), some, {}, 1).Lines.size(), count);
+    return FolderListingsRead() - before;
+  };
+  EXPECT_LE(readsFor(40), 1u);
+  EXPECT_EQ(readsFor(10), 0u);
+  // A change in the folder is seen at once.
+  test::WriteFile(folder + "/c0.FOLDERS", "");
+  EXPECT_EQ(ExistingFileIgnoringCase(folder + "/c0.folders"), folder + "/c0.FOLDERS");
+}
+
 }  // namespace dorv

@@ -33,8 +33,8 @@ const char* const kParts[] = {"report",
                               "cafe",
                               "CAF",
                               "e\xCC\x81t\xC3\xA9",
-                              "Stra\xC3\x9F"
-                              "e",
+                              ("Stra\xC3\x9F"
+                               "e"),
                               "strasse",
                               "_",
                               " ",
@@ -49,8 +49,8 @@ const char* const kParts[] = {"report",
                               "ph"};
 // Windows-1252 names (not valid UTF-8): Café, Straße, Été.
 const char* const kCp1252[] = {"Caf\xE9",
-                               "Stra\xDF"
-                               "e",
+                               ("Stra\xDF"
+                                "e"),
                                "\xC9t\xE9", "caf\xC9"};
 
 std::string RandomName(std::mt19937& rng) {
@@ -143,8 +143,8 @@ TEST_F(NameIndex, RandomQueriesAnswerAsTheSequentialSearch) {
                                "CAF\xC3\x89",
                                "caf\xC3\xA9",
                                "strasse",
-                               "STRA\xC3\x9F"
-                               "E",
+                               ("STRA\xC3\x9F"
+                                "E"),
                                "*.jpg",
                                "ab*",
                                "*abc",

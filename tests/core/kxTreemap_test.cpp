@@ -38,7 +38,9 @@ TEST_P(Treemap, AreasInProportionInsideWithoutOverlap) {
     EXPECT_LE(r.Y + r.H, c.area.Y + c.area.H + 1e-6);
     covered += r.Area();
   }
-  if (total > 0) EXPECT_NEAR(covered, c.area.Area(), eps);
+  if (total > 0) {
+    EXPECT_NEAR(covered, c.area.Area(), eps);
+  }
   // No two rectangles share area (sorted by left edge, a sweep keeps this
   // quadratic only in the overlapping candidates).
   std::vector<size_t> byX(rects.size());

@@ -18,6 +18,10 @@
 # to show, at half the time). JOURNEY_SCREEN sets the size of the virtual
 # screen (default 1600x1000; 1024x768 for a small one).
 set -u
+# xdotool matches window titles through the locale's character set: without a
+# UTF-8 one "^Novo Catálogo" never matches. C.UTF-8 is there on every system,
+# even one where no locale was ever set or generated.
+export LC_ALL=C.UTF-8
 LANGUAGE=${3:-en}
 PART=${4:-all}
 # U_MEDIA: the Media menu's key for Update Media...; U_RUN: the update
@@ -107,9 +111,12 @@ waitwin() {
   done
   return 1
 }
-expectwin() {  # expectwin <title pattern>: fails the journey when it never comes
+# Every later step acts on that window, so the journey ends there and then
+# (also from a command substitution: the signal reaches the journey itself).
+trap 'echo "journey: stopped at the first missing window"; finish' USR1
+expectwin() {  # expectwin <title pattern>: ends the journey when it never comes
   local id
-  id=$(waitwin "$1" "${2:-15}") || { fail "no window \"$1\""; return 1; }
+  id=$(waitwin "$1" "${2:-15}") || { fail "no window \"$1\""; kill -USR1 $$; exit 1; }
   xdotool windowactivate --sync "$id" 2>/dev/null
   xdotool windowfocus --sync "$id" 2>/dev/null
   sleep 0.15

@@ -71,6 +71,18 @@ void TCliProcess::Kill() {
   if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 
+bool TCliProcess::WaitForErr(const std::string& text) {
+  auto said = [&] { return ReadFile(errPath_).find(text) != std::string::npos; };
+  auto ended = [&] {
+    // Looks without reaping, so Wait() still collects the status.
+    siginfo_t info{};
+    return pid_ <= 0 || waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0;
+  };
+  WaitUntil([&] { return said() || ended(); });
+  return said();
+}
+
 CliRun TCliProcess::Wait() {
   CliRun run = Reap(pid_, outPath_, errPath_);
   pid_ = -1;

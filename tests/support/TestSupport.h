@@ -2,6 +2,7 @@
 // built artefacts.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace dorv::test {
@@ -30,5 +31,10 @@ std::string PluginsDir();
 
 void WriteFile(const std::string& path, const std::string& data);
 std::string ReadFile(const std::string& path);
+
+// Waits until done() holds, asking again every few milliseconds; false when it
+// still does not after limitMs (a bound for a test that would hang, not a
+// measure of speed).
+bool WaitUntil(const std::function<bool()>& done, int limitMs = 60000);
 
 }  // namespace dorv::test

@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QtTest>
-#include <chrono>
+#include <future>
 #include <thread>
 
 #include "TestSupport.h"
@@ -54,20 +54,20 @@ void TestCatalogLockWaiting::aSecondWriterWaitsForTheLockAndGivesUp() {
     shown = window.statusBar()->currentMessage();
   };
   SetCatalogLockWaiting(waiting);
-  std::atomic<bool> held{false}, release{false};
+  std::promise<void> held, release;
   std::thread holder([&] {
     TkxCatalogLock lock(TkxCatalogFiles::Of(base));
-    held = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    held.set_value();
+    release.get_future().wait();
   });
-  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  held.get_future().wait();
   bool gaveUp = false;
   try {
     TkxCatalogLock second(TkxCatalogFiles::Of(base));
   } catch (const std::exception&) {
     gaveUp = true;
   }
-  release = true;
+  release.set_value();
   holder.join();
   QVERIFY(gaveUp);
   QVERIFY(shown.startsWith(QStringLiteral("Waiting for another")));

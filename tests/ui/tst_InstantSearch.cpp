@@ -193,9 +193,11 @@ class TestInstantSearch : public QObject {
     SetNameIndexesEnabled(false);
     w.Box().setFocus();
     QTest::keyClicks(&w.Box(), QStringLiteral("holiday"));
-    QTest::qWait(100);
+    // Each key decides at once whether the panel is asked; switched off it is
+    // asked nothing, so no answer can come later either.
     QCOMPARE(w.Stack().currentIndex(), 0);
     QCOMPARE(w.answers, 0);
+    QVERIFY(w.panel->AnsweredText().isEmpty());
   }
 };
 

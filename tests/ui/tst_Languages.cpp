@@ -184,7 +184,8 @@ class TestLanguages : public QObject {
     QCOMPARE(form.FormEditMedia->cboMediaType->itemText(1), QStringLiteral("Disco Rígido (HD)"));
     // The status bar's message texts follow at once.
     QCOMPARE(form.StatusText(0), QStringLiteral("Pasta: Cat\u00E1logos"));
-    QTest::qWait(20);  // let the strip lay out the longer texts
+    // The strip lays out the longer texts before the picture is taken.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     SaveScreenshot(form, QStringLiteral("main_window_portuguese"));
 
     // Back to English: the windows' own texts come back. The dialog opens

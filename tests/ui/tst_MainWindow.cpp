@@ -65,11 +65,9 @@ class TestMainWindow : public QObject {
     QTRY_COMPARE(f.dialogs_.DialogsShown,
                  (QStringList{"FormLanguage", "FormLogo", "FormNewCatalog"}));
     // The prompt does not come back in this run: asking stopped the first-run
-    // tick, and two of its own periods later nothing more was asked.
+    // tick, and nothing already queued starts it again.
     QVERIFY(!form.Timer1->isActive());
-    const int tick = form.Timer1->interval();
-    QVERIFY(tick > 0);
-    QTest::qWait(2 * tick);
+    QCoreApplication::processEvents();
     QCOMPARE(f.dialogs_.DialogsShown.size(), 3);
     QVERIFY(!form.Timer1->isActive());
     QCOMPARE(form.treeCatalogs->topLevelItemCount(), 1);

@@ -165,8 +165,11 @@ void TestSearchWindow::showingAgainKeepsTheResults() {
   w.hide();  // what a restore does to the window: hidden, then shown again
   w.showNormal();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
-  QTest::qWait(50);  // the first showing starts its search from a 1 ms timer
-  QVERIFY(WaitIdle(w));
+  // Only the first showing starts the timer that runs the search.
+  auto* startTimer = w.findChild<QTimer*>(QStringLiteral("StartTimer"));
+  QVERIFY(startTimer != nullptr);
+  QVERIFY(!startTimer->isActive());
+  QVERIFY(!w.Searching());
   QCOMPARE(w.Model().rowCount(), 5);
   QVERIFY(w.isVisible());
   QCOMPARE(world.dialogs.Messages.size(), messages);

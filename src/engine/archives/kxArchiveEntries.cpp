@@ -7,6 +7,7 @@
 
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 
@@ -132,6 +133,7 @@ std::string ArchivePrefix(const std::string& archivePath, const std::string& med
   return prefix;
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string ConvertArchiveTimestamp(std::string_view field) {
   TDateParts parts{1987, 1, 1, 0, 0, 0};
   if (field.size() == 14) {
@@ -152,6 +154,7 @@ std::string ConvertArchiveTimestamp(std::string_view field) {
   }
   return PackNumber(static_cast<int64_t>(DosDateTimeFromParts(parts)));
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 std::string ConvertArchiveSize(std::string_view field) {
   if (field == kFolderSize) return std::string(kFolderSize);

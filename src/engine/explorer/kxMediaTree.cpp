@@ -6,6 +6,7 @@
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 
@@ -271,6 +272,7 @@ std::optional<std::pair<int32_t, int32_t>> TkxMediaTree::SubtreeRange(std::strin
   return std::make_pair(start, end);
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 void TkxMediaTree::ExpandFolderNode(TkxFolderNode& node) {
   if (!node.Parent() || node.loaded_) return;
   node.loaded_ = true;
@@ -311,6 +313,7 @@ void TkxMediaTree::ExpandFolderNode(TkxFolderNode& node) {
     if (observer_) observer_->EndAddChildren();
   }
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 TkxFolderNode* TkxMediaTree::FindChildNode(TkxFolderNode* parent, std::string_view name) const {
   if (name.empty()) return root_.get();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 
@@ -108,6 +109,7 @@ bool TEntryCriterion::Holds(const TEntryFacts& entry) const {
   return true;
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string TEntryCriterion::Describe(const std::function<std::string(const char*)>& text) const {
   std::string out;
   auto part = [&](const char* name, const std::string& value) {
@@ -131,5 +133,6 @@ std::string TEntryCriterion::Describe(const std::function<std::string(const char
   }
   return out;
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 }  // namespace dorv

@@ -7,6 +7,7 @@
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 
@@ -103,6 +104,7 @@ int64_t TotalResultSize(const TMoxLines& lines) {
   return total;
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string ElapsedText(double seconds) {
   int64_t hundredths = std::llround(seconds * 100.0);
   std::string sign = hundredths < 0 ? "-" : "";
@@ -111,5 +113,6 @@ std::string ElapsedText(double seconds) {
   if (frac.size() < 2) frac.insert(0, "0");
   return sign + std::to_string(hundredths / 100) + "." + frac;
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 }  // namespace dorv

@@ -10,6 +10,7 @@
 
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxLineSplitter.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 
@@ -87,6 +88,7 @@ bool TryParseIniInteger(std::string_view text, int& value) {
   return true;
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 void TkxIniFile::SetText(std::string_view text) {
   sections_.clear();
   lineEnd_ = "\n";
@@ -125,6 +127,7 @@ void TkxIniFile::SetText(std::string_view text) {
     sections_.back().lines.push_back(std::move(line));
   }
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 std::string TkxIniFile::Text() const {
   std::string out;

@@ -89,7 +89,8 @@ thread_local bool quietWaits = false;
 
 TkxCatalogFiles TkxCatalogFiles::Of(const std::string& basePath) {
   TkxCatalogFiles f;
-  f.Cat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".Cat"));
+  // The names Dorv writes first: they are found without a folder listing.
+  f.Cat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".cat"));
   f.Tre = ReplacedPath(ExistingFileIgnoringCase(basePath + ".tre"));
   f.Dat = ReplacedPath(ExistingFileIgnoringCase(basePath + ".dat"));
   f.Folders = ReplacedPath(ExistingFileIgnoringCase(basePath + ".folders"));
@@ -168,6 +169,8 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     throw EInOutError(e, path_);
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Kept before OnWait runs: whatever it shows may set errno again.
+    int busy = errno;
     TkxLockWaiting waiting = Waiting();
     if (quietWaits) {
       waiting.OnWait = nullptr;
@@ -178,10 +181,11 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
         std::chrono::steady_clock::now() + std::chrono::milliseconds(waiting.TimeoutMs);
     bool taken = false;
     while (!taken) {
-      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      if (busy != EWOULDBLOCK && busy != EINTR) break;
       if (std::chrono::steady_clock::now() >= giveUp) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      busy = errno;
     }
     if (waiting.OnWaitEnd) waiting.OnWaitEnd();
     if (!taken) {

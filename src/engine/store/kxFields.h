@@ -116,8 +116,13 @@ bool CanOpenFile(const std::string& path);
 // Catalog files made elsewhere may be named "X.DAT" or "X.Cat": the path
 // itself when it exists, else the path with its last component replaced by the
 // first entry of its folder (in CompareText order) equal to it ignoring ASCII
-// case, else the path unchanged.
+// case, else the path unchanged. A folder that has not changed for a few
+// seconds is listed again only when it changes (its modification time
+// moves), so looking up the files of many catalogs of one folder lists it
+// once.
 std::string ExistingFileIgnoringCase(const std::string& path);
+// How many times ExistingFileIgnoringCase listed a folder in this process.
+uint64_t FolderListingsRead();
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Removes the extension of the last path component ('/' or '\' separated).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/store/kxFields.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace dorv {
 
@@ -239,6 +240,7 @@ TkxNameFault CheckFieldName(std::string_view name) {
   return TkxNameFault::None;
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string NameFaultMessage(TkxNameFault fault, std::string_view what, std::string_view name) {
   const std::string w(what), n = "\"" + NameToUtf8(name) + "\"";
   switch (fault) {
@@ -257,5 +259,6 @@ std::string NameFaultMessage(TkxNameFault fault, std::string_view what, std::str
   }
   return {};
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 }  // namespace dorv

@@ -6,6 +6,7 @@
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/NameCollationQt.h"
 #include "windows/common/TextQt.h"
@@ -80,6 +81,7 @@ void TSearchResultsModel::SetLargeIcons(bool large) {
   if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
 }
 
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 const std::string& TSearchResultsModel::TypeNameOf(std::string_view name, bool folder) const {
   QString key = TypeKey(name, folder);
   auto it = typeNames_->constFind(key);
@@ -94,6 +96,7 @@ const std::string& TSearchResultsModel::TypeNameOf(std::string_view name, bool f
   }
   return *typeNames_->insert(key, typeName.toStdString());
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 std::vector<std::string> TSearchResultsModel::TypeKeysOf(const TMoxLines& lines) {
   // Most results share a handful of extensions: views into the lines, kept once.
