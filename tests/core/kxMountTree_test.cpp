@@ -65,6 +65,32 @@ TEST(kxMountTree, NamesThatCannotBeFileNames) {
   EXPECT_EQ(tree.Lookup(media, "a/b", a), ENOENT);
 }
 
+TEST(kxMountTree, LooksUpEveryNameOfALargeFolder) {
+  TempDir data;
+  TestMedia m{"M"};
+  // Enough names for the folder's name table, "Big" and "big" among them.
+  for (int i = 0; i < 600; ++i) m.root.push_back(FileLine("f" + std::to_string(i), i));
+  m.root.push_back(FileLine("Big", 1000));
+  m.root.push_back(FileLine("big", 1001));
+  WriteCatalog(data / "Catalogs/C", {m});
+  TkxMountTree tree(data.Path(), "Catalogs\\C");
+  tree.Refresh();
+  const uint64_t media = Walk(tree, {"M"});
+  for (int round = 0; round < 2; ++round) {  // the first reads the listing, the second the table
+    for (int i = 0; i < 600; i += 37) {
+      TkxNodeAttr a;
+      ASSERT_EQ(tree.Lookup(media, "f" + std::to_string(i), a), 0) << i;
+      EXPECT_EQ(a.Size, i);
+    }
+    TkxNodeAttr a;
+    ASSERT_EQ(tree.Lookup(media, "big", a), 0);
+    EXPECT_EQ(a.Size, 1001);
+    ASSERT_EQ(tree.Lookup(media, "Big", a), 0);
+    EXPECT_EQ(a.Size, 1000);
+    EXPECT_EQ(tree.Lookup(media, "f600", a), ENOENT);
+  }
+}
+
 TEST(kxMountTree, NodeNumbersLastWhileTheCatalogGrows) {
   TempDir scratch, data, media;
   WriteFile(media / "a.txt", "a");

@@ -21,6 +21,12 @@ constexpr int kSlotShift = 40;
 constexpr uint64_t kOffsetMask = (uint64_t(1) << kSlotShift) - 1;
 // Cookies 1 and 2 follow "." and ".."; the others are positions + 3.
 constexpr uint64_t kFirstCookie = 3;
+// Folders of at least this many entries get a name table, and so many
+// tables are kept (a table costs 16 bytes an entry).
+constexpr size_t kNameTableFrom = 256;
+constexpr size_t kNameTables = 4;
+
+uint64_t NameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
 uint64_t EntryNode(uint32_t slot, int64_t offset) {
   return (uint64_t(slot) << kSlotShift) | (uint64_t(offset) & kOffsetMask);
@@ -168,6 +174,8 @@ std::vector<TkxInvalidation> TkxMountTree::Refresh() {
     n.slot = 0;
   }
   refreshed_ = true;
+  // A folder's table may name lines of a state that is gone.
+  if (!changes.empty()) nameTables_.clear();
   return changes;
 }
 
@@ -323,13 +331,44 @@ int TkxMountTree::GetAttr(uint64_t node, TkxNodeAttr& out) {
 }
 
 int TkxMountTree::Lookup(uint64_t parent, std::string_view name, TkxNodeAttr& out) {
+  if (parent >= (uint64_t(1) << kSlotShift)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& table : nameTables_) {
+      if (table->folder != parent) continue;
+      const uint64_t hash = NameHash(name);
+      auto it = std::lower_bound(table->names.begin(), table->names.end(),
+                                 std::make_pair(hash, uint64_t(0)));
+      for (; it != table->names.end() && it->first == hash; ++it) {
+        EntryRef ref;
+        if (ResolveEntry(it->second, ref) == 0 && MountedName(ref.name) == name) {
+          out = AttrOf(ref);
+          return 0;
+        }
+      }
+      return ENOENT;
+    }
+  }
   int found = ENOENT;
+  auto table = std::make_shared<NameTable>();
+  table->folder = parent;
+  const bool media = parent >= (uint64_t(1) << kSlotShift);
   const int status = ReadDir(parent, kFirstCookie - 1, [&](const TkxDirEntry& e) {
-    if (e.Name != name || e.Cookie < kFirstCookie) return true;
-    out = e.Attr;
-    found = 0;
-    return false;
+    if (e.Cookie < kFirstCookie) return true;
+    if (media) table->names.emplace_back(NameHash(e.Name), e.Attr.Node);
+    if (found != 0 && e.Name == name) {
+      out = e.Attr;
+      found = 0;
+      // Only a folder worth a table is read to its end.
+      return media;
+    }
+    return true;
   });
+  if (status == 0 && media && table->names.size() >= kNameTableFrom) {
+    std::sort(table->names.begin(), table->names.end());
+    std::lock_guard<std::mutex> lock(mutex_);
+    nameTables_.insert(nameTables_.begin(), std::move(table));
+    if (nameTables_.size() > kNameTables) nameTables_.pop_back();
+  }
   return status != 0 ? status : found;
 }
 

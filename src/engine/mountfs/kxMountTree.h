@@ -143,6 +143,15 @@ class TkxMountTree {
   int ListMedia(const EntryRef& dir, uint64_t cookie,
                 const std::function<bool(const TkxDirEntry&)>& emit);
 
+  // The names of the last large folders looked into: hash of the shown name
+  // and node number, sorted, so that looking up name after name in a folder
+  // of many entries does not read the whole listing each time.
+  struct NameTable {
+    uint64_t folder = 0;
+    std::vector<std::pair<uint64_t, uint64_t>> names;
+  };
+  std::vector<std::shared_ptr<const NameTable>> nameTables_;  // the last used first
+
   mutable std::mutex mutex_;
   std::string dataDir_, nodePath_;
   std::function<void(const std::string&)> log_;
