@@ -79,21 +79,9 @@ void Restore() {
 
 // The real file system without fsync of the new files: shows how much of the
 // time is the wait for the disk, which `cp` does not do.
-class NoSyncFileSystem final : public IkxFileSystem {
+class NoSyncFileSystem final : public TkxPassThroughFileSystem {
  public:
-  int Open(const std::string& p, int f, mode_t m) override { return real_.Open(p, f, m); }
-  ssize_t Write(int fd, const void* d, size_t n) override { return real_.Write(fd, d, n); }
-  ssize_t PWrite(int fd, const void* d, size_t n, off_t o) override {
-    return real_.PWrite(fd, d, n, o);
-  }
   int Fsync(int) override { return 0; }
-  int Close(int fd) override { return real_.Close(fd); }
-  int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
-  int Unlink(const std::string& p) override { return real_.Unlink(p); }
-  int Truncate(int fd, off_t s) override { return real_.Truncate(fd, s); }
-
- private:
-  IkxFileSystem& real_ = RealFileSystem();
 };
 
 void DeleteFirst(benchmark::State& state, IkxFileSystem& fs) {

@@ -23,6 +23,7 @@
 
 #include "CatalogChecks.h"
 #include "CatalogWriter.h"
+#include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
@@ -58,7 +59,7 @@ enum class Fault {
   FailFromThen,  // that call and every later write, create or rename fail: a full disk
 };
 
-class FaultyFileSystem final : public IkxFileSystem {
+class FaultyFileSystem final : public TkxPassThroughFileSystem {
  public:
   FaultyFileSystem(Fault fault, int at) : fault_(fault), at_(at) {}
   int calls = 0;
@@ -66,30 +67,30 @@ class FaultyFileSystem final : public IkxFileSystem {
 
   int Open(const std::string& path, int flags, mode_t mode) override {
     if (Hit((flags & O_CREAT) != 0)) return -1;
-    return real_.Open(path, flags, mode);
+    return inner_.Open(path, flags, mode);
   }
   ssize_t Write(int fd, const void* data, size_t size) override {
-    if (HitWrite(size, [&](size_t n) { return real_.Write(fd, data, n); })) return -1;
-    return real_.Write(fd, data, size);
+    if (HitWrite(size, [&](size_t n) { return inner_.Write(fd, data, n); })) return -1;
+    return inner_.Write(fd, data, size);
   }
   ssize_t PWrite(int fd, const void* data, size_t size, off_t offset) override {
-    if (HitWrite(size, [&](size_t n) { return real_.PWrite(fd, data, n, offset); })) return -1;
-    return real_.PWrite(fd, data, size, offset);
+    if (HitWrite(size, [&](size_t n) { return inner_.PWrite(fd, data, n, offset); })) return -1;
+    return inner_.PWrite(fd, data, size, offset);
   }
-  int Fsync(int fd) override { return Hit(false) ? -1 : real_.Fsync(fd); }
+  int Fsync(int fd) override { return Hit(false) ? -1 : inner_.Fsync(fd); }
   int Close(int fd) override {
     // A failed close still releases the descriptor.
     if (Hit(false)) {
-      real_.Close(fd);
+      inner_.Close(fd);
       return -1;
     }
-    return real_.Close(fd);
+    return inner_.Close(fd);
   }
   int Rename(const std::string& from, const std::string& to) override {
-    return Hit(true) ? -1 : real_.Rename(from, to);
+    return Hit(true) ? -1 : inner_.Rename(from, to);
   }
-  int Unlink(const std::string& path) override { return Hit(false) ? -1 : real_.Unlink(path); }
-  int Truncate(int fd, off_t size) override { return Hit(false) ? -1 : real_.Truncate(fd, size); }
+  int Unlink(const std::string& path) override { return Hit(false) ? -1 : inner_.Unlink(path); }
+  int Truncate(int fd, off_t size) override { return Hit(false) ? -1 : inner_.Truncate(fd, size); }
 
  private:
   // True when this call fails (errno set); kills the process for Kill.
@@ -120,7 +121,6 @@ class FaultyFileSystem final : public IkxFileSystem {
 
   Fault fault_;
   int at_;
-  IkxFileSystem& real_ = RealFileSystem();
 };
 
 // One operation under test: writes the starting files, runs the operation
@@ -656,6 +656,59 @@ TEST(CrashSafety, AFullDiskAtEveryCallLeavesTheFilesOldOrNewWithAMessage) {
     }
   }
   std::printf("full-disk points: %d tried, %d failures\n", total.points, total.failures);
+}
+
+// Every read the writers make goes through the seam: one failing, coming back
+// short or ending early at any call is told clearly (a failed read names its
+// file) and leaves the files old or new; a short read is read on.
+TEST(CrashSafety, AReadGoingWrongAtEveryCallLeavesTheFilesOldOrNewWithAClearError) {
+  FoldersInMemory inMemory;
+  struct Case {
+    test::TFailingRead::Fault fault;
+    const char* what;
+    enum { Raises, Completes, Either } outcome;
+    const char* message;  // what a raised error must say
+  } cases[] = {
+      {test::TFailingRead::Eio, "a read failing with EIO", Case::Raises, "Input/output error: "},
+      {test::TFailingRead::Ended, "a read ending early", Case::Either, ""},
+      {test::TFailingRead::Short, "a short read", Case::Completes, ""},
+  };
+  int points = 0;
+  for (const Case& c : cases) {
+    for (const Scenario& s : Scenarios()) {
+      for (int at = 1; at < 1000; ++at) {
+        TempDir dir;
+        s.setup(dir.Path());
+        test::TFailingRead fs(c.fault, at);
+        std::string message;
+        bool raised = false;
+        try {
+          s.run(dir.Path(), fs);
+        } catch (const EkxError& e) {
+          raised = true;
+          message = e.what();
+        }
+        WaitForBackgroundRebuilds();
+        if (!fs.Injected()) break;  // past the last read
+        ++points;
+        const std::string state = s.check(dir.Path());
+        SCOPED_TRACE(s.name + " with " + c.what + " at read " + std::to_string(at));
+        EXPECT_TRUE(state == "old" || state == "new") << state;
+        if (!raised) EXPECT_EQ(state, "new");
+        if (c.outcome != Case::Either) EXPECT_EQ(raised, c.outcome == Case::Raises) << message;
+        if (raised) {
+          EXPECT_FALSE(message.empty());
+          EXPECT_NE(message.find(c.message), std::string::npos) << message;
+          // A failed read names its file.
+          if (c.outcome == Case::Raises) {
+            EXPECT_NE(message.find(dir.Path()), std::string::npos) << message;
+          }
+        }
+      }
+    }
+  }
+  std::printf("read fault points: %d tried\n", points);
+  EXPECT_GT(points, 0);
 }
 
 // A small tmpfs mounted for the test (root only): the real system calls

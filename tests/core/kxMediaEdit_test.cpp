@@ -19,7 +19,7 @@ using test::ReadFile;
 using test::TestMedia;
 
 // Every staged file is written, but none may take the catalog's place.
-class TNoRenames final : public test::TPassThroughFileSystem {
+class TNoRenames final : public TkxPassThroughFileSystem {
  public:
   int Rename(const std::string&, const std::string&) override {
     errno = EACCES;

@@ -205,7 +205,7 @@ TEST_F(RemovalTest, ADamagedCatalogIsRefusedBeforeAnythingChanges) {
 }
 
 // Fails the n-th write or every rename after the first k.
-class FaultyFileSystem final : public dorv::test::TPassThroughFileSystem {
+class FaultyFileSystem final : public dorv::TkxPassThroughFileSystem {
  public:
   int failWriteAt = -1;  // counts Write calls
   int renamesAllowed = -1;
@@ -215,14 +215,14 @@ class FaultyFileSystem final : public dorv::test::TPassThroughFileSystem {
       errno = ENOSPC;
       return -1;
     }
-    return real_.Write(fd, d, n);
+    return inner_.Write(fd, d, n);
   }
   int Rename(const std::string& a, const std::string& b) override {
     if (renamesAllowed >= 0 && renames++ >= renamesAllowed) {
       errno = EIO;
       return -1;
     }
-    return real_.Rename(a, b);
+    return inner_.Rename(a, b);
   }
 };
 

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/store/kxErrors.h"
+#include "engine/store/kxFileSystem.h"
+
 namespace dorv {
 
 namespace {
@@ -64,16 +67,15 @@ bool ParseBootSector(std::string_view s, TkxBootSectorInfo& info) {
 
 bool ReadBootSector(const std::string& path, TkxBootSectorInfo& info) {
   // O_NONBLOCK: an empty optical drive or a FIFO must not hang the listing.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  const TkxFd fd = OpenFile(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (!fd.IsOpen()) return false;
   char sector[512];
   size_t got = 0;
-  while (got < sizeof sector) {
-    const ssize_t n = ::pread(fd, sector + got, sizeof sector - got, off_t(got));
-    if (n <= 0) break;
-    got += size_t(n);
+  try {
+    got = ReadFully(RealFileSystem(), fd.Get(), sector, sizeof sector, 0, path);
+  } catch (const EInOutError&) {
+    return false;  // a device that cannot be read has no boot sector to tell
   }
-  ::close(fd);
   return got == sizeof sector && ParseBootSector(std::string_view(sector, got), info);
 }
 

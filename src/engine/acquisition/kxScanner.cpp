@@ -729,7 +729,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   }
   // What the add builds on must be whole: appending to a cut-off file would
   // glue the new media onto a broken line.
-  CheckCatalogBeforeWrite(files);
+  CheckCatalogBeforeWrite(files, fs_);
 
   MediaRecord r;
   r.DriveLetter = '/';

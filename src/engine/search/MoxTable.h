@@ -164,7 +164,7 @@ class TMoxTable {
   const TMoxFields& Fields() const { return fields_; }
 
   // Attaches new lines (not owned; null detaches): frees every index, builds
-  // the Indexed ones, and makes StartIndex the sort field.
+  // the Indexed ones, and makes the start index (SetStartIndex) the sort field.
   void SetLines(const TMoxLines* lines);
   void SetLines(const TStringList* lines);
   int RowCount() const;
@@ -177,7 +177,6 @@ class TMoxTable {
   TIndexOrders IndexOrder() const { return indexOrder_; }
   // Sets the direction; the active index shows the other direction at once.
   void SetIndexOrder(TIndexOrders order);
-  int StartIndex() const { return startIndex_; }
   // Makes f the sort field; its index is activated by the next SetLines.
   void SetStartIndex(int f);
   int SortField() const { return sortField_; }

@@ -24,6 +24,7 @@
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxFileSystem.h"
 #include "engine/store/kxNames.h"
 #include "engine/store/kxSectionReader.h"
 
@@ -40,15 +41,14 @@ constexpr int kLinesPerTick = 1000;
 class TChunkReader {
  public:
   TChunkReader(const std::string& path, int64_t limit)
-      : path_(path), limit_(limit), buffer_(new char[kReadBlock]), capacity_(kReadBlock) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) RaiseLastOSError(path);
+      : path_(path),
+        limit_(limit),
+        fd_(OpenForReading(path)),
+        buffer_(new char[kReadBlock]),
+        capacity_(kReadBlock) {
 #ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-  }
-  ~TChunkReader() {
-    if (fd_ >= 0) ::close(fd_);
   }
   TChunkReader(const TChunkReader&) = delete;
   TChunkReader& operator=(const TChunkReader&) = delete;
@@ -94,17 +94,14 @@ class TChunkReader {
     size_t room = capacity_ - end_;
     if (limit_ >= 0)
       room = size_t(std::min<int64_t>(int64_t(room), limit_ - base_ - int64_t(end_)));
-    ssize_t n = 0;
-    while (room > 0 && (n = ::read(fd_, buffer_.get() + end_, room)) < 0 && errno == EINTR) {
-    }
-    if (n < 0) RaiseLastOSError(path_);
+    const size_t n = ReadFully(RealFileSystem(), fd_.Get(), buffer_.get() + end_, room, -1, path_);
     if (n == 0) eof_ = true;
-    end_ += static_cast<size_t>(n);
+    end_ += n;
   }
 
   std::string path_;
   int64_t limit_;
-  int fd_ = -1;
+  TkxFd fd_;
   // Not a vector: a megabyte that read() fills need not be zeroed first.
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;

@@ -26,7 +26,7 @@ bool NeedsRebuild(const std::string& basePath) {
 class TRebuildQueue {
  public:
   // Rebuilds can be under way only once the queue exists: from then on the
-  // store settles them before it moves or deletes catalog files.
+  // store settles them before it moves or deletes catalog files (Settle).
   TRebuildQueue() {
     SetCatalogsLeavingHook([this](const std::string& path) { Settle(path); });
   }
@@ -116,7 +116,5 @@ void RefreshIndexInBackground(const std::string& basePath) {
 }
 
 void WaitForBackgroundRebuilds() { Queue().Wait(); }
-
-void SettleBackgroundRebuilds(const std::string& path) { Queue().Settle(path); }
 
 }  // namespace dorv

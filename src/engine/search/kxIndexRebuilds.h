@@ -29,12 +29,11 @@ void RefreshIndexInBackground(const std::string& basePath);
 // Waits until the queue is empty and no rebuild is under way.
 void WaitForBackgroundRebuilds();
 
-// Drops the waiting rebuilds of a catalog (path its base path) or of every
-// catalog in a folder (path the folder) and waits for one of them under way:
-// before their files are moved or deleted, so that no index is written where
-// a catalog no longer is. A stale or missing index is rebuilt wherever the
-// catalog is next searched. The store calls it through its leaving hook
-// (SetCatalogsLeavingHook), installed as soon as a rebuild can be queued.
-void SettleBackgroundRebuilds(const std::string& path);
+// Before the store moves or deletes the files of a catalog (path its base
+// path) or of every catalog in a folder (path the folder), its leaving hook
+// (SetCatalogsLeavingHook, kxCatalogHooks.h), installed as soon as a rebuild
+// can be queued, drops their waiting rebuilds and waits for one of them under
+// way, so that no index is written where a catalog no longer is. A stale or
+// missing index is rebuilt wherever the catalog is next searched.
 
 }  // namespace dorv

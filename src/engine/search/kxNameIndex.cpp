@@ -146,7 +146,7 @@ class TIndexReader {
 
   // Reads the header; the state says whether the rest may be used.
   TIndexState Open(const std::string& path, const TIndexFingerprint* current) {
-    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const TkxFd fd = OpenFile(path, O_RDONLY);
     if (fd.Get() < 0) return errno == ENOENT ? TIndexState::Missing : TIndexState::Damaged;
     if (!map_.Map(fd.Get(), -1)) return TIndexState::Damaged;
     try {
@@ -456,7 +456,7 @@ TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const std::s
   // still be the catalog's at the end: a writer replacing the files meanwhile
   // leaves the search to the sequential pass, which reads again on change.
   const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
-  TFd catFd(::open(files.Cat.c_str(), O_RDONLY | O_CLOEXEC));
+  const TkxFd catFd = OpenFile(files.Cat, O_RDONLY);
   if (catFd.Get() < 0) return TIndexAnswer::Unusable;
   TIndexFingerprint current;
   if (!CurrentFingerprint(basePath, current)) return TIndexAnswer::Unusable;

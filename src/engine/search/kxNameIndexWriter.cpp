@@ -44,7 +44,7 @@ void PutVarint(std::string& out, uint32_t v) {
 class TMappedPrefix {
  public:
   TMappedPrefix(const std::string& path, int64_t size) : size_(size_t(std::max<int64_t>(0, size))) {
-    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const TkxFd fd = OpenFile(path, O_RDONLY);
     if (fd.Get() < 0) RaiseLastOSError(path);
     if (FileSize64(path) < size) throw CatalogDamage(path, "a file shorter than its table says");
     if (size_ == 0) return;

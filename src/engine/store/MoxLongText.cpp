@@ -21,8 +21,7 @@ void TMoxLongText::Init() {
 }
 
 void TMoxLongText::Done() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.Close();
   fileName_.clear();
   buffer_.reset();
   bufferIndex_ = bufferLength_ = 0;
@@ -30,27 +29,27 @@ void TMoxLongText::Done() {
   atEnd_ = true;
 }
 
-bool TMoxLongText::Open(const std::string& path) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+bool TMoxLongText::Open(const std::string& path, IkxFileSystem& fs) {
+  fd_.Close();
+  fs_ = &fs;
   fileName_.clear();
   atEnd_ = true;
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   if (path.empty()) return false;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  TkxFd fd = OpenFile(path, O_RDWR, fs);
   // A catalog on a read-only medium can still be read.
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!fd.IsOpen() && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd = OpenFile(path, O_RDONLY, fs);
   }
-  if (fd < 0) return false;
+  if (!fd.IsOpen()) return false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     int e = S_ISREG(st.st_mode) ? errno : EISDIR;
-    ::close(fd);
+    fd.Close();
     errno = e;
     return false;
   }
-  fd_ = fd;
+  fd_ = std::move(fd);
   fileName_ = path;
   fileSize_ = st.st_size;
   if (fileSize_ == 0) {
@@ -70,7 +69,7 @@ void TMoxLongText::SetEmpty() {
 }
 
 void TMoxLongText::SetRange(int32_t start, int32_t end) {
-  if (fd_ < 0) return;
+  if (!fd_.IsOpen()) return;
   rangeStart_ = start;
   rangeEnd_ = end;
   position_ = start < 0 ? 0 : start;
@@ -93,16 +92,8 @@ void TMoxLongText::FillBuffer() {
   bufferIndex_ = 0;
   bufferLength_ = 0;
   markerIndex_ = -1;
-  while (bufferLength_ < kBufferSize) {
-    ssize_t n = ::pread(fd_, buffer_.get() + bufferLength_, size_t(kBufferSize - bufferLength_),
-                        off_t(position_) + bufferLength_);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      RaiseLastOSError(fileName_);
-    }
-    if (n == 0) break;
-    bufferLength_ += int32_t(n);
-  }
+  bufferLength_ =
+      int32_t(ReadFully(*fs_, fd_.Get(), buffer_.get(), kBufferSize, off_t(position_), fileName_));
   int64_t markerAt = int64_t(rangeEnd_) - position_;
   if (markerAt >= 0 && markerAt < bufferLength_) {
     markerIndex_ = int32_t(markerAt);
@@ -118,7 +109,7 @@ std::string TMoxLongText::ReadLine() {
 
 bool TMoxLongText::ReadLine(std::string& line) {
   line.clear();
-  if (atEnd_ || fd_ < 0) return false;
+  if (atEnd_ || !fd_.IsOpen()) return false;
   char* const buf = buffer_.get();
   const int32_t lineStart = position_;
   for (;;) {
@@ -164,13 +155,8 @@ bool TMoxLongText::ReadLine(std::string& line) {
 
 uint8_t TMoxLongText::ByteAt(int32_t offset) const {
   unsigned char b = 0;
-  ssize_t n = -1;
-  if (fd_ >= 0 && offset >= 0) {
-    do {
-      n = ::pread(fd_, &b, 1, off_t(offset));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) RaiseLastOSError(fileName_);
-  }
+  size_t n = 0;
+  if (fd_.IsOpen() && offset >= 0) n = ReadFully(*fs_, fd_.Get(), &b, 1, off_t(offset), fileName_);
   if (n != 1) {
     throw EInOutError(
         EIO, fileName_,
@@ -180,10 +166,10 @@ uint8_t TMoxLongText::ByteAt(int32_t offset) const {
 }
 
 void TMoxLongText::WriteByteAt(int32_t offset, uint8_t value) {
-  if (fd_ < 0 || offset < 0) throw EInOutError(EBADF, fileName_);
+  if (!fd_.IsOpen() || offset < 0) throw EInOutError(EBADF, fileName_);
   ssize_t n;
   do {
-    n = ::pwrite(fd_, &value, 1, off_t(offset));
+    n = fs_->PWrite(fd_.Get(), &value, 1, off_t(offset));
   } while (n < 0 && errno == EINTR);
   if (n != 1) RaiseLastOSError(fileName_);
   // Keep a buffered copy in step with the file.

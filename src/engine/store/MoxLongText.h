@@ -1,9 +1,9 @@
 // TMoxLongText: reads one byte range of a catalog file line by line.
 //
 // The reader never loads a whole file: it reads the range in 32 KiB blocks
-// with pread. The end of the range is found by a marker byte (26) placed into
-// the buffer at the range's last offset, so the line loop compares bytes
-// instead of offsets. Lines end with CR LF; a line is returned without both.
+// through the file-system seam (ReadFully). The end of the range is found by a marker byte (26)
+// placed into the buffer at the range's last offset, so the line loop compares bytes instead of
+// offsets. Lines end with CR LF; a line is returned without both.
 //
 // Range rules (offsets are absolute, 0-based):
 //  - SetRange(start, end): when the byte at start is LF the range begins one
@@ -30,6 +30,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/store/kxFileSystem.h"
+
 namespace dorv {
 
 class TMoxLongText {
@@ -47,8 +49,9 @@ class TMoxLongText {
   // Opens path for reading (and writing when the file allows it, for
   // WriteByteAt). On success the range is the whole file; an empty file is at
   // its end at once. False (AtEnd true, nothing created) when the path is
-  // empty or the file cannot be opened; errno then tells why.
-  bool Open(const std::string& path);
+  // empty or the file cannot be opened; errno then tells why. The file is
+  // opened and read through fs.
+  bool Open(const std::string& path, IkxFileSystem& fs = RealFileSystem());
   // Does nothing while no file is open. Raises EInOutError on a read failure.
   void SetRange(int32_t start, int32_t end);
   // The next line of the range; empty once the end has been reached.
@@ -66,7 +69,6 @@ class TMoxLongText {
   void Done();
 
   const std::string& FileName() const { return fileName_; }
-  int32_t RangeEnd() const { return rangeEnd_; }
   int64_t FileSize() const { return fileSize_; }
 
  private:
@@ -78,7 +80,8 @@ class TMoxLongText {
   int32_t position_ = 0;
   int32_t rangeStart_ = 0;
   int32_t rangeEnd_ = 0;
-  int fd_ = -1;
+  IkxFileSystem* fs_ = &RealFileSystem();
+  TkxFd fd_;
   std::unique_ptr<char[]> buffer_;
   int32_t bufferIndex_ = 0;
   int32_t bufferLength_ = 0;  // bytes of the file in the buffer

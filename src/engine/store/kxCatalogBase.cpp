@@ -34,8 +34,8 @@ void AddBytes(int64_t& sum, int64_t bytes) {
   }
 }
 
-void OpenReader(TMoxLongText& reader, const std::string& path) {
-  if (!reader.Open(path)) RaiseLastOSError(path);
+void OpenReader(TMoxLongText& reader, const std::string& path, IkxFileSystem& fs) {
+  if (!reader.Open(path, fs)) RaiseLastOSError(path);
 }
 
 // Writes bytes at an offset of an existing file through the seam.
@@ -58,9 +58,9 @@ void WriteInPlace(IkxFileSystem& fs, const std::string& path, int32_t offset,
 }
 
 // The byte at offset, or -1 when the file is shorter.
-int ByteOfFile(const std::string& path, int32_t offset) {
+int ByteOfFile(const std::string& path, int32_t offset, IkxFileSystem& fs) {
   TMoxLongText reader;
-  OpenReader(reader, path);
+  OpenReader(reader, path, fs);
   if (offset < 0 || int64_t(offset) >= reader.FileSize()) return -1;
   return reader.ByteAt(offset);
 }
@@ -104,7 +104,7 @@ void TkxCatalogBase::VerifyFiles() const {
 TkxCatalogExtent TkxCatalogBase::VerifySections() const {
   VerifyFiles();
   const std::string dat = ExistingFileIgnoringCase(baseName_ + ".dat");
-  return CheckCatalogSections(catFileName_, treFileName_, ReadMediaTable(dat));
+  return CheckCatalogSections(catFileName_, treFileName_, ReadMediaTable(dat, fs_), fs_);
 }
 
 int64_t TkxCatalogBase::CatFileSize() const { return FileSize64(catFileName_); }
@@ -115,7 +115,7 @@ TStringList TkxCatalogBase::ListFolder(int32_t start, int32_t end) const {
   TStringList result;
   if (start == end) return result;
   TMoxLongText reader;
-  OpenReader(reader, catFileName_);
+  OpenReader(reader, catFileName_, fs_);
   reader.SetRange(start, end);
   size_t foldersAndArchives = 0;
   std::string line;
@@ -135,7 +135,7 @@ void TkxCatalogBase::AddEntrySize(int32_t start, int32_t end, const std::string&
                                   int64_t& total) const {
   VerifyFiles();
   TMoxLongText reader;
-  OpenReader(reader, catFileName_);
+  OpenReader(reader, catFileName_, fs_);
   reader.SetRange(start, end);
   std::string line;
   while (reader.ReadLine(line)) {
@@ -152,7 +152,7 @@ void TkxCatalogBase::RangeTotals(int32_t start, int32_t end, bool inArchive,
                                  TkxRangeTotals& totals) const {
   VerifyFiles();
   TMoxLongText reader;
-  OpenReader(reader, catFileName_);
+  OpenReader(reader, catFileName_, fs_);
   reader.SetRange(start, end);
   std::string line;
   while (reader.ReadLine(line)) {
@@ -186,7 +186,7 @@ void TkxCatalogBase::ReadTreeLines(int32_t treStart, int32_t treEnd, TStringList
   VerifyFiles();
   const int64_t catSize = CatFileSize();
   TMoxLongText reader;
-  OpenReader(reader, treFileName_);
+  OpenReader(reader, treFileName_, fs_);
   reader.SetRange(treStart, treEnd);
   std::string line;
   if (!reader.ReadLine(line)) return;  // the header line
@@ -248,7 +248,7 @@ void TkxCatalogBase::MarkMediaDeleted(int32_t catStart) {
   VerifyFiles();
   // Kept for tools that mark by hand; the deletion itself never marks.
   TkxCatalogLock lock(TkxCatalogFiles::Of(baseName_), fs_);
-  int b = ByteOfFile(catFileName_, catStart);
+  int b = ByteOfFile(catFileName_, catStart, fs_);
   if (b < 0 || !IsHeaderByte(static_cast<unsigned char>(b))) {
     throw EkxError("No media header at offset " + std::to_string(catStart) + ": " + catFileName_);
   }
@@ -270,7 +270,7 @@ void TkxCatalogBase::WriteMediaName(const std::string& name, int32_t catStart,
   SetBaseName(baseName_);
   {
     TMoxLongText reader;
-    OpenReader(reader, catFileName_);
+    OpenReader(reader, catFileName_, fs_);
     if (catStart < 0 || int64_t(catStart) >= reader.FileSize() ||
         !IsHeaderByte(reader.ByteAt(catStart))) {
       throw EkxError("No media header at offset " + std::to_string(catStart) + ": " + catFileName_);

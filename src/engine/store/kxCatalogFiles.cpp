@@ -76,7 +76,7 @@ TkxLockWaiting& Waiting() {
 }
 
 struct HeldLock {
-  int fd = -1;
+  TkxFd fd;
   int depth = 0;
 };
 
@@ -160,7 +160,8 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     ++it->second.depth;
     return;
   }
-  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  TkxFd lockFd(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+  const int fd = lockFd.Get();
   if (fd < 0) {
     const int e = errno;
     if (e == EROFS || e == EACCES || e == EPERM) {
@@ -189,18 +190,16 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     }
     if (waiting.OnWaitEnd) waiting.OnWaitEnd();
     if (!taken) {
-      ::close(fd);
       throw EkxError("Another program is still changing this catalog after " +
                      std::to_string((waiting.TimeoutMs + 999) / 1000) +
                      " seconds; nothing was changed. Try again later: " + path_);
     }
   }
-  heldLocks[path_] = HeldLock{fd, 1};
+  heldLocks[path_] = HeldLock{std::move(lockFd), 1};
   try {
     recovered_ = RecoverUnderLock(files, fs);
   } catch (...) {
     heldLocks.erase(path_);
-    ::close(fd);
     throw;
   }
 }
@@ -208,7 +207,6 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
 TkxCatalogLock::~TkxCatalogLock() {
   auto it = heldLocks.find(path_);
   if (it == heldLocks.end() || --it->second.depth > 0) return;
-  ::close(it->second.fd);
   heldLocks.erase(it);
 }
 

@@ -28,38 +28,18 @@ constexpr size_t kIoBlock = 1 << 20;
 // one ended. A line longer than the buffer grows it.
 class LineScanner {
  public:
-  enum End { kCrLf, kLfOnly, kNone };
-
-  explicit LineScanner(const std::string& path) : path_(path), buffer_(kIoBlock) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) RaiseLastOSError(path);
-  }
-  ~LineScanner() { ::close(fd_); }
-  LineScanner(const LineScanner&) = delete;
-  LineScanner& operator=(const LineScanner&) = delete;
+  LineScanner(const std::string& path, IkxFileSystem& fs)
+      : path_(path), fs_(fs), fd_(OpenForReading(path, fs)), buffer_(kIoBlock) {}
 
   // False at the end of the file.
-  bool Next(std::string_view& line, End& end) {
+  bool Next(std::string_view& line, TkxLineEnd& end) {
     for (;;) {
-      const char* b = buffer_.data() + begin_;
-      const char* nl = static_cast<const char*>(std::memchr(b, '\n', end_ - begin_));
-      if (nl) {
-        size_t n = size_t(nl - b);
-        begin_ += n + 1;
-        if (n > 0 && b[n - 1] == '\r') {
-          line = std::string_view(b, n - 1);
-          end = kCrLf;
-        } else {
-          line = std::string_view(b, n);
-          end = kLfOnly;
-        }
-        return true;
-      }
-      if (eof_) {
-        if (begin_ == end_) return false;
-        line = std::string_view(b, end_ - begin_);
-        begin_ = end_;
-        end = kNone;
+      if (begin_ == end_ && eof_) return false;
+      const char* next;
+      line = LineAt(buffer_.data() + begin_, buffer_.data() + end_, next, end);
+      // A line is whole once its LF is in, or at the end of the file.
+      if (end != TkxLineEnd::None || eof_) {
+        begin_ = size_t(next - buffer_.data());
         return true;
       }
       Refill();
@@ -74,18 +54,15 @@ class LineScanner {
       begin_ = 0;
     }
     if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    for (;;) {
-      ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) RaiseLastOSError(path_);
-      if (n == 0) eof_ = true;
-      end_ += size_t(n);
-      return;
-    }
+    const size_t n =
+        ReadFully(fs_, fd_.Get(), buffer_.data() + end_, buffer_.size() - end_, -1, path_);
+    if (n == 0) eof_ = true;
+    end_ += n;
   }
 
   std::string path_;
-  int fd_ = -1;
+  IkxFileSystem& fs_;
+  TkxFd fd_;
   std::vector<char> buffer_;
   size_t begin_ = 0, end_ = 0;
   bool eof_ = false;
@@ -97,8 +74,8 @@ class LineScanner {
 
 // Checks every record's tree range and every line of the tree file.
 void CheckTreeFile(const TkxCatalogFiles& files, const std::vector<MediaRecord>& records,
-                   int64_t catSize) {
-  const std::string tree = ReadWholeFile(files.Tre);
+                   int64_t catSize, IkxFileSystem& fs) {
+  const std::string tree = ReadWholeFile(files.Tre, fs);
   const int64_t size = int64_t(tree.size());
   for (const auto& r : records) {
     if (r.TreStart < 0 || r.TreEnd < r.TreStart || r.TreEnd >= size ||
@@ -140,9 +117,9 @@ bool RecoverCatalogFiles(const TkxCatalogFiles& files, IkxFileSystem& fs) {
 }
 
 int32_t CountEmptyLines(const std::string& catFile) {
-  LineScanner scanner(catFile);
+  LineScanner scanner(catFile, RealFileSystem());
   std::string_view line;
-  LineScanner::End end;
+  TkxLineEnd end;
   int32_t count = 0;
   while (scanner.Next(line, end)) {
     if (line.empty()) ++count;
@@ -163,7 +140,7 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
   }
   const int64_t catSize = FileSize64(files.Cat);
   if (catSize > INT32_MAX) Damaged(files.Cat, "the contents file is larger than 2 GiB");
-  CheckTreeFile(files, records, catSize);
+  CheckTreeFile(files, records, catSize, fs);
   // The new files are at most as large as the old ones (a rename adds a few
   // bytes per file): refuse up front rather than fill the disk.
   CheckRoomFor(files, catSize + FileSize64(files.Tre) + FileSize64(files.Dat) + 3 * 64);
@@ -200,17 +177,17 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
     ranges.push_back(range);
   };
 
-  LineScanner scanner(files.Cat);
+  LineScanner scanner(files.Cat, fs);
   std::string_view line;
-  LineScanner::End end;
+  TkxLineEnd end;
   while (scanner.Next(line, end)) {
     const int64_t lineStart = oldPos;
-    oldPos += int64_t(line.size()) + (end == LineScanner::kCrLf ? 2 : 1);
-    if (end == LineScanner::kNone) {
+    oldPos += int64_t(line.size()) + (end == TkxLineEnd::CrLf ? 2 : 1);
+    if (end == TkxLineEnd::None) {
       Damaged(files.Cat, "the contents file ends in the middle of a line at offset " +
                              std::to_string(lineStart));
     }
-    if (end == LineScanner::kLfOnly) {
+    if (end == TkxLineEnd::Lf) {
       Damaged(files.Cat, "a line without CR LF at offset " + std::to_string(lineStart));
     }
     if (IsHeaderLine(line)) closeSection(lineStart - 1);

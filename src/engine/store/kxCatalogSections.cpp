@@ -19,58 +19,11 @@ namespace {
 // A header line is the name and a few blanks; a longer one is damage.
 constexpr size_t kMaxHeaderLine = 1024;
 
-// One file opened for reading, read by offset.
-class TRandomReader {
- public:
-  explicit TRandomReader(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) RaiseLastOSError(path);
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-      const int e = errno;
-      ::close(fd_);
-      throw EInOutError(e, path);
-    }
-    size_ = st.st_size;
-  }
-  ~TRandomReader() { ::close(fd_); }
-  TRandomReader(const TRandomReader&) = delete;
-  TRandomReader& operator=(const TRandomReader&) = delete;
-
-  int64_t Size() const { return size_; }
-  const std::string& Path() const { return path_; }
-
-  // Up to count bytes from offset (fewer at the end of the file).
-  std::string Read(int64_t offset, size_t count) const {
-    std::string out(count, '\0');
-    size_t done = 0;
-    while (done < count) {
-      const ssize_t n =
-          ::pread(fd_, out.data() + done, count - done, off_t(offset + int64_t(done)));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw EInOutError(errno, path_);
-      if (n == 0) break;
-      done += size_t(n);
-    }
-    out.resize(done);
-    return out;
-  }
-  int ByteAt(int64_t offset) const {
-    const std::string b = Read(offset, 1);
-    return b.empty() ? -1 : static_cast<unsigned char>(b[0]);
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  int64_t size_ = 0;
-};
-
 std::string Quoted(const MediaRecord& r) { return "\"" + r.Name + "\""; }
 
 // The ranges of one file: inside it, in table order, contiguous from 0, each
 // ending with an LF. Returns one past the last range.
-int64_t CheckRanges(const TRandomReader& file, const std::vector<MediaRecord>& records,
+int64_t CheckRanges(const TkxFileReader& file, const std::vector<MediaRecord>& records,
                     bool contents) {
   int64_t expected = 0;
   for (const MediaRecord& r : records) {
@@ -105,8 +58,8 @@ EkxError CatalogDamage(const std::string& file, const std::string& what) {
   return EkxError("The catalog is damaged and was left unchanged: " + what + "\r\n" + file);
 }
 
-std::vector<MediaRecord> ReadMediaTable(const std::string& datFile) {
-  const std::string bytes = ReadWholeFile(datFile);
+std::vector<MediaRecord> ReadMediaTable(const std::string& datFile, IkxFileSystem& fs) {
+  const std::string bytes = ReadWholeFile(datFile, fs);
   std::vector<MediaRecord> records;
   records.reserve(bytes.size() / kMediaRecordSize);
   for (size_t at = 0; at + kMediaRecordSize <= bytes.size(); at += kMediaRecordSize) {
@@ -116,10 +69,10 @@ std::vector<MediaRecord> ReadMediaTable(const std::string& datFile) {
 }
 
 TkxCatalogExtent CheckCatalogSections(const std::string& catFile, const std::string& treFile,
-                                      const std::vector<MediaRecord>& records) {
+                                      const std::vector<MediaRecord>& records, IkxFileSystem& fs) {
   TkxCatalogExtent extent;
-  const TRandomReader cat(catFile);
-  const TRandomReader tre(treFile);
+  const TkxFileReader cat(catFile, fs);
+  const TkxFileReader tre(treFile, fs);
   extent.CatEnd = CheckRanges(cat, records, true);
   extent.TreEnd = CheckRanges(tre, records, false);
   for (const MediaRecord& r : records) {
@@ -143,19 +96,19 @@ TkxCatalogExtent CheckCatalogSections(const std::string& catFile, const std::str
   return extent;
 }
 
-void CheckCatalogBeforeWrite(const TkxCatalogFiles& files) {
+void CheckCatalogBeforeWrite(const TkxCatalogFiles& files, IkxFileSystem& fs) {
   for (const std::string* f : {&files.Dat, &files.Cat, &files.Tre}) {
     if (!FileExists(*f)) throw EkxError("Catalog file not found: " + *f);
   }
   if (FileSize64(files.Dat) % kMediaRecordSize != 0) {
     throw CatalogDamage(files.Dat, "the media table ends in the middle of a record");
   }
-  const std::vector<MediaRecord> records = ReadMediaTable(files.Dat);
-  const TkxCatalogExtent extent = CheckCatalogSections(files.Cat, files.Tre, records);
+  const std::vector<MediaRecord> records = ReadMediaTable(files.Dat, fs);
+  const TkxCatalogExtent extent = CheckCatalogSections(files.Cat, files.Tre, records, fs);
   // What is appended next starts right after the last media: nothing may
   // stand between, and its last line must be whole.
-  const TRandomReader cat(files.Cat);
-  const TRandomReader tre(files.Tre);
+  const TkxFileReader cat(files.Cat, fs);
+  const TkxFileReader tre(files.Tre, fs);
   if (extent.CatEnd != cat.Size()) {
     throw CatalogDamage(files.Cat, "the contents file does not end where its last media ends");
   }

@@ -24,6 +24,7 @@
 
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
@@ -32,9 +33,10 @@ namespace dorv {
 // together: what is wrong, then the file.
 EkxError CatalogDamage(const std::string& file, const std::string& what);
 
-// Every whole record of the media table at datFile, read without opening the
-// file for writing. Raises EInOutError when it cannot be read.
-std::vector<MediaRecord> ReadMediaTable(const std::string& datFile);
+// Every whole record of the media table at datFile, read through fs without
+// opening the file for writing. Raises EInOutError when it cannot be read.
+std::vector<MediaRecord> ReadMediaTable(const std::string& datFile,
+                                        IkxFileSystem& fs = RealFileSystem());
 
 struct TkxCatalogExtent {
   // One past the last recorded byte of the contents and tree files: what
@@ -45,9 +47,10 @@ struct TkxCatalogExtent {
 
 // Checks the records against the two files (see above) and returns the
 // recorded extent. Raises CatalogDamage naming the first fault found, or
-// EInOutError when a file cannot be read.
+// EInOutError when a file cannot be read (the files are read through fs).
 TkxCatalogExtent CheckCatalogSections(const std::string& catFile, const std::string& treFile,
-                                      const std::vector<MediaRecord>& records);
+                                      const std::vector<MediaRecord>& records,
+                                      IkxFileSystem& fs = RealFileSystem());
 
 // The check every writer runs under the writer lock before it changes
 // anything: CheckCatalogSections, plus a media table of whole records, files
@@ -55,6 +58,6 @@ TkxCatalogExtent CheckCatalogSections(const std::string& catFile, const std::str
 // writer that built on a damaged catalog could make it worse (an add glued
 // to a cut-off last line), so it refuses instead: raises CatalogDamage, or
 // EkxError "Catalog file not found: ..." for a missing file.
-void CheckCatalogBeforeWrite(const TkxCatalogFiles& files);
+void CheckCatalogBeforeWrite(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
 
 }  // namespace dorv

@@ -30,6 +30,10 @@ class TkxRealFileSystem final : public IkxFileSystem {
   }
   int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
   int Truncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
+  ssize_t Read(int fd, void* data, size_t size) override { return ::read(fd, data, size); }
+  ssize_t PRead(int fd, void* data, size_t size, off_t offset) override {
+    return ::pread(fd, data, size, offset);
+  }
 };
 
 std::string FolderOf(const std::string& path) {
@@ -46,6 +50,57 @@ constexpr size_t kBufferSize = 1 << 20;
 IkxFileSystem& RealFileSystem() {
   static TkxRealFileSystem fs;
   return fs;
+}
+
+TkxFd& TkxFd::operator=(TkxFd&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    fs_ = other.fs_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int TkxFd::Close() {
+  if (fd_ < 0) return 0;
+  const int fd = fd_;
+  fd_ = -1;
+  return fs_->Close(fd);
+}
+
+TkxFd OpenFile(const std::string& path, int flags, IkxFileSystem& fs, mode_t mode) {
+  return TkxFd(fs.Open(path, flags, mode), fs);
+}
+
+TkxFd OpenForReading(const std::string& path, IkxFileSystem& fs) {
+  TkxFd fd = OpenFile(path, O_RDONLY, fs);
+  if (!fd.IsOpen()) RaiseLastOSError(path);
+  return fd;
+}
+
+size_t ReadFully(IkxFileSystem& fs, int fd, void* data, size_t size, off_t offset,
+                 const std::string& path) {
+  char* p = static_cast<char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = offset < 0 ? fs.Read(fd, p + done, size - done)
+                                 : fs.PRead(fd, p + done, size - done, offset + off_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseLastOSError(path);
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return done;
+}
+
+void ReadExactly(IkxFileSystem& fs, int fd, void* data, size_t size, off_t offset,
+                 const std::string& path) {
+  if (ReadFully(fs, fd, data, size, offset, path) != size) {
+    throw EInOutError(EIO, path, "The file ended before its last read: " + path);
+  }
 }
 
 void WriteAll(IkxFileSystem& fs, int fd, const void* data, size_t size, const std::string& path) {
@@ -126,11 +181,8 @@ bool PathExists(const std::string& path) {
 }
 
 void SyncFolderOf(const std::string& path) {
-  int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  const TkxFd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.IsOpen()) ::fsync(dir.Get());
 }
 
 void WriteFileAtomically(const std::string& target, const std::string& data, IkxFileSystem& fs) {
@@ -139,28 +191,39 @@ void WriteFileAtomically(const std::string& target, const std::string& data, Ikx
   file.Commit();
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseLastOSError(path);
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      throw EInOutError(e, path);
-    }
-    if (n == 0) break;
-    data.append(buf, size_t(n));
-  }
-  ::close(fd);
-  return data;
+TkxFileReader::TkxFileReader(const std::string& path, IkxFileSystem& fs)
+    : path_(path), fs_(fs), fd_(OpenForReading(path, fs)) {
+  struct stat st {};
+  if (::fstat(fd_.Get(), &st) != 0) RaiseLastOSError(path);
+  size_ = st.st_size;
 }
 
-TFd::~TFd() {
-  if (fd_ >= 0) ::close(fd_);
+std::string TkxFileReader::Read(int64_t offset, size_t count) const {
+  std::string out(count, '\0');
+  out.resize(ReadFully(fs_, fd_.Get(), out.data(), count, off_t(offset), path_));
+  return out;
+}
+
+std::string TkxFileReader::ReadExactly(int64_t offset, size_t count) const {
+  std::string out(count, '\0');
+  dorv::ReadExactly(fs_, fd_.Get(), out.data(), count, off_t(offset), path_);
+  return out;
+}
+
+int TkxFileReader::ByteAt(int64_t offset) const {
+  unsigned char b = 0;
+  return ReadFully(fs_, fd_.Get(), &b, 1, off_t(offset), path_) == 1 ? b : -1;
+}
+
+std::string ReadWholeFile(const std::string& path, IkxFileSystem& fs) {
+  const TkxFd fd = OpenForReading(path, fs);
+  std::string data;
+  char buf[65536];
+  while (const size_t n = ReadFully(fs, fd.Get(), buf, sizeof buf, -1, path)) {
+    data.append(buf, n);
+    if (n < sizeof buf) break;
+  }
+  return data;
 }
 
 }  // namespace dorv

@@ -15,22 +15,6 @@
 
 namespace dorv {
 
-namespace {
-
-// Closes the descriptor on every path out of an operation.
-class FileCloser {
- public:
-  explicit FileCloser(int fd) : fd_(fd) {}
-  ~FileCloser() { ::close(fd_); }
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
 void TkxMediaBase::SetBaseName(const std::string& basePath) {
   baseName_ = basePath;
   datFileName_ = basePath.empty() ? std::string() : ExistingFileIgnoringCase(basePath + ".dat");
@@ -46,13 +30,13 @@ void TkxMediaBase::VerifyDatFile() const {
   }
 }
 
-int TkxMediaBase::OpenTable(int64_t* limit) const {
+TkxFd TkxMediaBase::OpenTable(int64_t* limit) const {
   VerifyDatFile();
   // Opened for reading only, so that a catalog on a read-only disk lists.
   for (int attempt = 0;; ++attempt) {
     const TkxCatalogView view = ReadableView(TkxCatalogFiles::Of(baseName_));
-    int fd = ::open(view.Dat.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
+    TkxFd fd = OpenFile(view.Dat, O_RDONLY, fs_);
+    if (fd.IsOpen()) {
       if (limit != nullptr) *limit = view.DatLimit;
       return fd;
     }
@@ -61,9 +45,9 @@ int TkxMediaBase::OpenTable(int64_t* limit) const {
   }
 }
 
-int TkxMediaBase::OpenTableForWriting() const {
-  int fd = fs_.Open(datFileName_, O_RDWR, 0);
-  if (fd < 0) RaiseLastOSError(datFileName_);
+TkxFd TkxMediaBase::OpenTableForWriting() const {
+  TkxFd fd = OpenFile(datFileName_, O_RDWR, fs_);
+  if (!fd.IsOpen()) RaiseLastOSError(datFileName_);
   return fd;
 }
 
@@ -82,8 +66,7 @@ void TkxMediaBase::ReadAt(int fd, int32_t index, MediaRecord& record, int64_t li
         "Read beyond end of file: record " + std::to_string(index) + " of " + datFileName_);
   }
   unsigned char bytes[kMediaRecordSize];
-  ssize_t n = ::pread(fd, bytes, sizeof bytes, off_t(index) * kMediaRecordSize);
-  if (n != kMediaRecordSize) RaiseLastOSError(datFileName_);
+  ReadExactly(fs_, fd, bytes, sizeof bytes, off_t(index) * kMediaRecordSize, datFileName_);
   record = DecodeMediaRecord(bytes);
 }
 
@@ -106,18 +89,11 @@ void TkxMediaBase::WriteAt(int fd, int32_t index, const MediaRecord& record) {
 template <typename Fn>
 void TkxMediaBase::ForEachRecord(Fn&& fn) const {
   int64_t limit = -1;
-  int fd = OpenTable(&limit);
-  FileCloser closer(fd);
-  int32_t count = CountOf(fd, limit);
+  const TkxFd fd = OpenTable(&limit);
+  int32_t count = CountOf(fd.Get(), limit);
   // The table is small (451 bytes a media): read it whole.
   std::vector<unsigned char> data(size_t(count) * kMediaRecordSize);
-  size_t got = 0;
-  while (got < data.size()) {
-    ssize_t n = ::pread(fd, data.data() + got, data.size() - got, off_t(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) RaiseLastOSError(datFileName_);
-    got += size_t(n);
-  }
+  ReadExactly(fs_, fd.Get(), data.data(), data.size(), 0, datFileName_);
   for (int32_t i = 0; i < count; ++i) {
     if (!fn(i, DecodeMediaRecord(data.data() + size_t(i) * kMediaRecordSize))) break;
   }
@@ -125,9 +101,8 @@ void TkxMediaBase::ForEachRecord(Fn&& fn) const {
 
 int32_t TkxMediaBase::RecordCount() const {
   int64_t limit = -1;
-  int fd = OpenTable(&limit);
-  FileCloser closer(fd);
-  return CountOf(fd, limit);
+  const TkxFd fd = OpenTable(&limit);
+  return CountOf(fd.Get(), limit);
 }
 
 void TkxMediaBase::ReadRecord(int32_t index, MediaRecord& record) {
@@ -137,9 +112,8 @@ void TkxMediaBase::ReadRecord(int32_t index, MediaRecord& record) {
     return;
   }
   int64_t limit = -1;
-  int fd = OpenTable(&limit);
-  FileCloser closer(fd);
-  ReadAt(fd, index, record, limit);
+  const TkxFd fd = OpenTable(&limit);
+  ReadAt(fd.Get(), index, record, limit);
   cache_ = record;
   cachedIndex_ = index;
 }
@@ -152,7 +126,7 @@ void TkxMediaBase::ReplaceTable(const std::string& bytes) {
 void TkxMediaBase::WriteRecord(int32_t index, const MediaRecord& record) {
   VerifyDatFile();
   TkxCatalogLock lock(TkxCatalogFiles::Of(baseName_), fs_);
-  std::string table = ReadWholeFile(datFileName_);
+  std::string table = ReadWholeFile(datFileName_, fs_);
   if (index < 0) throw EInOutError(EINVAL, datFileName_);
   if (index > int32_t(table.size() / kMediaRecordSize)) {
     throw EInOutError(EIO, datFileName_, "Seek beyond end of file: " + datFileName_);
@@ -170,8 +144,8 @@ void TkxMediaBase::WriteRecord(int32_t index, const MediaRecord& record) {
 int32_t TkxMediaBase::AppendRecord(const MediaRecord& record) {
   VerifyDatFile();
   TkxCatalogLock lock(TkxCatalogFiles::Of(baseName_), fs_);
-  int fd = OpenTableForWriting();
-  FileCloser closer(fd);
+  const TkxFd table = OpenTableForWriting();
+  const int fd = table.Get();
   int32_t index = CountOf(fd);
   cachedIndex_ = -1;
   WriteAt(fd, index, record);

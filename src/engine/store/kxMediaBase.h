@@ -79,8 +79,8 @@ class TkxMediaBase : public TkxObject, public IkxCatalogClient {
   void SetRange(const std::string& name, int32_t start, int32_t end, bool contents);
   // For reading: the table of the readable view and how many of its bytes
   // count. For writing: the table itself, under the lock.
-  int OpenTable(int64_t* limit = nullptr) const;
-  int OpenTableForWriting() const;
+  TkxFd OpenTable(int64_t* limit = nullptr) const;
+  TkxFd OpenTableForWriting() const;
   // Replaces the table with `bytes`, keeping the cache consistent.
   void ReplaceTable(const std::string& bytes);
   void ReadAt(int fd, int32_t index, MediaRecord& record, int64_t limit = -1) const;

@@ -30,50 +30,15 @@ namespace {
 
 constexpr size_t kCopyBlock = size_t(1) << 20;
 
-// Reads bytes [start, start + length) of an open file into out (appended).
-void ReadAt(int fd, const std::string& path, int64_t start, int64_t length, std::string& out) {
-  const size_t base = out.size();
-  out.resize(base + size_t(length));
-  int64_t got = 0;
-  while (got < length) {
-    ssize_t n = ::pread(fd, out.data() + base + got, size_t(length - got), off_t(start + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EInOutError(n == 0 ? EIO : errno, path);
-    got += n;
+// Copies [start, start + length) of a file to the staged file in blocks.
+void CopyRange(const TkxFileReader& from, TkxStagedFile& to, int64_t start, int64_t length) {
+  while (length > 0) {
+    const int64_t n = std::min<int64_t>(length, int64_t(kCopyBlock));
+    to.Write(from.ReadExactly(start, size_t(n)));
+    start += n;
+    length -= n;
   }
 }
-
-class ReadFd {
- public:
-  explicit ReadFd(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) RaiseLastOSError(path);
-  }
-  ~ReadFd() { ::close(fd_); }
-  ReadFd(const ReadFd&) = delete;
-  ReadFd& operator=(const ReadFd&) = delete;
-  std::string Read(int64_t start, int64_t length) const {
-    std::string out;
-    ReadAt(fd_, path_, start, length, out);
-    return out;
-  }
-  // Copies [start, start + length) to the staged file in blocks.
-  void CopyTo(TkxStagedFile& to, int64_t start, int64_t length) const {
-    std::string block;
-    while (length > 0) {
-      const int64_t n = std::min<int64_t>(length, int64_t(kCopyBlock));
-      block.clear();
-      ReadAt(fd_, path_, start, n, block);
-      to.Write(block);
-      start += n;
-      length -= n;
-    }
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
 
 // The live record named name in records, or -1.
 int32_t FindLive(const std::vector<MediaRecord>& records, const std::string& name) {
@@ -134,21 +99,23 @@ bool SameFile(const std::string& path, const struct stat& st) {
          now.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-TkxHeldMedia ReadHeldMedia(const TkxCatalogFiles& files, const std::string& name) {
+TkxHeldMedia ReadHeldMedia(const TkxCatalogFiles& files, const std::string& name,
+                           IkxFileSystem& fs = RealFileSystem()) {
   const TkxCatalogView view = ReadableView(files);
-  std::vector<MediaRecord> records = ReadMediaTable(view.Dat);
+  std::vector<MediaRecord> records = ReadMediaTable(view.Dat, fs);
   if (view.DatLimit >= 0) {
     records.resize(std::min(records.size(), size_t(view.DatLimit / kMediaRecordSize)));
   }
-  CheckCatalogSections(view.Cat, view.Tre, records);
+  CheckCatalogSections(view.Cat, view.Tre, records, fs);
   TkxHeldMedia held;
   held.RecordNumber = FindLive(records, name);
   if (held.RecordNumber < 0) throw EkxError("Media not found: " + name);
   held.Record = records[size_t(held.RecordNumber)];
   held.CatPath = view.Cat;
   if (::stat(view.Cat.c_str(), &held.CatStat) != 0) RaiseLastOSError(view.Cat);
-  held.Section = ReadFd(view.Cat).Read(held.Record.CatStart,
-                                       int64_t(held.Record.CatEnd) - held.Record.CatStart + 1);
+  held.Section = TkxFileReader(view.Cat, fs)
+                     .ReadExactly(held.Record.CatStart,
+                                  size_t(int64_t(held.Record.CatEnd) - held.Record.CatStart + 1));
   return held;
 }
 
@@ -244,7 +211,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   // Before the walk, without the lock: the media as the catalog holds it
   // now, for its root and its options (and all a dry run needs).
   TkxUpdateResult result;
-  TkxHeldMedia held = ReadHeldMedia(files, request.MediaName);
+  TkxHeldMedia held = ReadHeldMedia(files, request.MediaName, fs_);
   const MediaRecord record = held.Record;
   result.RecordNumber = held.RecordNumber;
   std::string oldSection = std::move(held.Section);
@@ -296,13 +263,13 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   RemoveStaleStagedFiles(files, fs_);
   // What the update builds on must be whole, and it may have changed while
   // the walk ran: everything is read again under the lock.
-  CheckCatalogBeforeWrite(files);
-  std::vector<MediaRecord> records = ReadMediaTable(files.Dat);
+  CheckCatalogBeforeWrite(files, fs_);
+  std::vector<MediaRecord> records = ReadMediaTable(files.Dat, fs_);
   const int32_t index = FindLive(records, request.MediaName);
   if (index < 0) throw EkxError("Media not found: " + request.MediaName);
   const MediaRecord old = records[size_t(index)];
-  const ReadFd cat(files.Cat);
-  const ReadFd tre(files.Tre);
+  const TkxFileReader cat(files.Cat, fs_);
+  const TkxFileReader tre(files.Tre, fs_);
   const int64_t catSize = FileSize64(files.Cat);
   const int64_t treSize = FileSize64(files.Tre);
   const int64_t oldCatLength = int64_t(old.CatEnd) - old.CatStart + 1;
@@ -310,7 +277,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
     // The section read before the walk, unless the catalog changed since.
     const bool unchanged = held.CatPath == files.Cat && SameFile(files.Cat, held.CatStat) &&
                            old.CatStart == record.CatStart && old.CatEnd == record.CatEnd;
-    if (!unchanged) oldSection = cat.Read(old.CatStart, oldCatLength);
+    if (!unchanged) oldSection = cat.ReadExactly(old.CatStart, size_t(oldCatLength));
     result.Comparison = CompareMediaSections(oldSection, section.Text);
     oldSection = std::string();
   }
@@ -324,13 +291,13 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
                catSize + catDelta + treSize + int64_t(tree.size()) + FileSize64(files.Dat) + 64);
 
   TkxStagedFile newCat(files.StagedCat(), fs_);
-  cat.CopyTo(newCat, 0, old.CatStart);
+  CopyRange(cat, newCat, 0, old.CatStart);
   newCat.Write(section.Text);
-  cat.CopyTo(newCat, int64_t(old.CatEnd) + 1, catSize - old.CatEnd - 1);
+  CopyRange(cat, newCat, int64_t(old.CatEnd) + 1, catSize - old.CatEnd - 1);
   section.Text = std::string();
 
   TkxStagedFile newTre(files.StagedTre(), fs_);
-  tre.CopyTo(newTre, 0, old.TreStart);
+  CopyRange(tre, newTre, 0, old.TreStart);
   newTre.Write(tree);
   r.CatStart = old.CatStart;
   r.CatEnd = int32_t(int64_t(old.CatStart) + (old.CatEnd - old.CatStart + 1) + catDelta - 1);
@@ -340,7 +307,8 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   // The medias behind: their tree lines point catDelta further.
   for (size_t i = size_t(index) + 1; i < records.size(); ++i) {
     MediaRecord& m = records[i];
-    const std::string part = tre.Read(m.TreStart, int64_t(m.TreEnd) - m.TreStart + 1);
+    const std::string part =
+        tre.ReadExactly(m.TreStart, size_t(int64_t(m.TreEnd) - m.TreStart + 1));
     const int64_t newStart = newTre.Size();
     TkxLineSplitter lines(part);
     std::string_view line;

@@ -96,32 +96,19 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w) {
   return l;
 }
 
-// Passes every write of the add to the real file system; the first one (the
-// add's journal) marks the start of the writing, when the UI thread is held.
-class TWritePhaseFileSystem final : public IkxFileSystem {
+// Passes every call of the add to the real file system; the first one (the
+// check of the catalog under the writer lock, once the walk is over) marks the
+// start of the writing, when the UI thread is held.
+class TWritePhaseFileSystem final : public TkxPassThroughFileSystem {
  public:
   explicit TWritePhaseFileSystem(TFormAddingMedia& progress) : progress_(progress) {}
   int Open(const std::string& path, int flags, mode_t mode) override {
     if (!held_.exchange(true)) progress_.HoldUiUntilEnd();
-    return real_.Open(path, flags, mode);
+    return TkxPassThroughFileSystem::Open(path, flags, mode);
   }
-  ssize_t Write(int fd, const void* data, size_t size) override {
-    return real_.Write(fd, data, size);
-  }
-  ssize_t PWrite(int fd, const void* data, size_t size, off_t offset) override {
-    return real_.PWrite(fd, data, size, offset);
-  }
-  int Fsync(int fd) override { return real_.Fsync(fd); }
-  int Close(int fd) override { return real_.Close(fd); }
-  int Rename(const std::string& from, const std::string& to) override {
-    return real_.Rename(from, to);
-  }
-  int Unlink(const std::string& path) override { return real_.Unlink(path); }
-  int Truncate(int fd, off_t size) override { return real_.Truncate(fd, size); }
 
  private:
   TFormAddingMedia& progress_;
-  IkxFileSystem& real_ = RealFileSystem();
   std::atomic<bool> held_{false};
 };
 

@@ -53,9 +53,7 @@ class TImageButton : public QWidget {
   bool IsCheckStyle() const { return style_ == StCheckButton || style_ == stCheckImage; }
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value);
-  Qt::AlignmentFlag TextAlign() const { return textAlign_; }
   void SetTextAlign(Qt::AlignmentFlag value);  // Qt::AlignLeft, AlignRight or AlignHCenter
-  bool FlatButton() const { return flat_; }
   void SetFlatButton(bool value);
   QString Caption() const { return caption_; }
   void SetCaption(const QString& value);
@@ -67,7 +65,6 @@ class TImageButton : public QWidget {
   void SetImageIndex(int value);
   int PressedImageIndex() const { return pressedImageIndex_; }
   void SetPressedImageIndex(int value);
-  int EnterImageIndex() const { return enterImageIndex_; }
   void SetEnterImageIndex(int value) { enterImageIndex_ = value; }  // no repaint
   QColor BackColor() const { return backColor_; }
   void SetBackColor(const QColor& value);
@@ -81,9 +78,7 @@ class TImageButton : public QWidget {
   void SetBorderEdges(TBorderEdges value);
   TImageAdjust ImageAdjust() const { return imageAdjust_; }
   void SetImageAdjust(TImageAdjust value);
-  int TextOffsetX() const { return textOffsetX_; }
   void SetTextOffsetX(int value);
-  int TextOffsetY() const { return textOffsetY_; }
   void SetTextOffsetY(int value);
   int ImageOffsetX() const { return imageOffsetX_; }
   void SetImageOffsetX(int value);

@@ -48,7 +48,6 @@ class TImageEdit : public QWidget {
   void SetImageTransparentColor(const QColor& value) { button_->SetTransparentColor(value); }
   int ImageWidth() const { return imageWidth_; }
   void SetImageWidth(int value);
-  TImagePositions ImagePosition() const { return imagePosition_; }
   // ipRight makes both image offsets negative, ipLeft positive.
   void SetImagePosition(TImagePositions value);
 
