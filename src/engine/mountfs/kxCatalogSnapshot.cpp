@@ -1,12 +1,8 @@
 #include "engine/mountfs/kxCatalogSnapshot.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogLines.h"
@@ -49,23 +45,10 @@ int64_t Readable(const TkxCatalogStamp::File& f) {
   return f.Limit >= 0 && f.Limit < f.Size ? f.Limit : f.Size;
 }
 
-int OpenForReading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EInOutError(errno, path);
-  return fd;
-}
-
-// Reads up to size bytes at offset; fewer only at the end of the file.
-std::string ReadAt(int fd, int64_t offset, size_t size) {
+// Up to size bytes at offset; fewer only at the end of the file.
+std::string ReadAt(const TkxFd& fd, int64_t offset, size_t size, const std::string& path) {
   std::string bytes(size, '\0');
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::pread(fd, bytes.data() + got, size - got, off_t(offset + int64_t(got)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
-  }
-  bytes.resize(got);
+  bytes.resize(ReadFully(RealFileSystem(), fd.Get(), bytes.data(), size, off_t(offset), path));
   return bytes;
 }
 
@@ -102,15 +85,16 @@ TkxCatalogSnapshot::TkxCatalogSnapshot(const std::string& basePath) : basePath_(
   const TkxCatalogView view = ReadableView(files);
   // The descriptors first: whatever replaces the files after this point, the
   // records read below belong to them or the stamp differs next time.
+  catPath_ = view.Cat;
+  trePath_ = view.Tre;
   catFd_ = OpenForReading(view.Cat);
   treFd_ = OpenForReading(view.Tre);
   stamp_ = StampOfView(view);
-  const int datFd = OpenForReading(view.Dat);
+  const TkxFd datFd = OpenForReading(view.Dat);
   struct stat st {};
-  const int64_t datSize = ::fstat(datFd, &st) == 0 ? st.st_size : 0;
+  const int64_t datSize = ::fstat(datFd.Get(), &st) == 0 ? st.st_size : 0;
   const int64_t datBytes = view.DatLimit >= 0 && view.DatLimit < datSize ? view.DatLimit : datSize;
-  const std::string table = ReadAt(datFd, 0, size_t(datBytes));
-  ::close(datFd);
+  const std::string table = ReadAt(datFd, 0, size_t(datBytes), view.Dat);
   for (size_t at = 0; at + size_t(kMediaRecordSize) <= table.size();
        at += size_t(kMediaRecordSize)) {
     records_.push_back(
@@ -120,10 +104,7 @@ TkxCatalogSnapshot::TkxCatalogSnapshot(const std::string& basePath) : basePath_(
   mediaFolders_ = ReadMediaFolders(files);
 }
 
-TkxCatalogSnapshot::~TkxCatalogSnapshot() {
-  if (catFd_ >= 0) ::close(catFd_);
-  if (treFd_ >= 0) ::close(treFd_);
-}
+TkxCatalogSnapshot::~TkxCatalogSnapshot() = default;
 
 int TkxCatalogSnapshot::RecordStartingAt(int64_t offset) const {
   const int r = RecordHolding(offset);
@@ -147,7 +128,7 @@ bool TkxCatalogSnapshot::ReadLine(int64_t offset, int64_t end, std::string& line
   while (offset + int64_t(line.size()) < end) {
     const int64_t at = offset + int64_t(line.size());
     const std::string piece =
-        ReadAt(catFd_, at, size_t(std::min<int64_t>(int64_t(want), end - at)));
+        ReadAt(catFd_, at, size_t(std::min<int64_t>(int64_t(want), end - at)), catPath_);
     if (piece.empty()) break;
     const size_t lf = piece.find('\n');
     if (lf != std::string::npos) {
@@ -184,8 +165,8 @@ void TkxCatalogSnapshot::ForEachEntryLine(
         buffer.erase(0, pos);
         bufferAt += int64_t(pos);
         pos = 0;
-        const std::string piece =
-            ReadAt(catFd_, readTo, size_t(std::min<int64_t>(int64_t(want), end - readTo)));
+        const std::string piece = ReadAt(
+            catFd_, readTo, size_t(std::min<int64_t>(int64_t(want), end - readTo)), catPath_);
         want = std::min(want * 2, kMostRead);
         if (piece.empty()) {
           readTo = end;
@@ -221,7 +202,7 @@ std::shared_ptr<const TkxFolderIndex> TkxCatalogSnapshot::Folders(int record) co
   const MediaRecord& r = records_.at(size_t(record));
   auto index = std::make_shared<TkxFolderIndex>();
   const std::string section =
-      ReadAt(treFd_, r.TreStart, size_t(int64_t(r.TreEnd) - r.TreStart + 1));
+      ReadAt(treFd_, r.TreStart, size_t(int64_t(r.TreEnd) - r.TreStart + 1), trePath_);
   size_t pos = section.find('\n');  // after the header line
   while (pos != std::string::npos && pos + 1 < section.size()) {
     const size_t lf = section.find('\n', pos + 1);

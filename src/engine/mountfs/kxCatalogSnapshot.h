@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaFolders.h"
 #include "engine/store/kxMediaRecord.h"
 
@@ -103,8 +104,8 @@ class TkxCatalogSnapshot {
  private:
   std::string basePath_;
   TkxCatalogStamp stamp_;
-  int catFd_ = -1;
-  int treFd_ = -1;
+  std::string catPath_, trePath_;
+  TkxFd catFd_, treFd_;
   std::vector<MediaRecord> records_;
   std::vector<TkxMediaFolder> mediaFolders_;
   mutable std::mutex cacheMutex_;
