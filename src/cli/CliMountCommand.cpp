@@ -35,7 +35,7 @@ int RunMount(CliContext& context) {
   fuse.MountPoint = std::filesystem::absolute(context.Arg(0));
   fuse.Foreground = foreground;
   fuse.Log = log;
-  return ServeMountTree(tree, fuse);
+  return ServeMountTree(tree, fuse) == 0 ? kExitDone : kExitFailure;
 }
 
 }  // namespace dorv::cli

@@ -694,8 +694,12 @@ TEST(CrashSafety, AReadGoingWrongAtEveryCallLeavesTheFilesOldOrNewWithAClearErro
         const std::string state = s.check(dir.Path());
         SCOPED_TRACE(s.name + " with " + c.what + " at read " + std::to_string(at));
         EXPECT_TRUE(state == "old" || state == "new") << state;
-        if (!raised) EXPECT_EQ(state, "new");
-        if (c.outcome != Case::Either) EXPECT_EQ(raised, c.outcome == Case::Raises) << message;
+        if (!raised) {
+          EXPECT_EQ(state, "new");
+        }
+        if (c.outcome != Case::Either) {
+          EXPECT_EQ(raised, c.outcome == Case::Raises) << message;
+        }
         if (raised) {
           EXPECT_FALSE(message.empty());
           EXPECT_NE(message.find(c.message), std::string::npos) << message;

@@ -444,8 +444,8 @@ TEST_F(DorvCliMount, WithoutForegroundTheMountIsReadyWhenTheCommandReturns) {
   // No waiting: the command returned once the mount was in place.
   EXPECT_TRUE(IsMounted(mountPoint));
   EXPECT_TRUE(fs::exists(mountPoint + "/C/disc/a.txt"));
-  EXPECT_EQ(Cli({"mount", mountPoint + "-none", "Music"}).status, 1);
-  EXPECT_EQ(Cli({"mount", mountPoint, "No/Such"}).status, 1);
+  EXPECT_EQ(Cli({"mount", mountPoint + "-none", "Music"}).status, 2);
+  EXPECT_EQ(Cli({"mount", mountPoint, "No/Such"}).status, 2);
 }
 
 }  // namespace

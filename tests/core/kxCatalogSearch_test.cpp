@@ -388,8 +388,9 @@ TEST(CatalogSearchNames, QueriesInUtf8FindEightBitAndUtf8Names) {
        false,
        sfName,
        {"Caf\xE9.txt", "caf\xC3\xA9.txt", "cafe\xCC\x81-nfd.txt", "CAFE.TXT"}},
-      {"CAF\xC3\x89", true, sfName, {"Caf\xE9.txt", "caf\xC3\xA9.txt"}},
-      {"cafe", true, sfName, {"cafe\xCC\x81-nfd.txt", "CAFE.TXT"}},
+      // With accents, a decomposed name is compared composed (NFC).
+      {"CAF\xC3\x89", true, sfName, {"Caf\xE9.txt", "caf\xC3\xA9.txt", "cafe\xCC\x81-nfd.txt"}},
+      {"cafe", true, sfName, {"CAFE.TXT"}},
       {"ferias", false, sfName, {"F\xE9rias"}},  // found by its 'F', accented further on
       {"Stra\xC3\x9F"
        "e",

@@ -204,7 +204,7 @@ TEST_F(ScannerTest, DirectoriesOnlyAndArchiveFlags) {
 }
 
 TEST_F(ScannerTest, ADamagedArchiveIsRecordedWithoutContentsAndNamed) {
-  // "#!count": the fake plug-in adds 1, 2 and 3 to the counters.
+  // "#!count": the fake plug-in adds 1, 2 and 3 to its counters.
   WriteFile(media / "bad.fak", "#!count\na.txt;32132004250000;5");
   WriteFile(media / "good.fak", "#!count\nb.txt;01022003100000;7");
   std::string base = NewCatalog("Damaged");
@@ -216,12 +216,12 @@ TEST_F(ScannerTest, ADamagedArchiveIsRecordedWithoutContentsAndNamed) {
   ASSERT_EQ(cat.size(), 7u);
   EXPECT_EQ(NameAndSize(cat[3]), Line("bad.fak", PackNumber(30)));
   EXPECT_EQ(cat[5], "\xAFgood.fak");
-  // Only the good archive counts; what the plug-in added for the damaged one
-  // is taken back.
+  // Only the good archive counts, by the lines written (whatever the
+  // plug-in added for either).
   EXPECT_EQ(r.Record.Archives, 1);
   EXPECT_EQ(r.Record.FilesInArchives, 1);
-  EXPECT_EQ(r.Record.BytesInArchives, 2);
-  EXPECT_EQ(r.Record.FoldersInArchives, 3);
+  EXPECT_EQ(r.Record.BytesInArchives, 7);
+  EXPECT_EQ(r.Record.FoldersInArchives, 0);
 }
 
 // The walk stays on its mount: a folder another mount is mounted on gets its

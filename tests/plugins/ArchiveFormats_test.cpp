@@ -87,6 +87,16 @@ const TFormatCase kFormats[] = {
      "xz -c tree/readme.txt > notes.txt.xz; touch -d '2020-02-01 10:20:30 UTC' notes.txt.xz",
      {"notes.txt;01022020102030;2"}},
     {"Balvik", "plain.gz", "cp tree/readme.txt plain.gz", {}},
+    // A hard link is its target's file again, with its size; a '\\' in a tar
+    // name is part of the name, not a folder.
+    {"Balvik",
+     "links.tar",
+     "mkdir -p links/uni && printf hello > links/a.txt && ln links/a.txt links/b.txt && "
+     "printf x > 'links/uni/back\\slash.txt' && "
+     "find links -exec touch -h -d '2020-02-01 10:20:30 UTC' {} + && "
+     "tar -C links -cf links.tar a.txt b.txt uni",
+     {"a.txt;01022020102030;5", "b.txt;01022020102030;5", "uni;01022020102030;D",
+      "uni\\back_slash.txt;01022020102030;1"}},
     // Compressed files inside an archive are read from memory the same way.
     {"Zelvik",
      "compressed.zip",
@@ -204,6 +214,21 @@ const TBoundsCase kBounds[] = {
      "printf '\377\377\377\377\377\377\377\377' | dd of=damaged.7z bs=1 seek=12 conv=notrunc "
      "2>/dev/null",
      kDefaults, false, 0},
+    // A cabinet (found by the fuzzer) holding a .tgz whose data read ends in
+    // ARCHIVE_FATAL: asked for the next header after that, libarchive's
+    // cabinet reader crashed. The listing ends with the entry as a plain file.
+    {"Kabvik", "fatal.cab",
+     "printf '"
+     "\\115\\123\\103\\106\\000\\000\\000\\000\\172\\000\\000\\000\\000\\000\\000\\243"
+     "\\054\\000\\000\\000\\000\\000\\000\\000\\003\\001\\001\\000\\002\\000\\000\\000"
+     "\\000\\000\\000\\000\\150\\000\\000\\000\\001\\000\\000\\000\\007\\000\\000\\000"
+     "\\000\\000\\000\\000\\000\\000\\042\\136\\114\\166\\040\\000\\104\\157\\143\\163"
+     "\\134\\122\\145\\160\\157\\162\\057\\164\\056\\124\\147\\172\\000\\000\\062\\000"
+     "\\000\\007\\000\\000\\000\\000\\000\\042\\136\\116\\166\\040\\163\\104\\143\\000"
+     "\\157\\354\\354\\354\\354\\354\\354\\354\\354\\157\\007\\000\\007\\000\\162\\145"
+     "\\160\\157\\162\\164\\012"
+     "' > fatal.cab",
+     kDefaults, false, 1},
     {"Balvik", "truncated.tar.xz",
      "mkdir tx && (cd tx && seq 1 300 | xargs touch) && tar -cJf full.tar.xz tx && "
      "head -c 600 full.tar.xz > truncated.tar.xz",
