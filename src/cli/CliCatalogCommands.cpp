@@ -9,6 +9,7 @@
 #include "engine/export/kxJsonLine.h"
 #include "engine/export/kxMediaJson.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"

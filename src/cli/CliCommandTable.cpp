@@ -211,6 +211,12 @@ const CliCommand kCommands[] = {
      "of its bytes with a copy elsewhere on stderr. Exit 1 when there are none.\n",
      "dorv-cli unique Backups --media \"Disk 3\"",
      RunUnique},
+    {{"export", "NODE [MEDIA]", kExportOptions},
+     "write a catalog, a media or a search as CSV, JSON Lines or a printable HTML report",
+     "CSV and JSON Lines hold every folder and file (or every hit); the HTML report\n"
+     "lists each media's folders with their sizes and counts (or the hits).\n",
+     "dorv-cli export Films \"Holiday 2024\" --format html --output holiday.html",
+     RunExport},
     {{"index", "NODE", {}},
      "build the name index of a catalog or of every catalog in a folder again",
      "",

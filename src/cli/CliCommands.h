@@ -86,6 +86,9 @@ int RunRenameFolder(CliContext& context);
 int RunDeleteCatalog(CliContext& context);
 int RunDeleteFolder(CliContext& context);
 
+// Export (CliExportCommand.cpp).
+int RunExport(CliContext& context);
+
 // Media commands (CliMediaCommands.cpp).
 int RunVolumes(CliContext& context);
 int RunAdd(CliContext& context);

@@ -18,8 +18,11 @@
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDateText.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv::cli {
 

@@ -4,7 +4,9 @@
 #include <charconv>
 
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv::cli {
 

@@ -12,8 +12,10 @@
 #include "engine/export/kxResultExport.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxDateText.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDates.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv::cli {
 

@@ -7,7 +7,6 @@
 #include "engine/export/kxJsonLine.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
 #include "engine/update/kxMediaUpdate.h"
 
 namespace dorv::cli {

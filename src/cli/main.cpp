@@ -18,7 +18,7 @@
 #include "engine/settings/kxPaths.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/update/kxMediaUpdate.h"
 
 namespace dorv::cli {

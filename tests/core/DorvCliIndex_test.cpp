@@ -6,7 +6,6 @@
 #include "CliRunner.h"
 #include "TestSupport.h"
 #include "engine/search/kxNameIndexWriter.h"
-#include "engine/store/kxFields.h"
 
 using dorv::test::CliRun;
 using dorv::test::FileLine;

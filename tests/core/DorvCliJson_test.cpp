@@ -13,7 +13,7 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxTextOrder.h"
 
 using dorv::test::CliRun;
 using dorv::test::FileLine;

@@ -21,6 +21,9 @@
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 extern char** environ;
 

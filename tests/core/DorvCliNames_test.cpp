@@ -9,8 +9,8 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxTextOrder.h"
 
 using dorv::test::CliRun;
 using dorv::test::FileLine;

@@ -11,8 +11,10 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxStringList.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDisplayText.h"
 
 extern char** environ;
 

@@ -6,7 +6,11 @@
 
 #include "TestSupport.h"
 #include "engine/archives/kxPlugins.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
 
 using namespace dorv;
 using dorv::test::BinDir;

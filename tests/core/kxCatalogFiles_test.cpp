@@ -20,8 +20,10 @@
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxFileNames.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 namespace {

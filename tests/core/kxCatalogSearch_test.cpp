@@ -12,6 +12,8 @@
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv {
 namespace {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -18,8 +19,11 @@
 #include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogHooks.h"
+#include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
 
 using namespace dorv;
 using dorv::test::BinDir;
@@ -51,6 +55,12 @@ struct ScriptedProgress final : IkxScanProgress {
               "Are you sure you want to cancel adding this media ?\r\rNote: if You Cancel, this "
               "media will not be catalogued.");
     return confirm;
+  }
+  int writings = 0;
+  std::function<void()> onWriting;
+  void WritingStarts() override {
+    ++writings;
+    if (onWriting) onWriting();
   }
 };
 
@@ -96,6 +106,29 @@ class ScannerTest : public ::testing::Test {
   TkxCatalogBase catalogBase{plugins};
   TkxMediaBase mediaBase;
 };
+
+// The add tells its watcher once that the writes begin: after the walk and
+// the checks under the lock, with the catalog's files still untouched. An add
+// refused under the lock never tells it.
+TEST_F(ScannerTest, TellsOnceWhenTheWritesBegin) {
+  WriteFile(media / "a.txt", "abc");
+  const std::string base = NewCatalog("Writes");
+  const Catalog before = Files(base);
+  ScriptedProgress watch;
+  watch.cancelAfter = -1;
+  Catalog atStart;
+  watch.onWriting = [&] { atStart = Files(base); };
+  Add(base, media.Path(), "One", &watch);
+  EXPECT_EQ(watch.writings, 1);
+  EXPECT_GE(watch.folders, 1);
+  EXPECT_EQ(atStart, before);
+  EXPECT_NE(Files(base), before);
+
+  ScriptedProgress refused;
+  refused.cancelAfter = -1;
+  EXPECT_THROW(Add(base, media.Path(), "One", &refused), EkxError);
+  EXPECT_EQ(refused.writings, 0);
+}
 
 // Lines of a CR LF text.
 TStringList Lines(const std::string& text) {
@@ -309,6 +342,7 @@ TEST_F(ScannerTest, CancelWritesNothingAndDecliningChangesNothing) {
     EXPECT_STREQ(e.what(), "adding media canceled by user. Media Not catalogued.");
   }
   EXPECT_EQ(cancel.questions, 1);
+  EXPECT_EQ(cancel.writings, 0);
   EXPECT_EQ(Files(base), before);
   EXPECT_FALSE(fs::exists(base + ".dat.add"));
 

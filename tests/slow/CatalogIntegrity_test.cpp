@@ -39,6 +39,7 @@
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 namespace {

@@ -6,8 +6,12 @@
 #include <unordered_set>
 
 #include "engine/archives/kxPlugins.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxRestrictFalsePositive.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -41,7 +41,7 @@
 
 #include "dorv/kxPluginInterface.h"
 #include "engine/store/kxCatalogLines.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

@@ -1,7 +1,7 @@
 #include "engine/export/kxJsonLine.h"
 
-#include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -2,7 +2,7 @@
 
 #include "engine/export/kxJsonLine.h"
 #include "engine/store/kxDateText.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxMediaTypes.h"
 
 namespace dorv {

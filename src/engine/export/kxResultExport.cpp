@@ -2,8 +2,9 @@
 
 #include "engine/export/kxJsonLine.h"
 #include "engine/store/kxDateText.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

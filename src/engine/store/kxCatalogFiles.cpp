@@ -12,8 +12,10 @@
 #include <map>
 #include <thread>
 
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxLineSplitter.h"
 
 namespace dorv {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDates.h"
 
 namespace dorv {
 

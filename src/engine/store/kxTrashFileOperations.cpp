@@ -11,7 +11,8 @@
 #include <filesystem>
 
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxFileQueries.h"
 
 namespace dorv {
 
