@@ -9,9 +9,12 @@
 #include "engine/acquisition/kxMediaLocator.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv {
 
