@@ -438,6 +438,8 @@ void TFormMain::FormCreate() {
   // The engine objects were made by the program object, which registered
   // MediaBase and CatalogBase with the active catalog source.
   context_.Settings.LoadSettings(context_.Paths.SettingsFile());
+  Volumes.OemCodePage = context_.Settings.OemCodePage;
+  program_.Plugins().SetFamiliesOff(context_.Settings.ArchiveFamiliesOff);
   acNameIndexes->setChecked(context_.Settings.NameIndex);
   SetNameIndexesEnabled(context_.Settings.NameIndex);
   for (int c = 0; c < 3; ++c) {
@@ -886,7 +888,7 @@ void TFormMain::acUpdateMediaExecute() {
   TkxCatCatalog* catalog = media->Catalog;
   const std::string name = media->Name;
   const TUpdateMediaContext update{
-      program_, dialogs_, context_.Messages, context_.Images, &context_.Languages, {}};
+      program_, dialogs_, context_.Messages, context_.Images, &context_.Languages, Volumes};
   const bool updated = ShowUpdateMedia(update, *catalog, name, this);
   if (!updated) return;
   catalog->ClearMedias();
