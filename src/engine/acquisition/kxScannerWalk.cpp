@@ -113,6 +113,14 @@ struct Entry {
   bool archive = false;     // the recorded name is an archive kind's
 };
 
+// The system's words for errno e, as the middle of a sentence.
+std::string ReasonOf(int e) {
+  // A folder that was another one when it was opened sets no error.
+  std::string text = e == 0 ? "changed while it was read" : std::strerror(e);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+  return text;
+}
+
 }  // namespace
 
 void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::string& blockPath,
@@ -136,13 +144,16 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
   } closer{dir};
   if (dir != nullptr) {
     const int dfd = ::dirfd(dir);
-    errno = 0;
-    while (struct dirent* de = ::readdir(dir)) {
+    for (;;) {
+      errno = 0;  // readdir tells an error only through it
+      const struct dirent* de = ::readdir(dir);
+      if (de == nullptr) break;
       const char* n = de->d_name;
       if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
       Entry e;
       if (::fstatat(dfd, n, &e.st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) continue;  // gone meanwhile
+        walk.out->Unread.push_back({JoinPath(realPath, n), ReasonOf(errno)});
         // Listed but not searchable: record what readdir tells.
         std::memset(&e.st, 0, sizeof e.st);
         e.st.st_mode = de->d_type == DT_DIR ? S_IFDIR : S_IFREG;
@@ -162,6 +173,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       entries.push_back(std::move(e));
       walk.MaybeReport();
     }
+    if (errno != 0) walk.out->Unread.push_back({realPath, ReasonOf(errno)});
   }
 
   // Sorted by the whole line; of identical lines (two names that clean to the
@@ -216,6 +228,8 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       int childFd = parentFd >= 0
                         ? OpenSubFolder(parentFd, walk.names, walk.names.size(), e.real, e.st)
                         : OpenSubFolder(walk.anchorFd, walk.names, walk.anchorDepth, e.real, e.st);
+      // Catalogued empty, and said so.
+      if (childFd < 0) walk.out->Unread.push_back({childPath, ReasonOf(errno)});
       if (childFd >= 0 && parentFd >= 0 && depth + 1 < walk.shared->maxOpenDepth &&
           walk.shared->WantsWork()) {
         // An idle thread walks it; its blocks come back in this place.
@@ -349,8 +363,10 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
   walk.startIsRoot = true;
   walk.pieces.front().section.Text = std::move(out.Text);
   walk.pieces.front().section.Skipped = std::move(out.Skipped);
+  walk.pieces.front().section.Unread = std::move(out.Unread);
   out.Text.clear();
   out.Skipped.clear();
+  out.Unread.clear();
   shared.queue.push_back(&walk);
   shared.outstanding = 1;
   shared.queued = 1;
@@ -411,6 +427,7 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
     }
     piece.section.Text = std::string();
     for (TkxSkippedArchive& s : piece.section.Skipped) out.Skipped.push_back(std::move(s));
+    for (TkxUnreadItem& u : piece.section.Unread) out.Unread.push_back(std::move(u));
     for (std::string& path : piece.section.NotEntered) out.NotEntered.push_back(std::move(path));
     for (std::string& path : piece.section.CutShort) out.CutShort.push_back(std::move(path));
     if (index == 1) {
