@@ -11,7 +11,7 @@
 #include "engine/archives/kxArchiveEntries.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxStringList.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libarchive-dev libpcre2-
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev zip clang libclang-rt-14-dev
                clang-format git groff-base appstream desktop-file-utils python3 xvfb xdotool
                openbox imagemagick x11-utils libarchive-tools p7zip-full xorriso gcab zstd lz4
-               xz-utils bzip2 dosfstools exfatprogs exfat-fuse ntfs-3g fuseiso)
+               xz-utils bzip2 dosfstools exfatprogs exfat-fuse ntfs-3g)
 
 MODE=${1:-run}
 case "$MODE" in

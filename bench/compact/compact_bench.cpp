@@ -24,7 +24,7 @@
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxInterfaces.h"
 #include "engine/store/kxMediaBase.h"

@@ -27,7 +27,7 @@
 #include "engine/search/kxIndexedSearch.h"
 #include "engine/search/kxNameIndexWriter.h"
 #include "engine/search/kxSearchCriteria.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxMediaRecord.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "engine/search/kxSearchCommand.h"
 #include "engine/search/kxSearchCriteria.h"
 #include "engine/store/kxCatalogBase.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxInterfaces.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRecord.h"

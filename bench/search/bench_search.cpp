@@ -20,7 +20,7 @@
 #include "engine/search/MoxTable.h"
 #include "engine/search/kxCatalogSearch.h"
 #include "engine/search/kxSearchCommand.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 
 namespace {
 

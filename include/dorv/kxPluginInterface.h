@@ -32,8 +32,9 @@
 //   - timestamp: the entry's modification time in local time (the fields a
 //     DOS-time archive stores come back unchanged); 01011980000000 when the
 //     archive gives none or a year outside 1..9999.
-//   - size: the full 64-bit unpacked size in decimal; links and other
-//     special entries are listed as files of size 0.
+//   - size: the full 64-bit unpacked size in decimal; a hard link has its
+//     target's size, symbolic links and other special entries are listed as
+//     files of size 0.
 // kxGetEntries adds what it lists to the three running counters of the media
 // being catalogued (files, unpacked bytes, folders inside archives); a null
 // counter pointer is skipped.

@@ -197,6 +197,25 @@ TFileEnds ReadFileEnds(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Whether the reader's format writes '\\' between folders: the formats of
+// Windows do (or their writers there may); those of Unix keep it in names.
+bool BackslashSeparates(struct archive* reader) {
+  switch (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_TAR:
+    case ARCHIVE_FORMAT_CPIO:
+    case ARCHIVE_FORMAT_AR:
+    case ARCHIVE_FORMAT_ISO9660:
+    case ARCHIVE_FORMAT_XAR:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
 void TArchiveListing::AddEntry(struct archive* reader, struct archive_entry* entry,
                                const std::string& prefix, int depth, const TContainer& container) {
   std::string name;
@@ -224,16 +243,26 @@ void TArchiveListing::AddEntry(struct archive* reader, struct archive_entry* ent
     const char* raw = archive_entry_pathname(entry);
     if (raw == nullptr) raw = archive_entry_pathname_utf8(entry);
     if (raw == nullptr) return;
-    name = CleanEntryName(raw);
+    const bool windowsNames = BackslashSeparates(reader);
+    name = CleanEntryName(raw, windowsNames);
     when = FormatEntryTime(archive_entry_mtime(entry), archive_entry_mtime_is_set(entry) != 0);
-    // Links, devices and the like hold no data of their own here: size 0.
+    // Symbolic links, devices and the like hold no data of their own: size 0.
     if (!isFolder && archive_entry_filetype(entry) == AE_IFREG &&
         archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
       size = static_cast<uint64_t>(archive_entry_size(entry));
     }
+    // A hard link is its target's file under another name: a tar stores no
+    // data for it, so it takes the size of the target listed before it.
+    const char* target = archive_entry_hardlink(entry);
+    if (target != nullptr && size == 0 && !isFolder) {
+      const std::string cleaned = CleanEntryName(target, windowsNames);
+      auto known = sizes_.find(prefix.empty() ? cleaned : prefix + '\\' + cleaned);
+      if (known != sizes_.end()) size = known->second;
+    }
   }
   if (name.empty()) return;
   const std::string fullName = prefix.empty() ? name : prefix + '\\' + name;
+  if (!isFolder && size > 0 && !BackslashSeparates(reader)) sizes_[fullName] = size;
 
   if (!isFolder && archive_entry_filetype(entry) == AE_IFREG) {
     if (TFormatSetup nested = FormatForName(name)) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dorv/kxPluginInterface.h"
@@ -81,6 +82,9 @@ class TArchiveListing {
   int64_t bytesRead_ = 0;
   bool cutShort_ = false;
   bool stop_ = false;
+  // The sizes of the files listed so far, by full name: what a hard link to
+  // one of them is given.
+  std::unordered_map<std::string, uint64_t> sizes_;
   // The data of the entry just read ended in ARCHIVE_FATAL: that reader may
   // not be asked for anything more (libarchive's cabinet reader, for one,
   // then crashes on the next header).

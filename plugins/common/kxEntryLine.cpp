@@ -20,19 +20,20 @@ char SafeByte(unsigned char c) {
 
 }  // namespace
 
-std::string CleanEntryName(std::string_view raw) {
+std::string CleanEntryName(std::string_view raw, bool backslashSeparates) {
   std::string out;
   out.reserve(raw.size());
   size_t pos = 0;
+  const char* separators = backslashSeparates ? "/\\" : "/";
   while (pos <= raw.size()) {
-    size_t end = raw.find_first_of("/\\", pos);
+    size_t end = raw.find_first_of(separators, pos);
     if (end == std::string_view::npos) end = raw.size();
     std::string_view part = raw.substr(pos, end - pos);
     pos = end + 1;
     if (part.empty() || part == "." || part == "..") continue;
     if (!out.empty()) out += '\\';
     const size_t start = out.size();
-    for (unsigned char c : part) out += SafeByte(c);
+    for (unsigned char c : part) out += c == '\\' ? kHarmless : SafeByte(c);
     if (static_cast<unsigned char>(out[start]) == kBlockMarker) out[start] = kHarmless;
   }
   return out;

@@ -1,13 +1,18 @@
 // dorv-cli commands over the catalog tree: list it, create catalogs and
 // folders, list the medias of a catalog or folder.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "engine/export/kxJsonLine.h"
+#include "engine/export/kxMediaJson.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxMediaBase.h"
 #include "engine/store/kxNames.h"
 #include "engine/store/kxRestrictFalsePositive.h"
 
@@ -23,7 +28,10 @@ TkxCatFolder& LoadedRoot(CliContext& context) {
 
 DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string MediaCountText(int count) {
-  return "(" + GroupThousands(std::to_string(count)) + (count == 1 ? " media)" : " medias)");
+  std::string text(1, '(');
+  text += GroupThousands(std::to_string(count));
+  text += count == 1 ? " media)" : " medias)";
+  return text;
 }
 DORV_RESTRICT_FALSE_POSITIVE_END
 
@@ -65,9 +73,25 @@ std::string NewItemPath(CliContext& context, const char* what) {
 
 }  // namespace
 
+// One object a node: name, path, is_folder, medias (in the node and below it).
+void PrintTreeJson(std::FILE* out, TkxCatalog& node) {
+  const std::string line = TkxJsonLine()
+                               .Text("name", node.Name())
+                               .Text("path", node.GetPathName())
+                               .Bool("is_folder", dynamic_cast<TkxCatFolder*>(&node) != nullptr)
+                               .Number("medias", node.GetMediaCount())
+                               .Finish();
+  std::fputs(line.c_str(), out);
+  for (int i = 0; i < node.GetItemsCount(); ++i) PrintTreeJson(out, *node.GetItems(i));
+}
+
 int RunCatalogs(CliContext& context) {
-  PrintTree(context.Out(), LoadedRoot(context), 0);
-  return 0;
+  if (context.Options().Switch("json")) {
+    PrintTreeJson(context.Out(), LoadedRoot(context));
+  } else {
+    PrintTree(context.Out(), LoadedRoot(context), 0);
+  }
+  return kExitDone;
 }
 
 int RunNewCatalog(CliContext& context) {
@@ -90,15 +114,39 @@ int RunMedias(CliContext& context) {
   TkxCatalog* node = LoadedRoot(context).FindByPathName(path);
   if (node == nullptr) throw EkxError("Catalog not found: " + path);
 
+  const bool json = context.Options().Switch("json"), tsv = context.Options().Switch("tsv");
+  if (json && tsv) throw ECliUsage("--tsv and --json exclude each other");
   struct Row {
     std::string name, type, size, comments;
   };
   std::vector<Row> rows;
   size_t nameWidth = 0, typeWidth = 0, sizeWidth = 0;
   int count = node->GetMediaCount();
+  // The whole records, one read of each catalog's table, for the JSON.
+  std::map<TkxCatCatalog*, std::vector<MediaRecord>> records;
   for (int i = 0; i < count; ++i) {
     TkxMedia* media = node->GetMedia(i);
     if (media == nullptr) continue;
+    if (json) {
+      auto [it, fresh] = records.try_emplace(media->Catalog);
+      if (fresh) {
+        TkxMediaBase& mediaBase = context.Program().MediaBase();
+        mediaBase.SetBaseName(media->Catalog->GetNativePath());
+        it->second = mediaBase.ReadAllRecords();
+      }
+      if (size_t(media->Index) < it->second.size()) {
+        const std::string line =
+            MediaJson(it->second[size_t(media->Index)], media->Catalog->GetPathName());
+        std::fputs(line.c_str(), context.Out());
+      }
+      continue;
+    }
+    if (tsv) {
+      std::fprintf(context.Out(), "%s\t%s\t%lld\t%s\n", OneLine(media->Name).c_str(),
+                   media->GetMediaTypeName().c_str(), static_cast<long long>(media->Size),
+                   OneLine(media->Comments).c_str());
+      continue;
+    }
     Row row{OneLine(media->Name), media->GetMediaTypeName(), media->GetSizeText(),
             OneLine(media->Comments)};
     nameWidth = std::max(nameWidth, DisplayWidth(row.name));
@@ -113,7 +161,100 @@ int RunMedias(CliContext& context) {
     if (!row.comments.empty()) line += "  " + row.comments;
     std::fprintf(context.Out(), "%s\n", line.c_str());
   }
-  return 0;
+  return kExitDone;
+}
+
+}  // namespace dorv::cli
+
+namespace dorv::cli {
+
+namespace {
+
+// The node at a typed path, of the kind the command works on: "Catalog not found: PATH",
+// "Not a catalog folder: PATH".
+template <typename Node>
+Node& FindNode(TkxCatFolder& root, const std::string& text, const std::string& kind) {
+  const std::string path = NormalizeCatalogPath(text);
+  TkxCatalog* node = root.FindByPathName(path);
+  if (node == nullptr) {
+    throw EkxError(std::string(1, char(kind[0] - 'a' + 'A')) + kind.substr(1) +
+                   " not found: " + path);
+  }
+  auto* found = dynamic_cast<Node*>(node);
+  if (found == nullptr) throw EkxError("Not a " + kind + ": " + path);
+  return *found;
+}
+
+}  // namespace
+
+int RunMoveCatalog(CliContext& context) {
+  TkxCatFolder& tree = LoadedRoot(context);
+  auto& catalog = FindNode<TkxCatCatalog>(tree, context.Arg(0), "catalog");
+  auto& folder = FindNode<TkxCatFolder>(tree, context.Arg(1), "catalog folder");
+  const std::string from = catalog.GetPathName(), to = folder.GetPathName();
+  std::vector<std::string> before;
+  for (int i = 0; i < folder.GetItemsCount(); ++i) before.push_back(folder.GetItems(i)->Name());
+  catalog.MoveToFolder(folder);
+  // A name taken in the folder makes the moved catalog "Name (2)": the one not there before.
+  // The tree is read again: the nodes above are gone then.
+  TkxCatFolder& root = LoadedRoot(context);
+  std::string moved = from;
+  if (auto* newFolder = dynamic_cast<TkxCatFolder*>(root.FindByPathName(to))) {
+    for (int i = 0; i < newFolder->GetItemsCount(); ++i) {
+      TkxCatalog* child = newFolder->GetItems(i);
+      if (dynamic_cast<TkxCatCatalog*>(child) != nullptr &&
+          std::find(before.begin(), before.end(), child->Name()) == before.end()) {
+        moved = child->GetPathName();
+      }
+    }
+  }
+  std::fprintf(context.Out(), "Moved catalog %s to %s\n", OneLine(from).c_str(),
+               OneLine(moved).c_str());
+  return kExitDone;
+}
+
+namespace {
+
+int RenameNode(CliContext& context, TkxCatalog& node, const char* kind) {
+  const std::string from = node.GetPathName();
+  const std::string name = context.Arg(1);
+  node.RenameOnDisk(name);
+  std::fprintf(context.Out(), "Renamed %s %s to %s\n", kind, OneLine(from).c_str(),
+               OneLine(node.ParentPath() + "\\" + name).c_str());
+  return kExitDone;
+}
+
+int DeleteNode(CliContext& context, TkxCatalog& node, const char* kind) {
+  const std::string path = node.GetPathName();
+  node.DeleteFromDisk();
+  std::fprintf(context.Out(), "Moved %s %s to the trash\n", kind, OneLine(path).c_str());
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunRenameCatalog(CliContext& context) {
+  return RenameNode(
+      context, FindNode<TkxCatCatalog>(LoadedRoot(context), context.Arg(0), "catalog"), "catalog");
+}
+
+int RunRenameFolder(CliContext& context) {
+  return RenameNode(context,
+                    FindNode<TkxCatFolder>(LoadedRoot(context), context.Arg(0), "catalog folder"),
+                    "folder");
+}
+
+int RunDeleteCatalog(CliContext& context) {
+  return DeleteNode(
+      context, FindNode<TkxCatCatalog>(LoadedRoot(context), context.Arg(0), "catalog"), "catalog");
+}
+
+int RunDeleteFolder(CliContext& context) {
+  auto& folder = FindNode<TkxCatFolder>(LoadedRoot(context), context.Arg(0), "catalog folder");
+  if (folder.ParentPath().empty()) {
+    throw EkxError(std::string("The root folder ") + kCatalogsRootName + " cannot be deleted");
+  }
+  return DeleteNode(context, folder, "folder");
 }
 
 }  // namespace dorv::cli

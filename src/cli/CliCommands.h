@@ -10,6 +10,7 @@
 
 #include "cli/CliOptions.h"
 #include "engine/program/kxProgram.h"
+#include "engine/store/kxTrashFileOperations.h"
 
 namespace dorv::cli {
 
@@ -34,15 +35,41 @@ class CliContext {
   CliOptions options_;
   std::FILE* out_;
   TkxProgram& MakeProgram(bool loadPlugins);
+  // Deleted catalogs and folders go to the desktop's trash, as in the windows.
+  TkxTrashFileOperations fileOps_;
   std::unique_ptr<TkxProgram> program_;
 };
 
-struct CliCommand {
-  const char* name;
-  const char* arguments;  // for the usage text
-  const char* summary;
-  size_t minArgs, maxArgs;
-  int (*run)(CliContext& context);  // the exit status
+// A command: what the parser reads (its name, arguments and options) and what its help says.
+struct CliCommand : CliCommandSpec {
+  const char* summary;  // one line for the usage text
+  const char* details;  // more lines for the command's --help, each ending in '\n'; or ""
+  const char* example;  // one command line
+  int (*run)(CliContext& context);  // the exit status (kExit...)
+};
+
+// The table of commands (CliCommandTable.cpp).
+std::span<const CliCommand> Commands();
+
+// Exit statuses, as grep has them.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitNothingFound = 1;   // search, duplicates, unique, locate
+inline constexpr int kExitFailure = 2;        // a usage error, a missing catalog, damage, I/O
+inline constexpr int kExitInterrupted = 130;  // Ctrl-C: nothing was changed
+
+// True once the user pressed Ctrl-C during a command that changes a catalog (see
+// TInterruptGuard); the walks and the lock waits stop on it.
+bool Interrupted();
+// While it lives, Ctrl-C sets Interrupted() instead of ending the process at once, so that
+// the command can stop where nothing is half written.
+class TInterruptGuard {
+ public:
+  TInterruptGuard();
+  ~TInterruptGuard();
+  TInterruptGuard(const TInterruptGuard&) = delete;
+  TInterruptGuard& operator=(const TInterruptGuard&) = delete;
+  // Forgets a Ctrl-C that was asked about and answered "go on".
+  static void Clear();
 };
 
 // The name index (CliIndexCommand.cpp).
@@ -53,6 +80,14 @@ int RunCatalogs(CliContext& context);
 int RunNewCatalog(CliContext& context);
 int RunNewFolder(CliContext& context);
 int RunMedias(CliContext& context);
+int RunMoveCatalog(CliContext& context);
+int RunRenameCatalog(CliContext& context);
+int RunRenameFolder(CliContext& context);
+int RunDeleteCatalog(CliContext& context);
+int RunDeleteFolder(CliContext& context);
+
+// Export (CliExportCommand.cpp).
+int RunExport(CliContext& context);
 
 // Media commands (CliMediaCommands.cpp).
 int RunVolumes(CliContext& context);
@@ -82,12 +117,9 @@ int RunComplete(const std::vector<std::string>& args, std::span<const CliCommand
 
 // Search (CliSearchCommands.cpp).
 int RunSearch(CliContext& context);
-extern const char* const kSearchSummary;
 
 // Duplicates and single copies (CliCopiesCommands.cpp).
 int RunDuplicates(CliContext& context);
 int RunUnique(CliContext& context);
-extern const char* const kDuplicatesSummary;
-extern const char* const kUniqueSummary;
 
 }  // namespace dorv::cli

@@ -13,6 +13,7 @@
 #include "cli/CliCommands.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 
 namespace dorv::cli {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "engine/export/kxResultExport.h"
 #include "engine/search/MoxTable.h"
 #include "engine/search/kxDuplicates.h"
 #include "engine/search/kxSearchCommand.h"
@@ -16,76 +17,49 @@
 #include "engine/search/kxSizeText.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDateText.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv::cli {
-
-const char* const kDuplicatesSummary =
-    "files that are the same by name and size on other medias or in other\n"
-    "    places; one file a line: group, name, size, media, path, catalog; the\n"
-    "    groups with the most bytes to reclaim first, totals on stderr\n"
-    "      --by name,size|name,size,time    what makes two files the same\n"
-    "                                        (default name,size)\n"
-    "      --min-size SIZE                  leave out smaller files; K, M, G\n"
-    "                                        (powers of 1024); default 1 byte\n"
-    "      --tsv                            tab-separated, size in bytes";
-const char* const kUniqueSummary =
-    "files found on one media only (no copy of the same name and size on\n"
-    "    another media of NODE); one a line: name, size, media, path, modified,\n"
-    "    catalog; per media the share of its bytes with a copy elsewhere on stderr\n"
-    "      --media MEDIA                    only the files of that media\n"
-    "      --tsv                            tab-separated, size in bytes";
 
 namespace {
 
 struct TCopiesArgs {
   std::string node;
-  bool tsv = false;
+  bool tsv = false, json = false;
   TDuplicateOptions duplicates;
   std::string media;
   bool haveMedia = false;
 };
 
-TCopiesArgs ParseCopiesArgs(const std::vector<std::string>& args, bool duplicates) {
+TCopiesArgs ParseCopiesArgs(const CliOptions& options) {
   TCopiesArgs parsed;
-  bool haveNode = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw ECliUsage(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--tsv") {
-      parsed.tsv = true;
-    } else if (duplicates && arg == "--by") {
-      const std::string& rule = value();
-      if (SameTextAscii(rule, "name,size")) {
-        parsed.duplicates.Rule = TDuplicateRule::NameSize;
-      } else if (SameTextAscii(rule, "name,size,time")) {
-        parsed.duplicates.Rule = TDuplicateRule::NameSizeTime;
-      } else {
-        throw ECliUsage("--by takes one of: name,size, name,size,time");
-      }
-    } else if (duplicates && arg == "--min-size") {
-      const std::string& text = value();
-      const auto bytes = ParseSizeWithSuffix(text);
-      if (!bytes) throw ECliUsage("--min-size takes a size such as 700, 512K, 1.5M or 2G: " + text);
-      parsed.duplicates.MinSize = *bytes;
-    } else if (!duplicates && arg == "--media") {
-      parsed.media = value();
-      parsed.haveMedia = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw ECliUsage("unknown " + std::string(duplicates ? "duplicates" : "unique") + " option " +
-                      arg);
-    } else if (!haveNode) {
-      parsed.node = NormalizeCatalogPath(arg);
-      haveNode = true;
+  parsed.node = NormalizeCatalogPath(options.args.at(0));
+  parsed.tsv = options.Switch("tsv");
+  parsed.json = options.Switch("json");
+  if (parsed.tsv && parsed.json) throw ECliUsage("--tsv and --json exclude each other");
+  if (options.Has("by")) {
+    const std::string rule = options.Value("by");
+    if (SameTextAscii(rule, "name,size")) {
+      parsed.duplicates.Rule = TDuplicateRule::NameSize;
+    } else if (SameTextAscii(rule, "name,size,time")) {
+      parsed.duplicates.Rule = TDuplicateRule::NameSizeTime;
     } else {
-      throw ECliUsage("one NODE only: " + arg);
+      throw ECliUsage("--by takes one of: name,size, name,size,time");
     }
   }
-  if (!haveNode) throw ECliUsage("a catalog or catalog folder is needed");
+  if (options.Has("min-size")) {
+    const std::string text = options.Value("min-size");
+    const auto bytes = ParseSizeWithSuffix(text);
+    if (!bytes) throw ECliUsage("--min-size takes a size such as 700, 512K, 1.5M or 2G: " + text);
+    parsed.duplicates.MinSize = *bytes;
+  }
+  parsed.haveMedia = options.Has("media");
+  parsed.media = options.Value("media");
   return parsed;
 }
 
@@ -153,31 +127,37 @@ std::string SizeCell(int64_t bytes, bool tsv) {
 }  // namespace
 
 int RunDuplicates(CliContext& context) {
-  const TCopiesArgs args = ParseCopiesArgs(context.Options().args, true);
+  const TCopiesArgs args = ParseCopiesArgs(context.Options());
   const TDuplicateReport report = FindDuplicates(NodeCatalogs(context, args.node), args.duplicates);
 
   std::vector<std::vector<std::string>> rows;
+  std::string json;
   rows.reserve(report.Lines.size());
   for (size_t g = 0; g < report.Groups.size(); ++g) {
     const TDuplicateGroup& group = report.Groups[g];
     for (uint32_t i = group.First; i < group.First + group.Count; ++i) {
       TkxResultFields f;
       SplitResultLine(report.Lines[i], f);
+      if (args.json) {
+        json += ResultJson(f, int64_t(g + 1));
+        continue;
+      }
       rows.push_back({std::to_string(g + 1), OneField(std::string(f.Name)),
                       SizeCell(group.Size, args.tsv), OneField(std::string(f.Media)),
                       OneField(std::string(f.Folder)), OneField(std::string(f.Catalog))});
     }
   }
   PrintRows(context.Out(), rows, args.tsv, {0, 2});
+  std::fwrite(json.data(), 1, json.size(), context.Out());
   std::fprintf(stderr, "Groups: %s\nFiles: %s\nReclaimable: %s\n",
                GroupThousands(std::to_string(report.Groups.size())).c_str(),
                GroupThousands(std::to_string(report.Lines.size())).c_str(),
                FormatByteSize(report.Reclaimable).c_str());
-  return 0;
+  return report.Groups.empty() ? kExitNothingFound : kExitDone;
 }
 
 int RunUnique(CliContext& context) {
-  const TCopiesArgs args = ParseCopiesArgs(context.Options().args, false);
+  const TCopiesArgs args = ParseCopiesArgs(context.Options());
   const TSingleCopyReport report = FindSingleCopies(NodeCatalogs(context, args.node));
   // Media names compare as the search compares them; blanks that pad a name
   // in the catalog are not part of it.
@@ -194,6 +174,7 @@ int RunUnique(CliContext& context) {
   SetupResultTable(table);
   table.SetLines(&report.Lines);
   std::vector<std::vector<std::string>> rows;
+  std::string json;
   int64_t files = 0, bytes = 0;
   for (int r = 0; r < table.RowCount(); ++r) {
     if (!chosen(table.GetFieldText(3, r))) continue;
@@ -202,11 +183,16 @@ int RunUnique(CliContext& context) {
     const int64_t size = UnpackNumber(f.Size);
     ++files;
     bytes = size > INT64_MAX - bytes ? INT64_MAX : bytes + size;
+    if (args.json) {
+      json += ResultJson(f);
+      continue;
+    }
     rows.push_back({OneField(table.GetFieldText(0, r)), SizeCell(size, args.tsv),
                     OneField(table.GetFieldText(3, r)), OneField(table.GetFieldText(4, r)),
-                    OneField(table.GetFieldText(5, r)), OneField(table.GetFieldText(6, r))});
+                    DosMinuteText(UnpackNumber(f.Time)), OneField(table.GetFieldText(6, r))});
   }
   PrintRows(context.Out(), rows, args.tsv, {1});
+  std::fwrite(json.data(), 1, json.size(), context.Out());
 
   std::fprintf(stderr, "Single copies: %s files, %s\n",
                GroupThousands(std::to_string(files)).c_str(), FormatByteSize(bytes).c_str());
@@ -218,7 +204,7 @@ int RunUnique(CliContext& context) {
                  GroupThousands(std::to_string(m.CopiedFiles)).c_str(),
                  GroupThousands(std::to_string(m.Files)).c_str());
   }
-  return 0;
+  return files == 0 ? kExitNothingFound : kExitDone;
 }
 
 }  // namespace dorv::cli

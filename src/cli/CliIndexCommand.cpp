@@ -21,7 +21,7 @@ int RunIndex(CliContext& context) {
     std::fprintf(stderr,
                  "dorv-cli: name indexes are switched off (NameIndex=0 in the [Dorv] section of "
                  "Dorv.Ini): nothing indexed\n");
-    return 1;
+    return kExitFailure;
   }
   root.LoadCatalogFromDisk();
   TkxCatalog* node = root.FindByPathName(nodePath);
@@ -39,7 +39,7 @@ int RunIndex(CliContext& context) {
                    static_cast<long long>(built.Bytes), ElapsedText(seconds).c_str());
     } catch (const std::exception& e) {
       std::fprintf(stderr, "dorv-cli: %s: %s\n", catalog.Name.c_str(), e.what());
-      status = 1;
+      status = kExitFailure;
     }
   }
   return status;

@@ -1,7 +1,6 @@
 // dorv-cli commands over medias: list the volumes, add a media, list a folder
 // of a media, show a media's record, rename, edit and delete a media, find a
 // media's files on its mounted volume.
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,36 +13,35 @@
 #include "engine/acquisition/kxDrives.h"
 #include "engine/acquisition/kxMediaLocator.h"
 #include "engine/acquisition/kxScanner.h"
+#include "engine/export/kxJsonLine.h"
+#include "engine/export/kxMediaJson.h"
 #include "engine/settings/kxArchiveBounds.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDateText.h"
+#include "engine/store/kxDates.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaEdit.h"
 #include "engine/store/kxMediaRemoval.h"
 #include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv::cli {
 
 namespace {
 
-std::atomic<bool> interrupted{false};
-
-extern "C" void OnInterrupt(int) { interrupted = true; }
+enum class TOutputForm { Text, Tsv, Json };
 
 // The progress line on a terminal: one line on stderr, rewritten in place.
 // Ctrl-C asks the walk to stop; on the command line that is the confirmation.
 class TerminalProgress final : public IkxScanProgress {
  public:
-  TerminalProgress() : show_(::isatty(STDERR_FILENO) == 1) {
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, &old_);
-  }
+  TerminalProgress() : show_(::isatty(STDERR_FILENO) == 1) {}
   ~TerminalProgress() override {
-    ::sigaction(SIGINT, &old_, nullptr);
     if (shown_) std::fprintf(stderr, "\r%*s\r", int(width_), "");
   }
   void ShowProgress(const TkxScanLabels& labels) override {
@@ -62,15 +60,15 @@ class TerminalProgress final : public IkxScanProgress {
     std::fflush(stderr);
     shown_ = true;
   }
-  bool CancelRequested() override { return interrupted; }
-  void ClearCancel() override { interrupted = false; }
+  bool CancelRequested() override { return Interrupted(); }
+  void ClearCancel() override { TInterruptGuard::Clear(); }
   bool ConfirmCancel(const std::string&) override { return true; }
 
  private:
+  TInterruptGuard guard_;
   bool show_;
   bool shown_ = false;
   size_t width_ = 0;
-  struct sigaction old_ {};
 };
 
 TkxCatCatalog& FindCatalog(CliContext& context, const std::string& text) {
@@ -144,21 +142,42 @@ uint8_t MediaTypeOption(const std::string& text) {
   return uint8_t(text[0] - '0');
 }
 
-// The value of --threads: 1 to 16; "0" (not given) lets the walk choose.
-unsigned ThreadsOption(const std::string& text) {
-  if (text == "0") return 0;
-  if (text.empty() || text.size() > 2 ||
-      text.find_first_not_of("0123456789") != std::string::npos || std::stoi(text) < 1 ||
-      std::stoi(text) > 16) {
-    throw ECliUsage("--threads takes a number from 1 to 16");
-  }
-  return unsigned(std::stoi(text));
+}  // namespace
+
+namespace {
+
+// --json and --tsv of a command that prints a table.
+TOutputForm OutputForm(const CliOptions& options) {
+  const bool json = options.Switch("json"), tsv = options.Switch("tsv");
+  if (json && tsv) throw ECliUsage("--tsv and --json exclude each other");
+  return json ? TOutputForm::Json : tsv ? TOutputForm::Tsv : TOutputForm::Text;
 }
 
 }  // namespace
 
 int RunVolumes(CliContext& context) {
+  const TOutputForm form = OutputForm(context.Options());
   for (const TkxVolume& v : ListVolumes()) {
+    const int64_t total = DriveTotalBytes(v.MountPoint), free = DriveFreeBytes(v.MountPoint);
+    if (form == TOutputForm::Json) {
+      const std::string line = TkxJsonLine()
+                                   .Text("mount_point", v.MountPoint)
+                                   .Text("kind", DriveKindName(v.Kind))
+                                   .Text("label", v.Label)
+                                   .Text("serial", v.Serial)
+                                   .Number("size", total)
+                                   .Number("free", free)
+                                   .Finish();
+      std::fputs(line.c_str(), context.Out());
+      continue;
+    }
+    if (form == TOutputForm::Tsv) {
+      std::fprintf(context.Out(), "%s\t%s\t%s\t%s\t%lld\t%lld\n", OneLine(v.MountPoint).c_str(),
+                   DriveKindName(v.Kind).c_str(), OneLine(v.Label).c_str(),
+                   OneLine(v.Serial).c_str(), static_cast<long long>(total),
+                   static_cast<long long>(free));
+      continue;
+    }
     std::fprintf(context.Out(), "%s\t%s\t%s\t%s\t%s\t%s\n", OneLine(v.MountPoint).c_str(),
                  DriveKindName(v.Kind).c_str(), v.Label.empty() ? "-" : v.Label.c_str(),
                  v.Serial.c_str(), FormatByteSize(DriveTotalBytes(v.MountPoint)).c_str(),
@@ -192,7 +211,8 @@ int RunAdd(CliContext& context) {
   request.Comments = options.Value("comments");
   request.DirectoriesOnly = options.Switch("dirs-only");
   request.UsePlugins = !options.Switch("no-archives");
-  request.Threads = ThreadsOption(options.Value("threads", "0"));
+  // The parser checked the range; without the option the walk chooses.
+  request.Threads = options.Has("threads") ? unsigned(std::stoi(options.Value("threads"))) : 0;
   request.ArchiveBounds = LoadArchiveBounds(program.DataDir());
 
   TkxScanner scanner(program.CatalogBase(), mediaBase, program.Plugins());
@@ -237,6 +257,7 @@ int RunAdd(CliContext& context) {
 }
 
 int RunLs(CliContext& context) {
+  const TOutputForm form = OutputForm(context.Options());
   TkxProgram& program = context.Program();
   TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
   const std::string base = catalog.GetNativePath();
@@ -265,13 +286,32 @@ int RunLs(CliContext& context) {
   }
   for (const std::string& line : catalogBase.ListFolder(int32_t(start), r.CatEnd)) {
     const TkxEntryLine entry = ReadEntryLine(line);
-    const std::string time = UnpackDigits(entry.Time);
-    const std::string sizeText =
-        entry.IsFolder() ? "<DIR>" : GroupThousands(std::to_string(UnpackNumber(entry.Size)));
-    std::fprintf(context.Out(), "%s  %15s  %s\n", FileDateText("yyyy-mm-dd hh:nn", time).c_str(),
-                 sizeText.c_str(), OneLine(entry.Name).c_str());
+    const int64_t time = UnpackNumber(entry.Time), size = UnpackNumber(entry.Size);
+    if (form == TOutputForm::Json) {
+      TkxJsonLine json;
+      json.Text("name", entry.Name);
+      if (entry.IsFolder()) {
+        json.TextOrNull("size", "");
+      } else {
+        json.Number("size", size);
+      }
+      const std::string object = json.TextOrNull("modified", IsoLocalTimeOfDos(time))
+                                     .Bool("is_folder", entry.IsFolder())
+                                     .Finish();
+      std::fputs(object.c_str(), context.Out());
+      continue;
+    }
+    if (form == TOutputForm::Tsv) {
+      std::fprintf(context.Out(), "%s\t%s\t%s\n", DosMinuteText(time).c_str(),
+                   entry.IsFolder() ? "<DIR>" : std::to_string(size).c_str(),
+                   OneLine(entry.Name).c_str());
+      continue;
+    }
+    const std::string sizeText = entry.IsFolder() ? "<DIR>" : GroupThousands(std::to_string(size));
+    std::fprintf(context.Out(), "%s  %15s  %s\n", DosMinuteText(time).c_str(), sizeText.c_str(),
+                 OneLine(entry.Name).c_str());
   }
-  return 0;
+  return kExitDone;
 }
 
 int RunProps(CliContext& context) {
@@ -282,6 +322,10 @@ int RunProps(CliContext& context) {
   MediaRecord r;
   const int32_t index = FindMedia(mediaBase, context.Arg(1), &r);
   std::FILE* out = context.Out();
+  if (context.Options().Switch("json")) {
+    std::fputs(MediaJson(r, catalog.GetPathName()).c_str(), out);
+    return kExitDone;
+  }
   auto field = [&](const char* label, const std::string& value) {
     std::fprintf(out, "%-20s %s\n", label, value.c_str());
   };
@@ -377,16 +421,24 @@ int RunLocate(CliContext& context) {
   switch (at.State) {
     case TkxEntryState::Found:
       // The path as the file system has it, so a script can use it as it is.
-      std::fprintf(context.Out(), "%s\n", at.RealPath.c_str());
-      return 0;
+      if (context.Options().Switch("json")) {
+        std::fputs(TkxJsonLine().Text("path", at.RealPath).Finish().c_str(), context.Out());
+      } else {
+        std::fprintf(context.Out(), "%s\n", at.RealPath.c_str());
+      }
+      return kExitDone;
     case TkxEntryState::NotMounted:
-      throw EkxError("Media Unavailable: the media " + OneLine(r.Name) + " (serial " +
-                     OneLine(r.SerialNumber) + ") was not found on any mounted volume.");
+      std::fprintf(stderr,
+                   "dorv-cli: Media Unavailable: the media %s (serial %s) was not found on any "
+                   "mounted volume.\n",
+                   OneLine(r.Name).c_str(), OneLine(r.SerialNumber).c_str());
+      return kExitNothingFound;
     case TkxEntryState::Changed:
       break;
   }
-  throw EkxError("The media has changed since last catalog. Cannot find path: " +
-                 OneLine(at.RealPath));
+  std::fprintf(stderr, "dorv-cli: The media has changed since last catalog. Cannot find path: %s\n",
+               OneLine(at.RealPath).c_str());
+  return kExitNothingFound;
 }
 
 }  // namespace dorv::cli

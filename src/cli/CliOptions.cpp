@@ -1,112 +1,226 @@
 #include "cli/CliOptions.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv::cli {
 
+ECliUnknownCommand::ECliUnknownCommand(const std::string& name, const std::string& near)
+    : ECliUsage("unknown command '" + name + "'" +
+                (near.empty() ? std::string() : "; did you mean '" + near + "'?")),
+      suggestion(near) {}
+
 namespace {
 
-// The options of single commands, one line each: name, takes a value, the
-// commands it applies to (separated by blanks).
-struct CommandOption {
-  const char* name;
-  bool hasValue;
-  const char* commands;
-  bool AppliesTo(const std::string& command) const {
-    for (const std::string& c : SplitWords(commands)) {
-      if (c == command) return true;
-    }
-    return false;
-  }
-};
-const CommandOption kCommandOptions[] = {
-    {"name", true, "add"},
-    {"type", true, "add edit"},
-    {"type-text", true, "add edit"},
-    {"comments", true, "add edit"},
-    {"dirs-only", false, "add update"},
-    {"no-archives", false, "add update"},
-    {"archives", false, "update"},
-    {"dry-run", false, "update"},
-    {"list", false, "update"},
-    {"threads", true, "add"},
+// The name of an argument of the usage ("[FOLDER]" -> "FOLDER"), whether it may be left out
+// and whether it repeats.
+struct ArgumentSpec {
+  std::string name;
+  bool optional = false, repeats = false;
 };
 
-const CommandOption* FindCommandOption(const std::string& name) {
-  for (const CommandOption& o : kCommandOptions) {
+std::vector<ArgumentSpec> ArgumentSpecs(const std::string& arguments) {
+  std::vector<ArgumentSpec> specs;
+  for (std::string word : SplitWords(arguments)) {
+    ArgumentSpec spec;
+    if (word.front() == '[') {
+      spec.optional = true;
+      word = word.substr(1, word.size() - (word.back() == ']' ? 2 : 1));
+    }
+    if (word.size() > 3 && word.compare(word.size() - 3, 3, "...") == 0) {
+      spec.repeats = true;
+      word.resize(word.size() - 3);
+    }
+    spec.name = word;
+    specs.push_back(spec);
+  }
+  return specs;
+}
+
+void CheckArgumentCount(const CliCommandSpec& command, const std::vector<std::string>& args) {
+  const std::vector<ArgumentSpec> specs = ArgumentSpecs(command.arguments);
+  size_t required = 0;
+  bool unbounded = false;
+  for (const ArgumentSpec& s : specs) {
+    if (!s.optional && required < specs.size()) ++required;
+    unbounded = unbounded || s.repeats;
+  }
+  if (args.size() < required) {
+    std::string missing;
+    size_t seen = 0;
+    for (const ArgumentSpec& s : specs) {
+      if (s.optional) continue;
+      if (seen++ >= args.size()) missing += (missing.empty() ? "" : " ") + s.name;
+    }
+    throw ECliUsage(std::string(command.name) + ": missing " + missing);
+  }
+  if (!unbounded && args.size() > specs.size()) {
+    throw ECliUsage(std::string(command.name) + ": unexpected argument '" + args[specs.size()] +
+                    "'");
+  }
+}
+
+const CliOptionSpec* FindOption(const CliCommandSpec& command, const std::string& name) {
+  for (const CliOptionSpec& o : command.options) {
     if (name == o.name) return &o;
   }
   return nullptr;
 }
 
-}  // namespace
+void CheckNumber(const CliOptionSpec& option, const std::string& value) {
+  if (option.min > option.max) return;
+  int n = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+      n < option.min || n > option.max) {
+    throw ECliUsage("--" + std::string(option.name) + " takes a number from " +
+                    std::to_string(option.min) + " to " + std::to_string(option.max) + ", not '" +
+                    value + "'");
+  }
+}
 
-void CheckCommandOptions(const CliOptions& options) {
-  auto check = [&](const std::string& name) {
-    const CommandOption* o = FindCommandOption(name);
-    if (o == nullptr || !o->AppliesTo(options.command)) {
-      throw ECliUsage("option --" + name + " does not apply to " + options.command);
+// The Damerau-Levenshtein distance (with adjacent swaps) of two short words.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
     }
-  };
-  for (const auto& [name, value] : options.values) check(name);
-  for (const auto& name : options.switches) check(name);
+  }
+  return d[a.size()][b.size()];
 }
 
-namespace {
-// "--name=value" and "--name" give "name"; anything else gives "".
-std::string LongOptionName(const std::string& arg) {
-  if (arg.rfind("--", 0) != 0) return {};
-  return arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 2);
-}
 }  // namespace
 
-CliOptions ParseCommandLine(int argc, char** argv) {
+std::string NearestName(const std::string& word, const std::vector<std::string>& names) {
+  std::string best;
+  size_t bestDistance = 3;  // more than two slips is another word
+  std::vector<std::string> starting;
+  for (const std::string& name : names) {
+    if (word.size() >= 2 && name.rfind(word, 0) == 0) starting.push_back(name);
+    const size_t distance = EditDistance(word, name);
+    if (distance < bestDistance && distance < std::max<size_t>(name.size(), 2)) {
+      bestDistance = distance;
+      best = name;
+    }
+  }
+  if (best.empty() && starting.size() == 1) return starting.front();
+  return best;
+}
+
+CliOptions ParseCommandLine(int argc, char** argv, std::span<const CliCommandSpec> commands) {
   CliOptions options;
+  // The command is the first word that is neither an option nor --data's value: what
+  // stands before it is read by the command's options as what stands after.
+  // An option of some command that takes a value takes the word after it here too.
+  std::set<std::string> takeValues = {"--data"};
+  for (const CliCommandSpec& c : commands) {
+    for (const CliOptionSpec& o : c.options) {
+      if (o.value != nullptr) takeValues.insert(std::string("--") + o.name);
+    }
+  }
+  int commandAt = 0;
+  for (int i = 1; i < argc && commandAt == 0; ++i) {
+    const std::string arg = argv[i];
+    if (takeValues.count(arg) != 0) {
+      ++i;
+    } else if (arg == "--") {
+      if (i + 1 < argc) commandAt = i + 1;
+      break;
+    } else if (arg.size() < 2 || arg[0] != '-') {
+      commandAt = i;
+    }
+  }
+  const CliCommandSpec* command = nullptr;
+  if (commandAt > 0) {
+    options.command = argv[commandAt];
+    for (const CliCommandSpec& c : commands) {
+      if (options.command == c.name) command = &c;
+    }
+  }
+
   bool optionsEnded = false;
+  std::string badOption;  // the first option nobody takes, told when the command is known
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        optionsEnded = true;
-      } else if (arg == "--help" || arg == "-h") {
-        options.help = true;
-      } else if (arg == "--version") {
-        options.version = true;
-      } else if (arg == "--data") {
-        if (i + 1 >= argc) throw ECliUsage("--data needs a directory");
-        options.dataDir = argv[++i];
-        if (options.dataDir.empty()) throw ECliUsage("--data needs a directory");
-      } else if (arg.rfind("--data=", 0) == 0) {
-        options.dataDir = arg.substr(7);
-        if (options.dataDir.empty()) throw ECliUsage("--data needs a directory");
-      } else if (const CommandOption* o = FindCommandOption(LongOptionName(arg))) {
-        std::string name = LongOptionName(arg), value;
-        const bool inlineValue = arg.find('=') != std::string::npos;
-        if (inlineValue) value = arg.substr(arg.find('=') + 1);
-        if (o->hasValue) {
-          if (!inlineValue) {
-            if (i + 1 >= argc) throw ECliUsage("--" + name + " needs a value");
-            value = argv[++i];
-          }
-          options.values[name] = value;
-        } else {
-          if (inlineValue) throw ECliUsage("--" + name + " takes no value");
-          options.switches.insert(name);
-        }
-      } else if (!options.command.empty()) {
-        options.args.push_back(arg);  // the command's own option
-      } else {
-        throw ECliUsage("unknown option " + arg);
+    if (i == commandAt) continue;
+    const std::string arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      if (i > commandAt || commandAt == 0) {
+        options.args.push_back(arg);
+        options.items.push_back({{}, arg});
       }
       continue;
     }
-    if (options.command.empty()) {
-      options.command = arg;
-    } else {
-      options.args.push_back(arg);
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
     }
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
+      continue;
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.rfind("--", 0) == 0 ? arg.substr(2, equals - 2) : std::string();
+    const bool inlineValue = equals != std::string::npos;
+    auto valueOf = [&](const std::string& shown) {
+      if (inlineValue) return arg.substr(equals + 1);
+      if (i + 1 >= argc) throw ECliUsage("--" + shown + " needs a value");
+      return std::string(argv[++i]);
+    };
+    if (name == "data") {
+      options.dataDir = valueOf("data");
+      if (options.dataDir.empty()) throw ECliUsage("--data needs a directory");
+      continue;
+    }
+    const CliOptionSpec* spec = command != nullptr ? FindOption(*command, name) : nullptr;
+    if (spec == nullptr) {
+      if (badOption.empty()) badOption = arg;
+      continue;
+    }
+    CliItem item{name, {}};
+    if (spec->value != nullptr) {
+      item.value = valueOf(name);
+      CheckNumber(*spec, item.value);
+      options.values[name] = item.value;
+    } else {
+      if (inlineValue) throw ECliUsage("--" + name + " takes no value");
+      options.switches.insert(name);
+    }
+    options.items.push_back(item);
   }
+
+  if (options.help || options.version) {
+    if (command == nullptr && !options.command.empty() && options.command != "help") {
+      throw ECliUnknownCommand(options.command, {});
+    }
+    return options;
+  }
+  if (commandAt > 0 && command == nullptr && options.command != "help") {
+    std::vector<std::string> names;
+    for (const CliCommandSpec& c : commands) names.push_back(c.name);
+    throw ECliUnknownCommand(options.command, NearestName(options.command, names));
+  }
+  if (!badOption.empty()) {
+    std::string message = "unknown option " + badOption;
+    if (command != nullptr) message = std::string(command->name) + ": " + message;
+    throw ECliUsage(message);
+  }
+  if (command != nullptr && !command->checksArgs) CheckArgumentCount(*command, options.args);
   return options;
 }
 

@@ -24,40 +24,20 @@
 #include "engine/search/kxSizeText.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv::cli {
-
-const char* const kSearchSummary =
-    "search a catalog or catalog folder for folders and files; one hit a line:\n"
-    "    name, size (or <DIR>), media, path, modified, catalog\n"
-    "    step options (kept by the steps after):\n"
-    "      --dirs | --files | --all     folders only, files only, both (default)\n"
-    "      --dont | --do                negate the test or not (default)\n"
-    "      --pos equal|contains|starts|ends        (default contains)\n"
-    "      --field name|path|media                  (default name)\n"
-    "      --mode normal|and|or         several words: one text, all, any (default and)\n"
-    "      --exact-accents              accents must match (default: ignored)\n"
-    "    criteria of one step (not kept; with them the step needs no words):\n"
-    "      --min-size N, --max-size N   sizes in bytes, or with K, M, G (1024s);\n"
-    "                                   a folder counts the files below it\n"
-    "      --newer YYYY-MM-DD, --older YYYY-MM-DD   modified from / up to that day\n"
-    "      --kind image|audio|video|document|archive|other|folder\n"
-    "      --regex PATTERN              a regular expression on the --field text,\n"
-    "                                   case ignored unless it says (?-i)\n"
-    "    --add WORDS: add to the search; --filter WORDS: narrow the last list\n"
-    "    --tsv: tab-separated, size in bytes; --sort COLUMN [--desc]: name, size,\n"
-    "      type, media, path, modified or catalog\n"
-    "    Totals on stderr; exit 1 with \"No Match Found.\" when nothing is found";
 
 namespace {
 
 struct TCliSearch {
   std::string node;
   std::vector<TSearchStep> steps;
-  bool tsv = false;
+  bool tsv = false, json = false;
   int sortColumn = -1;
   bool descending = false;
 };
@@ -74,105 +54,100 @@ uint8_t Choice(const std::string& option, const std::string& value,
   throw ECliUsage(option + " takes one of: " + list);
 }
 
-TCliSearch ParseSearch(const std::vector<std::string>& args) {
+// The parsed items in their order: step options change the step being read, --add and
+// --filter start the next one, the other options hold for the whole search.
+TCliSearch ParseSearch(const std::vector<CliItem>& items) {
   TCliSearch search;
   TSearchStep step;  // the step being read: New first
   bool haveNode = false;
   bool stepHasWords = false;
   auto closeStep = [&](const std::string& next) {
     if (!stepHasWords && step.Options.Limits.Empty()) {
-      throw ECliUsage(step.Action == TSearchAction::New ? "search needs a catalog and words"
-                                                        : "no words before " + next);
+      if (step.Action != TSearchAction::New) throw ECliUsage("no words before " + next);
+      throw ECliUsage(haveNode ? "search: missing WORDS" : "search: missing NODE WORDS");
     }
     search.steps.push_back(step);
     step.Text.clear();
     step.Options.Limits = {};
     stepHasWords = false;
   };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw ECliUsage(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--add" || arg == "--filter") {
-        if (!haveNode) throw ECliUsage("search needs a catalog and words before " + arg);
-        closeStep(arg);
-        step.Action = arg == "--add" ? TSearchAction::Add : TSearchAction::Filter;
-      } else if (arg == "--dirs") {
-        step.Options.Dirs = true;
-        step.Options.Files = false;
-      } else if (arg == "--files") {
-        step.Options.Dirs = false;
-        step.Options.Files = true;
-      } else if (arg == "--all") {
-        step.Options.Dirs = step.Options.Files = true;
-      } else if (arg == "--dont") {
-        step.Options.Dont = true;
-      } else if (arg == "--do") {
-        step.Options.Dont = false;
-      } else if (arg == "--pos") {
-        step.Options.Position = Choice(arg, value(), {"equal", "contains", "starts", "ends"});
-      } else if (arg == "--field") {
-        step.Options.Field = Choice(arg, value(), {"name", "path", "media"});
-      } else if (arg == "--mode") {
-        step.Options.MultiWords = Choice(arg, value(), {"normal", "and", "or"});
-      } else if (arg == "--exact-accents") {
-        step.Options.MatchAccents = true;
-      } else if (arg == "--min-size" || arg == "--max-size") {
-        const std::string& text = value();
-        const auto bytes = ParseSizeWithSuffix(text);
-        if (!bytes) {
-          throw ECliUsage(arg + " takes a size such as 1500, 64K, 700M or 4G, not \"" + text +
-                          "\"");
-        }
-        (arg == "--min-size" ? step.Options.Limits.MinSize : step.Options.Limits.MaxSize) = bytes;
-      } else if (arg == "--newer" || arg == "--older") {
-        const std::string& text = value();
-        const auto day = ParseDay(text);
-        if (!day) throw ECliUsage(arg + " takes a date YYYY-MM-DD, not \"" + text + "\"");
-        (arg == "--newer" ? step.Options.Limits.From : step.Options.Limits.To) = day;
-      } else if (arg == "--kind") {
-        const auto kind = SearchKindFromKey(value());
-        if (!kind) {
-          throw ECliUsage(
-              "--kind takes one of: image, audio, video, document, archive, other, "
-              "folder");
-        }
-        step.Options.Limits.Kind = kind;
-      } else if (arg == "--regex") {
-        const std::string& pattern = value();
-        try {
-          TkxNamePattern check(pattern);
-        } catch (const EkxError& e) {
-          throw ECliUsage(e.what());
-        }
-        step.Options.Limits.Pattern = pattern;
-      } else if (arg == "--tsv") {
-        search.tsv = true;
-      } else if (arg == "--sort") {
-        const std::string& column = value();
-        search.sortColumn = ResultColumnByName(column);
-        if (search.sortColumn < 0) {
-          throw ECliUsage("--sort takes one of: name, size, type, media, path, modified, catalog");
-        }
-      } else if (arg == "--desc") {
-        search.descending = true;
-      } else {
-        throw ECliUsage("unknown search option " + arg);
+  for (const CliItem& item : items) {
+    if (item.option.empty()) {
+      if (!haveNode) {
+        search.node = NormalizeCatalogPath(item.value);
+        haveNode = true;
+        continue;
       }
+      step.Text += (stepHasWords ? " " : "") + item.value;
+      stepHasWords = true;
       continue;
     }
-    if (!haveNode) {
-      search.node = NormalizeCatalogPath(arg);
-      haveNode = true;
-      continue;
+    const std::string arg = "--" + item.option;
+    const std::string& value = item.value;
+    if (arg == "--add" || arg == "--filter") {
+      if (!haveNode) throw ECliUsage("search: missing NODE WORDS before " + arg);
+      closeStep(arg);
+      step.Action = arg == "--add" ? TSearchAction::Add : TSearchAction::Filter;
+    } else if (arg == "--dirs") {
+      step.Options.Dirs = true;
+      step.Options.Files = false;
+    } else if (arg == "--files") {
+      step.Options.Dirs = false;
+      step.Options.Files = true;
+    } else if (arg == "--all") {
+      step.Options.Dirs = step.Options.Files = true;
+    } else if (arg == "--dont") {
+      step.Options.Dont = true;
+    } else if (arg == "--do") {
+      step.Options.Dont = false;
+    } else if (arg == "--pos") {
+      step.Options.Position = Choice(arg, value, {"equal", "contains", "starts", "ends"});
+    } else if (arg == "--field") {
+      step.Options.Field = Choice(arg, value, {"name", "path", "media"});
+    } else if (arg == "--mode") {
+      step.Options.MultiWords = Choice(arg, value, {"normal", "and", "or"});
+    } else if (arg == "--exact-accents") {
+      step.Options.MatchAccents = true;
+    } else if (arg == "--min-size" || arg == "--max-size") {
+      const auto bytes = ParseSizeWithSuffix(value);
+      if (!bytes) {
+        throw ECliUsage(arg + " takes a size such as 1500, 64K, 700M or 4G, not \"" + value + "\"");
+      }
+      (arg == "--min-size" ? step.Options.Limits.MinSize : step.Options.Limits.MaxSize) = bytes;
+    } else if (arg == "--newer" || arg == "--older") {
+      const auto day = ParseDay(value);
+      if (!day) throw ECliUsage(arg + " takes a date YYYY-MM-DD, not \"" + value + "\"");
+      (arg == "--newer" ? step.Options.Limits.From : step.Options.Limits.To) = day;
+    } else if (arg == "--kind") {
+      const auto kind = SearchKindFromKey(value);
+      if (!kind) {
+        throw ECliUsage(
+            "--kind takes one of: image, audio, video, document, archive, other, "
+            "folder");
+      }
+      step.Options.Limits.Kind = kind;
+    } else if (arg == "--regex") {
+      try {
+        TkxNamePattern check(value);
+      } catch (const EkxError& e) {
+        throw ECliUsage(e.what());
+      }
+      step.Options.Limits.Pattern = value;
+    } else if (arg == "--tsv") {
+      search.tsv = true;
+    } else if (arg == "--json") {
+      search.json = true;
+    } else if (arg == "--sort") {
+      search.sortColumn = ResultColumnByName(value);
+      if (search.sortColumn < 0) {
+        throw ECliUsage("--sort takes one of: name, size, type, media, path, modified, catalog");
+      }
+    } else if (arg == "--desc") {
+      search.descending = true;
     }
-    step.Text += (stepHasWords ? " " : "") + arg;
-    stepHasWords = true;
   }
   if (search.descending && search.sortColumn < 0) throw ECliUsage("--desc needs --sort");
+  if (search.tsv && search.json) throw ECliUsage("--tsv and --json exclude each other");
   closeStep("the end");
   return search;
 }
@@ -180,7 +155,7 @@ TCliSearch ParseSearch(const std::vector<std::string>& args) {
 }  // namespace
 
 int RunSearch(CliContext& context) {
-  TCliSearch search = ParseSearch(context.Options().args);
+  TCliSearch search = ParseSearch(context.Options().items);
   TkxCatFolder& root = context.ReadingProgram().CatalogsRoot();
   root.LoadCatalogFromDisk();
   TkxCatalog* node = root.FindByPathName(search.node);
@@ -194,7 +169,7 @@ int RunSearch(CliContext& context) {
   const TkxMessages messages;  // English: the command line has no language choice
   if (run.Lines.empty()) {
     std::fprintf(stderr, "%s\n", messages.Text(msg::SNoMatchFound).c_str());
-    return 1;
+    return kExitNothingFound;
   }
 
   const size_t rows = run.Lines.size();
@@ -228,7 +203,9 @@ int RunSearch(CliContext& context) {
     }
   }
   if (!WriteSearchHits(context.Out(), run.Lines, search.sortColumn >= 0 ? &order : nullptr,
-                       search.tsv)) {
+                       search.json  ? THitsForm::Json
+                       : search.tsv ? THitsForm::Tsv
+                                    : THitsForm::Columns)) {
     throw EkxError(std::string("cannot write the output: ") + std::strerror(errno));
   }
 

@@ -9,9 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/export/kxResultExport.h"
 #include "engine/store/kxCatalogLines.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDateText.h"
+#include "engine/store/kxDates.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv::cli {
 
@@ -27,34 +31,12 @@ struct TCell {
   std::string_view View() const { return {data, size}; }
 };
 
-// "dd/mm/yyyy hh:mm", as the result table shows a packed DOS date-time;
-// values that are no date show as the table shows them.
+// "yyyy-mm-dd hh:mm" of a packed DOS date-time, the one form of dates on the command line.
 void DateCell(std::string_view packed, TCell& cell) {
-  static constexpr std::string_view kNoDate = "01/01/1987 00:00";
-  const int64_t dos = UnpackNumber(packed);
-  TDateParts parts;
-  if (dos >= 0 && dos <= 0xFFFFFFFFll) parts = PartsFromDosDateTime(uint32_t(dos));
-  if (dos < 0 || dos > 0xFFFFFFFFll || !IsValidDate(parts)) {
-    std::memcpy(cell.data, kNoDate.data(), kNoDate.size());
-    cell.size = kNoDate.size();
-    return;
-  }
-  auto two = [](char* p, int v) {
-    p[0] = char('0' + v / 10 % 10);
-    p[1] = char('0' + v % 10);
-  };
-  char* p = cell.data;
-  two(p, parts.day);
-  p[2] = '/';
-  two(p + 3, parts.month);
-  p[5] = '/';
-  two(p + 6, parts.year / 100);
-  two(p + 8, parts.year % 100);
-  p[10] = ' ';
-  two(p + 11, parts.hour);
-  p[13] = ':';
-  two(p + 14, parts.minute);
-  cell.size = 16;
+  char text[16];
+  DosMinuteText(UnpackNumber(packed), text);
+  std::memcpy(cell.data, text, sizeof text);
+  cell.size = sizeof text;
 }
 
 // The size column: "<DIR>", the bytes (tsv) or FormatByteSize's text.
@@ -133,6 +115,11 @@ class TOutput {
   }
   void Blanks(size_t n) { buffer_.append(n, ' '); }
   void Char(char c) { buffer_.push_back(c); }
+  // A whole line made elsewhere, with its line break.
+  void Raw(std::string_view line) {
+    buffer_.append(line);
+    if (buffer_.size() >= kFlushAt) Flush();
+  }
   void EndLine(bool trim) {
     while (trim && !buffer_.empty() && buffer_.back() == ' ') buffer_.pop_back();
     buffer_.push_back('\n');
@@ -154,7 +141,8 @@ class TOutput {
 }  // namespace
 
 bool WriteSearchHits(std::FILE* out, const TMoxLines& lines, const std::vector<size_t>* rows,
-                     bool tsv) {
+                     THitsForm form) {
+  const bool tsv = form == THitsForm::Tsv;
   const std::lconv* conv = std::localeconv();
   const char decimal =
       conv && conv->decimal_point && *conv->decimal_point ? *conv->decimal_point : '.';
@@ -190,6 +178,11 @@ bool WriteSearchHits(std::FILE* out, const TMoxLines& lines, const std::vector<s
     TkxResultFields f;
     fieldsOf(r, f);
     Utf8Fields(f);
+    if (form == THitsForm::Json) {
+      SplitResultLine(lines[rows ? (*rows)[r] : r], f);  // the JSON converts names itself
+      o.Raw(ResultJson(f));
+      continue;
+    }
     SizeCell(f.Size, tsv, decimal, size);
     DateCell(f.Time, date);
     if (tsv) {

@@ -1,6 +1,6 @@
 // The hits of dorv-cli search as text: one line per result line, columns
-// name, size (or <DIR>), media, path, modified, catalog; either aligned in
-// columns (sizes right-aligned) or tab-separated with the size in bytes.
+// name, size (or <DIR>), media, path, modified, catalog; aligned in columns
+// (sizes right-aligned), tab-separated with the size in bytes, or JSON Lines.
 //
 // Fields are read in place from the result lines and written through one
 // large buffer, so printing a hit costs no string of its own.
@@ -13,9 +13,13 @@
 
 namespace dorv::cli {
 
+// Aligned columns for people, tab-separated with sizes in bytes, or JSON Lines
+// (kxResultExport.h).
+enum class THitsForm { Columns, Tsv, Json };
+
 // Writes the lines in the order given by rows (indexes into lines), or in
 // their own order when rows is null. Returns false when writing failed.
 bool WriteSearchHits(std::FILE* out, const TMoxLines& lines, const std::vector<size_t>* rows,
-                     bool tsv);
+                     THitsForm form);
 
 }  // namespace dorv::cli

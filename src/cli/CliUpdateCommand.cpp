@@ -1,14 +1,12 @@
 // dorv-cli update: catalogue a media again and tell what changed.
-#include <signal.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "engine/export/kxJsonLine.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
 #include "engine/update/kxMediaUpdate.h"
 
 namespace dorv::cli {
@@ -16,25 +14,15 @@ namespace dorv::cli {
 namespace {
 
 // Ctrl-C stops the walk; on the command line that is the confirmation.
-volatile sig_atomic_t interrupted = 0;
-extern "C" void OnUpdateInterrupt(int) { interrupted = 1; }
-
 class QuietProgress final : public IkxScanProgress {
  public:
-  QuietProgress() {
-    struct sigaction sa {};
-    sa.sa_handler = OnUpdateInterrupt;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, &old_);
-  }
-  ~QuietProgress() override { ::sigaction(SIGINT, &old_, nullptr); }
   void ShowProgress(const TkxScanLabels&) override {}
-  bool CancelRequested() override { return interrupted != 0; }
-  void ClearCancel() override { interrupted = 0; }
+  bool CancelRequested() override { return Interrupted(); }
+  void ClearCancel() override { TInterruptGuard::Clear(); }
   bool ConfirmCancel(const std::string&) override { return true; }
 
  private:
-  struct sigaction old_ {};
+  TInterruptGuard guard_;
 };
 
 // A change's path as the list prints it: '/' between names, and after a
@@ -78,7 +66,22 @@ int RunUpdate(CliContext& context) {
     QuietProgress progress;
     result = updater.UpdateMedia(base, request, &progress);
   }
-  if (options.Switch("list")) {
+  if (options.Switch("json")) {
+    // One object a change: change (added, removed, changed), path ('/' between names), is_folder.
+    for (const TkxMediaChange& c : result.Comparison.Changes) {
+      const char sign = ChangeSign(c.Kind);
+      std::string path = c.Path;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      const std::string line = TkxJsonLine()
+                                   .Text("change", sign == '+'   ? "added"
+                                                   : sign == '-' ? "removed"
+                                                                 : "changed")
+                                   .Text("path", path)
+                                   .Bool("is_folder", IsFolderChange(c.Kind))
+                                   .Finish();
+      std::fputs(line.c_str(), context.Out());
+    }
+  } else if (options.Switch("list")) {
     for (const TkxMediaChange& c : result.Comparison.Changes) {
       std::fprintf(context.Out(), "%c %s\n", ChangeSign(c.Kind), ListedPath(c).c_str());
     }
@@ -87,7 +90,7 @@ int RunUpdate(CliContext& context) {
                result.Written ? "Updated" : "Dry run, nothing written: compared",
                request.MediaName.c_str(), catalog->GetPathName().c_str(), result.RootPath.c_str(),
                ChangeTotalsText(result.Comparison.Totals).c_str());
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace dorv::cli

@@ -1,7 +1,10 @@
 // dorv-cli: the command-line front end over the catalog engine.
 //
-// Exit status: 0 done, 1 the command failed (message on stderr), 2 the
-// command line is wrong (message and usage on stderr).
+// Exit status, as grep has it: 0 done or found, 1 nothing found, 2 a wrong command line or
+// a failure (message on stderr), 130 stopped by Ctrl-C with nothing changed.
+#include <signal.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,98 +13,122 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/search/kxIndexRebuilds.h"
 #include "engine/settings/kxPaths.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
+#include "engine/update/kxMediaUpdate.h"
 
 namespace dorv::cli {
 
 namespace {
 
-const CliCommand kCommands[] = {
-    {"catalogs", "", "show the catalog tree with the number of medias", 0, 0, RunCatalogs},
-    {"new-catalog", "PATH", "create an empty catalog (and any missing folders above it)", 1, 1,
-     RunNewCatalog},
-    {"new-folder", "PATH", "create a catalog folder", 1, 1, RunNewFolder},
-    {"medias", "CATALOG",
-     "list the medias of a catalog or of all catalogs in a folder: name, type, size, comments", 1,
-     1, RunMedias},
-    {"volumes", "", "list the mounted volumes: mount point, kind, label, serial, size, free", 0, 0,
-     RunVolumes},
-    {"add", "CATALOG ROOT", "catalogue the folder or volume ROOT as a new media of CATALOG", 2, 2,
-     RunAdd},
-    {"ls", "CATALOG MEDIA [FOLDER]", "list a folder of a media (FOLDER with '\\' or '/')", 2, 3,
-     RunLs},
-    {"props", "CATALOG MEDIA", "show a media's record: label, serial, type, counters", 2, 2,
-     RunProps},
-    {"rename", "CATALOG MEDIA NEWNAME", "give a media another name (unique in its catalog)", 3, 3,
-     RunRename},
-    {"edit", "CATALOG MEDIA [OPTS]", "change a media's type, type text or comments", 2, 2, RunEdit},
-    {"delete", "CATALOG MEDIA", "delete a media from its catalog", 2, 2, RunDelete},
-    {"update", "CATALOG MEDIA [ROOT]",
-     "catalogue a media again (from its volume, or from ROOT) and tell what changed", 2, 3,
-     RunUpdate},
-    {"locate", "CATALOG MEDIA [PATH]",
-     "print the real path of a media's root or of PATH on its mounted volume", 2, 3, RunLocate},
-    {"search", "[OPTS] NODE WORDS... [--add|--filter [OPTS] WORDS...]...", kSearchSummary, 0,
-     size_t(-1), RunSearch},
-    {"duplicates", "NODE [OPTS]", kDuplicatesSummary, 1, size_t(-1), RunDuplicates},
-    {"unique", "NODE [OPTS]", kUniqueSummary, 1, size_t(-1), RunUnique},
-    {"index", "NODE", "build the name index of a catalog or of every catalog in a folder again", 1,
-     1, RunIndex},
-};
+std::atomic<bool> interrupted{false};
+struct sigaction oldInterrupt {};
+int guards = 0;
+
+extern "C" void OnInterrupt(int) { interrupted = true; }
+
+std::string CommandHead(const CliCommand& c) {
+  return std::string(c.name) + (*c.arguments ? " " : "") + c.arguments;
+}
+
+// "  --name NAME            help" with the help's later lines under its first.
+std::string OptionLines(const CliOptionSpec& o) {
+  std::string head = std::string("--") + o.name + (o.value ? std::string(" ") + o.value : "");
+  std::string text = "  " + head;
+  if (head.size() < 23) {
+    text.append(23 - head.size(), ' ');
+  } else {
+    text += "\n" + std::string(25, ' ');
+  }
+  for (char c : std::string(o.help)) {
+    text += c;
+    if (c == '\n') text += std::string(25, ' ');
+  }
+  return text + "\n";
+}
+
+const char* const kGlobalOptions =
+    "  --data DIR             the data directory holding the Catalogs folder\n"
+    "                         (default: the program's data folder)\n"
+    "  -h, --help             show this text; after a command, that command's help\n"
+    "  --version              show the version\n";
+
+const char* const kPathsNote =
+    "\nPATH and CATALOG are catalog paths such as 'Catalogs\\Music\\Rock'; the\n"
+    "leading 'Catalogs' may be left out and '/' may stand for '\\' "
+    "('Music/Rock').\n";
 
 // The --help text; the manual page and the shell completion follow it.
 std::string UsageText() {
-  std::string text = "usage: dorv-cli [--data DIR] COMMAND [ARGS...]\n\ncommands:\n";
-  for (const CliCommand& c : kCommands) {
-    std::string head = std::string(c.name) + (*c.arguments ? " " : "") + c.arguments;
-    if (head.size() < 22) head.resize(22, ' ');
+  std::string text = "usage: dorv-cli [--data DIR] COMMAND [ARGS...] [OPTIONS]\n\ncommands:\n";
+  for (const CliCommand& c : Commands()) {
+    std::string head = CommandHead(c);
+    // A long head puts its summary on the next line, under the others.
+    head += head.size() < 22 ? std::string(22 - head.size(), ' ') : "\n" + std::string(24, ' ');
     text += "  " + head + " " + c.summary + "\n";
   }
+  text += std::string("\noptions:\n") + kGlobalOptions;
+  for (const CliCommand& c : Commands()) {
+    if (c.options.empty()) continue;
+    text += std::string("\n") + c.name + " options:\n";
+    for (const CliOptionSpec& o : c.options) text += OptionLines(o);
+  }
   text +=
-      "\noptions:\n"
-      "  --data DIR             the data directory holding the Catalogs folder\n"
-      "                         (default: the program's data folder)\n"
-      "  -h, --help             show this text\n"
-      "  --version              show the version\n"
-      "\nadd options:\n"
-      "  --name NAME            the media's name (default: the next free number)\n"
-      "  --type N               media type 0-7 (default 0)\n"
-      "  --type-text TEXT       type text (default: the type's name)\n"
-      "  --comments TEXT        comments\n"
-      "  --dirs-only            below the root record folders only\n"
-      "  --no-archives          do not list the contents of archives\n"
-      "  --threads N            walk with at most N threads, 1-16 (default: one per\n"
-      "                         core; one on optical discs and network shares)\n"
-      "\nupdate options (the walk's options default to those of the media's add):\n"
-      "  --dry-run              tell what changed without writing the catalog\n"
-      "  --list                 one line per change on stdout: '+ path', '- path',\n"
-      "                         '~ path' (folders end with '/')\n"
-      "  --dirs-only            below the root record folders only\n"
-      "  --archives             list the contents of archives\n"
-      "  --no-archives          do not list the contents of archives\n"
-      "\nedit options (at least one; the fields not given keep their values):\n"
-      "  --type N               media type 0-7\n"
-      "  --type-text TEXT       type text (at most 50 bytes)\n"
-      "  --comments TEXT        comments (at most 255 bytes)\n"
-      "\nPATH and CATALOG are catalog paths such as 'Catalogs\\Music\\Rock'; the\n"
-      "leading 'Catalogs' may be left out and '/' may stand for '\\' "
-      "('Music/Rock').\n";
+      "\nExit status: 0 done, 1 nothing found, 2 a wrong command line or a failure,\n"
+      "130 stopped by Ctrl-C. 'dorv-cli COMMAND --help' shows one command.\n";
+  return text + kPathsNote;
+}
+
+std::string CommandHelp(const CliCommand& c) {
+  std::string text = "usage: dorv-cli [--data DIR] " + CommandHead(c) +
+                     (c.options.empty() ? "" : " [OPTIONS]") + "\n\n" + c.summary + "\n";
+  if (*c.details) text += std::string("\n") + c.details;
+  if (!c.options.empty()) {
+    text += "\noptions:\n";
+    for (const CliOptionSpec& o : c.options) text += OptionLines(o);
+  }
+  text += std::string("\nexample:\n  ") + c.example + "\n";
   return text;
 }
 
-void PrintUsage(std::FILE* out) { std::fputs(UsageText().c_str(), out); }
+const CliCommand* FindCommand(const std::string& name) {
+  for (const CliCommand& c : Commands()) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "dorv-cli: %s\n\n", message.c_str());
-  PrintUsage(stderr);
-  return 2;
+int UsageError(const std::string& message, const std::string& command = {}) {
+  std::fprintf(stderr, "dorv-cli: %s\n", message.c_str());
+  if (command.empty()) {
+    std::fputs("Try 'dorv-cli --help' for the commands.\n", stderr);
+  } else {
+    std::fprintf(stderr, "Try 'dorv-cli %s --help' for its usage.\n", command.c_str());
+  }
+  return kExitFailure;
 }
 
 }  // namespace
+
+bool Interrupted() { return interrupted; }
+
+TInterruptGuard::TInterruptGuard() {
+  if (guards++ > 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGINT, &sa, &oldInterrupt);
+}
+
+TInterruptGuard::~TInterruptGuard() {
+  if (--guards == 0) ::sigaction(SIGINT, &oldInterrupt, nullptr);
+}
+
+void TInterruptGuard::Clear() { interrupted = false; }
 
 TkxProgram& CliContext::Program() { return MakeProgram(true); }
 
@@ -116,7 +143,8 @@ TkxProgram& CliContext::MakeProgram(bool loadPlugins) {
       // A mistyped --data must not create a stray folder.
       throw EkxError("Data directory not found: " + options_.dataDir);
     }
-    program_ = std::make_unique<TkxProgram>(options_.dataDir, nullptr, std::string(), loadPlugins);
+    program_ =
+        std::make_unique<TkxProgram>(options_.dataDir, &fileOps_, std::string(), loadPlugins);
   }
   return *program_;
 }
@@ -124,42 +152,45 @@ TkxProgram& CliContext::MakeProgram(bool loadPlugins) {
 int Main(int argc, char** argv) {
   // The shell completion's helper reads the words being typed, not options of its own.
   if (argc >= 2 && std::strcmp(argv[1], kCompleteCommand) == 0) {
-    return RunComplete(std::vector<std::string>(argv + 2, argv + argc), kCommands, UsageText());
+    return RunComplete(std::vector<std::string>(argv + 2, argv + argc), Commands(), UsageText());
   }
+  std::vector<CliCommandSpec> specs(Commands().begin(), Commands().end());
   CliOptions options;
   try {
-    options = ParseCommandLine(argc, argv);
+    options = ParseCommandLine(argc, argv, specs);
   } catch (const ECliUsage& e) {
-    return UsageError(e.what());
+    std::string command;
+    for (int i = 1; i < argc && command.empty(); ++i) {
+      if (FindCommand(argv[i]) != nullptr) command = argv[i];
+    }
+    return UsageError(e.what(), command);
   }
-  if (options.help || options.command == "help") {
-    PrintUsage(stdout);
-    return 0;
+  const CliCommand* command = FindCommand(options.command);
+  if (options.command == "help") {
+    // "dorv-cli help search" is "dorv-cli search --help".
+    command = options.args.empty() ? nullptr : FindCommand(options.args[0]);
+    if (!options.args.empty() && command == nullptr) {
+      return UsageError("unknown command '" + options.args[0] + "'");
+    }
+    options.help = true;
+  }
+  if (options.help) {
+    std::fputs(command != nullptr ? CommandHelp(*command).c_str() : UsageText().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? kExitDone : kExitFailure;
   }
   if (options.version) {
     std::printf("dorv-cli %s\n", DORV_VERSION);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 ? kExitDone : kExitFailure;
   }
-  if (options.command.empty()) return UsageError("no command given");
-  const CliCommand* command = nullptr;
-  for (const CliCommand& c : kCommands) {
-    if (options.command == c.name) command = &c;
-  }
-  if (command == nullptr) return UsageError("unknown command " + options.command);
-  if (options.args.size() < command->minArgs || options.args.size() > command->maxArgs) {
-    return UsageError(std::string("wrong number of arguments for ") + command->name);
-  }
-  try {
-    CheckCommandOptions(options);
-  } catch (const ECliUsage& e) {
-    return UsageError(e.what());
-  }
-  // A second writer of a catalog waits for the first and says so, once.
+  if (command == nullptr) return UsageError("no command given");
+  // A second writer of a catalog waits for the first and says so, once; Ctrl-C ends the
+  // wait with nothing written.
   TkxLockWaiting waiting = CatalogLockWaiting();
   waiting.OnWait = [](const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
   };
+  waiting.Cancelled = [] { return Interrupted(); };
   SetCatalogLockWaiting(waiting);
   // A command that changed a catalog leaves its name index to the engine's
   // worker: the process ends once the index is written too.
@@ -171,14 +202,23 @@ int Main(int argc, char** argv) {
     int status = command->run(context);
     if (std::fflush(stdout) != 0) {
       std::fprintf(stderr, "dorv-cli: cannot write the output: %s\n", std::strerror(errno));
-      return 1;
+      return kExitFailure;
     }
     return status;
   } catch (const ECliUsage& e) {
-    return UsageError(e.what());
+    return UsageError(e.what(), command->name);
+  } catch (const ECancelAdd&) {
+    std::fputs("dorv-cli: stopped; the catalog was not changed\n", stderr);
+    return kExitInterrupted;
+  } catch (const ECancelUpdate&) {
+    std::fputs("dorv-cli: stopped; the catalog was not changed\n", stderr);
+    return kExitInterrupted;
+  } catch (const ELockWaitCancelled&) {
+    std::fputs("dorv-cli: stopped; the catalog was not changed\n", stderr);
+    return kExitInterrupted;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dorv-cli: %s\n", e.what());
-    return 1;
+    return kExitFailure;
   }
 }
 

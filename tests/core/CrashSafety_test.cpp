@@ -36,6 +36,7 @@
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxStringList.h"
 #include "engine/update/kxMediaUpdate.h"
 
 namespace dorv {

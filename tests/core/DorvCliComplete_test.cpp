@@ -5,7 +5,7 @@
 #include "CliRunner.h"
 #include "TestSupport.h"
 #include "engine/settings/kxPaths.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 
 using namespace dorv;
 using dorv::test::CliRun;

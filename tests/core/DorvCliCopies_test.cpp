@@ -78,23 +78,23 @@ TEST_F(DorvCliCopies, CommandsOverTheNodes) {
        "1\tmovie.mkv\t3145728\tDisk\t\tHome\\Disks\n"
        "1\tMOVIE.MKV\t3145728\tBackup\t\tHome\\Disks\n",
        "Reclaimable: 3 MB"},
-      {{"duplicates", "Home/Sticks"}, 0, "", "Groups: 0\nFiles: 0\n"},
+      {{"duplicates", "Home/Sticks"}, 1, "", "Groups: 0\nFiles: 0\n"},
       {{"unique", "Home", "--tsv"},
        0,
-       "b.jpg\t512\tDisk\tPhotos\\\t15/06/2024 12:30\tHome\\Disks\n",
+       "b.jpg\t512\tDisk\tPhotos\\\t2024-06-15 12:30\tHome\\Disks\n",
        "Single copies: 1 files, 512\n"
        "Disk (Home\\Disks): 99% of 3 MB has a copy elsewhere (4 of 5 files)\n"
        "Backup (Home\\Disks): 100% of 3 MB has a copy elsewhere (4 of 4 files)\n"
        "Stick (Home\\Sticks): 100% of 2 KB has a copy elsewhere (1 of 1 files)\n"},
       {{"unique", "Home/Sticks", "--media", "stick", "--tsv"},
        0,
-       "a.jpg\t2048\tStick\t\t15/06/2024 12:30\tHome\\Sticks\n",
+       "a.jpg\t2048\tStick\t\t2024-06-15 12:30\tHome\\Sticks\n",
        "Stick (Home\\Sticks): 0% of 2 KB has a copy elsewhere (0 of 1 files)"},
-      {{"unique", "Home", "--media", "Nowhere"}, 1, "", "Media not found: Nowhere"},
+      {{"unique", "Home", "--media", "Nowhere"}, 2, "", "Media not found: Nowhere"},
       {{"duplicates", "Home", "--min-size", "12Q"}, 2, "", "--min-size takes a size"},
       {{"duplicates", "Home", "--by", "size"}, 2, "", "--by takes one of"},
-      {{"unique", "Home", "--by", "name,size"}, 2, "", "unknown unique option --by"},
-      {{"duplicates", "Missing"}, 1, "", "Catalog not found: Catalogs\\Missing"},
+      {{"unique", "Home", "--by", "name,size"}, 2, "", "unique: unknown option --by"},
+      {{"duplicates", "Missing"}, 2, "", "Catalog not found: Catalogs\\Missing"},
   };
   for (const CopiesCase& c : cases) {
     std::string label;

@@ -6,7 +6,6 @@
 #include "CliRunner.h"
 #include "TestSupport.h"
 #include "engine/search/kxNameIndexWriter.h"
-#include "engine/store/kxFields.h"
 
 using dorv::test::CliRun;
 using dorv::test::FileLine;
@@ -35,10 +34,10 @@ TEST(DorvCliIndex, BuildsTheIndexesOfANode) {
        "Indexed Home\\Sticks: 1 entries, ",
        "",
        {"Sticks"}},
-      {{"index", "Home"}, "[Dorv]\r\nNameIndex=0\r\n", 1, "", "name indexes are switched off", {}},
-      {{"index", "Nowhere"}, nullptr, 1, "", "Catalog not found", {}},
-      {{"index"}, nullptr, 2, "", "usage:", {}},
-      {{"index", "Home/Disks", "more"}, nullptr, 2, "", "usage:", {}},
+      {{"index", "Home"}, "[Dorv]\r\nNameIndex=0\r\n", 2, "", "name indexes are switched off", {}},
+      {{"index", "Nowhere"}, nullptr, 2, "", "Catalog not found", {}},
+      {{"index"}, nullptr, 2, "", "index: missing NODE", {}},
+      {{"index", "Home/Disks", "more"}, nullptr, 2, "", "index: unexpected argument 'more'", {}},
   };
   for (const IndexCase& c : cases) {
     TempDir data, scratch;

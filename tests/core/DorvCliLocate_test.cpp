@@ -55,7 +55,7 @@ TEST_F(DorvCliLocate, FindsFolderMediasOrTellsWhyNot) {
        1,
        "",
        "The media has changed since last catalog. Cannot find path: " + top + "/photos/m.ogg"},
-      {{"nomedia"}, 1, "", "Media not found: nomedia"},
+      {{"nomedia"}, 2, "", "Media not found: nomedia"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"locate", "C"};

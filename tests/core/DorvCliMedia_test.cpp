@@ -2,6 +2,7 @@
 // temporary tree.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,8 +18,12 @@
 #include "TestSupport.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 extern char** environ;
 
@@ -237,18 +242,18 @@ TEST_F(DorvCliMedia, AddsNamesSkipsAndDeletes) {
   // The next number follows the largest numeric name.
   EXPECT_EQ(Cli({"add", "C", media.Path()}).out.rfind("Added media 2 ", 0), 0u);
   // Errors and usage errors.
-  EXPECT_EQ(Cli({"add", "C", media.Path(), "--name", "Two"}).status, 1);
-  EXPECT_EQ(Cli({"add", "C", media / "none"}).status, 1);
-  EXPECT_EQ(Cli({"add", "Nope", media.Path()}).status, 1);
+  EXPECT_EQ(Cli({"add", "C", media.Path(), "--name", "Two"}).status, 2);
+  EXPECT_EQ(Cli({"add", "C", media / "none"}).status, 2);
+  EXPECT_EQ(Cli({"add", "Nope", media.Path()}).status, 2);
   EXPECT_EQ(Cli({"add", "C", media.Path(), "--type", "9"}).status, 2);
   EXPECT_EQ(Cli({"ls", "C", "1", "--dirs-only"}).status, 2);
-  EXPECT_EQ(Cli({"ls", "C", "9"}).status, 1);
-  EXPECT_EQ(Cli({"ls", "C", "1", "no/such"}).status, 1);
+  EXPECT_EQ(Cli({"ls", "C", "9"}).status, 2);
+  EXPECT_EQ(Cli({"ls", "C", "1", "no/such"}).status, 2);
 
   CliRun deleted = Cli({"delete", "C", "Two"});
   EXPECT_EQ(deleted.status, 0) << deleted.err;
   EXPECT_EQ(Cli({"medias", "C"}).out.find("Two"), std::string::npos);
-  EXPECT_EQ(Cli({"props", "C", "Two"}).status, 1);
+  EXPECT_EQ(Cli({"props", "C", "Two"}).status, 2);
   EXPECT_EQ(Cli({"ls", "C", "2"}).status, 0);
 }
 
@@ -310,32 +315,32 @@ TEST_F(DorvCliMedia, RenamesAndEditsOrRefusesWithoutWriting) {
        {"Disc 1", "Two"}},
       {"name of another media, other case",
        {"rename", "C", "Disc 1", "disc 2"},
-       1,
+       2,
        "The catalog Catalogs\\C already has a media named \"Disc 2\".\r\n"
        "Choose another name; the media keeps the name \"Disc 1\".",
        {}},
       {"empty name",
        {"rename", "C", "Disc 1", ""},
-       1,
+       2,
        "A media needs a name. The media keeps the name \"Disc 1\".",
        {}},
-      {"blank name", {"rename", "C", "Disc 1", "   "}, 1, "A media needs a name.", {}},
-      {"control byte", {"rename", "C", "Disc 1", "a\nb"}, 1, "control characters", {}},
+      {"blank name", {"rename", "C", "Disc 1", "   "}, 2, "A media needs a name.", {}},
+      {"control byte", {"rename", "C", "Disc 1", "a\nb"}, 2, "control characters", {}},
       {"name over 32 bytes",
        {"rename", "C", "Disc 1", std::string(33, 'x')},
-       1,
+       2,
        "at most 32 bytes",
        {}},
-      {"unknown media", {"rename", "C", "Disc 9", "X"}, 1, "Media not found: Disc 9", {}},
+      {"unknown media", {"rename", "C", "Disc 9", "X"}, 2, "Media not found: Disc 9", {}},
       {"unknown catalog",
        {"rename", "Nope", "Disc 1", "X"},
-       1,
+       2,
        "Catalog not found: Catalogs\\Nope",
        {}},
       {"rename takes no --comments",
        {"rename", "C", "Disc 1", "X", "--comments", "c"},
        2,
-       "--comments does not apply to rename",
+       "rename: unknown option --comments",
        {}},
       {"edit",
        {"edit", "C", "Disc 2", "--type", "5", "--comments", "x; y"},
@@ -350,18 +355,18 @@ TEST_F(DorvCliMedia, RenamesAndEditsOrRefusesWithoutWriting) {
        {}},
       {"comments over 255 bytes",
        {"edit", "C", "Disc 2", "--comments", std::string(256, 'c')},
-       1,
+       2,
        "at most 255 bytes",
        {}},
       {"edit of an unknown media",
        {"edit", "C", "Disc 9", "--type", "1"},
-       1,
+       2,
        "Media not found",
        {}},
       {"edit takes no --name",
        {"edit", "C", "Disc 2", "--name", "X"},
        2,
-       "--name does not apply to edit",
+       "edit: unknown option --name",
        {}},
   };
   const std::string base = data / "Catalogs/C";
@@ -388,7 +393,7 @@ TEST_F(DorvCliMedia, RenamesAndEditsOrRefusesWithoutWriting) {
   }
   const std::string help = Cli({"--help"}).out;
   EXPECT_NE(help.find("rename CATALOG MEDIA NEWNAME"), std::string::npos) << help;
-  EXPECT_NE(help.find("edit CATALOG MEDIA [OPTS]"), std::string::npos) << help;
+  EXPECT_NE(help.find("edit CATALOG MEDIA "), std::string::npos) << help;
   EXPECT_NE(help.find("edit options"), std::string::npos) << help;
   // The edited fields, and only those.
   WriteCatalog(base, {TestMedia("Disc 1")});
@@ -405,6 +410,39 @@ TEST_F(DorvCliMedia, RenamesAndEditsOrRefusesWithoutWriting) {
   EXPECT_EQ(mediaBase.ReadRecord(0).Comments, "x; y");
 }
 
+// Ctrl-C, a real SIGINT to the real process, while it waits for another writer of the
+// catalog: it ends with 130 and the catalog stays as it was.
+TEST_F(DorvCliMedia, CtrlCEndsWith130AndChangesNothing) {
+  WriteFile(media / "a.txt", "a");
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "Old"}).status, 0);
+  WriteFile(media / "b.txt", "bb");
+  const std::string base = data / "Catalogs/C";
+  const std::vector<std::vector<std::string>> commands = {
+      {"add", "C", media.Path(), "--name", "New"},
+      {"update", "C", "Old", media.Path()},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    const std::string before = CatalogBytes(base);
+    CliRun run;
+    {
+      TkxCatalogLock otherWriter(TkxCatalogFiles::Of(base));
+      std::vector<std::string> args = {"--data", data.Path()};
+      args.insert(args.end(), command.begin(), command.end());
+      dorv::test::TCliProcess process(scratch, command[0], args);
+      ASSERT_TRUE(process.Started());
+      ASSERT_TRUE(process.WaitForErr(kCatalogBusyMessage)) << process.Wait().err;
+      process.Signal(SIGINT);
+      run = process.Wait();
+    }
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_NE(run.err.find("stopped; the catalog was not changed"), std::string::npos) << run.err;
+    EXPECT_EQ(CatalogBytes(base), before);
+    EXPECT_EQ(NamesWithHeaders(base), TStringList{"Old"});
+  }
+}
+
 TEST_F(DorvCliMedia, RenameOfADamagedCatalogWritesNothing) {
   // Without its contents file the header cannot follow the record: the
   // record must not change either.
@@ -413,7 +451,7 @@ TEST_F(DorvCliMedia, RenameOfADamagedCatalogWritesNothing) {
   fs::remove(base + ".cat");
   const std::string table = ReadFile(base + ".dat");
   CliRun run = Cli({"rename", "C", "Disc 1", "Other"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("Cat file not found"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(base + ".dat"), table);
 }

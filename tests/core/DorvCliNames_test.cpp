@@ -9,8 +9,8 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxTextOrder.h"
 
 using dorv::test::CliRun;
 using dorv::test::FileLine;
@@ -39,7 +39,9 @@ class DorvCliNames : public ::testing::Test {
                               "Dir"),
                    FileLine("\xAF"
                             "macron.txt",
-                            7)};
+                            7),
+                   // Decomposed, as macOS writes it: "e" and U+0301.
+                   FileLine("cafe\xCC\x81.txt", 9)};
     macron.blocks = {
         {"\xAF"
          "Dir",
@@ -94,7 +96,7 @@ TEST_F(DorvCliNames, EightBitNamesAreFoundShownAndTypedInUtf8) {
       // Every catalog is searched: the stray "..dat" and "...dat" are no catalogs.
       {{"search", "Catalogs", "\xE2\x82\xAC"}, 0, {"\xE2\x82\xAC 5.txt"}},
       {{"catalogs"}, 0, {"Sorts (1 media)", "Win (1 media)"}},
-      {{"props", "Win", "Fotos Ferias"}, 1, {"Media not found"}},
+      {{"props", "Win", "Fotos Ferias"}, 2, {"Media not found"}},
       {{"medias", "M\xC3\xBAsicas"}, 0, {"Disc"}},
       {{"ls", "M\xC3\xBAsicas", "Disc"},
        0,
@@ -113,6 +115,10 @@ TEST_F(DorvCliNames, EightBitNamesAreFoundShownAndTypedInUtf8) {
        {"\xC2\xAF"
         "inside.txt\t8\tDisc\t\xC2\xAF"
         "Dir\\\t"}},
+      {{"search", "M\xC3\xBAsicas", "--exact-accents", "caf\xC3\xA9", "--tsv"},
+       0,
+       {"cafe\xCC\x81.txt\t9\t"}},
+      {{"search", "M\xC3\xBAsicas", "--exact-accents", "cafe.txt"}, 1, {"No Match Found."}},
       {{"search", "M\xC3\xBAsicas", "macron", "--tsv"},
        0,
        {"\xC2\xAF"
@@ -174,7 +180,7 @@ TEST_F(DorvCliNames, NamesThatWouldBreakFieldsAreRefused) {
   for (const Case& c : cases) {
     CliRun run = Cli(c.args);
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(Contains(run.err, c.says)) << run.err;
   }
   CliRun medias = Cli({"medias", "Win"});

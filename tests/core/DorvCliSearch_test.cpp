@@ -11,8 +11,10 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxStringList.h"
 
 extern char** environ;
 
@@ -85,10 +87,10 @@ TEST_F(DorvCliSearch, PrintsOneHitPerLineWithTotals) {
   // Catalogs in tree order, lines in file order; archive entries carry the
   // archive's path.
   EXPECT_EQ(run.out,
-            "a.txt\t1536\tDisc 1\t\t15/06/2024 12:30\tMusic\\Rock\n"
-            "Report.TXT\t3000000000\tDisc 1\t\t15/06/2024 12:30\tMusic\\Rock\n"
-            "c.txt\t5\tDisc 1\tDocs\\\t15/06/2024 12:30\tMusic\\Rock\n"
-            "x.txt\t3\tDisc 1\tb.zip\\\t15/06/2024 12:30\tMusic\\Rock\n");
+            "a.txt\t1536\tDisc 1\t\t2024-06-15 12:30\tMusic\\Rock\n"
+            "Report.TXT\t3000000000\tDisc 1\t\t2024-06-15 12:30\tMusic\\Rock\n"
+            "c.txt\t5\tDisc 1\tDocs\\\t2024-06-15 12:30\tMusic\\Rock\n"
+            "x.txt\t3\tDisc 1\tb.zip\\\t2024-06-15 12:30\tMusic\\Rock\n");
   EXPECT_NE(run.err.find("Total Matches: 4\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Total Size: " + FormatByteSize(3000000000LL + 1536 + 5 + 3)),
             std::string::npos)
@@ -192,17 +194,17 @@ TEST_F(DorvCliSearch, NothingFoundAndUsageErrors) {
   };
   const std::vector<Case> cases = {
       {{"search", "Music", "nothing-like-this"}, 1, "No Match Found.\n"},
-      {{"search", "Nope", "x"}, 1, "Catalog not found: Catalogs\\Nope"},
-      {{"search"}, 2, "search needs a catalog and words"},
-      {{"search", "Music"}, 2, "search needs a catalog and words"},
+      {{"search", "Nope", "x"}, 2, "Catalog not found: Catalogs\\Nope"},
+      {{"search"}, 2, "search: missing NODE WORDS"},
+      {{"search", "Music"}, 2, "search: missing WORDS"},
       {{"search", "Music", "x", "--add"}, 2, "no words before the end"},
-      {{"search", "Music", "--filter", "x"}, 2, "search needs a catalog and words"},
+      {{"search", "Music", "--filter", "x"}, 2, "search: missing WORDS"},
       {{"search", "Music", "x", "--add", "--filter", "y"}, 2, "no words before --filter"},
       {{"search", "--pos", "middle", "Music", "x"}, 2, "--pos takes one of"},
       {{"search", "--sort", "colour", "Music", "x"}, 2, "--sort takes one of"},
       {{"search", "--desc", "Music", "x"}, 2, "--desc needs --sort"},
       {{"search", "--mode"}, 2, "--mode needs a value"},
-      {{"search", "--frob", "Music", "x"}, 2, "unknown search option --frob"},
+      {{"search", "--frob", "Music", "x"}, 2, "search: unknown option --frob"},
   };
   for (const Case& c : cases) {
     CliRun run = Cli(c.args);
@@ -258,12 +260,12 @@ TEST(DorvCliDamage, SearchAndLsReportDamageInsteadOfMisfiling) {
     dorv::test::WriteFile(base + ".cat", cat);
 
     CliRun search = RunCli(scratch, {"--data", data.Path(), "search", "--tsv", "C", "hit"});
-    EXPECT_EQ(search.status, 1) << search.out;
+    EXPECT_EQ(search.status, 2) << search.out;
     EXPECT_NE(search.err.find("The catalog is damaged"), std::string::npos) << search.err;
     EXPECT_EQ(search.out, "");
     for (const char* media : {"One", "Two"}) {
       CliRun ls = RunCli(scratch, {"--data", data.Path(), "ls", "C", media});
-      EXPECT_EQ(ls.status, 1) << media << ls.out;
+      EXPECT_EQ(ls.status, 2) << media << ls.out;
       EXPECT_NE(ls.err.find("The catalog is damaged"), std::string::npos) << media << ls.err;
       EXPECT_EQ(ls.out, "") << media;
     }

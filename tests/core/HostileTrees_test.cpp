@@ -21,6 +21,7 @@
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 namespace {

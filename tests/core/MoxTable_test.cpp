@@ -4,7 +4,10 @@
 
 #include "engine/search/MoxIndexes.h"
 #include "engine/search/kxSearchCommand.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 namespace {

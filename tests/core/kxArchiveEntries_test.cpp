@@ -6,7 +6,11 @@
 
 #include "TestSupport.h"
 #include "engine/archives/kxPlugins.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
 
 using namespace dorv;
 using dorv::test::BinDir;
@@ -63,10 +67,11 @@ TEST(ArchiveEntries, WorkedExampleThroughAPlugin) {
   EXPECT_EQ(out, (TStringList{Line("docs", T87, "D"), Line("readme.txt", T(1, 2, 2003, 10), P(10)),
                               Block("data\\pack.fak\\docs"),
                               Line("a.txt", T(5, 3, 2004, 14, 7, 8), P(1234))}));
-  // The plug-in added 1, 2 and 3; the host one supplied folder.
-  EXPECT_EQ(files, 11);
-  EXPECT_EQ(bytes, 32);
-  EXPECT_EQ(folders, 24);
+  // The lines written count, whatever the plug-in added (1, 2 and 3): two
+  // files of 1244 bytes and the one folder supplied.
+  EXPECT_EQ(files, 12);
+  EXPECT_EQ(bytes, 30 + 1244);
+  EXPECT_EQ(folders, 21);
 
   // No text at all, or an empty listing: nothing, not even a block line.
   WriteFile(media / "data/pack.fak", "#!null");
@@ -77,7 +82,7 @@ TEST(ArchiveEntries, WorkedExampleThroughAPlugin) {
   EXPECT_TRUE(
       ArchiveEntries(registry.Items(0), media / "pack.fak", media.Path(), files, bytes, folders)
           .empty());
-  EXPECT_EQ(folders, 24);
+  EXPECT_EQ(folders, 21);  // nothing written, nothing counted
   // An archive at the root of the media: its file name alone.
   WriteFile(media / "pack.fak", "x\\y.txt;05032004140708;1");
   EXPECT_EQ(ArchiveEntries(registry.Items(0), media / "pack.fak", media.Path() + "/", files, bytes,

@@ -8,8 +8,12 @@
 #include "CatalogWriter.h"
 #include "TestSupport.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
 #include "engine/store/kxFileOperations.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 namespace {

@@ -20,8 +20,10 @@
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxFileNames.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 namespace {
@@ -228,7 +230,7 @@ TEST(CatalogFilesReadOnly, ACatalogOnAReadOnlyDiskListsExploresAndSearchesAndRef
                                                         {"delete", "C", "Disc"}};
   for (const auto& args : writes) {
     CliRun run = cli(args);
-    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_NE(run.err.find("read-only"), std::string::npos) << args[0] << ": " << run.err;
   }
   EXPECT_EQ(Bytes(data / "Catalogs/C"), before);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv {
 namespace {

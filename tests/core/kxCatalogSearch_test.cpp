@@ -12,6 +12,8 @@
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv {
 namespace {
@@ -388,8 +390,9 @@ TEST(CatalogSearchNames, QueriesInUtf8FindEightBitAndUtf8Names) {
        false,
        sfName,
        {"Caf\xE9.txt", "caf\xC3\xA9.txt", "cafe\xCC\x81-nfd.txt", "CAFE.TXT"}},
-      {"CAF\xC3\x89", true, sfName, {"Caf\xE9.txt", "caf\xC3\xA9.txt"}},
-      {"cafe", true, sfName, {"cafe\xCC\x81-nfd.txt", "CAFE.TXT"}},
+      // With accents, a decomposed name is compared composed (NFC).
+      {"CAF\xC3\x89", true, sfName, {"Caf\xE9.txt", "caf\xC3\xA9.txt", "cafe\xCC\x81-nfd.txt"}},
+      {"cafe", true, sfName, {"CAFE.TXT"}},
       {"ferias", false, sfName, {"F\xE9rias"}},  // found by its 'F', accented further on
       {"Stra\xC3\x9F"
        "e",

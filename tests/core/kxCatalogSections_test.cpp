@@ -10,7 +10,6 @@
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogLines.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxMediaRecord.h"
 
 namespace dorv {

@@ -8,8 +8,8 @@
 
 #include "CatalogWriter.h"
 #include "TestSupport.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaTypes.h"
 

@@ -11,7 +11,9 @@
 
 #include "FakeVolumeRoot.h"
 #include "TestSupport.h"
+#include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxStringList.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

@@ -10,7 +10,7 @@
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

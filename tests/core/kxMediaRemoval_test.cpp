@@ -15,7 +15,11 @@
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 namespace {

@@ -8,6 +8,9 @@
 #include "TestSupport.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 namespace {

@@ -4,6 +4,8 @@
 
 #include "TestSupport.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxFileQueries.h"
+#include "engine/store/kxStringList.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

@@ -309,7 +309,7 @@ TEST(DorvCliUpdate, ListsTheChangesAndTellsTheTotals) {
 
   const test::CatalogFiles now = test::ReadCatalogFiles(dataDir / "Catalogs/Home");
   test::CliRun missing = cli({"update", "Home", "Disc", tree / "missing"});
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("Not a folder: "), std::string::npos) << missing.err;
   EXPECT_EQ(test::ReadCatalogFiles(dataDir / "Catalogs/Home"), now);
 }

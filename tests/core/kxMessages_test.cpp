@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxTextOrder.h"
 
 using namespace dorv;
 

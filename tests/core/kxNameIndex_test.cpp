@@ -16,7 +16,6 @@
 #include "engine/search/kxSearchCriteria.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
 
 namespace dorv {
 namespace {

@@ -56,8 +56,9 @@ TEST(kxNames, FoldingIgnoresCaseOfEveryLetterAndAccentsOnRequest) {
        "BER",
        "\xC3\x9C"
        "BER",
-       "UBER"},                                  // ÜBER in Windows-1252
-      {"cafe\xCC\x81", "CAFE\xCC\x81", "CAFE"},  // decomposed é
+       "UBER"},                                 // ÜBER in Windows-1252
+      {"cafe\xCC\x81", "CAF\xC3\x89", "CAFE"},  // decomposed é: compared composed (NFC)
+      {"q\xCC\x81", "Q\xCC\x81", "Q"},          // no composed form: the mark stays
       {"\xC5\x82\xC3\xB3"
        "d\xC5\xBA",
        "\xC5\x81\xC3\x93"

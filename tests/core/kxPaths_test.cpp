@@ -7,7 +7,7 @@
 
 #include "TestSupport.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 
 using namespace dorv;
 using dorv::test::TempDir;

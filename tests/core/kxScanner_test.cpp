@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -18,8 +19,11 @@
 #include "engine/search/kxIndexRebuilds.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogHooks.h"
+#include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
 
 using namespace dorv;
 using dorv::test::BinDir;
@@ -51,6 +55,12 @@ struct ScriptedProgress final : IkxScanProgress {
               "Are you sure you want to cancel adding this media ?\r\rNote: if You Cancel, this "
               "media will not be catalogued.");
     return confirm;
+  }
+  int writings = 0;
+  std::function<void()> onWriting;
+  void WritingStarts() override {
+    ++writings;
+    if (onWriting) onWriting();
   }
 };
 
@@ -96,6 +106,29 @@ class ScannerTest : public ::testing::Test {
   TkxCatalogBase catalogBase{plugins};
   TkxMediaBase mediaBase;
 };
+
+// The add tells its watcher once that the writes begin: after the walk and
+// the checks under the lock, with the catalog's files still untouched. An add
+// refused under the lock never tells it.
+TEST_F(ScannerTest, TellsOnceWhenTheWritesBegin) {
+  WriteFile(media / "a.txt", "abc");
+  const std::string base = NewCatalog("Writes");
+  const Catalog before = Files(base);
+  ScriptedProgress watch;
+  watch.cancelAfter = -1;
+  Catalog atStart;
+  watch.onWriting = [&] { atStart = Files(base); };
+  Add(base, media.Path(), "One", &watch);
+  EXPECT_EQ(watch.writings, 1);
+  EXPECT_GE(watch.folders, 1);
+  EXPECT_EQ(atStart, before);
+  EXPECT_NE(Files(base), before);
+
+  ScriptedProgress refused;
+  refused.cancelAfter = -1;
+  EXPECT_THROW(Add(base, media.Path(), "One", &refused), EkxError);
+  EXPECT_EQ(refused.writings, 0);
+}
 
 // Lines of a CR LF text.
 TStringList Lines(const std::string& text) {
@@ -204,7 +237,7 @@ TEST_F(ScannerTest, DirectoriesOnlyAndArchiveFlags) {
 }
 
 TEST_F(ScannerTest, ADamagedArchiveIsRecordedWithoutContentsAndNamed) {
-  // "#!count": the fake plug-in adds 1, 2 and 3 to the counters.
+  // "#!count": the fake plug-in adds 1, 2 and 3 to its counters.
   WriteFile(media / "bad.fak", "#!count\na.txt;32132004250000;5");
   WriteFile(media / "good.fak", "#!count\nb.txt;01022003100000;7");
   std::string base = NewCatalog("Damaged");
@@ -216,12 +249,12 @@ TEST_F(ScannerTest, ADamagedArchiveIsRecordedWithoutContentsAndNamed) {
   ASSERT_EQ(cat.size(), 7u);
   EXPECT_EQ(NameAndSize(cat[3]), Line("bad.fak", PackNumber(30)));
   EXPECT_EQ(cat[5], "\xAFgood.fak");
-  // Only the good archive counts; what the plug-in added for the damaged one
-  // is taken back.
+  // Only the good archive counts, by the lines written (whatever the
+  // plug-in added for either).
   EXPECT_EQ(r.Record.Archives, 1);
   EXPECT_EQ(r.Record.FilesInArchives, 1);
-  EXPECT_EQ(r.Record.BytesInArchives, 2);
-  EXPECT_EQ(r.Record.FoldersInArchives, 3);
+  EXPECT_EQ(r.Record.BytesInArchives, 7);
+  EXPECT_EQ(r.Record.FoldersInArchives, 0);
 }
 
 // The walk stays on its mount: a folder another mount is mounted on gets its
@@ -309,6 +342,7 @@ TEST_F(ScannerTest, CancelWritesNothingAndDecliningChangesNothing) {
     EXPECT_STREQ(e.what(), "adding media canceled by user. Media Not catalogued.");
   }
   EXPECT_EQ(cancel.questions, 1);
+  EXPECT_EQ(cancel.writings, 0);
   EXPECT_EQ(Files(base), before);
   EXPECT_FALSE(fs::exists(base + ".dat.add"));
 

@@ -13,7 +13,6 @@
 #include "engine/search/kxSizeText.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
 
 namespace dorv {
 namespace {

@@ -8,7 +8,8 @@
 #include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
+#include "engine/store/kxStringList.h"
 
 using namespace dorv;
 using dorv::test::ReadFile;

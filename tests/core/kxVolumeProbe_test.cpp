@@ -66,7 +66,12 @@ struct VolumeCase {
 };
 
 std::vector<VolumeCase> Cases() {
-  const std::string uuid = "f0e1d2c3-0000-4000-8000-000000000001";
+  // A fresh UUID: tests running at once must not mount two volumes of one.
+  static const std::string uuid = [] {
+    std::string text = ReadFile("/proc/sys/kernel/random/uuid");
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.empty() ? std::string("f0e1d2c3-0000-4000-8000-000000000001") : text;
+  }();
   return {
       {"FAT12",
        "mkfs.vfat",
@@ -323,34 +328,39 @@ TEST_F(RealVolumes, OneIdentityWithAndWithoutDiskLinks) {
 }
 
 // Every image fuseiso mounts has the source "fuseiso": no serial may be made
-// of it, and no such media is looked for on another image's mount.
-TEST_F(RealVolumes, FuseMountsWithoutADeviceGetNoSharedSerial) {
-  if (FindTool("fuseiso").empty()) GTEST_SKIP() << "needs fuseiso";
-  if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "needs /dev/fuse";
-  std::vector<std::unique_ptr<TMount>> mounts;
-  std::vector<std::string> points;
+// of it, and no such media is looked for on another image's mount. (fuseiso
+// itself hangs when several instances start at once, so its mounts stand in
+// as the mountinfo lines it makes; a FUSE mount of a real device is the
+// ntfs-3g and exfat-fuse cases above.)
+TEST(FuseVolumes, MountsWithoutADeviceGetNoSharedSerial) {
+  TempDir dir;
+  const std::string base = fs::canonical(dir.Path()).string();
+  FakeVolumeRoot fake(base + "/sys-root");
+  std::string mountinfo;
+  int id = 60;
   for (const char* name : {"one", "two"}) {
-    fs::create_directories(base + "/" + name + "-content");
-    WriteFile(base + "/" + name + "-content/" + name + ".txt", name);
-    const std::string image = base + "/" + name + ".iso";
-    ASSERT_TRUE(RunTool("xorriso", {"-as", "mkisofs", "-quiet", "-V", name, "-o", image,
-                                    base + "/" + name + "-content"}));
-    points.push_back(base + "/" + name);
-    fs::create_directories(points.back());
-    mounts.push_back(
-        std::make_unique<TMount>("fuseiso", std::vector<std::string>{image, points.back()}));
-    ASSERT_TRUE(mounts.back()->Mounted());
+    fs::create_directories(base + "/" + name);
+    mountinfo += FakeVolumeRoot::MountLine(id, "0:" + std::to_string(id), base + "/" + name,
+                                           "fuse.fuseiso", "fuseiso");
+    ++id;
   }
-  const std::vector<TkxVolume> volumes = ListVolumes();
-  for (const std::string& point : points) {
-    const TkxVolume* v = VolumeAt(volumes, point);
-    ASSERT_NE(v, nullptr) << point;
+  fs::create_directories(base + "/remote");
+  mountinfo +=
+      FakeVolumeRoot::MountLine(id, "0:70", base + "/remote", "fuse.sshfs", "me@host:/data");
+  fake.Put("proc/self/mountinfo", mountinfo);
+  const std::vector<TkxVolume> volumes = ListVolumes(fake.root);
+  for (const char* name : {"one", "two"}) {
+    const TkxVolume* v = VolumeAt(volumes, base + "/" + name);
+    ASSERT_NE(v, nullptr) << name;
     EXPECT_EQ(v->Serial, kNoSerial);
-    EXPECT_EQ(VolumePlaceOf(point).Serial, kNoSerial);
+    EXPECT_EQ(VolumePlaceOf(base + "/" + name, fake.root).Serial, kNoSerial);
   }
   std::string found;
-  EXPECT_FALSE(FindVolumeBySerial(kNoSerial, found));
-  EXPECT_FALSE(FindVolumeBySerial(SerialTextFromHash("fuseiso"), found));
+  EXPECT_FALSE(FindVolumeBySerial(kNoSerial, found, fake.root));
+  EXPECT_FALSE(FindVolumeBySerial(SerialTextFromHash("fuseiso"), found, fake.root));
+  // A FUSE source naming a remote place tells volumes apart.
+  ASSERT_TRUE(FindVolumeBySerial(SerialTextFromHash("me@host:/data"), found, fake.root));
+  EXPECT_EQ(found, base + "/remote");
 }
 
 // A chroot, or a container, may list none of the mounts that hold a folder:

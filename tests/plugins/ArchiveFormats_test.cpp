@@ -87,6 +87,16 @@ const TFormatCase kFormats[] = {
      "xz -c tree/readme.txt > notes.txt.xz; touch -d '2020-02-01 10:20:30 UTC' notes.txt.xz",
      {"notes.txt;01022020102030;2"}},
     {"Balvik", "plain.gz", "cp tree/readme.txt plain.gz", {}},
+    // A hard link is its target's file again, with its size; a '\\' in a tar
+    // name is part of the name, not a folder.
+    {"Balvik",
+     "links.tar",
+     "mkdir -p links/uni && printf hello > links/a.txt && ln links/a.txt links/b.txt && "
+     "printf x > 'links/uni/back\\slash.txt' && "
+     "find links -exec touch -h -d '2020-02-01 10:20:30 UTC' {} + && "
+     "tar -C links -cf links.tar a.txt b.txt uni",
+     {"a.txt;01022020102030;5", "b.txt;01022020102030;5", "uni;01022020102030;D",
+      "uni\\back_slash.txt;01022020102030;1"}},
     // Compressed files inside an archive are read from memory the same way.
     {"Zelvik",
      "compressed.zip",

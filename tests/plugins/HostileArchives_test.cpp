@@ -18,6 +18,8 @@
 #include "engine/archives/kxArchiveEntries.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv::test {
 namespace {

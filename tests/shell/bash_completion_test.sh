@@ -40,5 +40,10 @@ expect "Disc One" dorv-cli --data "$d" ls \'Films\' "Disc\ O"
 expect "Live 1" dorv-cli --data "$d" ls "Music/Rock\ Live" ""
 expect "--dirs-only" dorv-cli add --dirs
 expect "starts" dorv-cli search --pos st
+expect "delete-catalog|delete-folder" dorv-cli delete-
+expect "rename-catalog|rename-folder" dorv-cli rename-
+expect "Music/" dorv-cli --data "$d" rename-folder Mu
+expect "Films" dorv-cli --data "$d" move Fi
+expect "--json" dorv-cli medias Films --js
 rm -rf "$scratch"
 echo "bash completion works"

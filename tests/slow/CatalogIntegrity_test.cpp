@@ -39,6 +39,7 @@
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 namespace {
@@ -426,8 +427,9 @@ TEST(CatalogIntegrity, DamagedCatalogsAreReadOrRefusedAndNeverMadeWorse) {
         CliRun run = test::RunCli(scratch, full);
         ++commands;
         std::string fault;
-        if (run.status != 0 && run.status != 1) fault = "exit status " + std::to_string(run.status);
-        if (run.status == 1 && run.err.empty()) fault = "a refusal without a message";
+        // 1: nothing found; 2: refused with a message.
+        if (run.status < 0 || run.status > 2) fault = "exit status " + std::to_string(run.status);
+        if (run.status != 0 && run.err.empty()) fault = "a refusal without a message";
         if (group == &reads && Bytes(base) != before) fault = "a reader changed the catalog";
         if (group == &writes) {
           if (run.status != 0 && Bytes(base) != before)

@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxInterfaces.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv::test {
 

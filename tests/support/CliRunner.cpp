@@ -71,6 +71,10 @@ void TCliProcess::Kill() {
   if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 
+void TCliProcess::Signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
 bool TCliProcess::WaitForErr(const std::string& text) {
   auto said = [&] { return ReadFile(errPath_).find(text) != std::string::npos; };
   auto ended = [&] {

@@ -31,6 +31,7 @@ class TCliProcess {
   // Waits for the end; status -1 when it was killed.
   CliRun Wait();
   void Kill();  // SIGKILL
+  void Signal(int signal);
   // Waits until its standard error holds text; false when it ended without.
   bool WaitForErr(const std::string& text);
   bool Started() const { return pid_ > 0; }

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "CatalogWriter.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv::test {
 

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "MainWindowFixture.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDisplayText.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/settings/LanguageQt.h"
 

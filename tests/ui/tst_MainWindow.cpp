@@ -16,6 +16,7 @@
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/common/TextQt.h"
 #include "windows/forms/CatalogTreeQt.h"

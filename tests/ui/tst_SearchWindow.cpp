@@ -29,8 +29,9 @@
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogs.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxInterfaces.h"
+#include "engine/store/kxTextOrder.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/kxImagesQt.h"
 #include "windows/search/SearchResultsModelQt.h"
@@ -430,6 +431,25 @@ void TestSearchWindow::writeToTextAfterSortAndExport() {
   w.ExportResults();
   out = dorv::test::ReadFile(tsv.toStdString());
   QVERIFY2(out.find("Music\\Rock\tReport.TXT\t3000\tDisc 1\n") != std::string::npos, out.c_str());
+  // The HTML report and JSON Lines hold every hit with all its fields, in the order shown,
+  // whatever columns are hidden: the engine's writer, as dorv-cli export has it.
+  const QString html = QString::fromStdString(world.dir / "hits.html");
+  world.dialogs.Paths.push_back(html);
+  w.ExportResults();
+  out = dorv::test::ReadFile(html.toStdString());
+  QVERIFY2(out.rfind("<!DOCTYPE html>", 0) == 0, out.c_str());
+  QVERIFY2(out.find("<td>Rock, Roll.txt</td>") != std::string::npos, out.c_str());
+  QVERIFY2(out.find("<td>Music\\Rock</td>") != std::string::npos, out.c_str());
+  QVERIFY2(out.find("a.txt") < out.find("Report.TXT"), out.c_str());
+  const QString jsonl = QString::fromStdString(world.dir / "hits.jsonl");
+  world.dialogs.Paths.push_back(jsonl);
+  w.ExportResults();
+  out = dorv::test::ReadFile(jsonl.toStdString());
+  QVERIFY2(out.rfind("{\"name\":\"a.txt\",\"size\":", 0) == 0, out.c_str());
+  QVERIFY2(out.find("\"name\":\"Report.TXT\",\"size\":3000,\"is_folder\":false,"
+                    "\"media\":\"Disc 1\"") != std::string::npos,
+           out.c_str());
+  QCOMPARE(std::count(out.begin(), out.end(), '\n'), w.Model().rowCount());
 }
 
 void TestSearchWindow::copiesSelectedNames() {

@@ -19,7 +19,7 @@
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogs.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDisplayText.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/kxImagesQt.h"
 #include "windows/explorer/SizeMapView.h"

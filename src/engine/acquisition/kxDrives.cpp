@@ -15,8 +15,11 @@
 #include <sstream>
 
 #include "engine/acquisition/kxBootSector.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "engine/acquisition/kxVolumeProbe.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxMediaFolders.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

@@ -31,6 +31,12 @@ class IkxScanProgress {
   virtual void ClearCancel() = 0;
   // Asks the question with the buttons Yes and No; true for Yes.
   virtual bool ConfirmCancel(const std::string& question) = 0;
+  // Called once by an add, when the walk is over and the checks under the
+  // writer lock have passed, just before the first write to the catalog's
+  // files; the walk asks nothing afterwards. The program's window stops its
+  // event handling here until the add has ended, so that no window reads the
+  // catalog in the middle of the writes.
+  virtual void WritingStarts() {}
 };
 
 }  // namespace dorv

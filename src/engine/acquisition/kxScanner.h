@@ -35,6 +35,11 @@
 // ended. Independent sub-folders may be walked by several threads, each
 // into buffers of its own that are joined in the order above. See AddMediaToCatalog for the
 // writing.
+//
+// The files: kxScannerWalk (the walk and its threads), kxScannerArchives (the
+// archives met on the way), kxScannerTree (the tree section of a walked
+// section), kxMediaRecordBuilder (the record), and this unit's source the add
+// itself, from the checks to the commit.
 #pragma once
 
 #include <sys/stat.h>
@@ -52,9 +57,9 @@
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 
@@ -192,6 +197,11 @@ class TkxScanner {
   // folders below it, or hands them over to idle threads.
   void ScanFolder(int fd, const std::string& realPath, const std::string& blockPath, bool isRoot,
                   int depth, Walk& walk);
+  // Lists the archive the walk met at childPath (recorded: its name as
+  // recorded) through its plug-in, when one takes it, into walk's output
+  // under the block childBlock.
+  void ListArchive(Walk& walk, const std::string& childPath, const std::string& childBlock,
+                   const std::string& recorded);
   // The loop of one walking thread: takes branches until all are walked.
   void WalkBranches(WalkShared& shared);
   static void HandOver(Walk& walk, std::unique_ptr<Walk> branch);

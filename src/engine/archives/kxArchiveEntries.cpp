@@ -6,8 +6,12 @@
 #include <unordered_set>
 
 #include "engine/archives/kxPlugins.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxRestrictFalsePositive.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 
@@ -248,17 +252,36 @@ TStringList ArchiveEntries(const TkxPlugin& plugin, const std::string& archivePa
   if (!plugin.Enabled || plugin.GetEntries == nullptr) return {};
   const std::string prefix = ArchivePrefix(archivePath, mediaRoot);
   if (cutShort != nullptr) *cutShort = false;
+  // What the plug-in counts is not what is kept: identical lines are kept
+  // once and missing folders are supplied. The totals are those of the lines
+  // written.
+  int32_t pluginFiles = 0, pluginFolders = 0;
+  int64_t pluginBytes = 0;
   const char* text;
   if (plugin.GetEntriesBounded != nullptr) {
     int32_t cut = 0;
-    text = plugin.GetEntriesBounded(archivePath.c_str(), &files, &bytes, &folders, bounds, &cut);
+    text = plugin.GetEntriesBounded(archivePath.c_str(), &pluginFiles, &pluginBytes, &pluginFolders,
+                                    bounds, &cut);
     if (cutShort != nullptr) *cutShort = cut != 0;
   } else {
-    text = plugin.GetEntries(archivePath.c_str(), &files, &bytes, &folders);
+    text = plugin.GetEntries(archivePath.c_str(), &pluginFiles, &pluginBytes, &pluginFolders);
   }
   if (text == nullptr) return {};
   const std::string listing(text);  // copied at once: the text stays the plug-in's
-  return ConvertArchiveListing(listing, prefix, folders);
+  int32_t supplied = 0;
+  TStringList lines = ConvertArchiveListing(listing, prefix, supplied);
+  for (const std::string& line : lines) {
+    if (IsBlockLine(line)) continue;
+    TkxEntryFields entry;
+    if (!SplitEntryLine(line, entry)) continue;
+    // Archives state their own sizes: totals stop at the largest value
+    // rather than wrap round.
+    int32_t& count = entry.IsFolder() ? folders : files;
+    if (count < INT32_MAX) ++count;
+    const int64_t size = entry.IsFolder() ? 0 : std::max<int64_t>(0, UnpackNumber(entry.Size));
+    bytes = size > INT64_MAX - bytes ? INT64_MAX : bytes + size;
+  }
+  return lines;
 }
 
 }  // namespace dorv

@@ -41,7 +41,7 @@
 
 #include "dorv/kxPluginInterface.h"
 #include "engine/store/kxCatalogLines.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 
@@ -73,11 +73,12 @@ TStringList ConvertArchiveListing(std::string_view listing, const std::string& p
 
 // Lists the archive at archivePath (on the media whose root is mediaRoot)
 // with the plug-in's GetEntries and converts the listing. files, bytes and
-// folders are the media's running totals inside archives; the plug-in may
-// add to them. A plug-in that returns no text, or is not enabled, gives an
-// empty result. A plug-in with the optional kxGetEntriesBounded export lists
-// under `bounds` (null: its defaults) and *cutShort (when given) tells whether
-// a bound ended the listing early; through kxGetEntries it is always false.
+// folders are the media's running totals inside archives: they grow by the
+// files, bytes and folders of the lines returned (supplied folders counted,
+// lines kept once counted once), whatever the plug-in counted. A plug-in that returns no text, or
+// is not enabled, gives an empty result. A plug-in with the optional kxGetEntriesBounded export
+// lists under `bounds` (null: its defaults) and *cutShort (when given) tells whether a bound ended
+// the listing early; through kxGetEntries it is always false.
 TStringList ArchiveEntries(const TkxPlugin& plugin, const std::string& archivePath,
                            const std::string& mediaRoot, int32_t& files, int64_t& bytes,
                            int32_t& folders, const kxListingBounds* bounds = nullptr,

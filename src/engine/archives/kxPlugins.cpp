@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxFileQueries.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -5,8 +5,12 @@
 
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxRestrictFalsePositive.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

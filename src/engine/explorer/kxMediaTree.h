@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/store/kxCatalogBase.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxInterfaces.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

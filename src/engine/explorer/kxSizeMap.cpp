@@ -1,6 +1,8 @@
 #include "engine/explorer/kxSizeMap.h"
 
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

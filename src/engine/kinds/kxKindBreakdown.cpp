@@ -3,7 +3,7 @@
 #include "engine/store/MoxLongText.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv {
 

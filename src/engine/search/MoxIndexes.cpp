@@ -5,6 +5,10 @@
 #include <cstring>
 #include <numeric>
 
+#include "engine/store/kxDates.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxTextOrder.h"
+
 namespace dorv {
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/search/MoxBytes.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

@@ -1,5 +1,11 @@
 #include "engine/search/MoxTable.h"
 
+#include "engine/store/kxDates.h"
+#include "engine/store/kxDisplayText.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
+
 namespace dorv {
 
 std::string DosDateTimeText(int64_t dos) {

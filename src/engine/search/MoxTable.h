@@ -20,7 +20,7 @@
 
 #include "engine/search/MoxLines.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

@@ -23,7 +23,7 @@
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxNames.h"
 #include "engine/store/kxSectionReader.h"

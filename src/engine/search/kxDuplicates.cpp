@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "engine/store/kxCatalogLines.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv {
 

@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxDates.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxRestrictFalsePositive.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

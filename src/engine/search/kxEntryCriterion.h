@@ -15,7 +15,7 @@
 
 #include "engine/kinds/kxFileKinds.h"
 #include "engine/search/kxNamePattern.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDates.h"
 
 namespace dorv {
 

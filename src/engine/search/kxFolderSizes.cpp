@@ -8,7 +8,7 @@
 
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxSectionReader.h"
 
 namespace dorv {

@@ -21,7 +21,6 @@
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxLineSplitter.h"
 #include "engine/store/kxMediaRecord.h"

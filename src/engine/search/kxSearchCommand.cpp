@@ -6,8 +6,9 @@
 
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxRestrictFalsePositive.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxNames.h"
 
 namespace dorv {

@@ -4,7 +4,7 @@
 
 #include "engine/search/kxDuplicates.h"
 #include "engine/store/kxCatalogLines.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv {
 

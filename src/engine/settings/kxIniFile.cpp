@@ -11,6 +11,8 @@
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxLineSplitter.h"
 #include "engine/store/kxRestrictFalsePositive.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

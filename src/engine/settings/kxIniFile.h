@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

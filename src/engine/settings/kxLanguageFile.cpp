@@ -2,7 +2,10 @@
 
 #include "engine/settings/kxIniFile.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxFileSystem.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/settings/kxMessages.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

@@ -1,6 +1,8 @@
 #include "engine/settings/kxMessages.h"
 
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/store/kxFields.h"
+#include "engine/store/kxStringList.h"
 
 // The table, in the order the texts are loaded: name and English text.
 #define DORV_MESSAGE_TEXTS(X)                                                         \

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 
 #ifndef DORV_PLUGINDIR_FROM_BIN
 #define DORV_PLUGINDIR_FROM_BIN "../lib/dorv/plugins"

@@ -18,11 +18,11 @@
 #include <string>
 
 #include "engine/store/kxCatalogSections.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxFileOperations.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxInterfaces.h"
 #include "engine/store/kxObject.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

@@ -12,8 +12,10 @@
 #include <map>
 #include <thread>
 
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxLineSplitter.h"
 
 namespace dorv {
@@ -176,19 +178,28 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     if (quietWaits) {
       waiting.OnWait = nullptr;
       waiting.OnWaitEnd = nullptr;
+      waiting.Cancelled = nullptr;
     }
     if (waiting.OnWait) waiting.OnWait(kCatalogBusyMessage);
     const auto giveUp =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(waiting.TimeoutMs);
-    bool taken = false;
+    bool taken = false, cancelled = false;
     while (!taken) {
       if (busy != EWOULDBLOCK && busy != EINTR) break;
       if (std::chrono::steady_clock::now() >= giveUp) break;
+      if (waiting.Cancelled && waiting.Cancelled()) {
+        cancelled = true;
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
       busy = errno;
     }
     if (waiting.OnWaitEnd) waiting.OnWaitEnd();
+    if (cancelled) {
+      ::close(fd);
+      throw ELockWaitCancelled();
+    }
     if (!taken) {
       throw EkxError("Another program is still changing this catalog after " +
                      std::to_string((waiting.TimeoutMs + 999) / 1000) +

@@ -73,6 +73,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/store/kxErrors.h"
 #include "engine/store/kxFileSystem.h"
 
 namespace dorv {
@@ -124,11 +125,18 @@ extern const char* const kCatalogBusyMessage;
 
 // How writers wait for the lock, process-wide. OnWait is called once per
 // wait, before the first pause, with kCatalogBusyMessage; OnWaitEnd when
-// the wait ends (taken or given up).
+// the wait ends (taken, given up or cancelled). Cancelled, when set, is asked
+// at every pause: true ends the wait with ELockWaitCancelled.
 struct TkxLockWaiting {
   std::function<void(const std::string& message)> OnWait;
   std::function<void()> OnWaitEnd;
+  std::function<bool()> Cancelled;
   int TimeoutMs = 60000;
+};
+// The user gave up waiting for another writer: nothing was changed.
+class ELockWaitCancelled : public EkxError {
+ public:
+  ELockWaitCancelled() : EkxError("stopped while waiting for another program to finish") {}
 };
 void SetCatalogLockWaiting(const TkxLockWaiting& waiting);
 const TkxLockWaiting& CatalogLockWaiting();

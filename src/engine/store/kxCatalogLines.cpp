@@ -2,6 +2,8 @@
 
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/store/kxCatalogLines.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxLineSplitter.h"
 

@@ -6,18 +6,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogHooks.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRecord.h"
 #include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 
@@ -258,6 +263,28 @@ void TkxCatalog::AddMedia(std::unique_ptr<TkxMedia>) { Reports("AddMedia"); }
 void TkxCatalog::ClearCatalogs() { Reports("ClearCatalogs"); }
 void TkxCatalog::MoveToFolder(TkxCatFolder&) {}
 
+void TkxCatalog::RenameOnDisk(const std::string&) { Reports("RenameOnDisk"); }
+
+namespace {
+
+// The checks every rename makes before it touches a file.
+void CheckNewName(const TkxCatalog& node, const std::string& newName, const char* what) {
+  if (node.ParentPath().empty()) {
+    throw EkxError(std::string("The root folder ") + kCatalogsRootName + " cannot be renamed");
+  }
+  const TkxNameFault fault = CheckFieldName(newName);
+  if (fault != TkxNameFault::None) throw EkxError(NameFaultMessage(fault, what, newName));
+  if (newName == "." || newName == ".." || newName.find('/') != std::string::npos) {
+    throw EkxError(NameFaultMessage(TkxNameFault::DotName, what, newName));
+  }
+}
+
+[[noreturn]] void NameTaken(const std::string& folder, const std::string& name) {
+  throw EkxError("The folder " + folder + " already holds a catalog or folder named " + name);
+}
+
+}  // namespace
+
 // ---- TkxCatFolder -----------------------------------------------------------
 
 TkxCatalog* TkxCatFolder::GetItems(int index) const {
@@ -397,6 +424,25 @@ void TkxCatFolder::MoveToFolder(TkxCatFolder& folder) {
   }
 }
 
+void TkxCatFolder::RenameOnDisk(const std::string& newName) {
+  CheckNewName(*this, newName, "catalog folder");
+  if (newName == Name()) return;
+  const std::string parent = CatalogPathToNative(Context().dataDir, ParentPath());
+  const TStringList names = DirectoryNames(parent);
+  // Another case of the same name is this folder's own new spelling.
+  for (const std::string& n : names) {
+    if (SameTextAscii(n, newName) && !SameTextAscii(n, Name())) NameTaken(ParentPath(), newName);
+    for (const char* ext : kCatalogExtensions) {
+      if (SameTextAscii(n, newName + ext)) NameTaken(ParentPath(), newName);
+    }
+  }
+  CatalogsLeaving(GetNativePath());
+  if (!RenameNoReplace(GetNativePath(), parent + "/" + newName)) {
+    throw EkxError("Unable to rename " + GetNativePath() + " to " + newName + ": " +
+                   std::strerror(errno));
+  }
+}
+
 // ---- TkxCatCatalog ----------------------------------------------------------
 
 int TkxCatCatalog::GetMediaCount() {
@@ -471,6 +517,37 @@ void TkxCatCatalog::MoveToFolder(TkxCatFolder& folder) {
     }
     moved.emplace_back(source, target);
   }
+}
+
+void TkxCatCatalog::RenameOnDisk(const std::string& newName) {
+  CheckNewName(*this, newName, "catalog");
+  if (newName == Name()) return;
+  const std::string parent = CatalogPathToNative(Context().dataDir, ParentPath());
+  for (const std::string& n : DirectoryNames(parent)) {
+    const bool mine = SameTextAscii(RemoveFileExt(n), Name());
+    if (!mine && SameTextAscii(n, newName)) NameTaken(ParentPath(), newName);
+    for (const char* ext : kCatalogExtensions) {
+      if (!mine && SameTextAscii(n, newName + ext)) NameTaken(ParentPath(), newName);
+    }
+  }
+  CatalogsLeaving(GetNativePath());
+  std::vector<std::pair<std::string, std::string>> renamed;
+  for (const std::string& source : ExistingFiles(kCatalogExtensions, kCatalogFileCount)) {
+    const std::string target = parent + "/" + newName + ExtractFileExt(source);
+    // A new name that differs in case only goes through a free name first.
+    const std::string step = SameTextAscii(newName, Name()) ? target + ".renaming" : target;
+    if (!RenameNoReplace(source, step) || (step != target && !RenameNoReplace(step, target))) {
+      const int e = errno;
+      if (step != target) RenameNoReplace(step, source);
+      for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) {
+        RenameNoReplace(it->second, it->first);
+      }
+      throw EkxError("Unable to rename " + source + " to " + newName + ": " + std::strerror(e));
+    }
+    renamed.emplace_back(source, target);
+  }
+  // The hidden writer-lock file is made again under the new name when needed.
+  ::unlink(TkxCatalogFiles::Of(GetNativePath()).Lock.c_str());
 }
 
 // ---- Free functions ---------------------------------------------------------

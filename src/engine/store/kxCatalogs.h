@@ -186,6 +186,12 @@ class TkxCatalog : public TkxObject {
   // Moves the node's files into the folder's directory. The tree is not
   // changed: reload it.
   virtual void MoveToFolder(TkxCatFolder& folder);
+  // Gives the node (a catalog's files, a folder's directory) the name newName
+  // in the folder it is in. Raises EkxError, changing nothing, for the root,
+  // for a name a catalog path cannot hold (NameFaultMessage's text), and for a
+  // name another catalog or folder there has (ignoring case, as a catalog's
+  // files are matched). The tree is not changed: reload it.
+  virtual void RenameOnDisk(const std::string& newName);
 
  protected:
   TkxCatalog(std::string name, std::string parentPath, const TkxCatalogContext& context);
@@ -230,6 +236,7 @@ class TkxCatFolder : public TkxCatalog {
   // then "Name (2)", "Name (3)"... Moving a folder into itself or below
   // itself raises EkxError; into its own parent does nothing.
   void MoveToFolder(TkxCatFolder& folder) override;
+  void RenameOnDisk(const std::string& newName) override;
 
  private:
   void LoadFrom(std::vector<std::pair<dev_t, ino_t>>& ancestors);
@@ -256,6 +263,9 @@ class TkxCatCatalog : public TkxCatalog {
   // extensions in the target ("Rock", else "Rock (2)", ...); a failed move
   // puts back what was moved, so a catalog is never split.
   void MoveToFolder(TkxCatFolder& folder) override;
+  // All its files take the new name, or none does (a failed rename puts back
+  // what was renamed).
+  void RenameOnDisk(const std::string& newName) override;
 
   TkxMedias& Medias() { return medias_; }
   // The catalog's existing files in the order .dat, .cat, .tre, each matched

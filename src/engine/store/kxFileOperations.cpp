@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
 
 namespace dorv {
 

@@ -1,6 +1,7 @@
 #include "engine/store/kxInterfaces.h"
 
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -7,6 +7,7 @@
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

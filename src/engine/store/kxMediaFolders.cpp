@@ -6,7 +6,8 @@
 #include <algorithm>
 
 #include "engine/store/kxErrors.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileQueries.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/store/kxFields.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

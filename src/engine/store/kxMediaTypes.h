@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/store/kxFields.h"
 #include "engine/store/kxFileSystem.h"
+#include "engine/store/kxStringList.h"
 
 namespace dorv {
 

@@ -1,10 +1,13 @@
 #include "engine/store/kxNames.h"
 
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+
 #include <cstdint>
 #include <cstring>
 
-#include "engine/store/kxFields.h"
 #include "engine/store/kxRestrictFalsePositive.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 
@@ -117,6 +120,30 @@ void FoldChar(char32_t c, bool keepAccents, std::string& out) {
   AppendUtf8(c, out);
 }
 
+// A UTF-8 text in Unicode's composed normal form (NFC), through ICU; the
+// text itself when ICU cannot.
+std::string ComposedUtf8(std::string_view utf8) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status) || utf8.size() > INT32_MAX / 2) return std::string(utf8);
+  std::u16string wide(utf8.size() + 1, u'\0');
+  int32_t wideLength = 0;
+  u_strFromUTF8(wide.data(), int32_t(wide.size()), &wideLength, utf8.data(), int32_t(utf8.size()),
+                &status);
+  if (U_FAILURE(status)) return std::string(utf8);
+  std::u16string composed(size_t(wideLength) + 1, u'\0');
+  const int32_t composedLength = unorm2_normalize(nfc, wide.data(), wideLength, composed.data(),
+                                                  int32_t(composed.size()), &status);
+  if (U_FAILURE(status)) return std::string(utf8);
+  std::string out(size_t(composedLength) * 3 + 1, '\0');
+  int32_t outLength = 0;
+  u_strToUTF8(out.data(), int32_t(out.size()), &outLength, composed.data(), composedLength,
+              &status);
+  if (U_FAILURE(status)) return std::string(utf8);
+  out.resize(size_t(outLength));
+  return out;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Natural comparison of two folded keys: digit runs by value.
@@ -167,7 +194,20 @@ std::string NameToUtf8(std::string_view stored) {
 }
 
 void FoldNameInto(std::string_view stored, bool keepAccents, std::string& out) {
-  ForEachChar(stored, [&](char32_t c) { FoldChar(c, keepAccents, out); });
+  const size_t start = out.size();
+  bool combining = false;
+  ForEachChar(stored, [&](char32_t c) {
+    combining = combining || IsCombiningMark(c);
+    FoldChar(c, keepAccents, out);
+  });
+  // With its accents a name is compared in its composed form (NFC): macOS
+  // and some archives write "é" as "e" and a combining accent. Only names
+  // that hold such a mark pay for it.
+  if (keepAccents && combining && IsValidUtf8(stored)) {
+    const std::string composed = ComposedUtf8(stored);
+    out.resize(start);
+    ForEachChar(composed, [&](char32_t c) { FoldChar(c, keepAccents, out); });
+  }
 }
 
 std::string FoldName(std::string_view stored, bool keepAccents) {

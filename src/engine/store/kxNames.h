@@ -23,7 +23,10 @@ std::string NameToUtf8(std::string_view stored);
 // The comparison key of a name: decoded by the rule above, every letter of
 // the Latin, Greek and Cyrillic alphabets in upper case, 'ß' as "SS".
 // Without keepAccents the accents are dropped too ("Café" and "cafe" give
-// "CAFE"; combining marks of decomposed names go as well). An ASCII name's key
+// "CAFE"; combining marks of decomposed names go as well); with them, a
+// decomposed name ("e" and U+0301) gives the key of its composed form (NFC),
+// so names match and are duplicates whichever form their writer chose, while
+// the stored bytes stay as they are. An ASCII name's key
 // is its ASCII upper case, and only non-ASCII names can give non-ASCII keys.
 std::string FoldName(std::string_view stored, bool keepAccents);
 

@@ -6,8 +6,10 @@
 #include <unordered_map>
 
 #include "engine/store/kxCatalogLines.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDisplayText.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxSectionReader.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

@@ -10,12 +10,14 @@
 #include <ctime>
 
 #include "engine/acquisition/kxMediaLocator.h"
+#include "engine/acquisition/kxMediaRecordBuilder.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogSections.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDisplayText.h"
+#include "engine/store/kxFileQueries.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaFolders.h"
 #include "engine/store/kxSectionReader.h"
@@ -46,14 +48,6 @@ int32_t FindLive(const std::vector<MediaRecord>& records, const std::string& nam
     if (!records[i].Deleted && records[i].Name == name) return int32_t(i);
   }
   return -1;
-}
-
-double Now() {
-  const time_t now = ::time(nullptr);
-  struct tm t {};
-  ::localtime_r(&now, &t);
-  return DateTimeFromParts(TDateParts{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                                      t.tm_min, std::min(t.tm_sec, 59)});
 }
 
 // Asks the update's own question and turns the walk's cancellation into
@@ -124,11 +118,6 @@ TkxHeldMedia ReadHeldMedia(const TkxCatalogFiles& files, const std::string& name
 TkxScanOptions StoredScanOptionsOf(const std::string& basePath, const std::string& mediaName) {
   const TkxHeldMedia held = ReadHeldMedia(TkxCatalogFiles::Of(basePath), mediaName);
   return StoredScanOptions(held.Record, held.Section);
-}
-
-uint8_t ScanFlagsOf(const TkxScanOptions& options) {
-  return uint8_t(kScanFlagsKept | (options.DirectoriesOnly ? kScanFlagFoldersOnly : 0) |
-                 (options.UsePlugins ? kScanFlagArchives : 0));
 }
 
 TkxScanOptions StoredScanOptions(const MediaRecord& record, std::string_view section) {
@@ -237,21 +226,12 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   }
   result.Skipped = std::move(section.Skipped);
 
-  MediaRecord r = record;
-  const TkxVolumePlace place = VolumePlaceOf(result.RootPath, request.Volumes);
-  r.VolumeLabel = place.Label;
-  r.SerialNumber = place.Serial;
-  r.FreeBytes = DriveFreeBytes(result.RootPath);
-  r.DateAdded = request.Clock ? request.Clock() : Now();
-  r.Files = counters.Files;
-  r.Folders = counters.Folders;
-  r.Size = counters.Bytes;
-  r.FilesInArchives = counters.FilesInArchives;
-  r.FoldersInArchives = counters.FoldersInArchives;
-  r.BytesInArchives = counters.BytesInArchives;
-  r.Archives = counters.Archives;
-  r.ArchiveBytes = counters.ArchiveBytes;
-  r.ScanFlags = ScanFlagsOf(result.Options);
+  // The name, type and comments stay; the rest is the new walk's.
+  TkxMediaRecordBuilder builder(record);
+  const TkxVolumePlace place =
+      builder.Walked(result.RootPath, request.Volumes, counters, result.Options.DirectoriesOnly,
+                     result.Options.UsePlugins, request.Clock);
+  MediaRecord& r = builder.Record();
 
   if (request.DryRun) {
     result.Comparison = CompareMediaSections(oldSection, section.Text);
@@ -290,6 +270,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   CheckRoomFor(files,
                catSize + catDelta + treSize + int64_t(tree.size()) + FileSize64(files.Dat) + 64);
 
+  const int64_t sectionSize = int64_t(section.Text.size());
   TkxStagedFile newCat(files.StagedCat(), fs_);
   CopyRange(cat, newCat, 0, old.CatStart);
   newCat.Write(section.Text);
@@ -299,10 +280,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   TkxStagedFile newTre(files.StagedTre(), fs_);
   CopyRange(tre, newTre, 0, old.TreStart);
   newTre.Write(tree);
-  r.CatStart = old.CatStart;
-  r.CatEnd = int32_t(int64_t(old.CatStart) + (old.CatEnd - old.CatStart + 1) + catDelta - 1);
-  r.TreStart = old.TreStart;
-  r.TreEnd = int32_t(newTre.Size() - 1);
+  builder.Place(old.CatStart, sectionSize, old.TreStart, newTre.Size() - old.TreStart);
   records[size_t(index)] = r;
   // The medias behind: their tree lines point catDelta further.
   for (size_t i = size_t(index) + 1; i < records.size(); ++i) {

@@ -66,7 +66,6 @@ struct TkxScanOptions {
 // media has folders and every file it counts lies in its root (section: the
 // media's contents section).
 TkxScanOptions StoredScanOptions(const MediaRecord& record, std::string_view section);
-uint8_t ScanFlagsOf(const TkxScanOptions& options);
 // The options of the live media named mediaName of the catalog at basePath,
 // read as a reader reads (no lock, nothing written). Raises "Media not
 // found: <name>" and the errors of a damaged catalog.

@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "engine/store/kxCatalogs.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/acquisition/frmInsertMedia.h"
 #include "windows/common/DialogsQt.h"

@@ -19,7 +19,6 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
-#include <atomic>
 #include <initializer_list>
 
 #include "engine/acquisition/kxScanner.h"
@@ -30,10 +29,12 @@
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRecord.h"
 #include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxStringList.h"
 #include "windows/acquisition/MediaLocatorQt.h"
 #include "windows/acquisition/frmAddingMedia.h"
 #include "windows/acquisition/frmSelectComments.h"
@@ -95,22 +96,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w) {
   l->setGeometry(x, y, w, 22);
   return l;
 }
-
-// Passes every call of the add to the real file system; the first one (the
-// check of the catalog under the writer lock, once the walk is over) marks the
-// start of the writing, when the UI thread is held.
-class TWritePhaseFileSystem final : public TkxPassThroughFileSystem {
- public:
-  explicit TWritePhaseFileSystem(TFormAddingMedia& progress) : progress_(progress) {}
-  int Open(const std::string& path, int flags, mode_t mode) override {
-    if (!held_.exchange(true)) progress_.HoldUiUntilEnd();
-    return TkxPassThroughFileSystem::Open(path, flags, mode);
-  }
-
- private:
-  TFormAddingMedia& progress_;
-  std::atomic<bool> held_{false};
-};
 
 }  // namespace
 
@@ -725,8 +710,7 @@ void TFormAddMedia::cmdAddClick() {
       // which is only read.
       TkxMediaBase mediaBase;
       TkxCatalogBase catalogBase(plugins);
-      TWritePhaseFileSystem fs(*FormAddingMedia);
-      TkxScanner scanner(catalogBase, mediaBase, plugins, fs);
+      TkxScanner scanner(catalogBase, mediaBase, plugins);
       result = scanner.AddMediaToCatalog(basePath, request, &progress);
     });
   } catch (const std::exception& e) {

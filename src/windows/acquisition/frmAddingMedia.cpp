@@ -125,7 +125,7 @@ bool TFormAddingMedia::ConfirmCancel(const std::string& question) {
   return yes;
 }
 
-void TFormAddingMedia::HoldUiUntilEnd() {
+void TFormAddingMedia::WritingStarts() {
   std::unique_lock lock(mutex_);
   if (uiHeld_) return;
   QMetaObject::invokeMethod(

@@ -59,12 +59,11 @@ class TFormAddingMedia : public QDialog, public IkxScanProgress {
   bool CancelRequested() override { return cancel_.load(); }
   void ClearCancel() override { cancel_.store(false); }
   bool ConfirmCancel(const std::string& question) override;
-  // Called from the worker when it starts writing the catalog files: returns
-  // once the UI thread has stopped handling events, and the UI thread stays
-  // stopped until the work has ended. No window can then point the engine
-  // objects at the catalog (which would take back an add it finds in the
-  // middle of its writes) before the add has committed.
-  void HoldUiUntilEnd();
+  // Returns once the UI thread has stopped handling events, and the UI
+  // thread stays stopped until the work has ended. No window can then point
+  // the engine objects at the catalog (which would take back an add it finds
+  // in the middle of its writes) before the add has committed.
+  void WritingStarts() override;
 
   QLabel* Image1;
   QLabel* Label1;  // "Adding Media DISK1 to catalog Catalogs\Home..."

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "engine/store/kxFields.h"
+#include "engine/store/kxStringList.h"
 
 class QListWidget;
 class QPushButton;

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDisplayText.h"
 
 namespace dorv {
 

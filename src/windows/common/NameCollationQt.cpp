@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/store/kxNames.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

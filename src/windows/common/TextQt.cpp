@@ -1,7 +1,7 @@
 #include "windows/common/TextQt.h"
 
-#include "engine/store/kxFields.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv {
 

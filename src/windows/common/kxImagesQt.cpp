@@ -4,7 +4,8 @@
 #include <QLocale>
 #include <QStorageInfo>
 
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
+#include "engine/store/kxTextOrder.h"
 #include "windows/common/FormImages.h"
 
 namespace dorv {

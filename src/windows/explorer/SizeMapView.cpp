@@ -5,7 +5,7 @@
 #include <QToolTip>
 #include <cmath>
 
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDisplayText.h"
 #include "windows/common/TextQt.h"
 
 namespace dorv {

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "engine/store/kxFields.h"
 #include "windows/common/LocaleNumbersQt.h"
 
 namespace dorv {

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "engine/explorer/kxMediaTree.h"
-#include "engine/store/kxFields.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/LocaleNumbersQt.h"

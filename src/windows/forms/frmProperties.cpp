@@ -15,7 +15,7 @@
 #include "engine/kinds/kxKindBreakdown.h"
 #include "engine/search/kxCatalogSearch.h"
 #include "engine/store/kxCatalogs.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"

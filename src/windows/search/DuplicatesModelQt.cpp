@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "engine/store/kxCatalogLines.h"
-#include "engine/store/kxFields.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/TextQt.h"
 

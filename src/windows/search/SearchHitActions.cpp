@@ -131,6 +131,28 @@ QString AskExportPath(const TSearchWindowContext& context, QWidget* parent, cons
   return path;
 }
 
+TResultsExport ResultsExportOf(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == QLatin1String("tsv") || suffix == QLatin1String("txt")) return TResultsExport::Tsv;
+  if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) {
+    return TResultsExport::Html;
+  }
+  if (suffix == QLatin1String("jsonl") || suffix == QLatin1String("json")) {
+    return TResultsExport::JsonLines;
+  }
+  return TResultsExport::Csv;
+}
+
+QString AskResultsExportPath(const TSearchWindowContext& context, QWidget* parent,
+                             const QString& caption, TResultsExport& kind) {
+  const QString path = context.Dialogs.SaveFileName(
+      parent, caption, QString(),
+      QStringLiteral("CSV files (*.csv);;Tab-separated text (*.tsv *.txt);;"
+                     "HTML report (*.html *.htm);;JSON Lines (*.jsonl *.json)"));
+  kind = ResultsExportOf(path);
+  return path;
+}
+
 void ExportTable(const TSearchWindowContext& context, QWidget* parent, const QString& caption,
                  const QAbstractItemModel& model, const QList<int>& columns,
                  const std::function<QString(int row, int column)>& cell) {

@@ -61,6 +61,14 @@ std::string ExportTableText(const QAbstractItemModel& model, const QList<int>& c
 QString AskExportPath(const TSearchWindowContext& context, QWidget* parent, const QString& caption,
                       bool& tsv);
 
+// What a file name's extension asks an export of search results for: CSV, tab-separated
+// text (".tsv", ".txt"), an HTML report (".html", ".htm") or JSON Lines (".jsonl", ".json").
+enum class TResultsExport { Csv, Tsv, Html, JsonLines };
+TResultsExport ResultsExportOf(const QString& path);
+// AskExportPath offering the HTML report and JSON Lines too.
+QString AskResultsExportPath(const TSearchWindowContext& context, QWidget* parent,
+                             const QString& caption, TResultsExport& kind);
+
 // Asks for a file name (".csv", or ".tsv"/".txt" for tab-separated text) and
 // writes ExportTableText there in one piece; errors reach the error box.
 void ExportTable(const TSearchWindowContext& context, QWidget* parent, const QString& caption,

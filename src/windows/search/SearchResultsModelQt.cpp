@@ -5,8 +5,9 @@
 
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxCatalogLines.h"
-#include "engine/store/kxFields.h"
+#include "engine/store/kxFileNames.h"
 #include "engine/store/kxRestrictFalsePositive.h"
+#include "engine/store/kxTextOrder.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/NameCollationQt.h"
 #include "windows/common/TextQt.h"

@@ -17,7 +17,6 @@
 #include "engine/search/kxSizeText.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/store/kxCatalogs.h"
-#include "engine/store/kxFields.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/TextQt.h"

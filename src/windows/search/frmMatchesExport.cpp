@@ -1,5 +1,6 @@
 // The search window's results written out: the selected names to the
-// clipboard, the names as a text file, the shown columns as CSV or TSV.
+// clipboard, the names as a text file, the shown columns as CSV or TSV, every
+// hit as an HTML report or JSON Lines.
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -8,7 +9,9 @@
 #include <QTableView>
 #include <QUrl>
 
+#include "engine/export/kxExport.h"
 #include "engine/settings/kxMessages.h"
+#include "engine/store/kxFileNames.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxNames.h"
 #include "windows/common/DialogsQt.h"
@@ -92,9 +95,27 @@ void TFormMatches::WriteToText() {
 }
 
 void TFormMatches::ExportResults() {
-  bool tsv = false;
-  const QString path = AskExportPath(context_, this, acExport->text(), tsv);
+  TResultsExport kind = TResultsExport::Csv;
+  const QString path = AskResultsExportPath(context_, this, acExport->text(), kind);
   if (path.isEmpty()) return;
+  if (kind == TResultsExport::Html || kind == TResultsExport::JsonLines) {
+    // Every hit with all its fields, in the order shown, by the engine's writer: the
+    // command line's export writes the same.
+    const std::string title = windowTitle().toUtf8().toStdString();
+    try {
+      WriteInBackground(path, [&](TWorkProgress&) {
+        auto rows = SnapshotRows(false);
+        return dorv::ExportResults(
+            *rows->Lines, &rows->Order,
+            kind == TResultsExport::Html ? TkxExportFormat::Html : TkxExportFormat::JsonLines,
+            title);
+      });
+    } catch (const std::exception& e) {
+      context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
+    }
+    return;
+  }
+  const bool tsv = kind == TResultsExport::Tsv;
   const QList<int> columns = ShownColumns(*lvMatches->horizontalHeader());
   auto field = [tsv](const QString& text) { return ExportField(text, tsv); };
   const QString separator = tsv ? QStringLiteral("\t") : QStringLiteral(",");

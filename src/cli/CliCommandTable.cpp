@@ -1,0 +1,225 @@
+// The commands of dorv-cli with their arguments, options and examples: what the parser
+// accepts, what --help prints, and what the manual page and the shell completion follow.
+#include <string>
+
+#include "cli/CliCommands.h"
+
+namespace dorv::cli {
+
+namespace {
+
+constexpr CliOptionSpec kJson{"json", nullptr, "one JSON object a line (see dorv-cli(1))"};
+constexpr CliOptionSpec kTsv{"tsv", nullptr, "tab-separated, sizes in bytes"};
+
+constexpr CliOptionSpec kListOptions[] = {kJson};
+constexpr CliOptionSpec kTableOptions[] = {kJson, kTsv};
+
+constexpr CliOptionSpec kAddOptions[] = {
+    {"name", "NAME", "the media's name (default: the next free number)"},
+    {"type", "N", "media type 0-7 (default 0)", 0, 7},
+    {"type-text", "TEXT", "type text (default: the type's name)"},
+    {"comments", "TEXT", "comments"},
+    {"dirs-only", nullptr, "below the root record folders only"},
+    {"no-archives", nullptr, "do not list the contents of archives"},
+    {"threads", "N",
+     "walk with at most N threads, 1-16 (default: one per\n"
+     "core; one on optical discs and network shares)",
+     1, 16},
+};
+
+constexpr CliOptionSpec kEditOptions[] = {
+    {"type", "N", "media type 0-7", 0, 7},
+    {"type-text", "TEXT", "type text (at most 50 bytes)"},
+    {"comments", "TEXT", "comments (at most 255 bytes)"},
+};
+
+constexpr CliOptionSpec kUpdateOptions[] = {
+    {"dry-run", nullptr, "tell what changed without writing the catalog"},
+    {"list", nullptr,
+     "one line per change on stdout: '+ path', '- path',\n"
+     "'~ path' (folders end with '/')"},
+    kJson,
+    {"dirs-only", nullptr, "below the root record folders only"},
+    {"archives", nullptr, "list the contents of archives"},
+    {"no-archives", nullptr, "do not list the contents of archives"},
+};
+
+constexpr CliOptionSpec kSearchOptions[] = {
+    {"dirs", nullptr, "folders only (kept by the steps after)"},
+    {"files", nullptr, "files only"},
+    {"all", nullptr, "folders and files (default)"},
+    {"dont", nullptr, "negate the test"},
+    {"do", nullptr, "do not negate it (default)"},
+    {"pos", "equal|contains|starts|ends", "where a word stands (default contains)"},
+    {"field", "name|path|media", "what a word is tested on (default name)"},
+    {"mode", "normal|and|or", "several words: one text, all, any (default and)"},
+    {"exact-accents", nullptr, "accents must match (default: ignored)"},
+    {"min-size", "SIZE",
+     "at least so many bytes, or with K, M, G (1024s); a\n"
+     "folder counts the files below it (this step only)"},
+    {"max-size", "SIZE", "at most so many bytes (this step only)"},
+    {"newer", "YYYY-MM-DD", "modified on or after that day (this step only)"},
+    {"older", "YYYY-MM-DD", "modified on or before that day (this step only)"},
+    {"kind", "image|audio|video|document|archive|other|folder",
+     "files of that kind, or folders (this step only)"},
+    {"regex", "PATTERN",
+     "a regular expression on the --field text, case\n"
+     "ignored unless it says (?-i) (this step only)"},
+    {"add", nullptr, "the words after it add to the list"},
+    {"filter", nullptr, "the words after it narrow the last list"},
+    kTsv,
+    kJson,
+    {"sort", "COLUMN", "name, size, type, media, path, modified or catalog"},
+    {"desc", nullptr, "with --sort: descending"},
+};
+
+constexpr CliOptionSpec kDuplicatesOptions[] = {
+    {"by", "name,size|name,size,time", "what makes two files the same (default name,size)"},
+    {"min-size", "SIZE", "leave out smaller files; K, M, G (1024s); default 1"},
+    kTsv,
+    kJson,
+};
+
+constexpr CliOptionSpec kUniqueOptions[] = {
+    {"media", "MEDIA", "only the files of that media"},
+    kTsv,
+    kJson,
+};
+
+constexpr CliOptionSpec kExportOptions[] = {
+    {"format", "csv|json|html", "the file's format (default csv)"},
+    {"output", "FILE", "write to FILE instead of standard output"},
+    {"search", "WORDS", "the hits of a search for WORDS in NODE instead"},
+};
+
+}  // namespace
+
+const CliCommand kCommands[] = {
+    {{"catalogs", "", kListOptions},
+     "show the catalog tree with the number of medias",
+     "",
+     "dorv-cli catalogs --json",
+     RunCatalogs},
+    {{"new-catalog", "PATH", {}},
+     "create an empty catalog (and any missing folders above it)",
+     "",
+     "dorv-cli new-catalog Music/Rock",
+     RunNewCatalog},
+    {{"new-folder", "PATH", {}},
+     "create a catalog folder",
+     "",
+     "dorv-cli new-folder Music/Live",
+     RunNewFolder},
+    {{"move", "CATALOG PATH", {}},
+     "move a catalog into the catalog folder PATH",
+     "A catalog of the same name there makes the moved one 'NAME (2)'.\n",
+     "dorv-cli move Music/Rock Archive",
+     RunMoveCatalog},
+    {{"rename-catalog", "CATALOG NEWNAME", {}},
+     "give a catalog another name",
+     "",
+     "dorv-cli rename-catalog Music/Rock \"Rock and Pop\"",
+     RunRenameCatalog},
+    {{"rename-folder", "PATH NEWNAME", {}},
+     "give a catalog folder another name",
+     "",
+     "dorv-cli rename-folder Music Audio",
+     RunRenameFolder},
+    {{"delete-catalog", "CATALOG", {}},
+     "move a catalog's files to the trash",
+     "",
+     "dorv-cli delete-catalog Music/Rock",
+     RunDeleteCatalog},
+    {{"delete-folder", "PATH", {}},
+     "move a catalog folder with all it holds to the trash",
+     "",
+     "dorv-cli delete-folder Music/Old",
+     RunDeleteFolder},
+    {{"medias", "CATALOG", kTableOptions},
+     "list the medias of a catalog or of all catalogs in a folder: name, type, size, comments",
+     "",
+     "dorv-cli medias Music --tsv",
+     RunMedias},
+    {{"volumes", "", kTableOptions},
+     "list the mounted volumes: mount point, kind, label, serial, size, free",
+     "",
+     "dorv-cli volumes --json",
+     RunVolumes},
+    {{"add", "CATALOG ROOT", kAddOptions},
+     "catalogue the folder or volume ROOT as a new media of CATALOG",
+     "Ctrl-C stops the walk; nothing is written then (exit 130).\n",
+     "dorv-cli add Films /media/dvd --name \"Holiday 2024\" --type 7",
+     RunAdd},
+    {{"ls", "CATALOG MEDIA [FOLDER]", kTableOptions},
+     "list a folder of a media (FOLDER with '\\' or '/')",
+     "",
+     "dorv-cli ls Films \"Holiday 2024\" Photos/Alps",
+     RunLs},
+    {{"props", "CATALOG MEDIA", kListOptions},
+     "show a media's record: label, serial, type, counters",
+     "",
+     "dorv-cli props Films \"Holiday 2024\"",
+     RunProps},
+    {{"rename", "CATALOG MEDIA NEWNAME", {}},
+     "give a media another name (unique in its catalog)",
+     "",
+     "dorv-cli rename Films 1 \"Holiday 2024\"",
+     RunRename},
+    {{"edit", "CATALOG MEDIA", kEditOptions},
+     "change a media's type, type text or comments",
+     "At least one option is needed; the fields not given keep their values.\n",
+     "dorv-cli edit Films \"Holiday 2024\" --comments \"box 3\"",
+     RunEdit},
+    {{"delete", "CATALOG MEDIA", {}},
+     "delete a media from its catalog",
+     "",
+     "dorv-cli delete Films \"Holiday 2024\"",
+     RunDelete},
+    {{"update", "CATALOG MEDIA [ROOT]", kUpdateOptions},
+     "catalogue a media again (from its volume, or from ROOT) and tell what changed",
+     "The walk's options default to those of the media's add.\n",
+     "dorv-cli update Films \"Holiday 2024\" --dry-run --list",
+     RunUpdate},
+    {{"locate", "CATALOG MEDIA [PATH]", kListOptions},
+     "print the real path of a media's root or of PATH on its mounted volume",
+     "Exit 1 when no mounted volume holds the media or the path is gone.\n",
+     "dorv-cli locate Films \"Holiday 2024\" Photos/alps.jpg",
+     RunLocate},
+    {{"search", "NODE WORDS...", kSearchOptions, true},
+     "search a catalog or catalog folder for folders and files",
+     "One hit a line: name, size (or <DIR>), media, path, modified, catalog.\n"
+     "A search is made of steps: the first, then any number of --add and --filter\n"
+     "steps, each with its own words; the step options are kept by the steps after,\n"
+     "the criteria (sizes, dates, kind, pattern) hold for their step only, and with\n"
+     "one of them a step needs no words. Totals go to stderr; exit 1 with\n"
+     "\"No Match Found.\" when nothing is found.\n",
+     "dorv-cli search --files Catalogs beach --filter --pos ends .jpg --sort size",
+     RunSearch},
+    {{"duplicates", "NODE", kDuplicatesOptions},
+     "files that are the same by name and size on other medias or in other places",
+     "One file a line: group, name, size, media, path, catalog; the groups with the\n"
+     "most bytes to reclaim first, totals on stderr. Exit 1 when there are none.\n",
+     "dorv-cli duplicates Catalogs --min-size 100M",
+     RunDuplicates},
+    {{"unique", "NODE", kUniqueOptions},
+     "files found on one media only (no copy of the same name and size elsewhere)",
+     "One a line: name, size, media, path, modified, catalog; per media the share\n"
+     "of its bytes with a copy elsewhere on stderr. Exit 1 when there are none.\n",
+     "dorv-cli unique Backups --media \"Disk 3\"",
+     RunUnique},
+    {{"export", "NODE [MEDIA]", kExportOptions},
+     "write a catalog, a media or a search as CSV, JSON Lines or a printable HTML report",
+     "CSV and JSON Lines hold every folder and file (or every hit); the HTML report\n"
+     "lists each media's folders with their sizes and counts (or the hits).\n",
+     "dorv-cli export Films \"Holiday 2024\" --format html --output holiday.html",
+     RunExport},
+    {{"index", "NODE", {}},
+     "build the name index of a catalog or of every catalog in a folder again",
+     "",
+     "dorv-cli index Catalogs",
+     RunIndex},
+};
+
+std::span<const CliCommand> Commands() { return kCommands; }
+
+}  // namespace dorv::cli

@@ -1,0 +1,33 @@
+#include "engine/export/kxMediaJson.h"
+
+#include "engine/export/kxJsonLine.h"
+#include "engine/store/kxDateText.h"
+#include "engine/store/kxDates.h"
+#include "engine/store/kxMediaTypes.h"
+
+namespace dorv {
+
+std::string MediaJson(const MediaRecord& r, std::string_view catalog) {
+  return TkxJsonLine()
+      .Text("name", r.Name)
+      .Text("catalog", catalog)
+      .Number("size", r.Size)
+      .Number("files", r.Files)
+      .Number("folders", r.Folders)
+      .Text("type", MediaTypeName(r.MediaType))
+      .Number("type_number", r.MediaType)
+      .Text("type_text", r.MediaTypeText)
+      .Text("serial", r.SerialNumber)
+      .Text("label", r.VolumeLabel)
+      .Text("comments", r.Comments)
+      .TextOrNull("date_added", IsoLocalTime(PartsFromDateTime(r.DateAdded)))
+      .Number("free", r.FreeBytes)
+      .Number("archives", r.Archives)
+      .Number("archive_bytes", r.ArchiveBytes)
+      .Number("folders_in_archives", r.FoldersInArchives)
+      .Number("files_in_archives", r.FilesInArchives)
+      .Number("bytes_in_archives", r.BytesInArchives)
+      .Finish();
+}
+
+}  // namespace dorv
