@@ -9,12 +9,15 @@
 #include "engine/export/kxJsonLine.h"
 #include "engine/export/kxMediaJson.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxNames.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxRestrictFalsePositive.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv::cli {
 

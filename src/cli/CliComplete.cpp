@@ -12,8 +12,12 @@
 
 #include "cli/CliCommands.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDates.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxFileQueries.h"
+#include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv::cli {
 

@@ -18,6 +18,7 @@
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDateText.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"

@@ -29,6 +29,7 @@
 #include "engine/store/kxNames.h"
 #include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 namespace dorv::cli {
 

@@ -19,6 +19,8 @@
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxDates.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxPackedNumbers.h"

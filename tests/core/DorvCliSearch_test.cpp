@@ -11,10 +11,13 @@
 #include "CatalogWriter.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxStringList.h"
+#include "engine/store/kxTextOrder.h"
 
 extern char** environ;
 
