@@ -35,14 +35,44 @@ void EnableTarball(struct archive* reader) {
   archive_read_support_filter_compress(reader);
 }
 
+void EnablePackage(struct archive* reader) {
+  // A .deb is an ar archive of tarballs (listed as nested archives); an .rpm
+  // is a compressed cpio archive behind its own header.
+  archive_read_support_format_ar(reader);
+  archive_read_support_format_cpio(reader);
+  archive_read_support_filter_rpm(reader);
+  archive_read_support_filter_gzip(reader);
+  archive_read_support_filter_bzip2(reader);
+  archive_read_support_filter_xz(reader);
+  archive_read_support_filter_lzma(reader);
+  archive_read_support_filter_zstd(reader);
+}
+
 void EnableDiscImage(struct archive* reader) { archive_read_support_format_iso9660(reader); }
 
 void EnableCabinet(struct archive* reader) { archive_read_support_format_cab(reader); }
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, TFormatSetup>, 18> kFamilies{{
+constexpr std::array<std::pair<std::string_view, TFormatSetup>, 35> kFamilies{{
     {"zip", EnableZip},
+    // Files that are ZIP archives under a name of their own.
+    {"jar", EnableZip},
+    {"war", EnableZip},
+    {"ear", EnableZip},
+    {"apk", EnableZip},
+    {"whl", EnableZip},
+    {"epub", EnableZip},
+    {"cbz", EnableZip},
+    {"odt", EnableZip},
+    {"ods", EnableZip},
+    {"odp", EnableZip},
+    {"odg", EnableZip},
+    {"docx", EnableZip},
+    {"xlsx", EnableZip},
+    {"pptx", EnableZip},
+    {"deb", EnablePackage},
+    {"rpm", EnablePackage},
     {"rar", EnableRar},
     {"7z", EnableSevenZip},
     {"tar", EnableTarball},

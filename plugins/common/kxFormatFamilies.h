@@ -21,6 +21,8 @@ void EnableSevenZip(struct archive* reader);
 // tar, plain or compressed, and a single compressed file that is not a tar
 // (libarchive's raw format behind a compression filter).
 void EnableTarball(struct archive* reader);
+// Debian (.deb: ar) and RPM (.rpm: cpio) packages.
+void EnablePackage(struct archive* reader);
 // ISO 9660 with its Joliet and Rock Ridge extensions.
 void EnableDiscImage(struct archive* reader);
 void EnableCabinet(struct archive* reader);

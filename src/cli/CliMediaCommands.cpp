@@ -16,7 +16,9 @@
 #include "engine/export/kxJsonLine.h"
 #include "engine/export/kxMediaJson.h"
 #include "engine/settings/kxArchiveBounds.h"
+#include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogState.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDateText.h"
 #include "engine/store/kxDates.h"
@@ -264,28 +266,32 @@ int RunLs(CliContext& context) {
   const std::string base = catalog.GetNativePath();
   TkxMediaBase& mediaBase = program.MediaBase();
   TkxCatalogBase& catalogBase = program.CatalogBase();
-  mediaBase.SetBaseName(base);
-  catalogBase.SetBaseName(base);
-  MediaRecord r;
-  FindMedia(mediaBase, context.Arg(1), &r);
   const std::string folder =
       context.Options().args.size() > 2 ? MediaFolderPath(context.Arg(2)) : std::string();
-
-  // A damaged boundary would list another media's lines, or none at all.
-  catalogBase.VerifySections();
-  // The folder as typed (UTF-8, any case) names one of the media's folders
-  // as stored ("Docs" and "docs" are two).
-  TStringList paths;
-  std::vector<int64_t> offsets;
-  catalogBase.ReadTreeLines(r.TreStart, r.TreEnd, paths, offsets);
-  const int k = FindTypedName(paths, folder, true);
-  if (k < 0) throw EkxError("Folder not found on media " + OneLine(r.Name) + ": " + folder);
-  const int64_t start = offsets[size_t(k)];
-  if (start <= r.CatStart || start > int64_t(r.CatEnd) + 1) {
-    throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + folder +
-                                                       "\" outside media \"" + r.Name + "\"");
-  }
-  for (const std::string& line : catalogBase.ListFolder(int32_t(start), r.CatEnd)) {
+  // The record, the check and the listing of one committed state: another
+  // program may replace the catalog's files between two of them.
+  const TStringList lines = ReadOneState(base, [&] {
+    mediaBase.SetBaseName(base);
+    catalogBase.SetBaseName(base);
+    MediaRecord r;
+    FindMedia(mediaBase, context.Arg(1), &r);
+    // A damaged boundary would list another media's lines, or none at all.
+    catalogBase.VerifySections();
+    // The folder as typed (UTF-8, any case) names one of the media's folders
+    // as stored ("Docs" and "docs" are two).
+    TStringList paths;
+    std::vector<int64_t> offsets;
+    catalogBase.ReadTreeLines(r.TreStart, r.TreEnd, paths, offsets);
+    const int k = FindTypedName(paths, folder, true);
+    if (k < 0) throw EkxError("Folder not found on media " + OneLine(r.Name) + ": " + folder);
+    const int64_t start = offsets[size_t(k)];
+    if (start <= r.CatStart || start > int64_t(r.CatEnd) + 1) {
+      throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + folder +
+                                                         "\" outside media \"" + r.Name + "\"");
+    }
+    return catalogBase.ListFolder(int32_t(start), r.CatEnd);
+  });
+  for (const std::string& line : lines) {
     const TkxEntryLine entry = ReadEntryLine(line);
     const int64_t time = UnpackNumber(entry.Time), size = UnpackNumber(entry.Size);
     if (form == TOutputForm::Json) {
@@ -361,10 +367,10 @@ int RunRename(CliContext& context) {
   TkxMediaBase& mediaBase = program.MediaBase();
   mediaBase.SetBaseName(catalog.GetNativePath());
   MediaRecord old;
-  const int32_t index = FindMedia(mediaBase, context.Arg(1), &old);
-  // RenameMedia refuses names that would break fields (kxMediaEdit.h).
-  const MediaRecord r =
-      RenameMedia(program.CatalogBase(), mediaBase, catalog, index, context.Arg(2));
+  FindMedia(mediaBase, context.Arg(1), &old);
+  // RenameMedia finds the media again under the writer lock and refuses
+  // names that would break fields (kxMediaEdit.h).
+  const MediaRecord r = RenameMedia(program.CatalogBase(), mediaBase, catalog, old, context.Arg(2));
   std::fprintf(context.Out(), "Renamed media %s to %s in %s\n", OneLine(old.Name).c_str(),
                OneLine(r.Name).c_str(), OneLine(catalog.GetPathName()).c_str());
   return 0;
@@ -383,8 +389,9 @@ int RunEdit(CliContext& context) {
   TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
   TkxMediaBase& mediaBase = program.MediaBase();
   mediaBase.SetBaseName(catalog.GetNativePath());
-  const int32_t index = FindMedia(mediaBase, context.Arg(1));
-  const MediaRecord r = EditMedia(program.CatalogBase(), mediaBase, catalog, index, changes);
+  MediaRecord seen;
+  FindMedia(mediaBase, context.Arg(1), &seen);
+  const MediaRecord r = EditMedia(program.CatalogBase(), mediaBase, catalog, seen, changes);
   std::fprintf(context.Out(), "Edited media %s in %s\n", OneLine(r.Name).c_str(),
                OneLine(catalog.GetPathName()).c_str());
   return 0;
@@ -398,9 +405,16 @@ int RunDelete(CliContext& context) {
   mediaBase.SetBaseName(base);
   MediaRecord r;
   FindMedia(mediaBase, context.Arg(1), &r);
-  DeleteMediaNamed(program.CatalogBase(), mediaBase, base, r.Name);
+  std::string unfinished;
+  try {
+    DeleteMediaNamed(program.CatalogBase(), mediaBase, base, r.Name);
+  } catch (const EkxCommittedUnfinished& e) {
+    unfinished = e.what();
+  }
   std::fprintf(context.Out(), "Deleted media %s from %s\n", OneLine(r.Name).c_str(),
                OneLine(catalog.GetPathName()).c_str());
+  // Done, with files still to put in place: said, but no failure.
+  if (!unfinished.empty()) std::fprintf(stderr, "dorv-cli: %s\n", unfinished.c_str());
   return 0;
 }
 

@@ -90,4 +90,28 @@ TEST(DorvCliIndex, AddHonoursTheSetting) {
   EXPECT_NE(off.out.find("report one.txt"), std::string::npos) << off.out;
 }
 
+// Every writer leaves the name index current: search-as-you-type never
+// leaves a catalog out after a rename or an edit.
+TEST(DorvCliIndex, EveryWriterLeavesTheIndexCurrent) {
+  const std::vector<std::vector<std::string>> writers = {
+      {"rename", "Disks", "Disk", "Other"},
+      {"edit", "Disks", "Disk", "--comments", "x"},
+      {"delete", "Disks", "Disk"},
+  };
+  for (const auto& writer : writers) {
+    TempDir data, scratch;
+    TestMedia disk{"Disk"};
+    disk.root = {FileLine("report.txt", 1)};
+    dorv::test::WriteCatalog(data / "Catalogs/Disks", {disk, TestMedia("Disk 2")});
+    auto cli = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), {"--data", data.Path()});
+      return RunCli(scratch, args);
+    };
+    ASSERT_EQ(cli({"index", "Disks"}).status, 0);
+    const CliRun run = cli(writer);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dorv::NameIndexState(data / "Catalogs/Disks"), dorv::TIndexState::Ready) << writer[0];
+  }
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 // temporary tree.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,10 +21,12 @@
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxDates.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaRemoval.h"
 #include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxStringList.h"
 #include "engine/store/kxTextOrder.h"
@@ -458,4 +462,201 @@ TEST_F(DorvCliMedia, RenameOfADamagedCatalogWritesNothing) {
   EXPECT_EQ(ReadFile(base + ".dat"), table);
 }
 
+// A missing catalog file is named, and nothing of the program's inside.
+TEST_F(DorvCliMedia, AMissingCatalogFileIsNamedInTheUsersTerms) {
+  const std::string base = data / "Catalogs/C";
+  // (Without its ".dat" there is no catalog of that name at all.)
+  for (const char* ext : {".cat", ".tre"}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"ls", "C", "Disc 1"}, {"search", "C", "a"}, {"delete", "C", "Disc 1"}}) {
+      fs::remove_all(data / "Catalogs");
+      WriteCatalog(base, {TestMedia("Disc 1")});
+      fs::remove(base + ext);
+      const CliRun run = Cli(args);
+      EXPECT_EQ(run.status, 2) << ext << " " << args[0];
+      EXPECT_NE(run.err.find(" file not found: " + base + "."), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("Tkx"), std::string::npos) << run.err;
+    }
+  }
+}
+
+// A deletion past its commit point whose renames then fail is done: the
+// command says so and what the next writer completes, and readers see the
+// media gone. An immutable contents file makes the rename over it fail.
+TEST_F(DorvCliMedia, ADeletionCommittedButNotPutInPlaceSaysWhatHappened) {
+  const std::string base = data / "Catalogs/C";
+  WriteCatalog(base, {TestMedia("Disc 1"), TestMedia("Disc 2")});
+  const auto setImmutable = [&](bool on) {
+    const int fd = ::open((base + ".cat").c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok;
+  };
+  if (!setImmutable(true)) GTEST_SKIP() << "no immutable files here (needs root on ext4 or xfs)";
+  const CliRun run = Cli({"delete", "C", "Disc 1"});
+  setImmutable(false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Deleted media Disc 1 from Catalogs\\C\n");
+  EXPECT_NE(run.err.find("The change is made and the catalog reads as changed"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("Operation not permitted"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("The next change of this catalog puts them in place."), std::string::npos)
+      << run.err;
+  EXPECT_EQ(Cli({"medias", "C"}).out.find("Disc 1"), std::string::npos);
+  // The next writer puts the files in place.
+  ASSERT_EQ(Cli({"rename", "C", "Disc 2", "Two"}).status, 0);
+  EXPECT_FALSE(fs::exists(base + ".cat.new"));
+  EXPECT_FALSE(fs::exists(base + ".dat.new"));
+  EXPECT_NO_THROW(CheckCatalogBeforeWrite(TkxCatalogFiles::Of(base)));
+}
+
+// A writer that waits for the lock changes the media it was asked to, or
+// none: while it waits, another program deletes a media before it (every
+// later record moves down) or the media itself.
+TEST_F(DorvCliMedia, AWaitingWriterChangesTheMediaItNamesOrNone) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* meanwhile;  // the media deleted while the writer waits
+    int status;
+    std::string says;  // the start of stdout (status 0) or stderr
+    std::string seen;  // name:comments of every media afterwards
+  };
+  const std::vector<Case> cases = {
+      {{"rename", "C", "Disc 2", "zz"},
+       "Disc 1",
+       0,
+       "Renamed media Disc 2 to zz in Catalogs\\C\n",
+       "zz:|Disc 3:|"},
+      {{"edit", "C", "Disc 2", "--comments", "x"},
+       "Disc 1",
+       0,
+       "Edited media Disc 2 in Catalogs\\C\n",
+       "Disc 2:x|Disc 3:|"},
+      {{"rename", "C", "Disc 2", "zz"}, "Disc 2", 2, "Media not found: Disc 2", "Disc 1:|Disc 3:|"},
+      {{"edit", "C", "Disc 2", "--comments", "x"},
+       "Disc 2",
+       2,
+       "Media not found: Disc 2",
+       "Disc 1:|Disc 3:|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " behind the deletion of " + c.meanwhile);
+    // A data folder of its own: the last case's writer may still be leaving.
+    TempDir caseData;
+    const std::string base = caseData / "Catalogs/C";
+    WriteCatalog(base, {TestMedia("Disc 1"), TestMedia("Disc 2"), TestMedia("Disc 3")});
+    std::vector<std::string> args = {"--data", caseData.Path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::unique_ptr<test::TCliProcess> writer;
+    {
+      TkxCatalogLock lock(TkxCatalogFiles::Of(base));
+      // A file of its own: the last case's output must not answer for it.
+      writer = std::make_unique<test::TCliProcess>(
+          scratch, "writer" + std::to_string(&c - cases.data()), args);
+      ASSERT_TRUE(writer->WaitForErr("Waiting for another program"));
+      TkxExtensionClassifier archives;
+      TkxCatalogBase catalogBase(archives);
+      TkxMediaBase mediaBase;
+      DeleteMediaNamed(catalogBase, mediaBase, base, c.meanwhile);
+    }
+    const CliRun run = writer->Wait();
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string& said = c.status == 0 ? run.out : run.err;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    TkxMediaBase mediaBase;
+    mediaBase.SetBaseName(base);
+    std::string seen;
+    for (const MediaRecord& r : mediaBase.ReadAllRecords()) seen += r.Name + ":" + r.Comments + "|";
+    EXPECT_EQ(seen, c.seen);
+  }
+}
+
 }  // namespace
+
+// Past a commit point the staged files are the catalog: ls reads them as
+// medias, props and search do, also before any writer has run.
+TEST_F(DorvCliMedia, LsReadsTheCatalogAsTheOtherReadersDoAfterACrash) {
+  const std::string base = data / "Catalogs/C";
+  TestMedia one("Disc 1"), two("Disc 2");
+  two.root = {test::FileLine("kept.txt", 3)};
+  WriteCatalog(base, {one, two});
+  // What a deletion of Disc 1 staged before it crashed past its commit point.
+  WriteCatalog(scratch / "N", {two});
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(base);
+  WriteFile(files.StagedCat(), ReadFile(scratch / "N.cat"));
+  WriteFile(files.StagedTre(), ReadFile(scratch / "N.tre"));
+  WriteFile(files.StagedDat(), ReadFile(scratch / "N.dat"));
+  const CliRun medias = Cli({"medias", "C"});
+  EXPECT_EQ(medias.out.find("Disc 1"), std::string::npos) << medias.out;
+  const CliRun ls = Cli({"ls", "C", "Disc 2"});
+  EXPECT_EQ(ls.status, 0) << ls.err;
+  EXPECT_NE(ls.out.find("kept.txt"), std::string::npos) << ls.out;
+}
+
+// One rule for a media marked deleted: shown nowhere and dropped by the next
+// rewrite. One mark without the other (the Deleted byte, the header's 0x1F)
+// is damage: readers that check the sections say so, and no writer drops the
+// media silently.
+TEST_F(DorvCliMedia, AMediaMarkedDeletedIsShownNowhereAndOneMarkAloneIsDamage) {
+  const std::string base = data / "Catalogs/C";
+  struct Case {
+    const char* what;
+    bool recordMark, headerMark;
+  };
+  for (const Case& c : {Case{"both marks", true, true}, Case{"the Deleted byte alone", true, false},
+                        Case{"the header alone", false, true}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data / "Catalogs");
+    TestMedia one("Disc 1"), two("Disc 2"), three("Third");
+    two.root = {test::FileLine("gone.txt", 3)};
+    const auto records = WriteCatalog(base, {one, two, three});
+    std::string dat = ReadFile(base + ".dat"), cat = ReadFile(base + ".cat");
+    if (c.recordMark) dat[kMediaRecordSize + 449] = 1;
+    if (c.headerMark) cat[size_t(records[1].CatStart)] = '\x1F';
+    WriteFile(base + ".dat", dat);
+    WriteFile(base + ".cat", cat);
+    const CliRun search = Cli({"search", "C", "gone"});
+    const CliRun rename = Cli({"rename", "C", "Third", "T3"});
+    if (c.recordMark && c.headerMark) {
+      EXPECT_EQ(Cli({"medias", "C"}).out.find("Disc 2"), std::string::npos);
+      EXPECT_NE(Cli({"catalogs"}).out.find("C (2 medias"), std::string::npos)
+          << Cli({"catalogs"}).out;
+      EXPECT_EQ(search.out.find("gone.txt"), std::string::npos) << search.out;
+      EXPECT_EQ(Cli({"ls", "C", "Disc 2"}).status, 2);
+      EXPECT_EQ(rename.status, 0) << rename.err;
+      EXPECT_EQ(ReadFile(base + ".cat").find("gone.txt"), std::string::npos) << "dropped";
+      continue;
+    }
+    EXPECT_EQ(search.status, 2);
+    EXPECT_NE(search.err.find("The catalog is damaged"), std::string::npos) << search.err;
+    EXPECT_NE(search.err.find("is marked deleted in the"), std::string::npos) << search.err;
+    EXPECT_EQ(rename.status, 2);
+    EXPECT_NE(rename.err.find("is marked deleted in the"), std::string::npos) << rename.err;
+    EXPECT_EQ(ReadFile(base + ".dat"), dat);
+    EXPECT_EQ(ReadFile(base + ".cat"), cat);
+  }
+}
+
+// A FIFO in place of a catalog file blocks no reader or writer: it is
+// refused as what it is.
+TEST_F(DorvCliMedia, AFifoInPlaceOfACatalogFileIsRefusedWithoutWaiting) {
+  const std::string base = data / "Catalogs/C";
+  for (const char* ext : {".cat", ".tre", ".dat"}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"search", "C", "a"}, {"ls", "C", "Disc 1"}, {"delete", "C", "Disc 1"}}) {
+      SCOPED_TRACE(std::string(ext) + " " + args[0]);
+      fs::remove_all(data / "Catalogs");
+      WriteCatalog(base, {TestMedia("Disc 1")});
+      fs::remove(base + ext);
+      ASSERT_EQ(::mkfifo((base + ext).c_str(), 0644), 0);
+      const CliRun run = Cli(args);
+      EXPECT_EQ(run.status, 2) << run.out;
+      EXPECT_NE(run.err.find(std::string(ext) == ".dat" ? "Catalog not found" : "Not a plain file"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}

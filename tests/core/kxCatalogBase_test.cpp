@@ -192,8 +192,7 @@ TEST_F(CatalogBaseTest, VerifyFilesMessagesAndSizes) {
     cat.VerifyFiles();
     FAIL();
   } catch (const EkxError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Tre file not found: " + base + ".tre\r\nTkxCatalogBase.VerifyTreFile");
+    EXPECT_EQ(std::string(e.what()), "Tre file not found: " + base + ".tre");
   }
   EXPECT_EQ(cat.TreFileSize(), 0);
   EXPECT_EQ(cat.CatFileSize(), int64_t(ReadFile(base + ".cat").size()));

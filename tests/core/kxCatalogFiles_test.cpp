@@ -15,10 +15,12 @@
 
 #include "CatalogWriter.h"
 #include "CliRunner.h"
+#include "FaultyFileSystem.h"
 #include "TestSupport.h"
 #include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogRewrite.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFileNames.h"
 #include "engine/store/kxMediaBase.h"
@@ -159,6 +161,106 @@ TEST_F(CatalogFilesTest, TheNextWriterTakesBackACrashedAddWhateverProcessItNames
   EXPECT_EQ(ListAll(dir / "Catalogs"), (TStringList{".C.lock", ExtractFileName(files.Cat), "C.dat",
                                                     "C.datafile.tmp1", "C.tre"}));
   EXPECT_FALSE(RecoverCatalogFiles(files));
+}
+
+// Leftovers of a crash are checked before they are acted on: a journal or a
+// staged set that does not fit its files is set aside (renamed, never
+// deleted), the complete old files stay the catalog, and the writer says so;
+// readers read that same catalog before the writer comes.
+TEST_F(CatalogFilesTest, LeftoversThatDoNotFitAreSetAsideAndTheOldFilesKept) {
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(base);
+  TempDir other;
+  test::WriteCatalog(other / "N", {NumberedDisc("Disc 2", 2)});  // Disc 1 deleted
+  const auto journal = [&](int64_t catExtra, int64_t datCut) {
+    WriteFile(files.Journal(),
+              "cat=" + std::to_string(int64_t(ReadFile(files.Cat).size()) + catExtra) +
+                  "\ntre=" + std::to_string(ReadFile(files.Tre).size()) + "\ndat=" +
+                  std::to_string(int64_t(ReadFile(files.Dat).size()) - datCut) + "\npid=1\n");
+  };
+  const auto staged = [&](size_t datBytes) {
+    WriteFile(files.StagedCat(), ReadFile(other / "N.cat"));
+    WriteFile(files.StagedTre(), ReadFile(other / "N.tre"));
+    WriteFile(files.StagedDat(), ReadFile(other / "N.dat").substr(0, datBytes));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> leave;
+    TStringList setAside;
+  };
+  const std::vector<Case> cases = {
+      {"a journal noting a size larger than its file", [&] { journal(1000, 0); }, {".dat.add"}},
+      {"a journal cutting the table inside a record", [&] { journal(0, 100); }, {".dat.add"}},
+      {"a journal cutting the table to one media, the other files not",
+       [&] { journal(0, kMediaRecordSize); },
+       {".dat.add"}},
+      {"a staged table cut to nothing past the commit point",
+       [&] { staged(0); },
+       {".cat.new", ".tre.new", ".dat.new"}},
+      {"a staged table cut inside its record",
+       [&] { staged(200); },
+       {".cat.new", ".tre.new", ".dat.new"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir / "Catalogs");
+    SetUp();
+    const std::string before = Bytes(base);
+    c.leave();
+    TkxMediaBase media;
+    media.SetBaseName(base);
+    EXPECT_EQ(media.RecordCount(), 2) << "readers read the old files";
+    try {
+      RecoverCatalogFiles(files);
+      ADD_FAILURE() << "the leftovers were acted on silently";
+    } catch (const EkxLeftoversSetAside& e) {
+      for (const std::string& ext : c.setAside) {
+        EXPECT_NE(std::string(e.what()).find(base + ext + ".aside"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(Bytes(base), before);
+    for (const std::string& ext : c.setAside) {
+      EXPECT_TRUE(PathExists(base + ext + ".aside")) << ext;
+      EXPECT_FALSE(PathExists(base + ext)) << ext;
+    }
+    EXPECT_FALSE(RecoverCatalogFiles(files)) << "the next writer finds a whole catalog";
+    media.SetBaseName(base);
+    EXPECT_EQ(media.RecordCount(), 2);
+  }
+  // Neither the staged set nor the old files hold: nothing is touched.
+  staged(200);
+  WriteFile(files.Dat, ReadFile(files.Dat).substr(0, 300));
+  const std::string before = Bytes(base);
+  EXPECT_THROW(RecoverCatalogFiles(files), EkxError);
+  EXPECT_EQ(Bytes(base), before);
+  EXPECT_TRUE(PathExists(files.StagedDat()));
+}
+
+// A lock that cannot be taken at all (a network share without a lock
+// service) is no other writer: the real reason is given at once.
+TEST_F(CatalogFilesTest, ALockTheSystemRefusesIsReportedAtOnce) {
+  class TNoLocks final : public TkxPassThroughFileSystem {
+   public:
+    int Flock(int, int) override {
+      errno = ENOLCK;
+      return -1;
+    }
+  } noLocks;
+  const std::string before = Bytes(base);
+  WaitingPolicy policy(60000);
+  TkxExtensionClassifier archives;
+  TkxCatalogBase cat(archives, noLocks);
+  TkxMediaBase media;
+  try {
+    DeleteMedia(cat, media, base, 0);
+    FAIL() << "the deletion went ahead without the lock";
+  } catch (const EkxError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The catalog cannot be locked for writing (No locks available; a network share "
+              "without a lock service?); nothing was changed: " +
+                  TkxCatalogFiles::Of(base).Lock);
+  }
+  EXPECT_EQ(policy.waits, 0);
+  EXPECT_EQ(Bytes(base), before);
 }
 
 TEST_F(CatalogFilesTest, AnAddOnACutOffCatalogIsRefusedWithTheDamageMessage) {

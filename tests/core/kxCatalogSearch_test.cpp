@@ -139,8 +139,7 @@ TEST_F(CatalogSearch, MissingFilesEndTheSearchWithTheCatalogError) {
     previous = SearchCatalogs(Criteria("x"), {catalog_}).Lines;
     FAIL() << "no exception";
   } catch (const EkxError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Tre file not found: " + base_ + ".tre\r\nTkxCatalogBase.VerifyTreFile");
+    EXPECT_EQ(std::string(e.what()), "Tre file not found: " + base_ + ".tre");
   }
   EXPECT_EQ(previous.size(), 1u);
   std::filesystem::remove(base_ + ".cat");

@@ -182,8 +182,7 @@ TEST_F(MediaBaseTest, ErrorsCarryTheirMessages) {
     none.RecordCount();
     FAIL();
   } catch (const EkxError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Dat file not found: " + (dir / "Missing.dat") + "\r\nTkxMediaBase.VerifyDatFile");
+    EXPECT_EQ(std::string(e.what()), "Dat file not found: " + (dir / "Missing.dat"));
   }
   media.AppendRecord(Record("A"));
   EXPECT_THROW(media.ReadRecord(1), EInOutError);

@@ -115,7 +115,7 @@ TEST_F(RemovalTest, AnEmptyDiscAtTheEndKeepsItsRootPastTheSection) {
   EXPECT_TRUE(cat.ListFolder(empty.CatEnd + 1, empty.CatEnd).empty());
 }
 
-TEST_F(RemovalTest, EmptyLinesOfOldCatalogsAreReplacedAndMarksOfBothKindsHonoured) {
+TEST_F(RemovalTest, EmptyLinesOfOldCatalogsAreReplacedAndMediasMarkedDeletedDropped) {
   auto medias = ThreeDiscs();
   medias[0].emptyLabelLine = true;
   medias[0].label = "";
@@ -129,13 +129,22 @@ TEST_F(RemovalTest, EmptyLinesOfOldCatalogsAreReplacedAndMarksOfBothKindsHonoure
   EXPECT_EQ(ReadCatalogFiles(base), Expected(medias));
   EXPECT_EQ(CountEmptyLines(base + ".cat"), 0);
 
-  // Only the record marked (a deletion interrupted between its two marks).
+  // Only the record marked: the two marks disagree, which is damage; the
+  // media is not dropped.
   test::WriteCatalog(base, ThreeDiscs());
   media.SetBaseName(base);
   media.MarkDeleted(1);
-  cat.CompactCatalog(media);
-  EXPECT_EQ(ReadCatalogFiles(base),
-            Expected({NumberedDisc("Disc 1", 1), NumberedDisc("Third", 3)}));
+  const Files before = ReadCatalogFiles(base);
+  try {
+    cat.CompactCatalog(media);
+    ADD_FAILURE() << "a media marked in its record alone was dropped";
+  } catch (const EkxError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"Disc 2\" is marked deleted in the media table but "
+                                         "not in the contents file"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(ReadCatalogFiles(base), before);
 }
 
 // Damages the written catalog; each must be refused with nothing changed.
@@ -251,7 +260,7 @@ TEST_F(RemovalTest, AFailureLeavesEveryFileCompleteOldOrNew) {
     FaultyFileSystem fs;
     fs.renamesAllowed = allowed;
     TkxCatalogBase faulty{archives, fs};
-    EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EInOutError);
+    EXPECT_THROW(DeleteMedia(faulty, media, base, 1), EkxCommittedUnfinished);
     RecoverCatalogFiles(TkxCatalogFiles::Of(base));
     EXPECT_EQ(ReadCatalogFiles(base),
               Expected({NumberedDisc("Disc 1", 1), NumberedDisc("Third", 3)}));

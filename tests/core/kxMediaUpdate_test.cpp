@@ -298,6 +298,18 @@ TEST(DorvCliUpdate, ListsTheChangesAndTellsTheTotals) {
   std::string expected;
   for (const std::string& l : kEveryChange) expected += l + "\n";
   EXPECT_EQ(dry.out, expected);
+  // --json: the same changes, one object a line.
+  std::string json;
+  for (const std::string& l : kEveryChange) {
+    const bool folder = l.back() == '/';
+    json += std::string("{\"change\":\"") +
+            (l[0] == '+'   ? "added"
+             : l[0] == '-' ? "removed"
+                           : "changed") +
+            "\",\"path\":\"" + l.substr(2, l.size() - 2 - (folder ? 1 : 0)) +
+            "\",\"is_folder\":" + (folder ? "true" : "false") + "}\n";
+  }
+  EXPECT_EQ(cli({"update", "--json", "Home", "Disc", tree.Path(), "--dry-run"}).out, json);
 
   test::CliRun run = cli({"update", "Home", "Disc", tree.Path()});
   EXPECT_EQ(run.status, 0) << run.err;

@@ -121,6 +121,7 @@ TEST(Plugins, SeveralExtensionsPerLibrary) {
       {"gz", "Balvik.so"},  {".TGZ", "Balvik.so"}, {"tar", "Balvik.so"}, {"zst", "Balvik.so"},
       {"7z", "Sedmik.so"},  {"iso", "Diskvik.so"}, {"cab", "Kabvik.so"}, {"z01", "Zelvik.so"},
       {"zip", "Zelvik.so"}, {"rar", "Tarvik.so"},  {"z02", nullptr},     {"gzip", nullptr},
+      {"jar", "Zelvik.so"}, {"docx", "Zelvik.so"}, {"deb", "Balvik.so"}, {"rpm", "Balvik.so"},
   };
   for (const Case& c : cases) {
     const TkxPlugin* p = plugins.FindByExtension(c.extension);
@@ -137,8 +138,36 @@ TEST(Plugins, SeveralExtensionsPerLibrary) {
   EXPECT_TRUE(plugins.IsInArchive("data\\x.tgz"));
   EXPECT_FALSE(plugins.IsInArchive("data\\x.gzip\\a.txt"));
   EXPECT_EQ(plugins.FindByExtension("tgz")->Extension, "TAR");
-  EXPECT_EQ(plugins.FindByExtension("zip")->ExtensionList(), "ZIP, Z01");
+  EXPECT_EQ(plugins.FindByExtension("zip")->ExtensionList(),
+            "ZIP, Z01, JAR, WAR, EAR, APK, WHL, EPUB, CBZ, ODT, ODS, ODP, ODG, DOCX, XLSX, PPTX");
   EXPECT_EQ(plugins.FindByExtension("rar")->ExtensionList(), "RAR");
+}
+
+// Each family of archive kinds can be switched off as a whole: its files are
+// then no archives to any lookup, and the rest is served as before.
+TEST(Plugins, FamiliesAreSwitchedOffAndOnAsAWhole) {
+  TkxPlugins plugins(dorv::test::PluginsDir());
+  const auto served = [&] {
+    std::string text;
+    for (const char* name : {"a.zip", "a.jar", "b.DOCX", "c.deb", "c.rpm", "d.tar.gz"})
+      text += plugins.IsArchiveFile(name) ? "1" : "0";
+    return text;
+  };
+  EXPECT_EQ(served(), "111111");
+  EXPECT_EQ(plugins.FamiliesOff(), "");
+  plugins.SetFamilyEnabled("ZipFamily", false);
+  EXPECT_EQ(served(), "100111");
+  EXPECT_EQ(plugins.FindByExtension("jar"), nullptr);
+  EXPECT_FALSE(plugins.IsInArchive("lib\\x.jar\\META-INF\\MANIFEST.MF"));
+  EXPECT_TRUE(plugins.IsInArchive("lib\\x.zip\\a.txt"));
+  EXPECT_EQ(plugins.FamiliesOff(), "ZipFamily");
+  plugins.SetFamiliesOff("Packages;NoSuchFamily");
+  EXPECT_EQ(served(), "111001");
+  EXPECT_FALSE(plugins.FamilyEnabled("Packages"));
+  plugins.LoadAll(dorv::test::PluginsDir());  // a family stays off
+  EXPECT_EQ(served(), "111001");
+  plugins.SetFamilyEnabled("Packages", true);
+  EXPECT_EQ(served(), "111111");
 }
 
 TEST_F(PluginsTest, ImageIndexesComeFromTheUserInterface) {

@@ -152,6 +152,27 @@ TEST(kxSettings, WriteFailureLeavesTheOldFileAndNamesIt) {
 
 // The lock timeout and the walk's threads are read when the user wrote them,
 // kept as written, and never added to a file that lacks them.
+TEST(kxSettings, ArchiveFamiliesAndOemCodePage) {
+  TempDir dir;
+  TkxSettings s;
+  s.LoadSettings(dir / "Dorv.Ini");
+  EXPECT_EQ(s.ArchiveFamiliesOff, "");
+  EXPECT_EQ(s.OemCodePage, "CP850");
+  s.SaveSettings(dir / "Dorv.Ini");
+  EXPECT_EQ(ReadFile(dir / "Dorv.Ini").find("ArchiveFamiliesOff"), std::string::npos);
+  s.ArchiveFamiliesOff = "ZipFamily";
+  s.SaveSettings(dir / "Dorv.Ini");
+  std::string text = ReadFile(dir / "Dorv.Ini");
+  const size_t at = text.find("ArchiveFamiliesOff=ZipFamily");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "OemCodePage=CP866\n");
+  WriteFile(dir / "Dorv.Ini", text);
+  TkxSettings back;
+  back.LoadSettings(dir / "Dorv.Ini");
+  EXPECT_EQ(back.ArchiveFamiliesOff, "ZipFamily");
+  EXPECT_EQ(back.OemCodePage, "CP866");
+}
+
 TEST(kxSettings, LockTimeoutIsReadButNeverAdded) {
   const struct {
     const char* line;

@@ -104,6 +104,22 @@ const TFormatCase kFormats[] = {
      "renamed.gz",
      {"notes.txt.xz;01022020102030;D", "notes.txt.xz\\notes.txt;01022020102030;2",
       "renamed.gz;01022020102030;D", "renamed.gz\\readme.txt;01022020102030;2"}},
+    // Files that are ZIP archives under names of their own.
+    {"Zelvik", "t.jar", "cd tree && zip -qr ../t.jar docs readme.txt", kTree},
+    {"Zelvik", "t.docx", "cd tree && zip -qr ../t.docx docs readme.txt", kTree},
+    // A Debian package: an ar archive whose tarballs are nested archives.
+    {"Balvik",
+     "t.deb",
+     "mkdir -p pkg/DEBIAN pkg/usr/share/t && "
+     "printf 'Package: t\\nVersion: 1.0\\nArchitecture: all\\nMaintainer: D <d@example.org>\\n"
+     "Description: t\\n' > pkg/DEBIAN/control && printf x > pkg/usr/share/t/readme.txt && "
+     "find pkg -exec touch -h -d '2020-02-01 10:20:30 UTC' {} + && "
+     "SOURCE_DATE_EPOCH=1580552430 dpkg-deb -Zxz --root-owner-group --build pkg t.deb >/dev/null",
+     {"debian-binary;01022020102030;4", "control.tar.xz;01022020102030;D",
+      "control.tar.xz\\control;01022020102030;87", "data.tar.xz;01022020102030;D",
+      "data.tar.xz\\usr;01022020102030;D", "data.tar.xz\\usr\\share;01022020102030;D",
+      "data.tar.xz\\usr\\share\\t;01022020102030;D",
+      "data.tar.xz\\usr\\share\\t\\readme.txt;01022020102030;1"}},
     {"Sedmik", "t.7z", "cd tree && 7z a -bso0 -bsp0 ../t.7z docs readme.txt", kTree},
     {"Diskvik", "t.iso", "xorriso -as mkisofs -quiet -J -R -o t.iso tree 2>/dev/null", kTree},
     {"Diskvik", "joliet.iso", "xorriso -as mkisofs -quiet -J -o joliet.iso tree 2>/dev/null",
@@ -285,9 +301,11 @@ INSTANTIATE_TEST_SUITE_P(Hostile, ArchiveBounds, ::testing::ValuesIn(kBounds), B
 // Each plug-in names every extension it serves, the one of kxGetExtension first.
 TEST(ArchiveFormatsExtensions, EachPluginNamesItsExtensions) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Sedmik", "7Z"},      {"Balvik", "TAR;TGZ;TBZ2;TBZ;TXZ;TZST;TLZ4;TAZ;GZ;BZ2;XZ;ZST;LZ4"},
-      {"Diskvik", "ISO"},    {"Kabvik", "CAB"},
-      {"Zelvik", "ZIP;Z01"},
+      {"Sedmik", "7Z"},
+      {"Balvik", "TAR;TGZ;TBZ2;TBZ;TXZ;TZST;TLZ4;TAZ;GZ;BZ2;XZ;ZST;LZ4;DEB;RPM"},
+      {"Diskvik", "ISO"},
+      {"Kabvik", "CAB"},
+      {"Zelvik", "ZIP;Z01;JAR;WAR;EAR;APK;WHL;EPUB;CBZ;ODT;ODS;ODP;ODG;DOCX;XLSX;PPTX"},
   };
   for (const auto& [name, extensions] : cases) {
     TPluginLibrary plugin(name);

@@ -6,7 +6,11 @@
 //    opens, search names no unlisted media, a finished change is never lost),
 //    and after the next writer the catalog passes the format check.
 //  - Races: two dorv-cli writers and a dorv-cli reader at once, round after
-//    round: no media lost or damaged, every reader succeeds.
+//    round (renames and edits behind deletions of other medias, lists of a
+//    media while the others' sections move): no media lost, damaged or
+//    changed in another's place, every reader succeeds.
+//  - The next writer after each kill is itself killed at every call of its
+//    recovery: readers keep seeing one state.
 //  - Damage: each region of each file flipped or cut; every command works or
 //    refuses, readers never write, and a writer never changes a catalog that
 //    fails the format check.
@@ -37,6 +41,7 @@
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRemoval.h"
 #include "engine/store/kxStringList.h"
@@ -126,6 +131,63 @@ std::string FormatProblem(const std::string& base) {
 
 // ---- Kill storm --------------------------------------------------------------
 
+// Kills the process at its Nth call of the file-system layer.
+class TKillAtCall final : public TkxPassThroughFileSystem {
+ public:
+  explicit TKillAtCall(int at) : at_(at) {}
+  int Open(const std::string& p, int f, mode_t m) override { return Hit(), inner_.Open(p, f, m); }
+  ssize_t Write(int fd, const void* d, size_t n) override { return Hit(), inner_.Write(fd, d, n); }
+  ssize_t PWrite(int fd, const void* d, size_t n, off_t o) override {
+    return Hit(), inner_.PWrite(fd, d, n, o);
+  }
+  int Fsync(int fd) override { return Hit(), inner_.Fsync(fd); }
+  int Rename(const std::string& a, const std::string& b) override {
+    return Hit(), inner_.Rename(a, b);
+  }
+  int Unlink(const std::string& p) override { return Hit(), inner_.Unlink(p); }
+  int Truncate(int fd, off_t n) override { return Hit(), inner_.Truncate(fd, n); }
+
+ private:
+  void Hit() {
+    if (++calls_ == at_) ::raise(SIGKILL);
+  }
+  int at_, calls_ = 0;
+};
+
+// The next writer's recovery, killed at each of its calls in turn: after
+// every kill readers still see `seen` (the recovery only finishes or takes
+// back what they already read as finished or not), and a recovery left
+// alone then finds nothing more to do or finishes. Returns what went wrong
+// ("" when nothing) and counts the kills.
+std::string KillTheRecoveryAtEveryCall(const std::string& base, const std::string& seen,
+                                       int& kills) {
+  for (int at = 1;; ++at) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      TKillAtCall fs(at);
+      try {
+        RecoverCatalogFiles(TkxCatalogFiles::Of(base), fs);
+      } catch (...) {
+        ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) {
+      if (WEXITSTATUS(status) != 0) return "the recovery failed on its own";
+      return "";
+    }
+    ++kills;
+    const std::string now = MediasSeen(base);
+    if (now != seen) {
+      return "the recovery killed at its call " + std::to_string(at) + " left readers seeing " +
+             now + " instead of " + seen;
+    }
+  }
+}
+
 const std::string& MediaFolder() {
   static TempDir folder;
   static bool made = [] {
@@ -191,7 +253,7 @@ TEST(CatalogIntegrity, KilledAtRandomMomentsEveryReaderSeesOneWholeCatalog) {
   const char* shm = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr;
   if (shm) ::setenv("TMPDIR", shm, 1);
   std::mt19937 rng(21);
-  int points = 0, failures = 0, killed = 0;
+  int points = 0, failures = 0, killed = 0, recoveryKills = 0;
   for (const Operation& op : Operations()) {
     // How long the operation takes when left alone: kills land in [0, 1.3x].
     int64_t micros = 0;
@@ -235,7 +297,9 @@ TEST(CatalogIntegrity, KilledAtRandomMomentsEveryReaderSeesOneWholeCatalog) {
       const bool isNew = std::count(op.newView.begin(), op.newView.end(), seen) > 0;
       if (!isOld && !isNew) wrong = "readers see " + seen;
       if (completed && !isNew) wrong = "a finished change is lost: " + seen;
-      // The next writer: recovery, then a whole catalog that works.
+      // The next writer, killed at every call of its recovery, then left
+      // alone: a whole catalog that works.
+      if (wrong.empty()) wrong = KillTheRecoveryAtEveryCall(base, seen, recoveryKills);
       if (wrong.empty()) {
         try {
           RecoverCatalogFiles(TkxCatalogFiles::Of(base));
@@ -255,8 +319,10 @@ TEST(CatalogIntegrity, KilledAtRandomMomentsEveryReaderSeesOneWholeCatalog) {
     std::printf("%s: 230 random kill moments, %d killed before the end\n", op.name, opKilled);
     killed += opKilled;
   }
-  std::printf("random kill points: %d tried (%d killed mid-way), %d failures\n", points, killed,
-              failures);
+  std::printf(
+      "random kill points: %d tried (%d killed mid-way), the recovering writer killed %d times, "
+      "%d failures\n",
+      points, killed, recoveryKills, failures);
 }
 
 // ---- Races -------------------------------------------------------------------
@@ -270,31 +336,57 @@ TEST(CatalogIntegrity, TwoWritersAndAReaderAtOnceLoseAndDamageNothing) {
   };
   ASSERT_EQ(cli({"new-catalog", "C"}).status, 0);
   const std::string base = data / "Catalogs/C";
-  std::set<std::string> expected;
+  // The medias by name, with the comments the last edit gave them.
+  std::map<std::string, std::string> expected;
   std::mt19937 rng(7);
-  int rounds = 0, lost = 0, damaged = 0, readerFailures = 0, refusals = 0;
-  for (int round = 0; round < 100; ++round, ++rounds) {
-    // Writer A adds without a name (numbered under the lock); writer B adds
-    // one more or deletes a media present before the round.
+  int rounds = 0, lost = 0, damaged = 0, readerFailures = 0, refusals = 0, behind = 0;
+  const auto names = [&] {
+    std::vector<std::string> list;
+    for (const auto& [name, comments] : expected) list.push_back(name);
+    return list;
+  };
+  for (int round = 0; round < 140; ++round, ++rounds) {
+    // Writer B adds one more or deletes a media present before the round.
+    // Writer A adds without a name (numbered under the lock), or, behind a
+    // deletion, renames or edits another media: the deletion moves every
+    // later record down while A waits for the lock.
     std::vector<std::string> a = {"--data", data.Path(), "add", "C", media.Path()};
     std::vector<std::string> b;
-    std::string victim;
-    if (!expected.empty() && rng() % 2 == 0) {
-      auto it = expected.begin();
-      std::advance(it, rng() % expected.size());
-      victim = *it;
+    std::string victim, target, newName, comments;
+    const std::vector<std::string> present = names();
+    if (present.size() >= 3 && rng() % 2 == 0) {
+      victim = present[rng() % present.size()];
       b = {"--data", data.Path(), "delete", "C", victim};
+      do {
+        target = present[rng() % present.size()];
+      } while (target == victim);
+      if (rng() % 2 == 0) {
+        newName = "R" + std::to_string(round);
+        a = {"--data", data.Path(), "rename", "C", target, newName};
+      } else {
+        comments = "e" + std::to_string(round);
+        a = {"--data", data.Path(), "edit", "C", target, "--comments", comments};
+      }
+      ++behind;
     } else {
       b = {"--data", data.Path(), "add", "C", media.Path(), "--name", "B" + std::to_string(round)};
     }
-    std::vector<std::string> r = {"--data", data.Path(), rng() % 2 ? "medias" : "search", "C"};
-    if (r[2] == "search") r.push_back("song");
-    test::TCliProcess pa(scratch, "a", a), pb(scratch, "b", b), pr(scratch, "r", r);
-    CliRun ra = pa.Wait(), rb = pb.Wait(), rr = pr.Wait();
+    // The reader lists, searches, or lists a media no writer of the round
+    // touches while the others' sections move.
+    std::vector<std::string> r = {"--data", data.Path(), "medias", "C"};
+    if (rng() % 3 == 1) r = {"--data", data.Path(), "search", "C", "song"};
+    for (const std::string& name : present) {
+      if (r[2] == "medias" && rng() % 2 == 0 && name != victim && name != target) {
+        r = {"--data", data.Path(), "ls", "C", name};
+        break;
+      }
+    }
+    test::TCliProcess pb(scratch, "b", b), pa(scratch, "a", a), pr(scratch, "r", r);
+    CliRun rb = pb.Wait(), ra = pa.Wait(), rr = pr.Wait();
     // B first: when B deleted the highest number, A may rightly take it again.
     if (rb.status == 0) {
       if (victim.empty()) {
-        expected.insert(b[6]);
+        expected[b[6]] = "";
       } else {
         expected.erase(victim);
       }
@@ -302,30 +394,36 @@ TEST(CatalogIntegrity, TwoWritersAndAReaderAtOnceLoseAndDamageNothing) {
       ++refusals;
       ADD_FAILURE() << "writer B: " << rb.err;
     }
-    if (ra.status == 0) {
+    if (ra.status != 0) {
+      ++refusals;
+      ADD_FAILURE() << "writer A: " << a[2] << ": " << ra.err;
+    } else if (a[2] == "add") {
       // "Added media N to ..."
       const std::string name = ra.out.substr(12, ra.out.find(" to ") - 12);
       if (expected.count(name)) {
         ++damaged;
         ADD_FAILURE() << "two medias took the name " << name;
       }
-      expected.insert(name);
+      expected[name] = "";
+    } else if (a[2] == "rename") {
+      expected[newName] = expected[target];
+      expected.erase(target);
     } else {
-      ++refusals;
-      ADD_FAILURE() << "writer A: " << ra.err;
+      expected[target] = comments;
     }
-    if (rr.status != 0) {
+    if (rr.status != 0 && !(r[2] == "search" && rr.status == 1 && rr.err.empty())) {
       ++readerFailures;
-      ADD_FAILURE() << "the reader: " << rr.err;
+      ADD_FAILURE() << "the reader " << r[2] << ": " << rr.err;
     }
-    // The catalog holds exactly the medias reported added and not deleted.
+    // The catalog holds exactly the medias reported, each as last reported.
     TkxMediaBase check;
     check.SetBaseName(base);
-    std::set<std::string> now;
-    for (int32_t i = 0, n = check.RecordCount(); i < n; ++i) now.insert(check.ReadRecord(i).Name);
+    std::map<std::string, std::string> now;
+    for (const MediaRecord& m : check.ReadAllRecords()) now[m.Name] = m.Comments;
     if (now != expected) {
       ++lost;
-      ADD_FAILURE() << "round " << round << ": the catalog holds other medias than reported";
+      ADD_FAILURE() << "round " << round << " (" << a[2] << " behind " << b[2]
+                    << "): the catalog holds other medias than reported";
       expected = now;
     }
     const std::string problem = FormatProblem(base);
@@ -336,9 +434,10 @@ TEST(CatalogIntegrity, TwoWritersAndAReaderAtOnceLoseAndDamageNothing) {
     }
   }
   std::printf(
-      "races: %d rounds of two writers and a reader: %d lost, %d damaged, %d reader "
-      "failures, %d writer refusals; %zu medias at the end\n",
-      rounds, lost, damaged, readerFailures, refusals, expected.size());
+      "races: %d rounds of two writers and a reader (%d renames or edits behind a deletion): %d "
+      "lost or changed the wrong media, %d damaged, %d reader failures, %d writer refusals; %zu "
+      "medias at the end\n",
+      rounds, behind, lost, damaged, readerFailures, refusals, expected.size());
 }
 
 // ---- Damage ------------------------------------------------------------------

@@ -231,11 +231,16 @@ class TestAddMedia : public QObject {
       d.chkPlugins->click();
       QVERIFY(d.btnPlugins->isEnabled());
       QStringList exts;
+      bool familyWasOn = false;
       env.f.dialogs_.DialogScripts.push_front([&](QDialog& w) {
         auto* rows = w.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
         for (int i = 0; rows && i < rows->topLevelItemCount(); ++i)
           exts << rows->topLevelItem(i)->text(0);
         SaveScreenshot(w, QStringLiteral("archive_plugins"));
+        // A family of archive kinds is switched off by its box.
+        auto* zipFamily = w.findChild<QCheckBox*>(QStringLiteral("chkFamilyZipFamily"));
+        familyWasOn = zipFamily != nullptr && zipFamily->isChecked();
+        if (zipFamily != nullptr) zipFamily->click();
         return int(QDialog::Accepted);
       });
       d.btnPlugins->click();
@@ -244,8 +249,14 @@ class TestAddMedia : public QObject {
       QCOMPARE(exts, (QStringList{QStringLiteral("7Z"), QStringLiteral("CAB"),
                                   QStringLiteral("ISO"), QStringLiteral("RAR"),
                                   QStringLiteral("TAR, TGZ, TBZ2, TBZ, TXZ, TZST, TLZ4, TAZ, GZ, "
-                                                 "BZ2, XZ, ZST, LZ4"),
-                                  QStringLiteral("ZIP, Z01")}));
+                                                 "BZ2, XZ, ZST, LZ4, DEB, RPM"),
+                                  QStringLiteral("ZIP, Z01, JAR, WAR, EAR, APK, WHL, EPUB, CBZ, "
+                                                 "ODT, ODS, ODP, ODG, DOCX, XLSX, PPTX")}));
+      QVERIFY(familyWasOn);
+      QVERIFY(!env.f.program_->Plugins().IsArchiveFile("lib.jar"));
+      QVERIFY(env.f.program_->Plugins().IsArchiveFile("lib.zip"));
+      QCOMPARE(env.f.settings_.ArchiveFamiliesOff, std::string("ZipFamily"));
+      env.f.program_->Plugins().SetFamilyEnabled("ZipFamily", true);
     });
     // Closing remembers the volume.
     QCOMPARE(env.f.settings_.LastDrive, folder.Path());

@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "engine/archives/kxArchiveFamilies.h"
 #include "engine/store/kxFileNames.h"
 #include "engine/store/kxFileQueries.h"
 #include "engine/store/kxTextOrder.h"
@@ -47,7 +49,10 @@ TkxPlugin::~TkxPlugin() {
 
 bool TkxPlugin::Serves(std::string_view upperExtension) const {
   for (const std::string& e : Extensions) {
-    if (e == upperExtension) return true;
+    if (e == upperExtension) {
+      return std::find(ExtensionsOff.begin(), ExtensionsOff.end(), upperExtension) ==
+             ExtensionsOff.end();
+    }
   }
   return false;
 }
@@ -105,6 +110,7 @@ void TkxPlugins::LoadAll(const std::string& pluginsFolder) {
     }
     items_.push_back(std::move(plugin));
   }
+  ApplyFamilies();
 }
 
 TkxPlugin* TkxPlugins::FindByExtension(std::string_view extension) const {
@@ -132,6 +138,7 @@ bool TkxPlugins::PathMatches(const TkxPlugin& p, std::string_view upperPath,
                              std::string_view upperExt) {
   if (upperExt.size() > 1 && p.Serves(upperExt.substr(1))) return true;
   for (const std::string& e : p.Extensions) {
+    if (!p.Serves(e)) continue;
     const std::string inside = "." + e + "\\";
     if (upperPath.find(inside) != std::string_view::npos) return true;
   }
@@ -166,6 +173,51 @@ void TkxPlugins::AssignImageIndexes(
   for (auto& p : items_) {
     if (p->Enabled) p->ImageIndex = provider("." + p->Extension);
   }
+}
+
+void TkxPlugins::SetFamilyEnabled(std::string_view key, bool enabled) {
+  if (FindArchiveFamily(key) == nullptr) return;
+  auto it = std::find(familiesOff_.begin(), familiesOff_.end(), key);
+  if (enabled && it != familiesOff_.end()) familiesOff_.erase(it);
+  if (!enabled && it == familiesOff_.end()) familiesOff_.emplace_back(key);
+  ApplyFamilies();
+}
+
+bool TkxPlugins::FamilyEnabled(std::string_view key) const {
+  return std::find(familiesOff_.begin(), familiesOff_.end(), key) == familiesOff_.end();
+}
+
+std::string TkxPlugins::FamiliesOff() const {
+  std::string text;
+  for (const TkxArchiveFamily& f : ArchiveFamilies()) {
+    if (FamilyEnabled(f.Key)) continue;
+    if (!text.empty()) text += ';';
+    text += f.Key;
+  }
+  return text;
+}
+
+void TkxPlugins::SetFamiliesOff(std::string_view keys) {
+  familiesOff_.clear();
+  for (const TkxArchiveFamily& f : ArchiveFamilies()) {
+    size_t start = 0;
+    while (start <= keys.size()) {
+      size_t end = keys.find(';', start);
+      if (end == std::string_view::npos) end = keys.size();
+      if (keys.substr(start, end - start) == f.Key) familiesOff_.emplace_back(f.Key);
+      start = end + 1;
+    }
+  }
+  ApplyFamilies();
+}
+
+void TkxPlugins::ApplyFamilies() {
+  std::vector<std::string> off;
+  for (const std::string& key : familiesOff_) {
+    const TkxArchiveFamily* f = FindArchiveFamily(key);
+    off.insert(off.end(), f->Extensions.begin(), f->Extensions.end());
+  }
+  for (auto& p : items_) p->ExtensionsOff = off;
 }
 
 bool ZipPluginMissing(const std::string& pluginsFolder) {

@@ -44,7 +44,10 @@ class TkxPlugin {
   void* Handle = nullptr;                            // dlopen handle; null when loading failed
   int32_t ImageIndex = -1;  // icon index for the extension, set by the UI layer
 
-  // True when `upperExtension` (no dot) is one of Extensions.
+  // Extensions of families the user switched off (kxArchiveFamilies.h):
+  // served by no lookup below.
+  std::vector<std::string> ExtensionsOff;
+  // True when `upperExtension` (no dot) is one of Extensions and not off.
   bool Serves(std::string_view upperExtension) const;
   // Extensions joined by ", " for the plug-in list.
   std::string ExtensionList() const;
@@ -89,6 +92,16 @@ class TkxPlugins final : public IkxArchiveClassifier {
   bool IsInArchive(std::string_view path) const override;
   // The first plug-in, enabled or not, that passes the IsInArchive tests.
   TkxPlugin* PluginForPath(std::string_view path) const;
+  // Switches a family of kxArchiveFamilies.h on or off for every plug-in,
+  // those LoadAll loads later too (all are on until switched off); an
+  // unknown key changes nothing.
+  void SetFamilyEnabled(std::string_view key, bool enabled);
+  bool FamilyEnabled(std::string_view key) const;
+  // The keys of the families switched off, joined by ';' (for the settings),
+  // and the same text given back.
+  std::string FamiliesOff() const;
+  void SetFamiliesOff(std::string_view keys);
+
   // ImageIndex of the plug-in for the extension when found and enabled, else -1.
   int32_t ImageIndexForExt(std::string_view extension) const;
 
@@ -101,8 +114,10 @@ class TkxPlugins final : public IkxArchiveClassifier {
                           std::string_view upperExt);
   void Clear();
 
+  void ApplyFamilies();
   std::string folder_;
   std::vector<std::unique_ptr<TkxPlugin>> items_;
+  std::vector<std::string> familiesOff_;  // keys
 };
 
 // The ZIP plug-in's file the add-media dialog looks for before it warns that

@@ -116,6 +116,9 @@ void TkxSettings::LoadSettings(const std::string& path) {
   LockTimeoutSeconds = std::max(1, ini.ReadInteger(kDorv, "LockTimeoutSeconds", 60));
   WalkThreads = std::clamp(ini.ReadInteger(kDorv, "WalkThreads", 0), 0, 16);
   NameIndex = ini.ReadInteger(kDorv, "NameIndex", 1) != 0;
+  ArchiveFamiliesOff = ini.ReadString(kDorv, "ArchiveFamiliesOff", "");
+  OemCodePage = ini.ReadString(kDorv, "OemCodePage", "CP850");
+  if (OemCodePage.empty()) OemCodePage = "CP850";
 }
 
 void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const {
@@ -128,6 +131,8 @@ void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const
   VisitKeys(ini, *this, Writer{});
   if (!NameIndex || ini.ValueExists(kDorv, "NameIndex"))
     ini.WriteBool(kDorv, "NameIndex", NameIndex);
+  if (!ArchiveFamiliesOff.empty() || ini.ValueExists(kDorv, "ArchiveFamiliesOff"))
+    ini.WriteString(kDorv, "ArchiveFamiliesOff", ArchiveFamiliesOff);
   ini.SaveToFile(path, fs);
 }
 

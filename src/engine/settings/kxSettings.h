@@ -29,6 +29,11 @@
 //   [Dorv]            NameIndex=1  0 switches the catalogs' name indexes off: none is
 //                     written or used (LoadNameIndexSetting, search/kxNameIndex.h); the
 //                     program's Tools menu writes it when the user switches them
+//   [Dorv]            ArchiveFamiliesOff=  the archive families (archives/kxArchiveFamilies.h)
+//                     not listed, their keys joined by ';' ("ZipFamily;Packages"); the
+//                     plug-in window writes it when the user switches one
+//   [Dorv]            OemCodePage=CP850  the code page FAT volume labels are read in
+//                     (an iconv name: CP437, CP850, CP866, ...)
 //
 // LastDrive holds the mount point of the volume last chosen in the add-media dialog, or "-"
 // for none. CatalogPathName is a catalog path such as "Catalogs\Music\Rock".
@@ -62,12 +67,14 @@ class TkxSettings {
   // [Dorv]
   int MediaExplorerViewStyle = 3;
   std::string LastDrive = "-";
-  std::string IconPath = "Icons";  // carried only
-  uint8_t ContentIconSize = 0;     // carried only; one byte, so written modulo 256
-  int LanguageID = -1;             // -1: no language chosen yet
-  int LockTimeoutSeconds = 60;     // read only (see above); at least 1
-  int WalkThreads = 0;             // read only (see above); 0 to 16
-  bool NameIndex = true;           // written only once it is in the file or false
+  std::string IconPath = "Icons";     // carried only
+  uint8_t ContentIconSize = 0;        // carried only; one byte, so written modulo 256
+  int LanguageID = -1;                // -1: no language chosen yet
+  int LockTimeoutSeconds = 60;        // read only (see above); at least 1
+  int WalkThreads = 0;                // read only (see above); 0 to 16
+  bool NameIndex = true;              // written only once it is in the file or false
+  std::string ArchiveFamiliesOff;     // written only once it is in the file or not empty
+  std::string OemCodePage = "CP850";  // read only (see above)
   std::string CatalogPathName;
 
   // [ContentExplorer], carried only

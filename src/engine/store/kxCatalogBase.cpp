@@ -97,18 +97,25 @@ void TkxCatalogBase::VerifyFiles() const {
   }
   if (catFileName_.empty()) throw EkxError("CatFileName missing: " + cls + ".VerifyCatFile");
   if (!FileExists(catFileName_)) {
-    throw EkxError("Cat file not found: " + catFileName_ + "\r\n" + cls + ".VerifyCatFile");
+    throw EkxError("Cat file not found: " + catFileName_);
   }
   if (treFileName_.empty()) throw EkxError("TreFileName missing: " + cls + ".VerifyTreFile");
   if (!FileExists(treFileName_)) {
-    throw EkxError("Tre file not found: " + treFileName_ + "\r\n" + cls + ".VerifyTreFile");
+    throw EkxError("Tre file not found: " + treFileName_);
   }
+  CheckPlainFile(catFileName_);
+  CheckPlainFile(treFileName_);
 }
 
 TkxCatalogExtent TkxCatalogBase::VerifySections() const {
   VerifyFiles();
-  const std::string dat = ExistingFileIgnoringCase(baseName_ + ".dat");
-  return CheckCatalogSections(catFileName_, treFileName_, ReadMediaTable(dat, fs_), fs_);
+  // The three files of one committed state, as the other readers read them:
+  // staged files past a commit point, an add journal's bounds.
+  const TkxCatalogView view = ReadableView(TkxCatalogFiles::Of(baseName_));
+  catFileName_ = view.Cat;
+  treFileName_ = view.Tre;
+  return CheckCatalogSections(view.Cat, view.Tre, ReadMediaTable(view.Dat, fs_, view.DatLimit),
+                              fs_);
 }
 
 int64_t TkxCatalogBase::CatFileSize() const { return FileSize64(catFileName_); }

@@ -64,9 +64,10 @@ class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
   // Raises EkxError when a name is unset or a file is missing.
   void VerifyFiles() const;
   // Checks every media's section boundaries in both files against the media
-  // table (base + ".dat") before a listing relies on them, and returns how
-  // far the recorded sections reach (kxCatalogSections.h). Raises the damage
-  // error (CatalogDamage) or EInOutError.
+  // table before a listing relies on them, and returns how far the recorded
+  // sections reach (kxCatalogSections.h). The three files are those of the
+  // readable view (ReadableView), which the later reads of this object use
+  // too. Raises the damage error (CatalogDamage) or EInOutError.
   TkxCatalogExtent VerifySections() const;
   // 0 when the file does not exist.
   int64_t CatFileSize() const;

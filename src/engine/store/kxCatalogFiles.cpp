@@ -9,14 +9,17 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFileNames.h"
 #include "engine/store/kxFileQueries.h"
 #include "engine/store/kxLineSplitter.h"
+#include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
 
@@ -70,6 +73,78 @@ bool IsTemporaryOf(const std::string& entry, const std::string& name) {
   const std::string prefix = name + ".tmp";
   if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return false;
   return entry.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+// Whether the media table at dat (its first datLimit bytes; -1: all)
+// describes contents and tree files of catSize and treSize bytes: whole
+// records whose ranges follow each other from offset 0 to the files' ends.
+// A crashed writer's leftovers are acted on only when they pass this: a
+// journal or a staged table that does not describe its files would cut or
+// replace whole files by wrong ones.
+bool TableFits(const std::string& dat, int64_t datLimit, int64_t catSize, int64_t treSize) {
+  std::string table;
+  try {
+    table = ReadWholeFile(dat);
+  } catch (const EkxError&) {
+    return false;
+  }
+  if (datLimit >= 0) {
+    if (int64_t(table.size()) < datLimit) return false;
+    table.resize(size_t(datLimit));
+  }
+  if (table.size() % kMediaRecordSize != 0) return false;
+  int64_t cat = 0, tre = 0;
+  for (size_t at = 0; at < table.size(); at += kMediaRecordSize) {
+    const MediaRecord r =
+        DecodeMediaRecord(reinterpret_cast<const unsigned char*>(table.data() + at));
+    if (r.CatStart != cat || r.CatEnd < r.CatStart || r.CatEnd >= catSize) return false;
+    if (r.TreStart != tre || r.TreEnd < r.TreStart || r.TreEnd >= treSize) return false;
+    cat = int64_t(r.CatEnd) + 1;
+    tre = int64_t(r.TreEnd) + 1;
+  }
+  return cat == catSize && tre == treSize;
+}
+
+int64_t SizeOrMinus(const std::string& path) { return PathExists(path) ? FileSize64(path) : -1; }
+
+// An add only appends: the sizes before it lie within the files, and the
+// files cut back to them are the whole catalog the add began from.
+bool JournalHolds(const TkxCatalogFiles& files, const TkxJournalSizes& sizes) {
+  if (sizes.Cat > SizeOrMinus(files.Cat) || sizes.Tre > SizeOrMinus(files.Tre) ||
+      sizes.Dat > SizeOrMinus(files.Dat)) {
+    return false;
+  }
+  if (sizes.Folders > 0 && sizes.Folders > SizeOrMinus(files.Folders)) return false;
+  return TableFits(files.Dat, sizes.Dat, sizes.Cat, sizes.Tre);
+}
+
+// Past a commit point: the staged table describes the files readers would
+// read with it.
+bool StagedSetHolds(const TkxCatalogFiles& files) {
+  const std::string cat = PathExists(files.StagedCat()) ? files.StagedCat() : files.Cat;
+  const std::string tre = PathExists(files.StagedTre()) ? files.StagedTre() : files.Tre;
+  return TableFits(files.StagedDat(), -1, SizeOrMinus(cat), SizeOrMinus(tre));
+}
+
+bool OldSetHolds(const TkxCatalogFiles& files) {
+  return TableFits(files.Dat, -1, SizeOrMinus(files.Cat), SizeOrMinus(files.Tre));
+}
+
+// Renames a leftover that cannot be trusted beside itself, never over
+// another file: "<path>.aside", else "<path>.aside2", ... Returns the name.
+std::string SetAside(IkxFileSystem& fs, const std::string& path) {
+  std::string target = path + ".aside";
+  for (int n = 2; PathExists(target); ++n) target = path + ".aside" + std::to_string(n);
+  RenameOver(fs, path, target);
+  return target;
+}
+
+// The lock cannot be taken at all: said at once, with the system's reason.
+[[noreturn]] void ThrowLockFailure(const std::string& lockPath) {
+  const int e = errno;
+  throw EkxError("The catalog cannot be locked for writing (" + std::string(std::strerror(e)) +
+                 (e == ENOLCK ? "; a network share without a lock service?" : "") +
+                 "); nothing was changed: " + lockPath);
 }
 
 TkxLockWaiting& Waiting() {
@@ -131,7 +206,9 @@ bool ReadAddJournal(const std::string& journal, TkxJournalSizes& sizes) {
 
 TkxCatalogView ReadableView(const TkxCatalogFiles& files) {
   TkxCatalogView view{files.Cat, files.Tre, files.Dat, files.Folders};
-  if (PathExists(files.StagedDat())) {
+  // Staged files that do not fit are set aside by the next writer, which
+  // keeps the old files when they hold: readers read those already.
+  if (PathExists(files.StagedDat()) && (StagedSetHolds(files) || !OldSetHolds(files))) {
     // Past the commit point of a replacement: the staged files are the catalog.
     if (PathExists(files.StagedCat())) view.Cat = files.StagedCat();
     if (PathExists(files.StagedTre())) view.Tre = files.StagedTre();
@@ -140,7 +217,8 @@ TkxCatalogView ReadableView(const TkxCatalogFiles& files) {
     return view;
   }
   TkxJournalSizes sizes;
-  if (PathExists(files.Journal()) && ReadAddJournal(files.Journal(), sizes)) {
+  if (PathExists(files.Journal()) && ReadAddJournal(files.Journal(), sizes) &&
+      JournalHolds(files, sizes)) {
     view.CatLimit = sizes.Cat;
     view.TreLimit = sizes.Tre;
     view.DatLimit = sizes.Dat;
@@ -171,9 +249,12 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
     }
     throw EInOutError(e, path_);
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    // Kept before OnWait runs: whatever it shows may set errno again.
-    int busy = errno;
+  if (fs.Flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Only a lock held by another writer is worth waiting for; any other
+    // failure (ENOLCK: a network file system without a lock service) stays.
+    if (errno != EWOULDBLOCK && errno != EINTR) ThrowLockFailure(path_);
+    // Kept apart from errno: whatever OnWait shows may set errno again.
+    int busy = EWOULDBLOCK;
     TkxLockWaiting waiting = Waiting();
     if (quietWaits) {
       waiting.OnWait = nullptr;
@@ -192,13 +273,15 @@ TkxCatalogLock::TkxCatalogLock(const TkxCatalogFiles& files, IkxFileSystem& fs)
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      taken = fs.Flock(fd, LOCK_EX | LOCK_NB) == 0;
       busy = errno;
     }
     if (waiting.OnWaitEnd) waiting.OnWaitEnd();
-    if (cancelled) {
-      ::close(fd);
-      throw ELockWaitCancelled();
+    // lockFd closes the descriptor on every way out.
+    if (cancelled) throw ELockWaitCancelled();
+    if (!taken && busy != EWOULDBLOCK && busy != EINTR) {
+      errno = busy;
+      ThrowLockFailure(path_);
     }
     if (!taken) {
       throw EkxError("Another program is still changing this catalog after " +
@@ -222,7 +305,30 @@ TkxCatalogLock::~TkxCatalogLock() {
 }
 
 bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs) {
-  bool changed = RollBackAdd(files, fs);
+  std::vector<std::string> asideNames;
+  bool changed = false;
+  TkxJournalSizes sizes;
+  if (PathExists(files.Journal()) && ReadAddJournal(files.Journal(), sizes) &&
+      !JournalHolds(files, sizes)) {
+    asideNames.push_back(SetAside(fs, files.Journal()));
+    changed = true;
+  }
+  changed = RollBackAdd(files, fs) || changed;
+  if (PathExists(files.StagedDat()) && !StagedSetHolds(files)) {
+    if (!OldSetHolds(files)) {
+      throw EkxError(
+          "The catalog is damaged and was left unchanged: a crashed change left new files that "
+          "do not fit each other, and the files beside them do not fit either\r\n" +
+          files.StagedDat());
+    }
+    // The old files are whole: they stay the catalog.
+    for (const std::string& f :
+         {files.StagedCat(), files.StagedTre(), files.StagedFolders(), files.StagedDat()}) {
+      if (PathExists(f)) asideNames.push_back(SetAside(fs, f));
+    }
+    SyncFolderOf(files.Dat);
+    changed = true;
+  }
   if (PathExists(files.StagedDat())) {
     // Past the commit point: finish the renames that are still due.
     if (PathExists(files.StagedCat())) RenameOver(fs, files.StagedCat(), files.Cat);
@@ -256,6 +362,15 @@ bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs) {
   }
   for (const std::string& f : stale) RemoveIfThere(fs, f);
   if (!stale.empty()) changed = true;
+  if (!asideNames.empty()) {
+    std::string names;
+    for (const std::string& n : asideNames) names += "\r\n" + n;
+    throw EkxLeftoversSetAside(
+        "A crashed change left files that do not fit the catalog. The catalog was kept as it "
+        "was before that change, and the files were set aside (nothing was deleted); run the "
+        "change again:" +
+        names);
+  }
   return changed;
 }
 
@@ -388,13 +503,24 @@ void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStag
   tre.Keep();
   dat.Keep();
   if (folders != nullptr) folders->Keep();
-  SyncFolderOf(files.Dat);
-  RenameOver(fs, files.StagedCat(), files.Cat);
-  RenameOver(fs, files.StagedTre(), files.Tre);
-  if (folders != nullptr) PutStagedFolders(fs, files);
-  RenameOver(fs, files.StagedDat(), files.Dat);
-  SyncFolderOf(files.Dat);
+  try {
+    SyncFolderOf(files.Dat);
+    RenameOver(fs, files.StagedCat(), files.Cat);
+    RenameOver(fs, files.StagedTre(), files.Tre);
+    if (folders != nullptr) PutStagedFolders(fs, files);
+    RenameOver(fs, files.StagedDat(), files.Dat);
+    SyncFolderOf(files.Dat);
+  } catch (const EkxError& e) {
+    // Past the commit point the change stands: no failure can take it back.
+    throw EkxCommittedUnfinished(e.what());
+  }
 }
+
+EkxCommittedUnfinished::EkxCommittedUnfinished(const std::string& failure)
+    : EkxError(
+          "The change is made and the catalog reads as changed, but its new files could not all "
+          "be put in place (" +
+          failure + "). The next change of this catalog puts them in place.") {}
 
 void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStagedFile& tre,
                        TkxStagedFile& dat, IkxFileSystem& fs) {

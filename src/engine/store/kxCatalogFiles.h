@@ -166,10 +166,24 @@ class TkxCatalogLock {
   bool recovered_ = false;
 };
 
+// Leftovers of a crashed writer that did not fit the catalog were set aside
+// (see RecoverUnderLock); the catalog is whole and unchanged otherwise.
+class EkxLeftoversSetAside : public EkxError {
+ public:
+  explicit EkxLeftoversSetAside(const std::string& message) : EkxError(message) {}
+};
+
 // Run under the lock only: takes back a crashed add, completes a replacement
 // past its commit point, and removes the leftovers of crashed writers (staged
 // files before the commit point, "*.tmp<pid>" files of the catalog's files).
 // Returns true when it changed anything.
+// Leftovers are checked before they are acted on: an add journal whose sizes
+// do not lie within the files, or do not cut them back to a whole catalog,
+// and a staged table whose ranges do not fit the staged files, are renamed to
+// "<file>.aside" (or ".aside2", ...) while the complete old files stay the
+// catalog; then EkxLeftoversSetAside names them. When the old files do not
+// hold either, nothing is touched and the damage error is raised.
+// ReadableView reads what this leaves.
 bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
 
 // ---- Appending: the add journal ------------------------------------------
@@ -215,10 +229,20 @@ class TkxStagedFile {
 
 // Removes staged files of a replacement that never reached its commit point.
 void RemoveStaleStagedFiles(const TkxCatalogFiles& files, IkxFileSystem& fs = RealFileSystem());
+// A replacement that reached its commit point but whose renames after it
+// failed (a disk gone read-only, an I/O error): the change is made and
+// readers see it, and the next writer completes the renames. The message says
+// so and names the failure; callers report the change as done.
+class EkxCommittedUnfinished : public EkxError {
+ public:
+  explicit EkxCommittedUnfinished(const std::string& failure);
+};
+
 // The commit sequence of a replacement whose three staged files (StagedCat,
 // StagedTre, StagedDatPart) are written, and with them the staged side file
 // (StagedFolders) when folders is not null: they are finished, given the
-// mode of the files they replace and kept from now on.
+// mode of the files they replace and kept from now on. Raises
+// EkxCommittedUnfinished when a rename after the commit point fails.
 void CommitReplacement(const TkxCatalogFiles& files, TkxStagedFile& cat, TkxStagedFile& tre,
                        TkxStagedFile& dat, TkxStagedFile* folders,
                        IkxFileSystem& fs = RealFileSystem());

@@ -209,9 +209,12 @@ TkxRewriteResult RewriteCatalog(const TkxCatalogFiles& files, TkxMediaBase& medi
         Damaged(files.Cat,
                 "the media table does not match the contents file at media \"" + name + "\"");
       }
-      // A media counts as deleted when either mark is set, so a deletion
-      // interrupted between its two marks still completes consistently.
-      keep = kind == TkxSectionLine::Header && !r.Deleted && section != options.DropRecord;
+      // The two marks of a media marked deleted agree; one without the other
+      // is damage, never a reason to drop a media.
+      if (r.Deleted != (kind == TkxSectionLine::DeletedHeader)) {
+        Damaged(files.Cat, DeletedMarksDisagree(r));
+      }
+      keep = !r.Deleted && section != options.DropRecord;
       kept[size_t(section)] = keep;
       if (renamed) renamedRecord = section;
       if (keep) {

@@ -54,12 +54,22 @@ int64_t CheckRanges(const TkxFileReader& file, const std::vector<MediaRecord>& r
 
 }  // namespace
 
+std::string DeletedMarksDisagree(const MediaRecord& record) {
+  return record.Deleted
+             ? "media \"" + record.Name +
+                   "\" is marked deleted in the media table but not in the contents file"
+             : "media \"" + record.Name +
+                   "\" is marked deleted in the contents file but not in the media table";
+}
+
 EkxError CatalogDamage(const std::string& file, const std::string& what) {
   return EkxError("The catalog is damaged and was left unchanged: " + what + "\r\n" + file);
 }
 
-std::vector<MediaRecord> ReadMediaTable(const std::string& datFile, IkxFileSystem& fs) {
-  const std::string bytes = ReadWholeFile(datFile, fs);
+std::vector<MediaRecord> ReadMediaTable(const std::string& datFile, IkxFileSystem& fs,
+                                        int64_t limit) {
+  std::string bytes = ReadWholeFile(datFile, fs);
+  if (limit >= 0 && int64_t(bytes.size()) > limit) bytes.resize(size_t(limit));
   std::vector<MediaRecord> records;
   records.reserve(bytes.size() / kMediaRecordSize);
   for (size_t at = 0; at + kMediaRecordSize <= bytes.size(); at += kMediaRecordSize) {
@@ -82,6 +92,11 @@ TkxCatalogExtent CheckCatalogSections(const std::string& catFile, const std::str
     if (!IsHeaderLine(line)) {
       throw CatalogDamage(catFile, "no media header at the start of media " + Quoted(r) +
                                        " (offset " + std::to_string(r.CatStart) + ")");
+    }
+    if (r.Deleted !=
+        (static_cast<unsigned char>(line[0]) == static_cast<unsigned char>(kDeletedHeaderMark))) {
+      throw CatalogDamage(catFile,
+                          DeletedMarksDisagree(r) + " (offset " + std::to_string(r.CatStart) + ")");
     }
     if (!SameMediaName(r.Name, HeaderName(line))) {
       throw CatalogDamage(catFile, "the media table names media " + Quoted(r) +

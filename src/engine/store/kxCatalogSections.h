@@ -10,6 +10,9 @@
 //    tree ranges against the tree file;
 //  - a header line (0x1E, or 0x1F for a media marked deleted) at CatStart
 //    whose name is the record's name, and a header byte 0x1E at TreStart;
+//  - the record's Deleted byte set exactly when its header is 0x1F: a media
+//    marked deleted is shown nowhere and dropped by the next rewrite, so one
+//    mark without the other is damage, not a deletion;
 //  - an LF at CatEnd and at TreEnd;
 //  - the sections follow each other in table order without gap or overlap,
 //    the first at offset 0 (each start is the previous end + 1).
@@ -32,11 +35,15 @@ namespace dorv {
 // The error every reader and writer gives for a catalog that does not hold
 // together: what is wrong, then the file.
 EkxError CatalogDamage(const std::string& file, const std::string& what);
+// What the damage message says of a record whose Deleted byte and header
+// line disagree.
+std::string DeletedMarksDisagree(const MediaRecord& record);
 
-// Every whole record of the media table at datFile, read through fs without
-// opening the file for writing. Raises EInOutError when it cannot be read.
+// Every whole record of the media table at datFile (of its first limit
+// bytes; -1: all), read through fs without opening the file for writing.
+// Raises EInOutError when it cannot be read.
 std::vector<MediaRecord> ReadMediaTable(const std::string& datFile,
-                                        IkxFileSystem& fs = RealFileSystem());
+                                        IkxFileSystem& fs = RealFileSystem(), int64_t limit = -1);
 
 struct TkxCatalogExtent {
   // One past the last recorded byte of the contents and tree files: what

@@ -453,6 +453,8 @@ int TkxCatCatalog::GetMediaCount() {
     // two reads, and the medias shown must all come from one table.
     const std::vector<MediaRecord> records = mediaBase.ReadAllRecords();
     for (size_t i = 0; i < records.size(); ++i) {
+      // Marked deleted: no longer the catalog's, until a rewrite drops it.
+      if (records[i].Deleted) continue;
       auto media = std::make_unique<TkxMedia>(this, int(i));
       media->AssignFromRecord(records[i]);
       medias_.Add(std::move(media));

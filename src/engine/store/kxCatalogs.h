@@ -251,9 +251,11 @@ class TkxCatCatalog : public TkxCatalog {
   const char* ClassName() const override { return "TkxCatCatalog"; }
 
   int GetImageIndex() const override { return 0; }
-  // The media of record index, read when first asked for.
+  // The index-th media not marked deleted, in table order (its Index is its
+  // record number), read when first asked for.
   TkxMedia* GetMedia(int index) override;
-  // Number of records of the media table, learnt when the slot list is empty.
+  // Number of records of the media table not marked deleted (a media marked
+  // deleted is shown nowhere), learnt when the slot list is empty.
   int GetMediaCount() override;
   void DeleteFromDisk() override;
   void LoadMediasFromDisk() override {}

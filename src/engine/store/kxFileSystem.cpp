@@ -1,6 +1,7 @@
 #include "engine/store/kxFileSystem.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include "engine/store/kxErrors.h"
 
 namespace dorv {
+
+int IkxFileSystem::Flock(int fd, int operation) { return ::flock(fd, operation); }
 
 namespace {
 
@@ -70,12 +73,44 @@ int TkxFd::Close() {
 }
 
 TkxFd OpenFile(const std::string& path, int flags, IkxFileSystem& fs, mode_t mode) {
-  return TkxFd(fs.Open(path, flags, mode), fs);
+  // A FIFO put where a file should be would block an open for reading until
+  // some writer came: opened without waiting, and a plain file then reads as
+  // usual.
+  const bool guard =
+      (flags & O_ACCMODE) == O_RDONLY && (flags & (O_NONBLOCK | O_DIRECTORY | O_CREAT)) == 0;
+  TkxFd fd(fs.Open(path, guard ? flags | O_NONBLOCK : flags, mode), fs);
+  if (guard && fd.IsOpen()) {
+    const int status = ::fcntl(fd.Get(), F_GETFL);
+    if (status >= 0) ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
+namespace {
+
+void RefuseUnlessPlain(const struct stat& st, const std::string& path) {
+  if (S_ISREG(st.st_mode)) return;
+  if (S_ISDIR(st.st_mode)) throw EInOutError(EISDIR, path);
+  throw EInOutError(EINVAL, path, "Not a plain file, so it cannot be read: " + path);
+}
+
+}  // namespace
+
+void CheckPlainFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) RefuseUnlessPlain(st, path);
+}
+
+void CheckPlainFile(int fd, const std::string& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) RaiseLastOSError(path);
+  RefuseUnlessPlain(st, path);
 }
 
 TkxFd OpenForReading(const std::string& path, IkxFileSystem& fs) {
   TkxFd fd = OpenFile(path, O_RDONLY, fs);
   if (!fd.IsOpen()) RaiseLastOSError(path);
+  CheckPlainFile(fd.Get(), path);
   return fd;
 }
 

@@ -31,6 +31,9 @@ class IkxFileSystem {
   virtual int Truncate(int fd, off_t size) = 0;
   virtual ssize_t Read(int fd, void* data, size_t size) = 0;
   virtual ssize_t PRead(int fd, void* data, size_t size, off_t offset) = 0;
+  // flock(2), for the writer lock (kxCatalogFiles.h); a network file system
+  // without a lock service fails it with ENOLCK.
+  virtual int Flock(int fd, int operation);
 };
 
 // The process-wide real file system (stateless).
@@ -60,6 +63,7 @@ class TkxPassThroughFileSystem : public IkxFileSystem {
   ssize_t PRead(int fd, void* data, size_t size, off_t offset) override {
     return inner_.PRead(fd, data, size, offset);
   }
+  int Flock(int fd, int operation) override { return inner_.Flock(fd, operation); }
 
  protected:
   IkxFileSystem& inner_;
@@ -94,11 +98,18 @@ class TkxFd {
   IkxFileSystem* fs_ = &RealFileSystem();
 };
 
-// path opened through fs; the result holds -1 (errno set) when it fails.
+// path opened through fs; the result holds -1 (errno set) when it fails. An
+// open for reading only never waits (a FIFO in a file's place): it is made
+// with O_NONBLOCK, which is then cleared.
 TkxFd OpenFile(const std::string& path, int flags, IkxFileSystem& fs = RealFileSystem(),
                mode_t mode = 0);
-// path opened for reading through fs; raises EInOutError naming path when
-// it cannot be.
+// Raises EInOutError unless fd is a regular file: EISDIR for a folder, and
+// "Not a plain file, ...: <path>" for a FIFO, a device or a socket.
+void CheckPlainFile(int fd, const std::string& path);
+// The same for the file at path, when there is one.
+void CheckPlainFile(const std::string& path);
+// path opened for reading through fs, a regular file (CheckPlainFile);
+// raises EInOutError naming path when it cannot be opened.
 TkxFd OpenForReading(const std::string& path, IkxFileSystem& fs = RealFileSystem());
 
 // The one read loop: up to size bytes at offset (at the current position

@@ -27,8 +27,9 @@ void TkxMediaBase::VerifyDatFile() const {
     throw EkxError(std::string("DatFileName missing: ") + ClassName() + ".VerifyDatFile");
   }
   if (!FileExists(datFileName_)) {
-    throw EkxError("Dat file not found: " + datFileName_ + "\r\n" + ClassName() + ".VerifyDatFile");
+    throw EkxError("Dat file not found: " + datFileName_);
   }
+  CheckPlainFile(datFileName_);
 }
 
 TkxFd TkxMediaBase::OpenTable(int64_t* limit) const {
@@ -38,6 +39,7 @@ TkxFd TkxMediaBase::OpenTable(int64_t* limit) const {
     const TkxCatalogView view = ReadableView(TkxCatalogFiles::Of(baseName_));
     TkxFd fd = OpenFile(view.Dat, O_RDONLY, fs_);
     if (fd.IsOpen()) {
+      CheckPlainFile(fd.Get(), view.Dat);
       if (limit != nullptr) *limit = view.DatLimit;
       return fd;
     }

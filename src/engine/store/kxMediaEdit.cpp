@@ -2,9 +2,12 @@
 
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogHooks.h"
+#include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxFields.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxMediaIdentity.h"
 #include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
 #include "engine/store/kxTextOrder.h"
@@ -58,7 +61,7 @@ void CheckNewName(TkxMediaBase& mediaBase, const TkxCatCatalog& catalog, int32_t
 }  // namespace
 
 MediaRecord EditMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,
-                      const TkxCatCatalog& catalog, int32_t recordNumber,
+                      const TkxCatCatalog& catalog, const MediaRecord& seen,
                       const TkxMediaChanges& changes) {
   const std::string base = catalog.GetNativePath();
   // One writer at a time from the name check to the last write, so no other
@@ -66,6 +69,9 @@ MediaRecord EditMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,
   TkxCatalogLock lock(TkxCatalogFiles::Of(base));
   mediaBase.SetBaseName(base);
   catalogBase.SetBaseName(base);
+  // The record number the caller saw may belong to another media by now.
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(base);
+  const int32_t recordNumber = FindSameMedia(ReadMediaTable(files.Dat), seen);
   const MediaRecord old = mediaBase.ReadRecord(recordNumber);
   MediaRecord record = old;
   if (changes.Name) record.Name = *changes.Name;
@@ -100,18 +106,22 @@ MediaRecord EditMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,
     record.TreStart = moved.TreStart;
     record.TreEnd = moved.TreEnd;
     record.Name = moved.Name;
-    if (record == moved) return record;
+    if (record == moved) {
+      CatalogCommitted(base);
+      return record;
+    }
   }
   mediaBase.WriteRecord(at, record);
+  CatalogCommitted(base);
   return record;
 }
 
 MediaRecord RenameMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,
-                        const TkxCatCatalog& catalog, int32_t recordNumber,
+                        const TkxCatCatalog& catalog, const MediaRecord& seen,
                         const std::string& newName) {
   TkxMediaChanges changes;
   changes.Name = newName;
-  return EditMedia(catalogBase, mediaBase, catalog, recordNumber, changes);
+  return EditMedia(catalogBase, mediaBase, catalog, seen, changes);
 }
 
 }  // namespace dorv

@@ -41,23 +41,25 @@ class EkxMediaEditRefused : public EkxError {
   explicit EkxMediaEditRefused(const std::string& message) : EkxError(message) {}
 };
 
-// Applies changes to the media of record recordNumber of catalog, as one
-// transaction: both objects are pointed at the catalog, the changes are
-// checked (EkxMediaEditRefused), the record is written and, when the name
-// differs from the stored one (exact comparison), the header line is given
-// the new name. When writing the header fails the record gets its old name
-// back and the error is raised again. A value equal to the stored one is no
-// change; a media type outside the offered ones is refused only when it
-// would change. Returns the record as it now stands. Other failures raise
-// the errors of TkxMediaBase and TkxCatalogBase (a missing catalog file
-// before anything is written).
+// Applies changes to the media `seen` of catalog (its record as the caller
+// read it, before the writer lock), as one transaction: under the lock the
+// media is found again by name and checked to be the same one
+// (FindSameMedia, kxMediaIdentity.h: EkxError when another program deleted
+// or replaced it meanwhile, nothing written), the changes are checked
+// (EkxMediaEditRefused), the record is written and, when the name differs
+// from the stored one (exact comparison), the header lines are given the new
+// name. A value equal to the stored one is no change; a media type outside
+// the offered ones is refused only when it would change. Once something was
+// written the catalog's committed hook runs (kxCatalogHooks.h). Returns the
+// record as it now stands. Other failures raise the errors of TkxMediaBase
+// and TkxCatalogBase (a missing catalog file before anything is written).
 MediaRecord EditMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,
-                      const TkxCatCatalog& catalog, int32_t recordNumber,
+                      const TkxCatCatalog& catalog, const MediaRecord& seen,
                       const TkxMediaChanges& changes);
 
 // EditMedia with the name alone.
 MediaRecord RenameMedia(TkxCatalogBase& catalogBase, TkxMediaBase& mediaBase,
-                        const TkxCatCatalog& catalog, int32_t recordNumber,
+                        const TkxCatCatalog& catalog, const MediaRecord& seen,
                         const std::string& newName);
 
 }  // namespace dorv

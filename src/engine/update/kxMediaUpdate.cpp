@@ -20,6 +20,7 @@
 #include "engine/store/kxFileQueries.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaFolders.h"
+#include "engine/store/kxMediaIdentity.h"
 #include "engine/store/kxSectionReader.h"
 
 namespace dorv {
@@ -40,14 +41,6 @@ void CopyRange(const TkxFileReader& from, TkxStagedFile& to, int64_t start, int6
     start += n;
     length -= n;
   }
-}
-
-// The live record named name in records, or -1.
-int32_t FindLive(const std::vector<MediaRecord>& records, const std::string& name) {
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (!records[i].Deleted && records[i].Name == name) return int32_t(i);
-  }
-  return -1;
 }
 
 // Asks the update's own question and turns the walk's cancellation into
@@ -102,7 +95,7 @@ TkxHeldMedia ReadHeldMedia(const TkxCatalogFiles& files, const std::string& name
   }
   CheckCatalogSections(view.Cat, view.Tre, records, fs);
   TkxHeldMedia held;
-  held.RecordNumber = FindLive(records, name);
+  held.RecordNumber = FindLiveMedia(records, name);
   if (held.RecordNumber < 0) throw EkxError("Media not found: " + name);
   held.Record = records[size_t(held.RecordNumber)];
   held.CatPath = view.Cat;
@@ -245,8 +238,8 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   // the walk ran: everything is read again under the lock.
   CheckCatalogBeforeWrite(files, fs_);
   std::vector<MediaRecord> records = ReadMediaTable(files.Dat, fs_);
-  const int32_t index = FindLive(records, request.MediaName);
-  if (index < 0) throw EkxError("Media not found: " + request.MediaName);
+  // The same media as before the walk: not one added under its name since.
+  const int32_t index = FindSameMedia(records, record);
   const MediaRecord old = records[size_t(index)];
   const TkxFileReader cat(files.Cat, fs_);
   const TkxFileReader tre(files.Tre, fs_);

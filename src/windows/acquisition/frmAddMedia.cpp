@@ -105,6 +105,7 @@ TFormAddMedia::TFormAddMedia(const TFormAddMediaContext& context, TkxCatCatalog&
       context_(context),
       catalog_(catalog),
       dialogs_(context.Dialogs) {
+  context_.Volumes.OemCodePage = context.Settings.OemCodePage;
   setObjectName(QStringLiteral("FormAddMedia"));
   setFixedSize(kWidth, kHeight);
   setModal(true);
@@ -567,6 +568,10 @@ void TFormAddMedia::chkPluginsClick() { btnPlugins->setEnabled(chkPlugins->isChe
 
 void TFormAddMedia::btnPluginsClick() {
   TFrmPlugins window(context_.Program.Plugins(), context_.FileImages, this);
+  // A family switched in the window is kept in the settings, saved when the
+  // program closes.
+  window.SetFamiliesChanged(
+      [this] { context_.Settings.ArchiveFamiliesOff = context_.Program.Plugins().FamiliesOff(); });
   if (context_.Languages != nullptr)
     context_.Languages->Register(&window, QStringLiteral("TFrmPlugins"),
                                  [&window] { window.RetranslateUi(); });

@@ -1,21 +1,23 @@
 #include "windows/archives/frmPlugins.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "engine/archives/kxArchiveFamilies.h"
 #include "engine/archives/kxPlugins.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/kxImagesQt.h"
 
 namespace dorv {
 
-TFrmPlugins::TFrmPlugins(const TkxPlugins& plugins, TkxImages* images, QWidget* parent)
+TFrmPlugins::TFrmPlugins(TkxPlugins& plugins, TkxImages* images, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmPlugins"));
-  resize(390, 200);
+  resize(520, 260);
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -46,6 +48,18 @@ TFrmPlugins::TFrmPlugins(const TkxPlugins& plugins, TkxImages* images, QWidget* 
       images->FileTypeInfo("x." + p.Extension, false, typeName, index);
       row->setIcon(0, images->Icon(index));
     }
+  }
+  for (const TkxArchiveFamily& family : ArchiveFamilies()) {
+    auto* box = new QCheckBox(QString::fromUtf8(family.Title), this);
+    box->setObjectName(QStringLiteral("chkFamily") + QString::fromUtf8(family.Key));
+    box->setChecked(plugins.FamilyEnabled(family.Key));
+    const std::string key = family.Key;
+    connect(box, &QCheckBox::toggled, this, [this, &plugins, key](bool on) {
+      plugins.SetFamilyEnabled(key, on);
+      if (familiesChanged_) familiesChanged_();
+    });
+    layout->addWidget(box);
+    FamilyBoxes.push_back(box);
   }
   RetranslateUi();
 }

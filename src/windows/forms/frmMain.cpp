@@ -31,6 +31,7 @@
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxPaths.h"
 #include "engine/settings/kxSettings.h"
+#include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
@@ -437,6 +438,8 @@ void TFormMain::FormCreate() {
   // The engine objects were made by the program object, which registered
   // MediaBase and CatalogBase with the active catalog source.
   context_.Settings.LoadSettings(context_.Paths.SettingsFile());
+  Volumes.OemCodePage = context_.Settings.OemCodePage;
+  program_.Plugins().SetFamiliesOff(context_.Settings.ArchiveFamiliesOff);
   acNameIndexes->setChecked(context_.Settings.NameIndex);
   SetNameIndexesEnabled(context_.Settings.NameIndex);
   for (int c = 0; c < 3; ++c) {
@@ -809,6 +812,12 @@ void TFormMain::acDeleteMediaExecute() {
         false, [&](TWorkProgress&) {
           DeleteMediaNamed(program_.CatalogBase(), program_.MediaBase(), basePath, name);
         });
+  } catch (const EkxCommittedUnfinished& unfinished) {
+    // Deleted: the user learns what is left to the next change.
+    catalog->ClearMedias();
+    RefreshMediaList();
+    dialogs_.Warning(this, QStringLiteral("Dorv"), FromCatalogText(unfinished.what()));
+    return;
   } catch (...) {
     catalog->ClearMedias();
     RefreshMediaList();
@@ -828,6 +837,9 @@ void TFormMain::acEditMediaExecute() {
   TkxCatCatalog* catalog = media->Catalog;
   const int32_t index = media->Index;
   MediaRecord record = program_.MediaBase().ReadRecord(index);
+  // The media as the list showed it: EditMedia finds it again under the
+  // writer lock, whatever another program did to the catalog meanwhile.
+  const MediaRecord seen = record;
   const std::string oldName = record.Name;
   const TkxEntryLocation at = LocateEntry(record, {}, TkxEntryKind::Folder, Volumes);
   if (!FormEditMedia->Edit(record,
@@ -844,7 +856,7 @@ void TFormMain::acEditMediaExecute() {
   changes.MediaTypeText = record.MediaTypeText;
   changes.Comments = record.Comments;
   try {
-    EditMedia(program_.CatalogBase(), program_.MediaBase(), *catalog, index, changes);
+    EditMedia(program_.CatalogBase(), program_.MediaBase(), *catalog, seen, changes);
   } catch (const EkxMediaEditRefused& refused) {
     dialogs_.Warning(this, QStringLiteral("Dorv"), FromCatalogText(refused.what()));
     return;
@@ -876,7 +888,7 @@ void TFormMain::acUpdateMediaExecute() {
   TkxCatCatalog* catalog = media->Catalog;
   const std::string name = media->Name;
   const TUpdateMediaContext update{
-      program_, dialogs_, context_.Messages, context_.Images, &context_.Languages, {}};
+      program_, dialogs_, context_.Messages, context_.Images, &context_.Languages, Volumes};
   const bool updated = ShowUpdateMedia(update, *catalog, name, this);
   if (!updated) return;
   catalog->ClearMedias();
