@@ -86,7 +86,7 @@ constexpr CliOptionSpec kUniqueOptions[] = {
     kJson,
 };
 
-constexpr CliOptionSpec kExportOptions[] = {
+[[maybe_unused]] constexpr CliOptionSpec kExportOptions[] = {
     {"format", "csv|json|html", "the file's format (default csv)"},
     {"output", "FILE", "write to FILE instead of standard output"},
     {"search", "WORDS", "the hits of a search for WORDS in NODE instead"},

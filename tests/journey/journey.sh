@@ -138,23 +138,21 @@ keys() { xdotool key --delay 40 "$@"; sleep 0.1; }
 typed() { xdotool type --delay 8 "$1"; sleep 0.15; }
 
 # ---- the display -----------------------------------------------------------
-# Each language looks in a range of its own, so that runs in different
-# languages may start together.
-case $LANGUAGE in en) FIRST=91 ;; de) FIRST=121 ;; *) FIRST=151 ;; esac
-for n in $(seq $FIRST $((FIRST + 29))); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    DISPLAYNUM=$n
-    break
-  fi
-done
-[ -n "${DISPLAYNUM:-}" ] || { echo "journey: no free display number"; exit 1; }
-Xvfb ":$DISPLAYNUM" -screen 0 "${JOURNEY_SCREEN:-1600x1000}x24" -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes the first display number free for it and writes it to fd 3, so
+# journeys started together, and one in a chroot or container beside another
+# X server (whose abstract socket a lock file check in our /tmp cannot see),
+# each get a display of their own.
+Xvfb -displayfd 3 -screen 0 "${JOURNEY_SCREEN:-1600x1000}x24" -nolisten tcp \
+  3>"$WORK/display" >/dev/null 2>&1 &
 XPID=$!
-export DISPLAY=":$DISPLAYNUM"
-for ((i = 0; i < 50; i++)); do
-  xdpyinfo >/dev/null 2>&1 && break
+for ((i = 0; i < 100; i++)); do
+  [ -s "$WORK/display" ] && break
+  kill -0 "$XPID" 2>/dev/null || break
   sleep 0.1
 done
+DISPLAYNUM=$(head -n 1 "$WORK/display" 2>/dev/null)
+[ -n "$DISPLAYNUM" ] || { echo "journey: Xvfb did not start"; exit 1; }
+export DISPLAY=":$DISPLAYNUM"
 xdpyinfo >/dev/null 2>&1 || { echo "journey: Xvfb did not start"; exit 1; }
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
 export XDG_RUNTIME_DIR="$WORK/run"

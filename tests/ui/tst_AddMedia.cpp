@@ -13,8 +13,10 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "CatalogChecks.h"
 #include "CatalogWriter.h"
@@ -38,6 +40,36 @@ using namespace dorv::test;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The folders below /dev that are mount points an add of /dev meets: the
+// first mount point on each path, as this machine's mount table has them
+// (a container or a chroot has other ones than a desktop, or none).
+std::vector<std::string> MountedFoldersBelowDev() {
+  std::vector<std::string> points;
+  std::ifstream in("/proc/self/mountinfo");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, escaped, point;
+    fields >> id >> parent >> device >> root >> escaped;
+    for (size_t i = 0; i < escaped.size(); ++i) {  // "\040" is a blank, and so on
+      if (escaped[i] == '\\' && i + 3 < escaped.size()) {
+        point += char(std::stoi(escaped.substr(i + 1, 3), nullptr, 8));
+        i += 3;
+      } else {
+        point += escaped[i];
+      }
+    }
+    std::error_code ec;
+    if (point.rfind("/dev/", 0) == 0 && fs::is_directory(point, ec)) points.push_back(point);
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  std::vector<std::string> first;
+  for (const std::string& p : points) {
+    if (first.empty() || p.rfind(first.back() + "/", 0) != 0) first.push_back(p);
+  }
+  return first;
+}
 
 // Two volumes: "disk" (ext4, no label) and "stick" (vfat, label MY STICK,
 // serial 1a2b-3c4d). ListVolumes sorts by mount point, so "stick" is the
@@ -270,13 +302,7 @@ class TestAddMedia : public QObject {
     const std::string cdrom = fs::path(env.volumes.disk).parent_path().string() + "/cdrom";
     fs::create_directories(cdrom);
     env.f.settings_.LastDrive = cdrom;
-    std::string mountsBelowDev;
-    {
-      std::ifstream in("/proc/self/mountinfo");
-      for (std::string line; std::getline(in, line);) {
-        if (line.find(" /dev/shm ") != std::string::npos) mountsBelowDev = "/dev/shm";
-      }
-    }
+    const std::vector<std::string> mountsBelowDev = MountedFoldersBelowDev();
     env.AddMedia("Home", [&](TFormAddMedia& d) {
       QCOMPARE(d.CurrentDrive(), cdrom);
       d.cmdAdd->click();
@@ -297,7 +323,9 @@ class TestAddMedia : public QObject {
         QVERIFY(!env.Last().Text.contains(named));
       } else {
         QVERIFY(env.Last().Text.contains(named + QStringLiteral("\n")));
-        QVERIFY(env.Last().Text.contains(QStringLiteral("\n/dev/shm")));
+        for (const std::string& point : mountsBelowDev)
+          QVERIFY2(env.Last().Text.contains(QStringLiteral("\n") + QString::fromStdString(point)),
+                   point.c_str());
       }
     });
   }
