@@ -73,6 +73,10 @@ constexpr CliOptionSpec kSearchOptions[] = {
     {"desc", nullptr, "with --sort: descending"},
 };
 
+constexpr CliOptionSpec kMountOptions[] = {
+    {"foreground", nullptr, "stay in the foreground (log on stderr) until unmounted"},
+};
+
 constexpr CliOptionSpec kDuplicatesOptions[] = {
     {"by", "name,size|name,size,time", "what makes two files the same (default name,size)"},
     {"min-size", "SIZE", "leave out smaller files; K, M, G (1024s); default 1"},
@@ -218,6 +222,13 @@ const CliCommand kCommands[] = {
      "",
      "dorv-cli index Catalogs",
      RunIndex},
+    {{"mount", "MOUNTPOINT [NODE]", kMountOptions},
+     "show the catalogs (or the folder or catalog NODE) as a read-only file system",
+     "Folders and files of every media with their catalogued names, sizes and times;\n"
+     "a file reads the real one while its media is mounted (else ENOMEDIUM). Returns\n"
+     "once the mount is ready; fusermount3 -u MOUNTPOINT (or Ctrl-C) ends it.\n",
+     "dorv-cli mount ~/catalogs Films",
+     RunMount},
 };
 
 std::span<const CliCommand> Commands() { return kCommands; }

@@ -115,6 +115,9 @@ inline constexpr int kCompleteFileName = 3;
 int RunComplete(const std::vector<std::string>& args, std::span<const CliCommand> commands,
                 const std::string& usage);
 
+// Catalogs as a read-only file system (CliMountCommand.cpp).
+int RunMount(CliContext& context);
+
 // Search (CliSearchCommands.cpp).
 int RunSearch(CliContext& context);
 
