@@ -256,6 +256,9 @@ int RunAdd(CliContext& context) {
       std::fprintf(stderr, "  %s\n", OneLine(path).c_str());
     }
   }
+  // Last, on one line: everything the catalog does not hold as it is.
+  const std::string unread = UnreadItemsReport(root, result.Unread, result.Skipped);
+  if (!unread.empty()) std::fprintf(stderr, "dorv-cli: %s\n", OneLine(unread).c_str());
   return 0;
 }
 

@@ -97,7 +97,7 @@ class TBackgroundJobs : public QObject {
   std::condition_variable wake_;  // a job waits, or quit_
   std::condition_variable idle_;  // the job under way has ended
   std::deque<TJob> waiting_;
-  std::stop_source running_;  // the job under way's, when running_job_
+  std::stop_source running_;  // the stop source of the job under way, when runningJob_
   bool runningJob_ = false;
   bool quit_ = false;
   uint64_t nextSeq_ = 0;     // the number the next job gets
