@@ -41,7 +41,7 @@ class CliContext {
 };
 
 // A command: what the parser reads (its name, arguments and options) and what its help says.
-struct CliCommand : CliCommandSpec {
+struct CliCommand : CliCommandDef {
   const char* summary;  // one line for the usage text
   const char* details;  // more lines for the command's --help, each ending in '\n'; or ""
   const char* example;  // one command line
