@@ -44,20 +44,17 @@ int OpenSubFolder(int fromFd, const std::vector<std::string>& via, size_t from,
                   const std::string& name, const struct stat& seen) {
   const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   if (fromFd < 0) return -1;
-  int fd = fromFd;
+  TkxFd reached;  // the folder reached so far, once past fromFd
   for (size_t i = from; i <= via.size(); ++i) {
     const std::string& step = i < via.size() ? via[i] : name;
-    int next = ::openat(fd, step.c_str(), flags);
-    if (fd != fromFd) ::close(fd);
-    if (next < 0) return -1;
-    fd = next;
+    reached = TkxFd(::openat(reached.IsOpen() ? reached.Get() : fromFd, step.c_str(), flags));
+    if (!reached.IsOpen()) return -1;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
-    ::close(fd);
+  if (::fstat(reached.Get(), &st) != 0 || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
     return -1;
   }
-  return fd;
+  return reached.Release();
 }
 
 // The mount id of an entry (AT_EMPTY_PATH: of the open folder itself);
@@ -133,7 +130,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
 
   std::vector<Entry> entries;
   DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-  if (fd >= 0 && dir == nullptr) ::close(fd);
+  if (fd >= 0 && dir == nullptr) TkxFd(fd).Close();
   // A cancel (or any other exception) below leaves through every open
   // folder of the walk: each closes its own.
   struct DirCloser {
@@ -302,10 +299,8 @@ void TkxScanner::WalkBranches(WalkShared& shared) {
     }
     if (!shared.abort) {
       try {
-        const int fd = branch->startFd;
-        branch->startFd = -1;
-        ScanFolder(fd, branch->startPath, branch->startBlock, branch->startIsRoot,
-                   branch->startDepth, *branch);
+        ScanFolder(branch->startFd.Release(), branch->startPath, branch->startBlock,
+                   branch->startIsRoot, branch->startDepth, *branch);
       } catch (const WalkAborted&) {
       } catch (...) {
         std::lock_guard<std::mutex> lock(shared.queueMutex);
@@ -336,14 +331,11 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
   counters = TkxRangeTotals{};
   std::string root = rootPath;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
-  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  TkxFd rootFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+  const int fd = rootFd.Get();
   if (fd < 0) RaiseLastOSError(root);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    throw EInOutError(e, root);
-  }
+  if (::fstat(fd, &st) != 0) RaiseLastOSError(root);
   WalkShared shared;
   shared.progress = progress;
   shared.threads = std::clamp(threads, 1u, kMaxWalkThreads);
@@ -358,7 +350,7 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
   walk.root = root;
   walk.device = st.st_dev;
   walk.byMount = MountIdOf(fd, "", AT_EMPTY_PATH, walk.mountId);
-  walk.startFd = fd;
+  walk.startFd = std::move(rootFd);
   walk.startPath = root;
   walk.startIsRoot = true;
   walk.pieces.front().section.Text = std::move(out.Text);
