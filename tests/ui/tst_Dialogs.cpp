@@ -7,7 +7,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "MainWindowFixture.h"
+#include "Screenshots.h"
 #include "ScriptedDialogs.h"
+#include "engine/settings/kxLanguageFile.h"
+#include "engine/settings/kxMessages.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/OpenFailedQt.h"
 
@@ -94,6 +98,33 @@ class TestDialogs : public QObject {
     dialogs.OpenUrlResult = true;
     QVERIFY(OpenUrlOrTell(dialogs, nullptr, url, nullptr));
     QCOMPARE(dialogs.DialogsShown.size(), 1);
+  }
+
+  // The dialog in every shipped language: its texts are not cut.
+  void theOpenFailedDialogFitsItsTexts_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("English") << QString();
+    QTest::newRow("German") << QStringLiteral("German.lng");
+    QTest::newRow("Portuguese") << QStringLiteral("Portuguese.lng");
+  }
+  void theOpenFailedDialogFitsItsTexts() {
+    QFETCH(QString, file);
+    TkxMessages messages;
+    if (!file.isEmpty()) {
+      messages.Load(
+          ReadLanguageFile(test::SourceLanguagesDir() + "/" + file.toStdString()).Constants);
+    }
+    TFormOpenFailed form(
+        QUrl::fromLocalFile(QStringLiteral("/media/Backup Pendrive/Fotos/2026.jpg")), &messages);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.BtnCopyPath->text() != form.BtnClose->text());
+    for (QPushButton* button : {form.BtnCopyPath, form.BtnClose}) {
+      QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+    }
+    QVERIFY(form.edTarget->width() >=
+            form.edTarget->fontMetrics().horizontalAdvance(form.edTarget->text()));
+    SaveScreenshot(form, QStringLiteral("open-failed-") + QTest::currentDataTag());
   }
 
   void savedFilesGetTheChosenTypesExtension_data() {

@@ -20,8 +20,8 @@ QString Text(const TkxMessages* messages, std::string_view name,
              const std::vector<std::string>& args = {}) {
   static const TkxMessages english;
   const TkxMessages& m = messages ? *messages : english;
-  return QString::fromUtf8(FormatMessageText(m.Text(name), args)).replace(QLatin1String("\r\n"),
-                                                                          QLatin1String("\n"));
+  return QString::fromUtf8(FormatMessageText(m.Text(name), args))
+      .replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
 }  // namespace
@@ -36,6 +36,7 @@ TFormOpenFailed::TFormOpenFailed(const QUrl& url, const TkxMessages* messages, Q
     : QDialog(parent) {
   setObjectName(QStringLiteral("FormOpenFailed"));
   setWindowTitle(Text(messages, msg::SOpenFailedTitle));
+  setMinimumWidth(420);
   auto* layout = new QVBoxLayout(this);
   lblOpenFailed = new QLabel(Text(messages, msg::SOpenFailed), this);
   lblOpenFailed->setObjectName(QStringLiteral("lblOpenFailed"));
