@@ -330,6 +330,8 @@ int ServeMountTree(TkxMountTree& tree, const TkxFuseOptions& options) {
   for (std::string& s : argStrings) argv.push_back(s.data());
   struct fuse_args args = FUSE_ARGS_INIT(int(argv.size()), argv.data());
   struct fuse_session* session = fuse_session_new(&args, &ops, sizeof ops, &server);
+  // The parser may have copied the arguments.
+  fuse_opt_free_args(&args);
   if (session == nullptr) throw EkxError("Cannot start the file system");
   server.session = session;
   struct stat st {};

@@ -414,7 +414,10 @@ TEST_F(DorvCliMount, FollowsWhatAnotherProcessChanges) {
   EXPECT_FALSE(fs::exists(c + "two"));
 
   ASSERT_EQ(Cli({"add", "Music/C", two, "--name", "two"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(c + "two/b.txt"); }));
+  EXPECT_TRUE(WaitFor([&] {
+    std::error_code error;
+    return fs::exists(c + "two/b.txt", error);
+  }));
 
   WriteFile(two + "/b.txt", "longer now");
   ASSERT_EQ(Cli({"update", "Music/C", "two", two}).status, 0);
@@ -424,9 +427,15 @@ TEST_F(DorvCliMount, FollowsWhatAnotherProcessChanges) {
   }));
 
   ASSERT_EQ(Cli({"delete", "Music/C", "one"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] { return !fs::exists(c + "one"); }));
+  EXPECT_TRUE(WaitFor([&] {
+    std::error_code error;
+    return !fs::exists(c + "one", error) && !error;
+  }));
   ASSERT_EQ(Cli({"new-catalog", "Music/D"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(mountPoint + "/Music/D"); }));
+  EXPECT_TRUE(WaitFor([&] {
+    std::error_code error;
+    return fs::exists(mountPoint + "/Music/D", error);
+  }));
   std::vector<std::string> medias;
   for (const auto& e : fs::directory_iterator(c)) medias.push_back(e.path().filename());
   EXPECT_EQ(medias, std::vector<std::string>{"two"});

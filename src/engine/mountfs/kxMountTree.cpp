@@ -187,16 +187,27 @@ void TkxMountTree::OpenCatalog(uint64_t id, std::vector<TkxInvalidation>& change
   const Slot* current = node.slot != 0 ? &slots_[node.slot] : nullptr;
   const TkxCatalogStamp stamp = CurrentCatalogStamp(node.nativePath);
   if (current != nullptr && current->snapshot && current->snapshot->Stamp() == stamp) return;
-  if (current == nullptr && !node.error.empty()) {
-    // A damaged catalog is tried again only when its files change.
-  }
+  // A damaged catalog is tried again only when its files change.
+  if (current == nullptr && !node.error.empty() && node.failedStamp == stamp) return;
   std::shared_ptr<const TkxCatalogSnapshot> snap;
-  try {
-    snap = std::make_shared<TkxCatalogSnapshot>(node.nativePath);
-    node.error.clear();
-  } catch (const std::exception& e) {
-    if (node.error != e.what() && log_) log_(e.what());
-    node.error = e.what();
+  // A writer may replace a file between the look at the files and their
+  // opening: that is no damage, and another try sees the files it left.
+  TkxCatalogStamp before = stamp;
+  for (int attempt = 0; attempt < 5 && !snap; ++attempt) {
+    try {
+      snap = std::make_shared<TkxCatalogSnapshot>(node.nativePath);
+      node.error.clear();
+    } catch (const std::exception& e) {
+      const TkxCatalogStamp after = CurrentCatalogStamp(node.nativePath);
+      if (after != before && attempt + 1 < 5) {
+        before = after;
+        continue;
+      }
+      if (node.error != e.what() && log_) log_(e.what());
+      node.error = e.what();
+      node.failedStamp = after;
+      break;
+    }
   }
   const std::shared_ptr<const TkxCatalogSnapshot> old = current ? current->snapshot : nullptr;
   if (snap && old && old->Stamp().GrewInto(snap->Stamp())) {

@@ -113,6 +113,7 @@ class TkxMountTree {
     std::vector<uint64_t> children;  // node ids
     uint32_t slot = 0;               // catalogs: the slot of their current state
     std::string error;               // a catalog that did not open
+    TkxCatalogStamp failedStamp;     // ... in this state of its files
   };
   struct Slot {
     std::shared_ptr<const TkxCatalogSnapshot> snapshot;
