@@ -451,6 +451,10 @@ int RunLocate(CliContext& context) {
                    "mounted volume.\n",
                    OneLine(r.Name).c_str(), OneLine(r.SerialNumber).c_str());
       return kExitNothingFound;
+    case TkxEntryState::InArchive:
+      std::fprintf(stderr, "dorv-cli: %s is inside the archive %s\n", OneLine(at.InnerPath).c_str(),
+                   OneLine(at.RealPath).c_str());
+      return kExitNothingFound;
     case TkxEntryState::Changed:
       break;
   }

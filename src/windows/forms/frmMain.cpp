@@ -46,6 +46,7 @@
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/OpenFailedQt.h"
 #include "windows/common/ReadmeQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/WorkProgressQt.h"
@@ -980,6 +981,7 @@ void TFormMain::acLanguageExecute() {
 
 void TFormMain::acAboutExecute() {
   TFormAbout about(dialogs_, this);
+  about.Messages = &context_.Messages;
   context_.Languages.Translate(about, QStringLiteral("TFormAbout"));
   dialogs_.Exec(about);
   setWindowTitle(QStringLiteral("Dorv ") + QString::fromUtf8(DorvInfo.VersionText));
@@ -988,7 +990,9 @@ void TFormMain::acAboutExecute() {
 void TFormMain::acExitExecute() { close(); }
 
 void TFormMain::acWebPageExecute() {
-  if (const QUrl guide = ReadmeUrl(); !guide.isEmpty()) dialogs_.OpenUrl(guide);
+  if (const QUrl guide = ReadmeUrl(); !guide.isEmpty()) {
+    OpenUrlOrTell(dialogs_, this, guide, &context_.Messages);
+  }
 }
 
 // ---- Drag and drop -----------------------------------------------------------
