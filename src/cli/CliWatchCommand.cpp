@@ -69,9 +69,8 @@ class EventPrinter {
               .Number("removed", removed)
               .Number("changed", t.FilesChanged));
     } else {
-      Put({"updated", Field(m.CatalogPath), Field(m.Record.Name),
-           "added " + std::to_string(added), "removed " + std::to_string(removed),
-           "changed " + std::to_string(t.FilesChanged)});
+      Put({"updated", Field(m.CatalogPath), Field(m.Record.Name), "added " + std::to_string(added),
+           "removed " + std::to_string(removed), "changed " + std::to_string(t.FilesChanged)});
     }
   }
   void Volume(const char* event, const TkxVolume& v) {
@@ -115,9 +114,10 @@ class EventPrinter {
   bool json_;
 };
 
-TkxCatalog& FindNode(CliContext& context, size_t argIndex) {
+// The catalog or folder NODE names, the tree read again from the disk.
+TkxCatalog& FindNode(CliContext& context) {
   const std::string path =
-      NormalizeCatalogPath(context.Options().args.size() > argIndex ? context.Arg(argIndex) : "");
+      NormalizeCatalogPath(context.Options().args.empty() ? "" : context.Arg(0));
   TkxCatFolder& root = context.Program().CatalogsRoot();
   root.LoadCatalogFromDisk();
   TkxCatalog* node = root.FindByPathName(path);
@@ -172,7 +172,8 @@ class TStopSignals {
   }
 
  private:
-  struct sigaction oldInt_ {}, oldTerm_ {};
+  struct sigaction oldInt_ {
+  }, oldTerm_{};
 };
 
 }  // namespace
@@ -180,9 +181,10 @@ class TStopSignals {
 int RunWatch(CliContext& context) {
   const bool update = context.Options().Switch("update");
   EventPrinter events(context.Out(), context.Options().Switch("json"));
-  TkxCatalog& node = FindNode(context, 0);
-  // Made before the first event: loading the plug-ins then would delay it.
+  // Made before the first event (loading the plug-ins then would delay it),
+  // and NODE checked.
   TkxProgram& program = context.Program();
+  FindNode(context);
   TkxMountWatch watch;
   stoppingWatch = &watch;
   TStopSignals signals;
@@ -196,9 +198,16 @@ int RunWatch(CliContext& context) {
     for (const TkxVolume& volume : changes.Unmounted) events.Volume("unmounted", volume);
     for (const TkxVolume& volume : changes.Mounted) {
       if (stopSignal != 0) break;
-      // Catalogs added or moved while the watch runs count too.
-      node.LoadCatalogFromDisk();
-      const TkxKnownMediasFound found = FindKnownMedias(node, program.MediaBase(), &volume);
+      // Catalogs added or moved while the watch runs count too; a NODE gone
+      // meanwhile is told as a failure and the watch goes on.
+      TkxKnownMediasFound found;
+      try {
+        found = FindKnownMedias(FindNode(context), program.MediaBase(), &volume);
+      } catch (const std::exception& e) {
+        events.Failed(NormalizeCatalogPath(context.Options().args.empty() ? "" : context.Arg(0)),
+                      "", e.what());
+        continue;
+      }
       for (const auto& error : found.Errors) events.Failed(error.CatalogPath, "", error.Reason);
       if (found.Medias.empty()) events.Volume("new", volume);
       for (const TkxKnownMedia& media : found.Medias) events.Known(media);
@@ -215,7 +224,7 @@ int RunWatch(CliContext& context) {
 
 int RunUpdateMounted(CliContext& context) {
   EventPrinter events(context.Out(), context.Options().Switch("json"));
-  TkxCatalog& node = FindNode(context, 0);
+  TkxCatalog& node = FindNode(context);
   TkxProgram& program = context.Program();
   const TkxKnownMediasFound found = FindKnownMedias(node, program.MediaBase(), nullptr);
   bool failed = false;

@@ -13,9 +13,9 @@ namespace dorv {
 namespace {
 
 bool HasSerial(const TkxVolume& volume, const std::string& serial) {
-  return serial == volume.Serial || std::find(volume.FormerSerials.begin(),
-                                              volume.FormerSerials.end(),
-                                              serial) != volume.FormerSerials.end();
+  return serial == volume.Serial ||
+         std::find(volume.FormerSerials.begin(), volume.FormerSerials.end(), serial) !=
+             volume.FormerSerials.end();
 }
 
 void AddCatalog(TkxCatCatalog& catalog, TkxMediaBase& mediaBase, const TkxVolume* volume,
@@ -26,8 +26,8 @@ void AddCatalog(TkxCatCatalog& catalog, TkxMediaBase& mediaBase, const TkxVolume
     for (const MediaRecord& record : mediaBase.ReadAllRecords()) {
       if (record.Deleted || record.SerialNumber == kNoSerial) continue;
       if (volume != nullptr && !HasSerial(*volume, record.SerialNumber)) continue;
-      const TkxEntryLocation at = LocateEntry(record, MediaFolderOf(base, record), "",
-                                              TkxEntryKind::Folder, root);
+      const TkxEntryLocation at =
+          LocateEntry(record, MediaFolderOf(base, record), "", TkxEntryKind::Folder, root);
       if (at.State != TkxEntryState::Found) continue;
       found.Medias.push_back({catalog.GetPathName(), base, record, at.MountPoint, at.MediaRoot});
     }
