@@ -43,8 +43,8 @@ struct TVolume {
   }
   bool Mount(const std::string& at) {
     fs::create_directories(at);
-    mount = std::make_unique<TMount>("mount", std::vector<std::string>{"-t", "ext4",
-                                                                         loop->Path(), at});
+    mount =
+        std::make_unique<TMount>("mount", std::vector<std::string>{"-t", "ext4", loop->Path(), at});
     point = at;
     return mount->Mounted();
   }
@@ -111,9 +111,10 @@ TEST_F(DorvCliWatch, ReportsWithoutUpdatingUnlessAsked) {
   ASSERT_TRUE(watch.WaitForErr("watching the mounts")) << watch.Wait().err;
   stick->Unmount();
   ASSERT_TRUE(stick->Mount(places / "second"));
-  ASSERT_TRUE(watch.WaitForOut("{\"event\":\"known\",\"catalog\":\"Catalogs\\\\Home\","
-                               "\"media\":\"Stick\",\"mount_point\":\"" +
-                               places / "second" + "\"}\n"))
+  ASSERT_TRUE(
+      watch.WaitForOut("{\"event\":\"known\",\"catalog\":\"Catalogs\\\\Home\","
+                       "\"media\":\"Stick\",\"mount_point\":\"" +
+                       places / "second" + "\"}\n"))
       << watch.Wait().out;
   watch.Signal(SIGINT);
   const CliRun run = watch.Wait();
