@@ -28,14 +28,16 @@ namespace dorv {
 
 namespace {
 
-// The three catalog files, the media folders side file and the name index,
-// which go wherever they go (kxMediaFolders.h, kxNameIndex.h).
-constexpr const char* kCatalogExtensions[] = {".dat", ".cat", ".tre", ".folders", ".idx"};
-constexpr int kCatalogFileCount = 5;
+// The three catalog files, the media folders and unread items side files and
+// the name index, which go wherever they go (kxMediaFolders.h,
+// kxUnreadItems.h, kxNameIndex.h).
+constexpr const char* kCatalogExtensions[] = {".dat",     ".cat",    ".tre",
+                                              ".folders", ".unread", ".idx"};
+constexpr int kCatalogFileCount = 6;
 // Order in which a catalog's files go to the trash; the side file after the
 // catalog, so a deletion that stops half-way never leaves medias without
 // their folders; the index last (without its catalog it is never read).
-constexpr const char* kDeleteOrder[] = {".cat", ".dat", ".tre", ".folders", ".idx"};
+constexpr const char* kDeleteOrder[] = {".cat", ".dat", ".tre", ".folders", ".unread", ".idx"};
 
 void Check(bool condition, const char* message) {
   if (!condition) throw EkxAssertionFailed(message);

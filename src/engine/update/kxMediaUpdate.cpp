@@ -321,6 +321,11 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   const std::unique_ptr<TkxStagedFile> folders = StageMediaFolders(files, carrier.Lines(), fs_);
   CommitReplacement(files, newCat, newTre, newDat, folders.get(), fs_);
   CatalogCommitted(basePath);
+  try {
+    // Kept for the media's Properties; the update stands whatever happens.
+    AppendUnreadItems(basePath, r, UnreadNotes(result.RootPath, result.Unread, result.Skipped));
+  } catch (const EkxError&) {
+  }
   result.RecordNumber = index;
   result.Record = r;
   result.Written = true;
