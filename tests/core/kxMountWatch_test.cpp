@@ -53,8 +53,8 @@ TEST(kxMountWatch, TellsAVolumeMountedAndUnmounted) {
 
   TkxMountWatch watch;
   ASSERT_FALSE(Lists(watch.Volumes(), point));
-  auto mount = std::make_unique<TMount>("mount", std::vector<std::string>{"-t", "ext4",
-                                                                          loop.Path(), point});
+  auto mount =
+      std::make_unique<TMount>("mount", std::vector<std::string>{"-t", "ext4", loop.Path(), point});
   ASSERT_TRUE(mount->Mounted());
   TkxMountChanges changes;
   do {
