@@ -691,6 +691,8 @@ void TFormMain::treeCatalogsChange() {
     ShowError(e);
   }
   acmMainUpdate();
+  // The answers shown are those of the selected node, as Enter's are.
+  if (InstantSearchShown() && instant_.Search) instant_.Search(edtSearch->text());
 }
 
 void TFormMain::RefreshMediaList() {
@@ -945,6 +947,8 @@ void TFormMain::FastSearch() {
     if (media && ContainsAllWords(media->Comments, words)) {
       const int row = MediaList->RowOfMediaIndex(i);
       const QModelIndex at = MediaList->index(row, 0);
+      // The match is shown in the list, not behind the search box's answers.
+      stackMedias->setCurrentWidget(lvMedias);
       lvMedias->setCurrentIndex(at);
       lvMedias->selectRow(row);
       lvMedias->scrollTo(at);
