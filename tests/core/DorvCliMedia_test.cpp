@@ -674,6 +674,11 @@ TEST_F(DorvCliMedia, AnAddNamesWhatItCouldNotRead) {
   fs::create_directories(media / "Closed");
   WriteFile(media / "Closed/inner.txt", "i");
   ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  // A copy of the program nobody can reach: the build may lie in a folder
+  // only root may enter (a clone in /root).
+  fs::create_directories(scratch / "bin");
+  fs::copy_file(test::BinDir() + "/dorv-cli", scratch / "bin/dorv-cli");
+  fs::copy(test::PluginsDir(), scratch / "bin/plugins", fs::copy_options::recursive);
   for (const std::string& dir : {data.Path(), scratch.Path(), media.Path()}) {
     for (const auto& e : fs::recursive_directory_iterator(dir))
       ASSERT_EQ(::chown(e.path().c_str(), nobody, nobody), 0);
@@ -689,7 +694,7 @@ TEST_F(DorvCliMedia, AnAddNamesWhatItCouldNotRead) {
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
     if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
       ::_exit(126);
-    const std::string exe = test::BinDir() + "/dorv-cli";
+    const std::string exe = scratch / "bin/dorv-cli";
     const std::string dataDir = data.Path(), root = media.Path();
     ::execl(exe.c_str(), exe.c_str(), "--data", dataDir.c_str(), "add", "C", root.c_str(), "--name",
             "Disc", static_cast<char*>(nullptr));
@@ -718,4 +723,22 @@ TEST_F(DorvCliMedia, AnAddNamesWhatItCouldNotRead) {
       << props;
   ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "Disc"}).status, 0);
   EXPECT_EQ(Cli({"props", "C", "Disc"}).out.find("Could not read:"), std::string::npos);
+}
+
+// A file named as an archive that is none, and an archive cut short, are
+// catalogued with what could be read and named at the end of the add.
+TEST_F(DorvCliMedia, AnArchiveThatIsNoneOrCutShortIsNamed) {
+  WriteFile(media / "fake.zip", "just some text");
+  const std::string zip = ReadFile(test::ArchiveFixture("test_read_format_zip.zip"));
+  WriteFile(media / "cut.zip", zip.substr(0, zip.size() / 2));
+  WriteFile(media / "whole.zip", zip);
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  const CliRun run = Cli({"add", "C", media.Path(), "--name", "Disc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string last = run.err.substr(run.err.rfind("dorv-cli: "));
+  EXPECT_EQ(last,
+            "dorv-cli: 2 items could not be read: cut.zip: not an archive of its kind, or "
+            "damaged: read up to the damage; fake.zip: not an archive of its kind, or damaged: "
+            "read up to the damage\n")
+      << run.err;
 }
