@@ -25,6 +25,7 @@ constexpr CliOptionSpec kAddOptions[] = {
      "walk with at most N threads, 1-16 (default: one per\n"
      "core; one on optical discs and network shares)",
      1, 16},
+    {"metadata", nullptr, "read the metadata of pictures, music and videos"},
 };
 
 constexpr CliOptionSpec kEditOptions[] = {
@@ -155,6 +156,11 @@ const CliCommand kCommands[] = {
      "",
      "dorv-cli ls Films \"Holiday 2024\" Photos/Alps",
      RunLs},
+    {{"info", "CATALOG MEDIA PATH", kListOptions},
+     "show a folder or file of a media: name, size, modified, kind and its metadata",
+     "The metadata is that read by add or update with --metadata.\n",
+     "dorv-cli info Photos \"Holiday 2024\" DCIM/IMG_0001.jpg --json",
+     RunInfo},
     {{"props", "CATALOG MEDIA", kListOptions},
      "show a media's record: label, serial, type, counters",
      "",

@@ -94,6 +94,7 @@ int RunVolumes(CliContext& context);
 int RunAdd(CliContext& context);
 int RunLs(CliContext& context);
 int RunProps(CliContext& context);
+int RunInfo(CliContext& context);
 int RunRename(CliContext& context);
 int RunEdit(CliContext& context);
 int RunDelete(CliContext& context);

@@ -1,10 +1,13 @@
 #include "engine/acquisition/kxScanner.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/acquisition/kxMediaRecordBuilder.h"
+#include "engine/facts/kxFactsStore.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogSections.h"
@@ -32,6 +35,28 @@ void CheckMediaName(const std::string& name) {
 }
 
 }  // namespace
+
+TkxFactsReadResult ReadMediaFacts(const std::string& section, const std::string& rootPath,
+                                  IkxScanProgress* progress) {
+  const std::vector<TkxFactsCandidate> candidates = FactsCandidates(section, rootPath);
+  TkxFactsReadResult result = ReadFacts(
+      candidates, std::max(1u, std::thread::hardware_concurrency()),
+      [&](size_t done, size_t total) {
+        if (progress == nullptr) return;
+        TkxScanLabels labels;
+        labels.Stage = FactsProgressText(done, total);
+        labels.CurrentFolder = labels.Stage;
+        progress->ShowProgress(labels);
+      },
+      [&] {
+        if (progress == nullptr || !progress->CancelRequested()) return false;
+        if (progress->ConfirmCancel(kCancelAddQuestion)) return true;
+        progress->ClearCancel();
+        return false;
+      });
+  if (result.Cancelled) throw ECancelAdd();
+  return result;
+}
 
 // ---- Adding a media to a catalog ------------------------------------------
 //
@@ -64,6 +89,9 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
       CatalogDrive(progress, request.DirectoriesOnly, request.UsePlugins, counters, request.Name,
                    request.RootPath, request.Volumes,
                    WalkThreadsFor(request.RootPath, request.Threads, request.Volumes));
+
+  TkxFactsReadResult facts;
+  if (request.ReadFacts) facts = ReadMediaFacts(section.Text, request.RootPath, progress);
 
   const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
   TkxCatalogLock lock(files, fs_);
@@ -129,6 +157,18 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   }
   CommitAdd(files, fs_);
   section.Text = std::string();
+  if (request.ReadFacts) {
+    // After the catalog's commit and still under its lock: a crash between
+    // the two leaves a media without facts, never facts of no media.
+    result.FactsProblems = std::move(facts.Problems);
+    result.FilesWithFacts = facts.Files.size();
+    try {
+      TkxFactsStore::OpenToWrite(basePath)->WriteMediaFacts(r, facts.Files,
+                                                            mediaBase_.ReadAllRecords());
+    } catch (const EkxError& e) {
+      result.FactsStoreError = e.what();
+    }
+  }
   CatalogCommitted(basePath);
 
   result.Record = r;
