@@ -3,9 +3,8 @@
 extern "C" {
 #include <libavutil/log.h>
 }
-#include <exiv2/exiv2.hpp>
-
 #include <exception>
+#include <exiv2/exiv2.hpp>
 #include <mutex>
 
 #include "engine/store/kxErrors.h"

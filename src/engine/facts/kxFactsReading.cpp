@@ -43,7 +43,8 @@ std::vector<TkxFactsCandidate> FactsCandidates(std::string_view section,
     if (kind != TkxFileKind::Image && kind != TkxFileKind::Audio && kind != TkxFileKind::Video) {
       continue;
     }
-    std::string path = block.empty() ? std::string(fields.Name) : block + "\\" + std::string(fields.Name);
+    std::string path =
+        block.empty() ? std::string(fields.Name) : block + "\\" + std::string(fields.Name);
     std::string real = path;
     std::replace(real.begin(), real.end(), '\\', '/');
     real = (root == "/" ? "" : root) + "/" + real;
@@ -66,7 +67,8 @@ TkxFactsReadResult ReadFacts(const std::vector<TkxFactsCandidate>& candidates, u
   std::atomic<bool> stop{false};
   std::mutex mutex;
   std::condition_variable finished;
-  unsigned running = std::max(1u, std::min<unsigned>(threads, unsigned(std::max<size_t>(total, 1))));
+  unsigned running =
+      std::max(1u, std::min<unsigned>(threads, unsigned(std::max<size_t>(total, 1))));
 
   auto work = [&] {
     for (;;) {

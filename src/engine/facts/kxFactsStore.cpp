@@ -196,9 +196,9 @@ std::unique_ptr<TkxFactsStore> TkxFactsStore::OpenToWrite(const std::string& bas
   TTransaction transaction(db, path);
   const int version = StoreVersion(db, path);
   if (version > kVersion) {
-    throw EkxError("The side store " + path + " is of a later version (" +
-                   std::to_string(version) + ") than this program knows (" +
-                   std::to_string(kVersion) + "); its facts were left as they are.");
+    throw EkxError("The side store " + path + " is of a later version (" + std::to_string(version) +
+                   ") than this program knows (" + std::to_string(kVersion) +
+                   "); its facts were left as they are.");
   }
   if (version == 0) {
     Exec(db, path, kSchema);
@@ -312,8 +312,7 @@ std::vector<TkxFileFacts> TkxFactsStore::AllFactsOf(const MediaRecord& media) {
   std::vector<TkxFileFacts> files;
   const int64_t id = MediaId(media, false);
   if (id < 0) return files;
-  TStatement select(db_, path_,
-                    "SELECT path, key, value FROM facts WHERE media=? ORDER BY path");
+  TStatement select(db_, path_, "SELECT path, key, value FROM facts WHERE media=? ORDER BY path");
   select.Bind(1, id);
   while (select.Step()) {
     std::string path = select.Text(0);

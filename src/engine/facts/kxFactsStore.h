@@ -58,8 +58,7 @@ class TkxFactsStore {
   // files of `fresh` get their facts (replacing what they had), and the
   // facts of medias not in live are removed as above.
   void CarryMediaFacts(const MediaRecord& from, const MediaRecord& to,
-                       const std::vector<std::string>& keep,
-                       const std::vector<TkxFileFacts>& fresh,
+                       const std::vector<std::string>& keep, const std::vector<TkxFileFacts>& fresh,
                        const std::vector<MediaRecord>& live);
 
   // The facts of the file at path (components joined by '\') of media, in

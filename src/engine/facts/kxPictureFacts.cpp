@@ -1,8 +1,7 @@
 // The facts of a picture, read through libexiv2: Exif for the date, camera,
 // lens, orientation and position; the picture's own header for its size.
-#include <exiv2/exiv2.hpp>
-
 #include <cmath>
+#include <exiv2/exiv2.hpp>
 #include <string>
 
 #include "engine/facts/kxFactReaders.h"
@@ -55,9 +54,9 @@ std::string CameraName(const std::string& make, const std::string& model) {
 std::string IsoDateTime(const std::string& exif) {
   if (exif.size() < 19) return "";
   std::string iso = exif.substr(0, 19);
-  for (size_t i : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(5), size_t(6), size_t(8),
-                   size_t(9), size_t(11), size_t(12), size_t(14), size_t(15), size_t(17),
-                   size_t(18)}) {
+  for (size_t i :
+       {size_t(0), size_t(1), size_t(2), size_t(3), size_t(5), size_t(6), size_t(8), size_t(9),
+        size_t(11), size_t(12), size_t(14), size_t(15), size_t(17), size_t(18)}) {
     if (iso[i] < '0' || iso[i] > '9') return "";
   }
   if (iso.compare(0, 4, "0000") == 0) return "";  // cameras write zeros for "not set"
@@ -119,7 +118,8 @@ TkxFactList ReadPictureFacts(const std::string& realPath) {
   facts.push_back({"width", width});
   facts.push_back({"height", height});
   if (orientation >= 1 && orientation <= 8) facts.push_back({"orientation", orientation});
-  const double latitude = Degrees(exif, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", 'S');
+  const double latitude =
+      Degrees(exif, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", 'S');
   const double longitude =
       Degrees(exif, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", 'W');
   if (!std::isnan(latitude) && !std::isnan(longitude)) {
