@@ -8,13 +8,13 @@ namespace dorv::cli {
 
 namespace {
 
-constexpr CliOptionSpec kJson{"json", nullptr, "one JSON object a line (see dorv-cli(1))"};
-constexpr CliOptionSpec kTsv{"tsv", nullptr, "tab-separated, sizes in bytes"};
+constexpr CliOptionDef kJson{"json", nullptr, "one JSON object a line (see dorv-cli(1))"};
+constexpr CliOptionDef kTsv{"tsv", nullptr, "tab-separated, sizes in bytes"};
 
-constexpr CliOptionSpec kListOptions[] = {kJson};
-constexpr CliOptionSpec kTableOptions[] = {kJson, kTsv};
+constexpr CliOptionDef kListOptions[] = {kJson};
+constexpr CliOptionDef kTableOptions[] = {kJson, kTsv};
 
-constexpr CliOptionSpec kAddOptions[] = {
+constexpr CliOptionDef kAddOptions[] = {
     {"name", "NAME", "the media's name (default: the next free number)"},
     {"type", "N", "media type 0-7 (default 0)", 0, 7},
     {"type-text", "TEXT", "type text (default: the type's name)"},
@@ -28,13 +28,13 @@ constexpr CliOptionSpec kAddOptions[] = {
     {"metadata", nullptr, "read the metadata of pictures, music and videos"},
 };
 
-constexpr CliOptionSpec kEditOptions[] = {
+constexpr CliOptionDef kEditOptions[] = {
     {"type", "N", "media type 0-7", 0, 7},
     {"type-text", "TEXT", "type text (at most 50 bytes)"},
     {"comments", "TEXT", "comments (at most 255 bytes)"},
 };
 
-constexpr CliOptionSpec kUpdateOptions[] = {
+constexpr CliOptionDef kUpdateOptions[] = {
     {"dry-run", nullptr, "tell what changed without writing the catalog"},
     {"list", nullptr,
      "one line per change on stdout: '+ path', '- path',\n"
@@ -45,7 +45,7 @@ constexpr CliOptionSpec kUpdateOptions[] = {
     {"no-archives", nullptr, "do not list the contents of archives"},
 };
 
-constexpr CliOptionSpec kSearchOptions[] = {
+constexpr CliOptionDef kSearchOptions[] = {
     {"dirs", nullptr, "folders only (kept by the steps after)"},
     {"files", nullptr, "files only"},
     {"all", nullptr, "folders and files (default)"},
@@ -74,20 +74,24 @@ constexpr CliOptionSpec kSearchOptions[] = {
     {"desc", nullptr, "with --sort: descending"},
 };
 
-constexpr CliOptionSpec kDuplicatesOptions[] = {
+constexpr CliOptionDef kMountOptions[] = {
+    {"foreground", nullptr, "stay in the foreground (log on stderr) until unmounted"},
+};
+
+constexpr CliOptionDef kDuplicatesOptions[] = {
     {"by", "name,size|name,size,time", "what makes two files the same (default name,size)"},
     {"min-size", "SIZE", "leave out smaller files; K, M, G (1024s); default 1"},
     kTsv,
     kJson,
 };
 
-constexpr CliOptionSpec kUniqueOptions[] = {
+constexpr CliOptionDef kUniqueOptions[] = {
     {"media", "MEDIA", "only the files of that media"},
     kTsv,
     kJson,
 };
 
-[[maybe_unused]] constexpr CliOptionSpec kExportOptions[] = {
+constexpr CliOptionDef kExportOptions[] = {
     {"format", "csv|json|html", "the file's format (default csv)"},
     {"output", "FILE", "write to FILE instead of standard output"},
     {"search", "WORDS", "the hits of a search for WORDS in NODE instead"},
@@ -224,6 +228,13 @@ const CliCommand kCommands[] = {
      "",
      "dorv-cli index Catalogs",
      RunIndex},
+    {{"mount", "MOUNTPOINT [NODE]", kMountOptions},
+     "show the catalogs (or the folder or catalog NODE) as a read-only file system",
+     "Folders and files of every media with their catalogued names, sizes and times;\n"
+     "a file reads the real one while its media is mounted (else ENOMEDIUM). Returns\n"
+     "once the mount is ready; fusermount3 -u MOUNTPOINT (or Ctrl-C) ends it.\n",
+     "dorv-cli mount ~/catalogs Films",
+     RunMount},
 };
 
 std::span<const CliCommand> Commands() { return kCommands; }

@@ -41,7 +41,7 @@ class CliContext {
 };
 
 // A command: what the parser reads (its name, arguments and options) and what its help says.
-struct CliCommand : CliCommandSpec {
+struct CliCommand : CliCommandDef {
   const char* summary;  // one line for the usage text
   const char* details;  // more lines for the command's --help, each ending in '\n'; or ""
   const char* example;  // one command line
@@ -115,6 +115,9 @@ inline constexpr const char* kCompleteCommand = "complete";
 inline constexpr int kCompleteFileName = 3;
 int RunComplete(const std::vector<std::string>& args, std::span<const CliCommand> commands,
                 const std::string& usage);
+
+// Catalogs as a read-only file system (CliMountCommand.cpp).
+int RunMount(CliContext& context);
 
 // Search (CliSearchCommands.cpp).
 int RunSearch(CliContext& context);

@@ -283,6 +283,9 @@ int RunAdd(CliContext& context) {
   }
   ReportFacts(request.ReadFacts, result.FilesWithFacts, result.FactsProblems,
               result.FactsStoreError);
+  // Last, on one line: everything the catalog does not hold as it is.
+  const std::string unread = UnreadItemsReport(root, result.Unread, result.Skipped);
+  if (!unread.empty()) std::fprintf(stderr, "dorv-cli: %s\n", OneLine(unread).c_str());
   return 0;
 }
 
@@ -561,6 +564,10 @@ int RunLocate(CliContext& context) {
                    "dorv-cli: Media Unavailable: the media %s (serial %s) was not found on any "
                    "mounted volume.\n",
                    OneLine(r.Name).c_str(), OneLine(r.SerialNumber).c_str());
+      return kExitNothingFound;
+    case TkxEntryState::InArchive:
+      std::fprintf(stderr, "dorv-cli: %s is inside the archive %s\n", OneLine(at.InnerPath).c_str(),
+                   OneLine(at.RealPath).c_str());
       return kExitNothingFound;
     case TkxEntryState::Changed:
       break;

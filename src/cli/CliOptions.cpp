@@ -21,60 +21,60 @@ namespace {
 
 // The name of an argument of the usage ("[FOLDER]" -> "FOLDER"), whether it may be left out
 // and whether it repeats.
-struct ArgumentSpec {
+struct ArgumentDef {
   std::string name;
   bool optional = false, repeats = false;
 };
 
-std::vector<ArgumentSpec> ArgumentSpecs(const std::string& arguments) {
-  std::vector<ArgumentSpec> specs;
+std::vector<ArgumentDef> ArgumentDefs(const std::string& arguments) {
+  std::vector<ArgumentDef> defs;
   for (std::string word : SplitWords(arguments)) {
-    ArgumentSpec spec;
+    ArgumentDef def;
     if (word.front() == '[') {
-      spec.optional = true;
+      def.optional = true;
       word = word.substr(1, word.size() - (word.back() == ']' ? 2 : 1));
     }
     if (word.size() > 3 && word.compare(word.size() - 3, 3, "...") == 0) {
-      spec.repeats = true;
+      def.repeats = true;
       word.resize(word.size() - 3);
     }
-    spec.name = word;
-    specs.push_back(spec);
+    def.name = word;
+    defs.push_back(def);
   }
-  return specs;
+  return defs;
 }
 
-void CheckArgumentCount(const CliCommandSpec& command, const std::vector<std::string>& args) {
-  const std::vector<ArgumentSpec> specs = ArgumentSpecs(command.arguments);
+void CheckArgumentCount(const CliCommandDef& command, const std::vector<std::string>& args) {
+  const std::vector<ArgumentDef> defs = ArgumentDefs(command.arguments);
   size_t required = 0;
   bool unbounded = false;
-  for (const ArgumentSpec& s : specs) {
-    if (!s.optional && required < specs.size()) ++required;
+  for (const ArgumentDef& s : defs) {
+    if (!s.optional && required < defs.size()) ++required;
     unbounded = unbounded || s.repeats;
   }
   if (args.size() < required) {
     std::string missing;
     size_t seen = 0;
-    for (const ArgumentSpec& s : specs) {
+    for (const ArgumentDef& s : defs) {
       if (s.optional) continue;
       if (seen++ >= args.size()) missing += (missing.empty() ? "" : " ") + s.name;
     }
     throw ECliUsage(std::string(command.name) + ": missing " + missing);
   }
-  if (!unbounded && args.size() > specs.size()) {
-    throw ECliUsage(std::string(command.name) + ": unexpected argument '" + args[specs.size()] +
+  if (!unbounded && args.size() > defs.size()) {
+    throw ECliUsage(std::string(command.name) + ": unexpected argument '" + args[defs.size()] +
                     "'");
   }
 }
 
-const CliOptionSpec* FindOption(const CliCommandSpec& command, const std::string& name) {
-  for (const CliOptionSpec& o : command.options) {
+const CliOptionDef* FindOption(const CliCommandDef& command, const std::string& name) {
+  for (const CliOptionDef& o : command.options) {
     if (name == o.name) return &o;
   }
   return nullptr;
 }
 
-void CheckNumber(const CliOptionSpec& option, const std::string& value) {
+void CheckNumber(const CliOptionDef& option, const std::string& value) {
   if (option.min > option.max) return;
   int n = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -121,14 +121,14 @@ std::string NearestName(const std::string& word, const std::vector<std::string>&
   return best;
 }
 
-CliOptions ParseCommandLine(int argc, char** argv, std::span<const CliCommandSpec> commands) {
+CliOptions ParseCommandLine(int argc, char** argv, std::span<const CliCommandDef> commands) {
   CliOptions options;
   // The command is the first word that is neither an option nor --data's value: what
   // stands before it is read by the command's options as what stands after.
   // An option of some command that takes a value takes the word after it here too.
   std::set<std::string> takeValues = {"--data"};
-  for (const CliCommandSpec& c : commands) {
-    for (const CliOptionSpec& o : c.options) {
+  for (const CliCommandDef& c : commands) {
+    for (const CliOptionDef& o : c.options) {
       if (o.value != nullptr) takeValues.insert(std::string("--") + o.name);
     }
   }
@@ -144,10 +144,10 @@ CliOptions ParseCommandLine(int argc, char** argv, std::span<const CliCommandSpe
       commandAt = i;
     }
   }
-  const CliCommandSpec* command = nullptr;
+  const CliCommandDef* command = nullptr;
   if (commandAt > 0) {
     options.command = argv[commandAt];
-    for (const CliCommandSpec& c : commands) {
+    for (const CliCommandDef& c : commands) {
       if (options.command == c.name) command = &c;
     }
   }
@@ -189,15 +189,15 @@ CliOptions ParseCommandLine(int argc, char** argv, std::span<const CliCommandSpe
       if (options.dataDir.empty()) throw ECliUsage("--data needs a directory");
       continue;
     }
-    const CliOptionSpec* spec = command != nullptr ? FindOption(*command, name) : nullptr;
-    if (spec == nullptr) {
+    const CliOptionDef* def = command != nullptr ? FindOption(*command, name) : nullptr;
+    if (def == nullptr) {
       if (badOption.empty()) badOption = arg;
       continue;
     }
     CliItem item{name, {}};
-    if (spec->value != nullptr) {
+    if (def->value != nullptr) {
       item.value = valueOf(name);
-      CheckNumber(*spec, item.value);
+      CheckNumber(*def, item.value);
       options.values[name] = item.value;
     } else {
       if (inlineValue) throw ECliUsage("--" + name + " takes no value");
@@ -214,7 +214,7 @@ CliOptions ParseCommandLine(int argc, char** argv, std::span<const CliCommandSpe
   }
   if (commandAt > 0 && command == nullptr && options.command != "help") {
     std::vector<std::string> names;
-    for (const CliCommandSpec& c : commands) names.push_back(c.name);
+    for (const CliCommandDef& c : commands) names.push_back(c.name);
     throw ECliUnknownCommand(options.command, NearestName(options.command, names));
   }
   if (!badOption.empty()) {

@@ -1,6 +1,6 @@
 // Command-line parsing shared by every dorv-cli command.
 //
-// Each command describes its arguments and options (CliCommandSpec); one parser reads every
+// Each command describes its arguments and options (CliCommandDef); one parser reads every
 // command line by that description: options may stand before or after the arguments, "--"
 // ends the options, an option's value follows it ("--name X") or is joined to it
 // ("--name=X"), numbers are checked against their range, and a missing or extra argument is
@@ -23,7 +23,7 @@ class ECliUsage : public std::runtime_error {
 };
 
 // One option of a command.
-struct CliOptionSpec {
+struct CliOptionDef {
   const char* name;   // without the leading "--"
   const char* value;  // the value's name in the help ("N", "a|b|c"); null for a switch
   const char* help;   // lines after the first start with blanks of their own
@@ -32,12 +32,12 @@ struct CliOptionSpec {
 };
 
 // What a command takes, for the parser and the help.
-struct CliCommandSpec {
+struct CliCommandDef {
   const char* name;
   // The arguments' names: "CATALOG MEDIA [FOLDER]"; "NAME..." repeats, "[...]" may be left
   // out. A command that checks its arguments itself (search) says so with checksArgs.
   const char* arguments;
-  std::span<const CliOptionSpec> options;
+  std::span<const CliOptionDef> options;
   bool checksArgs = false;
 };
 
@@ -76,7 +76,7 @@ class ECliUnknownCommand : public ECliUsage {
 // Reads argv by the commands' descriptions. Raises ECliUnknownCommand for a command not in
 // commands and ECliUsage for an option the command does not take, a value missing or out
 // of range, and (unless the command asked for --help) a missing or extra argument.
-CliOptions ParseCommandLine(int argc, char** argv, std::span<const CliCommandSpec> commands);
+CliOptions ParseCommandLine(int argc, char** argv, std::span<const CliCommandDef> commands);
 
 // The nearest of names to word (a typing slip: at most two letters wrong, added, left out
 // or swapped, or a unique beginning); empty when none is near.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "engine/acquisition/kxScanner.h"
 #include "engine/export/kxJsonLine.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
@@ -90,6 +91,8 @@ int RunUpdate(CliContext& context) {
                result.Written ? "Updated" : "Dry run, nothing written: compared",
                request.MediaName.c_str(), catalog->GetPathName().c_str(), result.RootPath.c_str(),
                ChangeTotalsText(result.Comparison.Totals).c_str());
+  const std::string unread = UnreadItemsReport(result.RootPath, result.Unread, result.Skipped);
+  if (!unread.empty()) std::fprintf(stderr, "dorv-cli: %s\n", unread.c_str());
   return kExitDone;
 }
 

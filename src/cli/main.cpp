@@ -36,7 +36,7 @@ std::string CommandHead(const CliCommand& c) {
 }
 
 // "  --name NAME            help" with the help's later lines under its first.
-std::string OptionLines(const CliOptionSpec& o) {
+std::string OptionLines(const CliOptionDef& o) {
   std::string head = std::string("--") + o.name + (o.value ? std::string(" ") + o.value : "");
   std::string text = "  " + head;
   if (head.size() < 23) {
@@ -75,7 +75,7 @@ std::string UsageText() {
   for (const CliCommand& c : Commands()) {
     if (c.options.empty()) continue;
     text += std::string("\n") + c.name + " options:\n";
-    for (const CliOptionSpec& o : c.options) text += OptionLines(o);
+    for (const CliOptionDef& o : c.options) text += OptionLines(o);
   }
   text +=
       "\nExit status: 0 done, 1 nothing found, 2 a wrong command line or a failure,\n"
@@ -89,7 +89,7 @@ std::string CommandHelp(const CliCommand& c) {
   if (*c.details) text += std::string("\n") + c.details;
   if (!c.options.empty()) {
     text += "\noptions:\n";
-    for (const CliOptionSpec& o : c.options) text += OptionLines(o);
+    for (const CliOptionDef& o : c.options) text += OptionLines(o);
   }
   text += std::string("\nexample:\n  ") + c.example + "\n";
   return text;
@@ -154,10 +154,10 @@ int Main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], kCompleteCommand) == 0) {
     return RunComplete(std::vector<std::string>(argv + 2, argv + argc), Commands(), UsageText());
   }
-  std::vector<CliCommandSpec> specs(Commands().begin(), Commands().end());
+  std::vector<CliCommandDef> defs(Commands().begin(), Commands().end());
   CliOptions options;
   try {
-    options = ParseCommandLine(argc, argv, specs);
+    options = ParseCommandLine(argc, argv, defs);
   } catch (const ECliUsage& e) {
     std::string command;
     for (int i = 1; i < argc && command.empty(); ++i) {

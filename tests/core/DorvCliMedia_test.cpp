@@ -1,6 +1,7 @@
 // dorv-cli add / ls / props / rename / edit / delete end to end over a real
 // temporary tree.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
@@ -659,4 +660,52 @@ TEST_F(DorvCliMedia, AFifoInPlaceOfACatalogFileIsRefusedWithoutWaiting) {
           << run.err;
     }
   }
+}
+
+// An add names at the end every item it could not read, with the reason,
+// and adds the media all the same. Permission bits do not bind root: the
+// command runs as the user nobody.
+TEST_F(DorvCliMedia, AnAddNamesWhatItCouldNotRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the command as another user";
+  const uid_t nobody = 65534;
+  WriteFile(media / "ok.txt", "ok");
+  fs::create_directories(media / "Locked Folder");
+  WriteFile(media / "Locked Folder/x", "x");
+  fs::create_directories(media / "Closed");
+  WriteFile(media / "Closed/inner.txt", "i");
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  for (const std::string& dir : {data.Path(), scratch.Path(), media.Path()}) {
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      ASSERT_EQ(::chown(e.path().c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(dir.c_str(), nobody, nobody), 0);
+  }
+  ::chmod((media / "Locked Folder").c_str(), 0);
+  ::chmod((media / "Closed").c_str(), 0444);  // listed, its names not looked at
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open((scratch / "nobody.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open((scratch / "nobody.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+      ::_exit(126);
+    const std::string exe = test::BinDir() + "/dorv-cli";
+    const std::string dataDir = data.Path(), root = media.Path();
+    ::execl(exe.c_str(), exe.c_str(), "--data", dataDir.c_str(), "add", "C", root.c_str(), "--name",
+            "Disc", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::chmod((media / "Locked Folder").c_str(), 0755);
+  ::chmod((media / "Closed").c_str(), 0755);
+  const std::string err = ReadFile(scratch / "nobody.err");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+  EXPECT_EQ(ReadFile(scratch / "nobody.out").rfind("Added media Disc to Catalogs\\C", 0), 0u);
+  const std::string last = err.substr(err.rfind("dorv-cli: "));
+  EXPECT_EQ(last,
+            "dorv-cli: 2 items could not be read: Closed/inner.txt: permission denied; Locked "
+            "Folder: permission denied\n")
+      << err;
 }

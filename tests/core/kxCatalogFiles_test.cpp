@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -117,8 +118,12 @@ TEST_F(CatalogFilesTest, ASecondWriterWaitsSaysSoOnceAndGivesUpWithoutChangingAn
   EXPECT_EQ(policy.said, kCatalogBusyMessage);
   EXPECT_EQ(Bytes(base), before);
 
-  // Once the other writer is done, the waiting one goes ahead.
-  WaitingPolicy patient(10000, [&] { other.Release(); });
+  // Once the other writer is done, the waiting one goes ahead, whatever its
+  // callback left in errno (the windows show a text and a cursor there).
+  WaitingPolicy patient(10000, [&] {
+    other.Release();
+    errno = EIO;
+  });
   DeleteMedia(cat, media, base, 0);
   EXPECT_EQ(patient.waits, 1);
   media.SetBaseName(base);

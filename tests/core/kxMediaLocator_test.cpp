@@ -55,7 +55,8 @@ TEST_F(MediaLocatorTest, FindsTheRealPathOrTellsWhatChanged) {
     const char* entry;
     TkxEntryKind kind;
     TkxEntryState state;
-    std::string path;  // below the mount point
+    std::string path;        // below the mount point
+    std::string inner = {};  // inside the file holding the entry
   };
   const std::vector<Case> cases = {
       {"readme.txt", K::File, S::Found, "/readme.txt"},
@@ -76,7 +77,11 @@ TEST_F(MediaLocatorTest, FindsTheRealPathOrTellsWhatChanged) {
       {"", K::File, S::Changed, ""},
       {"Gone\\x.txt", K::File, S::Changed, "/Gone/x.txt"},
       {"a,b\\gone.txt", K::File, S::Changed, "/a;b/gone.txt"},
-      {"data.zip\\inner.txt", K::File, S::Changed, "/data.zip/inner.txt"},
+      // An archive's entry: the archive, and the entry's path in it.
+      {"data.zip\\inner.txt", K::File, S::InArchive, "/data.zip", "inner.txt"},
+      {"data.zip\\sub\\in.txt", K::File, S::InArchive, "/data.zip", "sub/in.txt"},
+      {"data.zip\\sub", K::Folder, S::InArchive, "/data.zip", "sub"},
+      {"data.zip", K::Folder, S::Changed, "/data.zip"},
       {"readme.TXT", K::File, S::Changed, "/readme.TXT"},
       // Components that would leave the folder they name.
       {"..\\secret.txt", K::File, S::Changed, "/../secret.txt"},
@@ -91,6 +96,7 @@ TEST_F(MediaLocatorTest, FindsTheRealPathOrTellsWhatChanged) {
     EXPECT_EQ(at.State, c.state) << c.entry;
     EXPECT_EQ(at.MountPoint, mnt) << c.entry;
     EXPECT_EQ(at.RealPath, mnt + c.path) << c.entry;
+    EXPECT_EQ(at.InnerPath, c.inner) << c.entry;
   }
 }
 

@@ -257,6 +257,27 @@ TEST_F(ScannerTest, ADamagedArchiveIsRecordedWithoutContentsAndNamed) {
   EXPECT_EQ(r.Record.FoldersInArchives, 0);
 }
 
+// A big archive takes a while to list: the progress names it while it is
+// read, small ones are not shown one by one.
+TEST_F(ScannerTest, TheProgressNamesABigArchiveWhileItIsListed) {
+  WriteFile(media / "small.fak", "a.txt;01022003100000;5\n");
+  WriteFile(media / "big.fak", "b.txt;01022003100000;7\n" + std::string(size_t(9) << 20, '\n'));
+  struct Shown final : IkxScanProgress {
+    std::vector<std::string> folders;
+    void ShowProgress(const TkxScanLabels& labels) override {
+      folders.push_back(labels.CurrentFolder);
+    }
+    bool CancelRequested() override { return false; }
+    void ClearCancel() override {}
+    bool ConfirmCancel(const std::string&) override { return false; }
+  } shown;
+  Add(NewCatalog("Big"), media.Path(), "M", &shown);
+  EXPECT_NE(std::find(shown.folders.begin(), shown.folders.end(), media / "big.fak"),
+            shown.folders.end());
+  EXPECT_EQ(std::find(shown.folders.begin(), shown.folders.end(), media / "small.fak"),
+            shown.folders.end());
+}
+
 // The walk stays on its mount: a folder another mount is mounted on gets its
 // own empty block (so it opens like an unreadable folder) and is reported.
 // Tests cannot mount, so this walks the machine's /dev, whose shm and pts

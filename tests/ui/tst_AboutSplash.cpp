@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "windows/common/ReadmeQt.h"
+#include "windows/forms/DorvInfo.h"
 #include "windows/forms/frmAbout.h"
 #include "windows/forms/frmSplash.h"
 
@@ -108,14 +109,24 @@ class TestAboutSplash : public QObject {
     QTest::mouseClick(about.Label9, Qt::LeftButton);
     QCOMPARE(dialogs.OpenedUrls.size(), size_t(1));
     QCOMPARE(dialogs.OpenedUrls[0].scheme(), QStringLiteral("mailto"));
+    QVERIFY(dialogs.OpenFailedTargets.isEmpty());
+    // No program takes it: the user is told the address.
+    dialogs.OpenUrlResult = false;
+    QTest::mouseClick(about.Label9, Qt::LeftButton);
+    QCOMPARE(dialogs.OpenFailedTargets, QStringList{QString::fromUtf8(DorvInfo.ContactMail)});
+    dialogs.OpenUrlResult = true;
     // The guide link opens the README of this copy, and is not shown when
     // the copy has none.
     const QUrl guide = ReadmeUrl();
     QCOMPARE(about.Label4->isVisible(), !guide.isEmpty());
     if (guide.isEmpty()) return;
     QTest::mouseClick(about.Label4, Qt::LeftButton);
-    QCOMPARE(dialogs.OpenedUrls.size(), size_t(2));
-    QCOMPARE(dialogs.OpenedUrls[1], guide);
+    QCOMPARE(dialogs.OpenedUrls.size(), size_t(3));
+    QCOMPARE(dialogs.OpenedUrls[2], guide);
+    dialogs.OpenUrlResult = false;
+    QTest::mouseClick(about.Label4, Qt::LeftButton);
+    QCOMPARE(dialogs.OpenFailedTargets.size(), 2);
+    QCOMPARE(dialogs.OpenFailedTargets[1], guide.toLocalFile());
   }
 
   // The README beside the program (a build tree, a portable copy) or in the

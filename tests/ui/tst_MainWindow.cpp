@@ -375,6 +375,42 @@ class TestMainWindow : public QObject {
       QCOMPARE(again.lvMedias->horizontalHeader()->sectionSize(c), widths[c]);
   }
 
+  // Export of the selected catalog folder (its catalogs) or media, in the form the file
+  // name's extension asks for, by the writers of dorv-cli export.
+  void exportingACatalogOrAMedia() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Box/One"), {Media("Disc 1", 10), Media("Disc 2", 20)});
+    WriteCatalog(f.Data("Catalogs/Box/Two"), {Media("Disc 3", 30)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Box");
+    QVERIFY(form.acExportCatalog->isEnabled());
+    QVERIFY(!form.acExportMedia->isEnabled());
+    const std::string html = f.Data("box.html");
+    f.dialogs_.Paths.push_back(QString::fromStdString(html));
+    form.acExportCatalog->trigger();
+    std::string out = ReadFile(html);
+    QVERIFY2(out.rfind("<!DOCTYPE html>", 0) == 0, out.c_str());
+    for (const char* media : {"<h2>Disc 1</h2>", "<h2>Disc 2</h2>", "<h2>Disc 3</h2>"}) {
+      QVERIFY2(out.find(media) != std::string::npos, media);
+    }
+    f.Select("Catalogs\\Box\\One");
+    f.SelectRow(1);
+    QVERIFY(form.acExportMedia->isEnabled());
+    const std::string jsonl = f.Data("disc.jsonl");
+    f.dialogs_.Paths.push_back(QString::fromStdString(jsonl));
+    form.acExportMedia->trigger();
+    out = ReadFile(jsonl);
+    const std::string name = form.MediaList->index(1, 0).data().toString().toStdString();
+    QVERIFY2(out.rfind("{\"kind\":\"media\",\"name\":\"" + name + "\",\"catalog\":\"Box\\\\One\"",
+                       0) == 0,
+             out.c_str());
+    // No file given: nothing written, no message.
+    const size_t messages = f.dialogs_.Messages.size();
+    form.acExportMedia->trigger();
+    QCOMPARE(f.dialogs_.Messages.size(), messages);
+  }
+
   void deletingACatalogMovesItToTheTrash() {
     TMainWindowFixture f;
     f.WriteLanguageSetting(1033);

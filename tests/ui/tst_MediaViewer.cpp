@@ -430,26 +430,52 @@ class TestMediaViewer : public QObject {
     QCOMPARE(dialogs_.OpenedUrls.size(), size_t(1));
     QCOMPARE(dialogs_.OpenedUrls[0].toLocalFile(), QString::fromStdString(volume / "readme.txt"));
 
-    // A file inside an archive is not on the media as a file.
+    // A file inside an archive is told so, and the archive opened; with the
+    // archive gone too, the media has changed.
     v.GoToPath(QStringLiteral("Data\\backup.zip"));
+    std::filesystem::create_directories(volume / "Data");
+    test::WriteFile(volume / "Data/backup.zip", "zip");
     Enter("z.txt");
     QCOMPARE(dialogs_.Messages.size(), size_t(1));
-    QVERIFY(dialogs_.Messages[0].Text.startsWith(
-        QStringLiteral("The media has changed since last catalog. \nCannot find path: \n")));
-    QVERIFY(dialogs_.Messages[0].Text.endsWith(QStringLiteral("/Data/backup.zip/z.txt")));
+    QCOMPARE(dialogs_.Messages[0].Kind, TMessageKind::Information);
+    QCOMPARE(dialogs_.Messages[0].Text,
+             QStringLiteral("z.txt is inside the archive ") +
+                 QString::fromStdString(volume / "Data/backup.zip") +
+                 QStringLiteral(".\nThe archive is opened in its place."));
+    QCOMPARE(dialogs_.OpenedUrls.back().toLocalFile(),
+             QString::fromStdString(volume / "Data/backup.zip"));
+    // "Open in File Manager..." there shows the folder holding the archive.
+    v.SelectRow(RowOf("z.txt"));
+    v.acOpenInShell->trigger();
+    QCOMPARE(dialogs_.OpenedUrls.back().toLocalFile(), QString::fromStdString(volume / "Data"));
+    QCOMPARE(dialogs_.OpenedUrls.size(), size_t(3));
+    std::filesystem::remove_all(volume / "Data");
+    Enter("z.txt");
+    QCOMPARE(dialogs_.Messages.size(), size_t(2));
+    QCOMPARE(dialogs_.Messages[1].Text,
+             QStringLiteral("The media has changed since last catalog.\nCannot find path:\n") +
+                 QString::fromStdString(volume / "Data/backup.zip/z.txt"));
 
     // "Open in File Manager...": the folder holding a file, or the folder itself.
     v.GoToPath(QString());
     v.lvDetails->selectionModel()->clearSelection();
     v.acOpenInShell->trigger();  // no row: nothing at all
-    QCOMPARE(dialogs_.OpenedUrls.size(), size_t(1));
+    QCOMPARE(dialogs_.OpenedUrls.size(), size_t(3));
     v.SelectRow(RowOf("readme.txt"));
     v.acOpenInShell->trigger();
     QCOMPARE(dialogs_.OpenedUrls.back().toLocalFile(), QString::fromStdString(volume.Path()));
     v.SelectRow(RowOf("Data"));
     v.acOpenInShell->trigger();  // not on the volume
-    QCOMPARE(dialogs_.Messages.size(), size_t(2));
-    QVERIFY(dialogs_.Messages[1].Text.endsWith(QStringLiteral("/Data")));
+    QCOMPARE(dialogs_.Messages.size(), size_t(3));
+    QVERIFY(dialogs_.Messages[2].Text.endsWith(QStringLiteral("/Data")));
+
+    // No program opens files or folders: the user is told the real path.
+    dialogs_.OpenUrlResult = false;
+    Enter("readme.txt");
+    v.SelectRow(RowOf("readme.txt"));
+    v.acOpenInShell->trigger();
+    QCOMPARE(dialogs_.OpenFailedTargets, QStringList({QString::fromStdString(volume / "readme.txt"),
+                                                      QString::fromStdString(volume.Path())}));
   }
 
   void opensTheRealFilesOfRecordedNames() {

@@ -410,6 +410,12 @@ void TestSearchWindow::writeToTextAfterSortAndExport() {
            QStringLiteral("a\nc\nmovie\nReport\nRock, Roll\nx\n"));
   QCOMPARE(world.dialogs.Messages.back().Text, QStringLiteral("File Successfully Created !"));
   QCOMPARE(world.dialogs.OpenedUrls.back(), QUrl::fromLocalFile(text));
+  // Nothing opens the file: the user is told where it is.
+  world.dialogs.OpenUrlResult = false;
+  world.dialogs.Paths.push_back(text);
+  w.WriteToText();
+  QCOMPARE(world.dialogs.OpenFailedTargets, QStringList{text});
+  world.dialogs.OpenUrlResult = true;
 
   // Export: the visible columns in display order, RFC 4180 quoting.
   w.lvMatches->horizontalHeader()->moveSection(6, 0);  // Catalog first
@@ -505,17 +511,31 @@ void TestSearchWindow::exploreAndOpenHits() {
                          QUrl::fromLocalFile(QString::fromStdString(world.mnt + "/Docs/c.txt"))}));
   QCOMPARE(world.locator.Asked.size(), 1);
 
-  // An entry inside an archive, and a file no longer there.
+  // An entry inside an archive: told so, and the archive opened; a file no
+  // longer there.
+  dorv::test::WriteFile(world.mnt + "/b.zip", "zip");
   const size_t before = world.dialogs.Messages.size();
   w.ActivateRow(rowOf("x.txt"));
   w.ActivateRow(rowOf("Report.TXT"));
   QCOMPARE(world.dialogs.Messages.size(), before + 2);
-  QCOMPARE(world.dialogs.Messages[before].Kind, TMessageKind::Error);
+  QCOMPARE(world.dialogs.Messages[before].Kind, TMessageKind::Information);
   QCOMPARE(world.dialogs.Messages[before].Text,
-           QStringLiteral("The media has changed since last catalog. \nCannot find path: \n") +
-               QString::fromStdString(world.mnt + "/b.zip/x.txt"));
-  QVERIFY(world.dialogs.Messages[before + 1].Text.endsWith(QStringLiteral("/Report.TXT")));
-  QCOMPARE(world.dialogs.OpenedUrls.size(), size_t(2));
+           QStringLiteral("x.txt is inside the archive ") +
+               QString::fromStdString(world.mnt + "/b.zip") +
+               QStringLiteral(".\nThe archive is opened in its place."));
+  QCOMPARE(world.dialogs.Messages[before + 1].Kind, TMessageKind::Error);
+  QCOMPARE(world.dialogs.Messages[before + 1].Text,
+           QStringLiteral("The media has changed since last catalog.\nCannot find path:\n") +
+               QString::fromStdString(world.mnt + "/Report.TXT"));
+  QCOMPARE(world.dialogs.OpenedUrls.size(), size_t(3));
+  QCOMPARE(world.dialogs.OpenedUrls.back(),
+           QUrl::fromLocalFile(QString::fromStdString(world.mnt + "/b.zip")));
+
+  // No program opens files: the user is told which file it was.
+  world.dialogs.OpenUrlResult = false;
+  w.ActivateRow(rowOf("a.txt"));
+  QCOMPARE(world.dialogs.OpenFailedTargets,
+           QStringList{QString::fromStdString(world.mnt + "/a.txt")});
 }
 
 void TestSearchWindow::opensTheRealFileOfARecordedName() {

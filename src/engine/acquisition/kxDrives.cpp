@@ -369,6 +369,9 @@ std::vector<const MountEntry*> VisibleMounts(const std::vector<MountEntry>& moun
   for (size_t i = 0; i < mounts.size(); ++i) {
     const MountEntry& m = mounts[i];
     if (lastOnPoint[m.MountPoint] != i) continue;
+    // Catalogs mounted by dorv-cli hold no media of their own, and their
+    // server may be the very process asking, busy with this request.
+    if (m.FsType == "fuse.dorv") continue;
     struct stat st {};
     if (::stat(m.MountPoint.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) continue;
     visible.push_back(&m);

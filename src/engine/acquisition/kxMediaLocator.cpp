@@ -103,6 +103,18 @@ TkxEntryLocation LocateEntryOnVolume(const std::string& mountPoint, std::string_
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     std::string next = FindComponent(path, parts[i], last ? kind : TkxEntryKind::Folder);
+    if (next.empty() && !last) {
+      // The catalog lists an archive's entries below the archive as if it
+      // were a folder: a file standing where a folder is asked for holds them.
+      if (std::string file = FindComponent(path, parts[i], TkxEntryKind::File); !file.empty()) {
+        location.State = TkxEntryState::InArchive;
+        location.RealPath = std::move(file);
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+          location.InnerPath += (j > i + 1 ? "/" : "") + parts[j];
+        }
+        return location;
+      }
+    }
     if (next.empty()) {
       // Told as it was catalogued, separators and all.
       if (path.ends_with('/')) path.pop_back();

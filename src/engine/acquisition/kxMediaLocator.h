@@ -34,6 +34,7 @@ enum class TkxEntryState {
   Found,       // RealPath is the entry on the mounted volume
   NotMounted,  // no mounted volume has the media's serial number
   Changed,     // the volume is there but the entry is not (or is of the other kind)
+  InArchive,   // the entry lies inside a file on the volume (an archive's entry)
 };
 
 struct TkxEntryLocation {
@@ -45,8 +46,12 @@ struct TkxEntryLocation {
   std::string MediaRoot;
   // Found: the entry's real path. Changed: the path to tell the user, the
   // components found on the volume followed by the others as catalogued,
-  // joined by '/'. Empty when not mounted.
+  // joined by '/'. InArchive: the real path of the file holding the entry.
+  // Empty when not mounted.
   std::string RealPath;
+  // InArchive: the entry's path inside that file, as catalogued, joined by
+  // '/'; empty otherwise.
+  std::string InnerPath;
 };
 
 // Finds the volume of record (by SerialNumber, over the volumes under
@@ -67,7 +72,7 @@ TkxEntryLocation LocateCatalogEntry(const std::string& basePath, const MediaReco
                                     const TkxVolumeRoot& volumes = {});
 
 // The entry below a media root already found (MountPoint and MediaRoot are
-// set to it); State is Found or Changed.
+// set to it); State is Found, Changed or InArchive.
 TkxEntryLocation LocateEntryOnVolume(const std::string& mountPoint, std::string_view entryPath,
                                      TkxEntryKind kind);
 

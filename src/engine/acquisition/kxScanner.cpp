@@ -173,6 +173,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
 
   result.Record = r;
   result.Skipped = std::move(section.Skipped);
+  result.Unread = std::move(section.Unread);
   result.NotEntered = std::move(section.NotEntered);
   result.Folder = place.Folder;
   result.CutShort = std::move(section.CutShort);
@@ -188,6 +189,31 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
     mediaBase_.SetBaseName(basePath);
   }
   return result;
+}
+
+std::string UnreadItemsReport(const std::string& root, const std::vector<TkxUnreadItem>& unread,
+                              const std::vector<TkxSkippedArchive>& skipped) {
+  const size_t count = unread.size() + skipped.size();
+  if (count == 0) return "";
+  // Paths below the media's root: the root itself is the media.
+  const auto below = [&](const std::string& path) {
+    if (path.size() > root.size() && path.compare(0, root.size(), root) == 0) {
+      const size_t from = path[root.size()] == '/' ? root.size() + 1 : root.size();
+      return path.substr(from);
+    }
+    return path;
+  };
+  std::string text =
+      std::to_string(count) + (count == 1 ? " item" : " items") + " could not be read: ";
+  bool first = true;
+  const auto add = [&](const std::string& path, const std::string& reason) {
+    if (!first) text += "; ";
+    first = false;
+    text += below(path) + ": " + reason;
+  };
+  for (const TkxUnreadItem& u : unread) add(u.Path, u.Reason);
+  for (const TkxSkippedArchive& a : skipped) add(a.Path, a.Reason);
+  return text;
 }
 
 }  // namespace dorv

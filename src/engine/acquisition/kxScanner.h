@@ -85,10 +85,25 @@ struct TkxSkippedArchive {
   std::string Reason;  // the error's message
 };
 
+// A folder or file the walk met but could not read (a folder the user may
+// not open, a name that lists but cannot be looked at): a folder is
+// catalogued empty, a file with what its folder's listing tells.
+struct TkxUnreadItem {
+  std::string Path;    // full path on the media
+  std::string Reason;  // the system's words, first letter in lower case
+};
+
+// "3 items could not be read: Locked Folder: permission denied; ...": every
+// unread item, then every archive that could not be listed, each by its
+// path below root; "" when there is none.
+std::string UnreadItemsReport(const std::string& root, const std::vector<TkxUnreadItem>& unread,
+                              const std::vector<TkxSkippedArchive>& skipped);
+
 // One walked media: its whole contents section and what was passed over.
 struct TkxMediaSection {
   std::string Text;  // every line followed by CR LF
   std::vector<TkxSkippedArchive> Skipped;
+  std::vector<TkxUnreadItem> Unread;  // in walk order
   // Folders that are another mount's mount point: recorded with an empty
   // listing, not entered. Full paths, in walk order.
   std::vector<std::string> NotEntered;
@@ -126,6 +141,7 @@ struct TkxAddMediaResult {
   int32_t RecordNumber = -1;
   MediaRecord Record;
   std::vector<TkxSkippedArchive> Skipped;
+  std::vector<TkxUnreadItem> Unread;    // as TkxMediaSection's
   std::vector<std::string> NotEntered;  // as TkxMediaSection's
   // The media's root relative to its file system's root (kxMediaFolders.h);
   // "" for the volume's root.

@@ -1,5 +1,9 @@
 // The archives met by the walk: each listed by its plug-in, one plug-in call
 // at a time, its lines set under a block of its own after the folder's.
+#include <sys/stat.h>
+
+#include <mutex>
+
 #include "engine/acquisition/kxScannerWalk.h"
 #include "engine/archives/kxArchiveEntries.h"
 #include "engine/archives/kxPlugins.h"
@@ -9,6 +13,13 @@
 
 namespace dorv {
 
+namespace {
+
+// From this size on an archive's listing is worth naming in the progress.
+constexpr off_t kArchiveShownFromBytes = off_t{8} << 20;
+
+}  // namespace
+
 void TkxScanner::ListArchive(Walk& walk, const std::string& childPath,
                              const std::string& childBlock, const std::string& recorded) {
   TkxRangeTotals& c = *walk.counters;
@@ -16,6 +27,19 @@ void TkxScanner::ListArchive(Walk& walk, const std::string& childPath,
   if (plugin == nullptr || !plugin->Enabled) return;
   const TkxRangeTotals before = c;
   ++c.Archives;
+  // A big archive takes a while to list and counts nothing until it is
+  // done: the progress names it meanwhile.
+  struct stat st {};
+  if (walk.progress != nullptr && ::stat(childPath.c_str(), &st) == 0 &&
+      st.st_size >= kArchiveShownFromBytes) {
+    const std::string* folder = walk.currentFolder;
+    walk.currentFolder = &childPath;
+    {
+      std::lock_guard<std::mutex> lock(walk.shared->progressMutex);
+      walk.Report();
+    }
+    walk.currentFolder = folder;
+  }
   TStringList lines;
   bool cutShort = false;
   try {

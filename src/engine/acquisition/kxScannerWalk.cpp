@@ -44,20 +44,17 @@ int OpenSubFolder(int fromFd, const std::vector<std::string>& via, size_t from,
                   const std::string& name, const struct stat& seen) {
   const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   if (fromFd < 0) return -1;
-  int fd = fromFd;
+  TkxFd reached;  // the folder reached so far, once past fromFd
   for (size_t i = from; i <= via.size(); ++i) {
     const std::string& step = i < via.size() ? via[i] : name;
-    int next = ::openat(fd, step.c_str(), flags);
-    if (fd != fromFd) ::close(fd);
-    if (next < 0) return -1;
-    fd = next;
+    reached = TkxFd(::openat(reached.IsOpen() ? reached.Get() : fromFd, step.c_str(), flags));
+    if (!reached.IsOpen()) return -1;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
-    ::close(fd);
+  if (::fstat(reached.Get(), &st) != 0 || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
     return -1;
   }
-  return fd;
+  return reached.Release();
 }
 
 // The mount id of an entry (AT_EMPTY_PATH: of the open folder itself);
@@ -113,6 +110,14 @@ struct Entry {
   bool archive = false;     // the recorded name is an archive kind's
 };
 
+// The system's words for errno e, as the middle of a sentence.
+std::string ReasonOf(int e) {
+  // A folder that was another one when it was opened sets no error.
+  std::string text = e == 0 ? "changed while it was read" : std::strerror(e);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+  return text;
+}
+
 }  // namespace
 
 void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::string& blockPath,
@@ -125,7 +130,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
 
   std::vector<Entry> entries;
   DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-  if (fd >= 0 && dir == nullptr) ::close(fd);
+  if (fd >= 0 && dir == nullptr) TkxFd(fd).Close();
   // A cancel (or any other exception) below leaves through every open
   // folder of the walk: each closes its own.
   struct DirCloser {
@@ -136,13 +141,16 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
   } closer{dir};
   if (dir != nullptr) {
     const int dfd = ::dirfd(dir);
-    errno = 0;
-    while (struct dirent* de = ::readdir(dir)) {
+    for (;;) {
+      errno = 0;  // readdir tells an error only through it
+      const struct dirent* de = ::readdir(dir);
+      if (de == nullptr) break;
       const char* n = de->d_name;
       if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
       Entry e;
       if (::fstatat(dfd, n, &e.st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) continue;  // gone meanwhile
+        walk.out->Unread.push_back({JoinPath(realPath, n), ReasonOf(errno)});
         // Listed but not searchable: record what readdir tells.
         std::memset(&e.st, 0, sizeof e.st);
         e.st.st_mode = de->d_type == DT_DIR ? S_IFDIR : S_IFREG;
@@ -162,6 +170,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       entries.push_back(std::move(e));
       walk.MaybeReport();
     }
+    if (errno != 0) walk.out->Unread.push_back({realPath, ReasonOf(errno)});
   }
 
   // Sorted by the whole line; of identical lines (two names that clean to the
@@ -216,6 +225,8 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       int childFd = parentFd >= 0
                         ? OpenSubFolder(parentFd, walk.names, walk.names.size(), e.real, e.st)
                         : OpenSubFolder(walk.anchorFd, walk.names, walk.anchorDepth, e.real, e.st);
+      // Catalogued empty, and said so.
+      if (childFd < 0) walk.out->Unread.push_back({childPath, ReasonOf(errno)});
       if (childFd >= 0 && parentFd >= 0 && depth + 1 < walk.shared->maxOpenDepth &&
           walk.shared->WantsWork()) {
         // An idle thread walks it; its blocks come back in this place.
@@ -288,10 +299,8 @@ void TkxScanner::WalkBranches(WalkShared& shared) {
     }
     if (!shared.abort) {
       try {
-        const int fd = branch->startFd;
-        branch->startFd = -1;
-        ScanFolder(fd, branch->startPath, branch->startBlock, branch->startIsRoot,
-                   branch->startDepth, *branch);
+        ScanFolder(branch->startFd.Release(), branch->startPath, branch->startBlock,
+                   branch->startIsRoot, branch->startDepth, *branch);
       } catch (const WalkAborted&) {
       } catch (...) {
         std::lock_guard<std::mutex> lock(shared.queueMutex);
@@ -322,14 +331,11 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
   counters = TkxRangeTotals{};
   std::string root = rootPath;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
-  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  TkxFd rootFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+  const int fd = rootFd.Get();
   if (fd < 0) RaiseLastOSError(root);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    throw EInOutError(e, root);
-  }
+  if (::fstat(fd, &st) != 0) RaiseLastOSError(root);
   WalkShared shared;
   shared.progress = progress;
   shared.threads = std::clamp(threads, 1u, kMaxWalkThreads);
@@ -344,13 +350,15 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
   walk.root = root;
   walk.device = st.st_dev;
   walk.byMount = MountIdOf(fd, "", AT_EMPTY_PATH, walk.mountId);
-  walk.startFd = fd;
+  walk.startFd = std::move(rootFd);
   walk.startPath = root;
   walk.startIsRoot = true;
   walk.pieces.front().section.Text = std::move(out.Text);
   walk.pieces.front().section.Skipped = std::move(out.Skipped);
+  walk.pieces.front().section.Unread = std::move(out.Unread);
   out.Text.clear();
   out.Skipped.clear();
+  out.Unread.clear();
   shared.queue.push_back(&walk);
   shared.outstanding = 1;
   shared.queued = 1;
@@ -411,6 +419,7 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
     }
     piece.section.Text = std::string();
     for (TkxSkippedArchive& s : piece.section.Skipped) out.Skipped.push_back(std::move(s));
+    for (TkxUnreadItem& u : piece.section.Unread) out.Unread.push_back(std::move(u));
     for (std::string& path : piece.section.NotEntered) out.NotEntered.push_back(std::move(path));
     for (std::string& path : piece.section.CutShort) out.CutShort.push_back(std::move(path));
     if (index == 1) {

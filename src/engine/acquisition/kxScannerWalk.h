@@ -98,7 +98,7 @@ struct TkxScanner::Walk {
   std::deque<Piece> pieces;  // a deque: `out` stays valid as pieces are added
   TkxRangeTotals totals;
   TkxRangeTotals published;  // the share of totals already in shared's
-  int startFd = -1;
+  TkxFd startFd;
   std::string startPath, startBlock;
   bool startIsRoot = false;
   int startDepth = 0;
@@ -107,9 +107,6 @@ struct TkxScanner::Walk {
     pieces.emplace_back();
     out = &pieces.back().section;
     counters = &totals;
-  }
-  ~Walk() {
-    if (startFd >= 0) ::close(startFd);
   }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
@@ -125,7 +122,7 @@ struct TkxScanner::Walk {
     b->device = device;
     b->byMount = byMount;
     b->mountId = mountId;
-    b->startFd = fd;
+    b->startFd = TkxFd(fd);
     b->startPath = std::move(path);
     b->startBlock = std::move(block);
     b->startDepth = depth;

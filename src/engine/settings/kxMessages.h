@@ -14,101 +14,107 @@
 #include "engine/store/kxStringList.h"
 
 // The table, in the order the texts are loaded: name and English text.
-#define DORV_MESSAGE_TEXTS(X)                                                         \
-  X(SMedias, "Medias")                                                                \
-  X(SMedia, "Media")                                                                  \
-  X(SCatalog, "Catalog")                                                              \
-  X(SCatalogs, "Catalogs")                                                            \
-  X(STotalSize, "Total Size")                                                         \
-  X(SFolder, "Folder")                                                                \
-  X(SAddingMedia, "Adding Media")                                                     \
-  X(SToCatalog, "to catalog")                                                         \
-  X(SMustTyeMediaName, "You must type a media name !")                                \
-  X(SYouMustSelectOrFillInAMediaType, "You must select or fill in a media type !")    \
-  X(SNotReady, "not ready.")                                                          \
-  X(SAlreadyExists, "already exists")                                                 \
-  X(SWasSuccesfullyCatalogued, "was successfully catalogued to DataBase")             \
-  X(SContinueAdding, "Continue Adding ?")                                             \
-  X(SAddFromDrive, "&Add from drive")                                                 \
-  X(SPluginWarning,                                                                   \
-    "Warning: No Plugin was found on plugins folder\r\n"                              \
-    "The content of zips and rar files will no be catalogued.\r\n"                    \
-    "The plugins folder must exist in the same folder as the dorv executable\r\n"     \
-    "Try reinstalling the application to correct this problem.")                      \
-  X(SAreYouSureDeleteMedia, "Are you Sure you want to delete the following media(s)") \
-  X(SMediaSuccesfullyDeleted,                                                         \
-    "Medias successfully deleted and catalog re-arranged and defragmented.")          \
-  X(SCatalogWillBeDeleted,                                                            \
-    "The catalog %0:s will be deleted\r\n"                                            \
-    "You will lose all catalogued medias !!\r\n"                                      \
-    "Are you Sure ?")                                                                 \
-  X(SSearching, "Searching")                                                          \
-  X(SNoMatchFound, "No Match Found.")                                                 \
-  X(SSearchedTime, "Searched in %0:s seconds.")                                       \
-  X(SLastElapsed, "Last Elapsed Time")                                                \
-  X(STotalMatches, "Total Matches")                                                   \
-  X(SDirs, "Dirs")                                                                    \
-  X(SDirAndFiles, "Dir And Files")                                                    \
-  X(SFiles, "Files")                                                                  \
-  X(SName, "Name")                                                                    \
-  X(SPath, "Path")                                                                    \
-  X(SAll, "All")                                                                      \
-  X(SThat, "That")                                                                    \
-  X(SIsNotEqual, "Is NOT Equal To")                                                   \
-  X(SIsEqualTo, "Is Equal To")                                                        \
-  X(SDontContains, "Don't Contains")                                                  \
-  X(SContains, "Contains")                                                            \
-  X(SDontStarts, "Don't Starts With")                                                 \
-  X(SStarts, "Starts With")                                                           \
-  X(SDontEnds, "Don't Ends With")                                                     \
-  X(SEnds, "Ends With")                                                               \
-  X(SInField, "in Field")                                                             \
-  X(SAnd, "And")                                                                      \
-  X(SCreateCatFolder, "Create CAT Folder")                                            \
-  X(SFolderName, "Folder Name:")                                                      \
-  X(SDeletingMedia, "Deleting the media %0:s and compacting the catalog...")          \
-  X(SWritingFile, "Writing %0:s ...")                                                 \
-  X(SFindName, "Find the next name containing:")                                      \
-  X(SNameNotFound, "No name in this folder contains \"%0:s\".")                       \
-  X(SFolderNotInMedia, "The folder %0:s is not in the media %1:s.")                   \
-  X(SDir, "Dir")                                                                      \
-  X(STotalFileSize, "Total File Size")                                                \
-  X(SArchivesCutShort,                                                                \
-    "The listing of these archives was cut short by a bound (entries, size, time or " \
-    "nesting depth); what was read before it is catalogued:")                         \
-  X(SMountPointsNotEntered,                                                           \
-    "These folders are mount points of other volumes; they were catalogued empty:")   \
-  X(SUpdatingMedia, "Updating Media")                                                 \
-  X(SCancelUpdateQuestion,                                                            \
-    "Are you sure you want to cancel updating this media ?\r\n\r\n"                   \
-    "Note: if You Cancel, the catalog keeps the media as it was.")                    \
-  X(SUpdateCanceled, "Updating media canceled by user. The catalog was not changed.") \
-  X(SNameBreaksFields,                                                                \
-    "A name cannot begin or end with a blank, nor contain ';', '\\', ':' or control " \
-    "characters.")                                                                    \
-  X(SNot, "NOT")                                                                      \
-  X(SSizeAtLeast, "Size At Least")                                                    \
-  X(SSizeAtMost, "Size At Most")                                                      \
-  X(SModifiedFrom, "Modified From")                                                   \
-  X(SModifiedTo, "Modified Up To")                                                    \
-  X(SKindIs, "Kind Is")                                                               \
-  X(SKindImage, "Pictures")                                                           \
-  X(SKindAudio, "Audio")                                                              \
-  X(SKindVideo, "Video")                                                              \
-  X(SKindDocument, "Documents")                                                       \
-  X(SKindArchive, "Archives")                                                         \
-  X(SKindOther, "Other Files")                                                        \
-  X(SKindFolder, "Folders")                                                           \
-  X(SDuplicateTotals, "%0:s groups, %1:s files, %2:s reclaimable")                    \
-  X(SNoSizeText, "\"%0:s\" is no size: bytes, or with K, M or G (1.5M, 700K).")       \
-  X(SMatchesPattern, "Matches Pattern")                                               \
-  X(SInstantFound, "%0:s found")                                                      \
-  X(SInstantFirst, "The first %0:s shown: Enter searches for all")                    \
-  X(SInstantUnindexed, "%0:s catalogs without a name index: Enter searches them too") \
-  X(SInstantShort, "Type three letters or more, or press Enter to search")            \
-  X(SDriveKinds,                                                                      \
-    "Unknown|Error|Removable Disk|Local Disk|"                                        \
-    "Remote Disk|CD-ROM|Ram Disk")                                                    \
+#define DORV_MESSAGE_TEXTS(X)                                                                  \
+  X(SMedias, "Medias")                                                                         \
+  X(SMedia, "Media")                                                                           \
+  X(SCatalog, "Catalog")                                                                       \
+  X(SCatalogs, "Catalogs")                                                                     \
+  X(STotalSize, "Total Size")                                                                  \
+  X(SFolder, "Folder")                                                                         \
+  X(SAddingMedia, "Adding Media")                                                              \
+  X(SToCatalog, "to catalog")                                                                  \
+  X(SMustTyeMediaName, "You must type a media name !")                                         \
+  X(SYouMustSelectOrFillInAMediaType, "You must select or fill in a media type !")             \
+  X(SNotReady, "not ready.")                                                                   \
+  X(SAlreadyExists, "already exists")                                                          \
+  X(SWasSuccesfullyCatalogued, "was successfully catalogued to DataBase")                      \
+  X(SContinueAdding, "Continue Adding ?")                                                      \
+  X(SAddFromDrive, "&Add from drive")                                                          \
+  X(SPluginWarning,                                                                            \
+    "Warning: No Plugin was found on plugins folder\r\n"                                       \
+    "The content of zips and rar files will no be catalogued.\r\n"                             \
+    "The plugins folder must exist in the same folder as the dorv executable\r\n"              \
+    "Try reinstalling the application to correct this problem.")                               \
+  X(SAreYouSureDeleteMedia, "Are you Sure you want to delete the following media(s)")          \
+  X(SMediaSuccesfullyDeleted,                                                                  \
+    "Medias successfully deleted and catalog re-arranged and defragmented.")                   \
+  X(SCatalogWillBeDeleted,                                                                     \
+    "The catalog %0:s will be deleted\r\n"                                                     \
+    "You will lose all catalogued medias !!\r\n"                                               \
+    "Are you Sure ?")                                                                          \
+  X(SSearching, "Searching")                                                                   \
+  X(SNoMatchFound, "No Match Found.")                                                          \
+  X(SSearchedTime, "Searched in %0:s seconds.")                                                \
+  X(SLastElapsed, "Last Elapsed Time")                                                         \
+  X(STotalMatches, "Total Matches")                                                            \
+  X(SDirs, "Dirs")                                                                             \
+  X(SDirAndFiles, "Dir And Files")                                                             \
+  X(SFiles, "Files")                                                                           \
+  X(SName, "Name")                                                                             \
+  X(SPath, "Path")                                                                             \
+  X(SAll, "All")                                                                               \
+  X(SThat, "That")                                                                             \
+  X(SIsNotEqual, "Is NOT Equal To")                                                            \
+  X(SIsEqualTo, "Is Equal To")                                                                 \
+  X(SDontContains, "Don't Contains")                                                           \
+  X(SContains, "Contains")                                                                     \
+  X(SDontStarts, "Don't Starts With")                                                          \
+  X(SStarts, "Starts With")                                                                    \
+  X(SDontEnds, "Don't Ends With")                                                              \
+  X(SEnds, "Ends With")                                                                        \
+  X(SInField, "in Field")                                                                      \
+  X(SAnd, "And")                                                                               \
+  X(SCreateCatFolder, "Create CAT Folder")                                                     \
+  X(SFolderName, "Folder Name:")                                                               \
+  X(SDeletingMedia, "Deleting the media %0:s and compacting the catalog...")                   \
+  X(SWritingFile, "Writing %0:s ...")                                                          \
+  X(SFindName, "Find the next name containing:")                                               \
+  X(SNameNotFound, "No name in this folder contains \"%0:s\".")                                \
+  X(SFolderNotInMedia, "The folder %0:s is not in the media %1:s.")                            \
+  X(SDir, "Dir")                                                                               \
+  X(STotalFileSize, "Total File Size")                                                         \
+  X(SArchivesCutShort,                                                                         \
+    "The listing of these archives was cut short by a bound (entries, size, time or "          \
+    "nesting depth); what was read before it is catalogued:")                                  \
+  X(SMountPointsNotEntered,                                                                    \
+    "These folders are mount points of other volumes; they were catalogued empty:")            \
+  X(SUpdatingMedia, "Updating Media")                                                          \
+  X(SCancelUpdateQuestion,                                                                     \
+    "Are you sure you want to cancel updating this media ?\r\n\r\n"                            \
+    "Note: if You Cancel, the catalog keeps the media as it was.")                             \
+  X(SUpdateCanceled, "Updating media canceled by user. The catalog was not changed.")          \
+  X(SNameBreaksFields,                                                                         \
+    "A name cannot begin or end with a blank, nor contain ';', '\\', ':' or control "          \
+    "characters.")                                                                             \
+  X(SNot, "NOT")                                                                               \
+  X(SSizeAtLeast, "Size At Least")                                                             \
+  X(SSizeAtMost, "Size At Most")                                                               \
+  X(SModifiedFrom, "Modified From")                                                            \
+  X(SModifiedTo, "Modified Up To")                                                             \
+  X(SKindIs, "Kind Is")                                                                        \
+  X(SKindImage, "Pictures")                                                                    \
+  X(SKindAudio, "Audio")                                                                       \
+  X(SKindVideo, "Video")                                                                       \
+  X(SKindDocument, "Documents")                                                                \
+  X(SKindArchive, "Archives")                                                                  \
+  X(SKindOther, "Other Files")                                                                 \
+  X(SKindFolder, "Folders")                                                                    \
+  X(SDuplicateTotals, "%0:s groups, %1:s files, %2:s reclaimable")                             \
+  X(SNoSizeText, "\"%0:s\" is no size: bytes, or with K, M or G (1.5M, 700K).")                \
+  X(SMatchesPattern, "Matches Pattern")                                                        \
+  X(SInstantFound, "%0:s found")                                                               \
+  X(SInstantFirst, "The first %0:s shown: Enter searches for all")                             \
+  X(SInstantUnindexed, "%0:s catalogs without a name index: Enter searches them too")          \
+  X(SInstantShort, "Type three letters or more, or press Enter to search")                     \
+  X(SDriveKinds,                                                                               \
+    "Unknown|Error|Removable Disk|Local Disk|"                                                 \
+    "Remote Disk|CD-ROM|Ram Disk")                                                             \
+  X(SOpenFailedTitle, "Cannot Open")                                                           \
+  X(SOpenFailed, "No program on this desktop opens it. Open it by hand, or copy its path:")    \
+  X(SCopyPath, "&Copy path")                                                                   \
+  X(SClose, "&Close")                                                                          \
+  X(SInsideArchive, "%0:s is inside the archive %1:s.\r\nThe archive is opened in its place.") \
+  X(SMediaChanged, "The media has changed since last catalog.\r\nCannot find path:")           \
   X(SSize, "Size")
 
 namespace dorv {

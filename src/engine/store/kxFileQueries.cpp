@@ -15,6 +15,7 @@
 
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFileNames.h"
+#include "engine/store/kxFileSystem.h"
 #include "engine/store/kxTextOrder.h"
 
 namespace dorv {
@@ -22,9 +23,7 @@ namespace dorv {
 int32_t FileSizeInBytes(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return 0;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseLastOSError(path);
-  ::close(fd);
+  if (!OpenFile(path, O_RDONLY).IsOpen()) RaiseLastOSError(path);
   return static_cast<int32_t>(st.st_size);
 }
 
@@ -36,10 +35,7 @@ int64_t FileSize64(const std::string& path) {
 
 bool CanOpenFile(const std::string& path) {
   if (path.empty()) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return OpenFile(path, O_RDONLY).IsOpen();
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFileNames.h"
 #include "engine/store/kxFileQueries.h"
+#include "engine/store/kxFileSystem.h"
 
 namespace dorv {
 
@@ -87,11 +88,11 @@ bool TkxTrashFileOperations::DeleteFiles(const std::string& path, bool toTrash) 
     chosen =
         i == 1 ? name : RemoveFileExt(name) + " (" + std::to_string(i) + ")" + ExtractFileExt(name);
     info = trash + "/info/" + chosen + ".trashinfo";
-    const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
+    TkxFd file(::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (file.IsOpen()) {
       const std::string text = TrashInfoText(source, LocalNow());
-      const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-      const bool closed = ::close(fd) == 0;
+      const bool written = ::write(file.Get(), text.data(), text.size()) == ssize_t(text.size());
+      const bool closed = file.Close() == 0;
       if (!written || !closed) {
         ::unlink(info.c_str());
         throw EkxError("Unable to move " + path + " to the trash: the trash cannot be written");

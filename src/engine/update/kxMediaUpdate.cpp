@@ -218,6 +218,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
     }
   }
   result.Skipped = std::move(section.Skipped);
+  result.Unread = std::move(section.Unread);
 
   // The name, type and comments stay; the rest is the new walk's.
   TkxMediaRecordBuilder builder(record);

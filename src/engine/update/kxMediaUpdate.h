@@ -98,6 +98,7 @@ struct TkxUpdateResult {
   TkxScanOptions Options;
   TkxMediaComparison Comparison;
   std::vector<TkxSkippedArchive> Skipped;
+  std::vector<TkxUnreadItem> Unread;  // as the walk's (kxScanner.h)
   bool Written = false;
 };
 

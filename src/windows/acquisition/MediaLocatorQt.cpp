@@ -1,12 +1,15 @@
 #include "windows/acquisition/MediaLocatorQt.h"
 
 #include <QFile>
+#include <QUrl>
 
+#include "engine/settings/kxMessages.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxFileNames.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/acquisition/frmInsertMedia.h"
 #include "windows/common/DialogsQt.h"
+#include "windows/common/OpenFailedQt.h"
 #include "windows/settings/LanguageQt.h"
 
 namespace dorv {
@@ -41,12 +44,45 @@ QString LocalPathText(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+namespace {
+
+QString Text(const TkxMessages* messages, std::string_view name,
+             const std::vector<std::string>& args = {}) {
+  static const TkxMessages english;
+  const TkxMessages& m = messages ? *messages : english;
+  return QString::fromUtf8(FormatMessageText(m.Text(name), args))
+      .replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+}  // namespace
+
 void ShowMediaChanged(IDialogs& dialogs, QWidget* parent, const QString& title,
-                      const std::string& path) {
+                      const std::string& path, const TkxMessages* messages) {
   dialogs.Error(parent, title,
-                QStringLiteral("The media has changed since last catalog. \n"
-                               "Cannot find path: \n") +
-                    LocalPathText(path));
+                Text(messages, msg::SMediaChanged) + QLatin1Char('\n') + LocalPathText(path));
+}
+
+void OpenLocatedEntry(IDialogs& dialogs, QWidget* parent, const QString& title,
+                      const TkxEntryLocation& at, const TkxMessages* messages) {
+  switch (at.State) {
+    case TkxEntryState::Found:
+      OpenUrlOrTell(dialogs, parent, QUrl::fromLocalFile(LocalPathText(at.RealPath)), messages);
+      break;
+    case TkxEntryState::InArchive:
+      // The paths are the file system's bytes, decoded as paths are; marks
+      // stand for them so that a name holding "%1:s" stays as it is.
+      dialogs.Information(parent, title,
+                          Text(messages, msg::SInsideArchive, {"\x01", "\x02"})
+                              .replace(QLatin1Char('\x01'), LocalPathText(at.InnerPath))
+                              .replace(QLatin1Char('\x02'), LocalPathText(at.RealPath)));
+      OpenUrlOrTell(dialogs, parent, QUrl::fromLocalFile(LocalPathText(at.RealPath)), messages);
+      break;
+    case TkxEntryState::Changed:
+      ShowMediaChanged(dialogs, parent, title, at.RealPath, messages);
+      break;
+    case TkxEntryState::NotMounted:
+      break;
+  }
 }
 
 }  // namespace dorv

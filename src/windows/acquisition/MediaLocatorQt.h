@@ -20,6 +20,7 @@ class IDialogs;
 class TFormImages;
 class TkxMedia;
 class TkxMediaBase;
+class TkxMessages;
 class TLanguageManager;
 
 class IMediaLocator {
@@ -68,7 +69,15 @@ bool LocateEntryAsking(IMediaLocator& locator, QWidget* parent, TkxMediaBase& me
 QString LocalPathText(const std::string& path);
 
 // The error box for an entry that is no longer where it was catalogued.
+// messages: the chosen language's texts; null shows English.
 void ShowMediaChanged(IDialogs& dialogs, QWidget* parent, const QString& title,
-                      const std::string& path);
+                      const std::string& path, const TkxMessages* messages = nullptr);
+
+// Opens a located entry with the desktop's program: a Found entry itself
+// (telling the user when no program takes it, OpenFailedQt.h); an entry
+// inside an archive is told as such and the archive opened instead; a
+// Changed one gets ShowMediaChanged. Nothing for NotMounted.
+void OpenLocatedEntry(IDialogs& dialogs, QWidget* parent, const QString& title,
+                      const TkxEntryLocation& at, const TkxMessages* messages);
 
 }  // namespace dorv

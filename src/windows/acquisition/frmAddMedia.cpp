@@ -745,6 +745,9 @@ void TFormAddMedia::cmdAddClick() {
     for (const std::string& path : result.CutShort)
       text += QStringLiteral("\n") + FromCatalogText(path);
   }
+  // Last: every item the catalog does not hold as it is, with the reason.
+  const std::string unread = UnreadItemsReport(request.RootPath, result.Unread, result.Skipped);
+  if (!unread.empty()) text += QStringLiteral("\n\n") + FromCatalogText(unread);
   text += QStringLiteral("\n\n") + Msg(msg::SContinueAdding);
   if (dialogs_.Message(this, TMessageKind::Information, title, text, TMessageButtons::YesNo) ==
       TAnswer::Yes) {

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 #include "engine/acquisition/kxDrives.h"
 #include "engine/archives/kxPlugins.h"
@@ -37,6 +38,7 @@
 #include "windows/common/FormImages.h"
 #include "windows/common/IconGridQt.h"
 #include "windows/common/NameCollationQt.h"
+#include "windows/common/OpenFailedQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/kxImagesQt.h"
 #include "windows/controls/ImageEdit.h"
@@ -714,11 +716,8 @@ void TFormMediaViewer::OpenSelected() {
     } else {
       TkxEntryLocation at;
       if (LocateEntry(EntryPathOf(caption), TkxEntryKind::File, at)) {
-        if (at.State == TkxEntryState::Found) {
-          context_.Dialogs.OpenUrl(QUrl::fromLocalFile(LocalPathText(at.RealPath)));
-        } else {
-          ShowMediaChanged(at.RealPath);
-        }
+        OpenLocatedEntry(context_.Dialogs, this, QString::fromUtf8(DorvInfo.ProgramName), at,
+                         context_.Messages);
       }
     }
   }
@@ -788,7 +787,8 @@ std::string TFormMediaViewer::EntryPathOf(const std::string& caption) const {
 }
 
 void TFormMediaViewer::ShowMediaChanged(const std::string& fullPath) {
-  dorv::ShowMediaChanged(context_.Dialogs, this, QString::fromUtf8(DorvInfo.ProgramName), fullPath);
+  dorv::ShowMediaChanged(context_.Dialogs, this, QString::fromUtf8(DorvInfo.ProgramName), fullPath,
+                         context_.Messages);
 }
 
 void TFormMediaViewer::OpenInShell() {
@@ -799,19 +799,29 @@ void TFormMediaViewer::OpenInShell() {
   TkxEntryLocation at;
   if (listModel_->IsFolder(row)) {
     if (!LocateEntry(EntryPathOf(caption), TkxEntryKind::Folder, at)) return;
-    if (at.State != TkxEntryState::Found) {
-      ShowMediaChanged(at.RealPath);
-      return;
-    }
   } else {
     // A file shows the folder holding it; the message names the file.
     if (!LocateEntry(currentPath_, TkxEntryKind::Folder, at)) return;
-    if (at.State != TkxEntryState::Found) {
-      ShowMediaChanged(at.RealPath + (at.RealPath.ends_with('/') ? "" : "/") + caption);
-      return;
+    if (at.State == TkxEntryState::Changed) {
+      // The folder shown may be an archive: the file tells.
+      TkxEntryLocation file;
+      if (!LocateEntry(EntryPathOf(caption), TkxEntryKind::File, file)) return;
+      if (file.State == TkxEntryState::InArchive) {
+        at = file;
+      } else {
+        at.RealPath += (at.RealPath.ends_with('/') ? "" : "/") + caption;
+      }
     }
   }
-  context_.Dialogs.OpenUrl(QUrl::fromLocalFile(LocalPathText(at.RealPath)));
+  // Inside an archive, the file manager shows the folder holding the archive.
+  if (at.State == TkxEntryState::InArchive) {
+    at.RealPath = std::filesystem::path(at.RealPath).parent_path().string();
+  } else if (at.State != TkxEntryState::Found) {
+    ShowMediaChanged(at.RealPath);
+    return;
+  }
+  OpenUrlOrTell(context_.Dialogs, this, QUrl::fromLocalFile(LocalPathText(at.RealPath)),
+                context_.Messages);
 }
 
 // ---- Properties, clipboard, view ----------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
+#include "windows/common/OpenFailedQt.h"
 #include "windows/common/ReadmeQt.h"
 #include "windows/forms/DorvInfo.h"
 
@@ -127,11 +128,14 @@ bool TFormAbout::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormAbout::Label9Click() {
-  dialogs_.OpenUrl(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(DorvInfo.ContactMail)));
+  OpenUrlOrTell(dialogs_, this,
+                QUrl(QStringLiteral("mailto:") + QString::fromUtf8(DorvInfo.ContactMail)),
+                Messages);
 }
 
 void TFormAbout::Label4Click() {
-  if (const QUrl guide = ReadmeUrl(); !guide.isEmpty()) dialogs_.OpenUrl(guide);
+  if (const QUrl guide = ReadmeUrl(); !guide.isEmpty())
+    OpenUrlOrTell(dialogs_, this, guide, Messages);
 }
 
 }  // namespace dorv

@@ -12,6 +12,7 @@ class QPushButton;
 namespace dorv {
 
 class IDialogs;
+class TkxMessages;
 
 class TFormAbout : public QDialog {
   Q_OBJECT
@@ -35,6 +36,10 @@ class TFormAbout : public QDialog {
 
   void Label9Click();
   void Label4Click();
+
+  // The chosen language's message texts for a link no program opens; null
+  // shows English.
+  const TkxMessages* Messages = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -46,6 +46,7 @@
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/OpenFailedQt.h"
 #include "windows/common/ReadmeQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/WorkProgressQt.h"
@@ -151,6 +152,8 @@ void TFormMain::BuildUi() {
   acMediaProperties =
       MakeAction("acMediaProperties", tbiMediaProperties, {}, &TFormMain::acMediaPropertiesExecute);
   acUpdateMedia = MakeAction("acUpdateMedia", -1, {}, &TFormMain::acUpdateMediaExecute);
+  acExportCatalog = MakeAction("acExportCatalog", -1, {}, &TFormMain::acExportCatalogExecute);
+  acExportMedia = MakeAction("acExportMedia", -1, {}, &TFormMain::acExportMediaExecute);
   acExploreMedia = MakeAction("acExploreMedia", tbiExploreMedia, QKeySequence(Qt::Key_F12),
                               &TFormMain::acExploreMediaExecute);
   acSearchMedias = MakeAction("acSearchMedias", tbiSearchMedias, QKeySequence(Qt::Key_F3),
@@ -176,10 +179,10 @@ void TFormMain::BuildUi() {
   mnuFile = menu("mnuFile");
   mnuFile->addAction(acExit);
   mnuCatalog = menu("mnuCatalog");
-  mnuCatalog->addActions({acAddCatalog, acRemoveCatalog, acAddCatFolder});
+  mnuCatalog->addActions({acAddCatalog, acRemoveCatalog, acAddCatFolder, acExportCatalog});
   mnuMedia = menu("mnuMedia");
-  mnuMedia->addActions(
-      {acExploreMedia, acDeleteMedia, acEditMedia, acMediaProperties, acUpdateMedia, acAddMEdia});
+  mnuMedia->addActions({acExploreMedia, acDeleteMedia, acEditMedia, acMediaProperties,
+                        acUpdateMedia, acAddMEdia, acExportMedia});
   mnuSearch = menu("mnuSearch");
   mnuSearch->addAction(acSearchMedias);
   mnuSearch->addAction(acDuplicates);
@@ -377,6 +380,9 @@ void TFormMain::RetranslateUi() {
       {acEditMedia, "Ed&it Media...", "Edit Media Properties"},
       {acMediaProperties, "&Media Properties...", "Shows Media Information"},
       {acUpdateMedia, "&Update Media...", "Catalogue the media again and show what changed"},
+      {acExportCatalog, "E&xport Catalog...",
+       "Write the catalog as an HTML report, CSV or JSON Lines"},
+      {acExportMedia, "E&xport Media...", "Write the media as an HTML report, CSV or JSON Lines"},
       {acExploreMedia, "&Explore Media...", "Opens Media Exploerer"},
       {acSearchMedias, "Search Medias...", "Search Files and Folders "},
       {acDuplicates, "&Duplicates...", "Find files that are on more than one media"},
@@ -582,7 +588,9 @@ void TFormMain::acmMainUpdate() {
   }
   acAddMEdia->setEnabled(catalogSelected);
   acRemoveCatalog->setEnabled(catalogSelected);
-  for (QAction* a : {acDeleteMedia, acExploreMedia, acEditMedia, acMediaProperties, acUpdateMedia})
+  acExportCatalog->setEnabled(SelectedCatalog(false) != nullptr);
+  for (QAction* a : {acDeleteMedia, acExploreMedia, acEditMedia, acMediaProperties, acUpdateMedia,
+                     acExportMedia})
     a->setEnabled(mediaSelected);
 }
 
@@ -973,6 +981,7 @@ void TFormMain::acLanguageExecute() {
 
 void TFormMain::acAboutExecute() {
   TFormAbout about(dialogs_, this);
+  about.Messages = &context_.Messages;
   context_.Languages.Translate(about, QStringLiteral("TFormAbout"));
   dialogs_.Exec(about);
   setWindowTitle(QStringLiteral("Dorv ") + QString::fromUtf8(DorvInfo.VersionText));
@@ -981,7 +990,9 @@ void TFormMain::acAboutExecute() {
 void TFormMain::acExitExecute() { close(); }
 
 void TFormMain::acWebPageExecute() {
-  if (const QUrl guide = ReadmeUrl(); !guide.isEmpty()) dialogs_.OpenUrl(guide);
+  if (const QUrl guide = ReadmeUrl(); !guide.isEmpty()) {
+    OpenUrlOrTell(dialogs_, this, guide, &context_.Messages);
+  }
 }
 
 // ---- Drag and drop -----------------------------------------------------------

@@ -143,6 +143,8 @@ class TFormMain : public QMainWindow {
   QAction* acEditMedia;
   QAction* acMediaProperties;
   QAction* acUpdateMedia;
+  QAction* acExportCatalog;
+  QAction* acExportMedia;
   QAction* acExploreMedia;
   QAction* acSearchMedias;
   QAction* acDuplicates;
@@ -218,6 +220,10 @@ class TFormMain : public QMainWindow {
   void acEditMediaExecute();
   void acMediaPropertiesExecute();
   void acUpdateMediaExecute();
+  // Export (frmMainExport.cpp): the selected catalog (every catalog of a selected folder) or
+  // the selected media as an HTML report, CSV or JSON Lines, by the file name's extension.
+  void acExportCatalogExecute();
+  void acExportMediaExecute();
   void acExploreMediaExecute();
   void acSearchMediasExecute();
   void acDuplicatesExecute();

@@ -72,11 +72,7 @@ void OpenSearchHit(const TSearchWindowContext& context, IMediaLocator& locator, 
                            hit.IsFolder ? TkxEntryKind::Folder : TkxEntryKind::File, at)) {
       return;
     }
-    if (at.State == TkxEntryState::Found) {
-      context.Dialogs.OpenUrl(QUrl::fromLocalFile(LocalPathText(at.RealPath)));
-    } else {
-      ShowMediaChanged(context.Dialogs, parent, title, at.RealPath);
-    }
+    OpenLocatedEntry(context.Dialogs, parent, title, at, &context.Messages);
   } catch (const std::exception& e) {
     context.Dialogs.Error(parent, title, FromCatalogText(e.what()));
   }

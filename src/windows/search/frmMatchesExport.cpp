@@ -15,6 +15,7 @@
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxNames.h"
 #include "windows/common/DialogsQt.h"
+#include "windows/common/OpenFailedQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/WorkProgressQt.h"
 #include "windows/search/ResultsTableQt.h"
@@ -91,7 +92,7 @@ void TFormMatches::WriteToText() {
     return;
   }
   context_.Dialogs.Information(this, windowTitle(), QStringLiteral("File Successfully Created !"));
-  context_.Dialogs.OpenUrl(QUrl::fromLocalFile(path));
+  OpenUrlOrTell(context_.Dialogs, this, QUrl::fromLocalFile(path), &context_.Messages);
 }
 
 void TFormMatches::ExportResults() {

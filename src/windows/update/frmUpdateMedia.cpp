@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxMessages.h"
@@ -184,6 +185,11 @@ void TFormUpdateMedia::btnUpdateClick() {
   }
   updated_ = true;
   catalog_.ClearMedias();
+  // The media is updated; what it could not read is said before the changes.
+  const std::string unread = UnreadItemsReport(result_.RootPath, result_.Unread, result_.Skipped);
+  if (!unread.empty()) {
+    context_.Dialogs.Warning(this, QStringLiteral("Dorv"), FromCatalogText(unread));
+  }
   TFormUpdateResult window(context_.Dialogs, result_.Comparison, this);
   if (context_.Languages) {
     context_.Languages->Register(&window, QStringLiteral("TFormUpdateResult"),

@@ -1,5 +1,9 @@
 #include "ScriptedDialogs.h"
 
+#include <QLineEdit>
+
+#include "windows/common/OpenFailedQt.h"
+
 namespace dorv {
 
 TAnswer TScriptedDialogs::Message(QWidget*, TMessageKind kind, const QString& title,
@@ -23,6 +27,9 @@ TAnswer TScriptedDialogs::Message(QWidget*, TMessageKind kind, const QString& ti
 
 int TScriptedDialogs::Exec(QDialog& dialog) {
   DialogsShown << dialog.objectName();
+  if (auto* form = qobject_cast<TFormOpenFailed*>(&dialog)) {
+    OpenFailedTargets << form->edTarget->text();
+  }
   if (DialogScripts.empty()) return QDialog::Rejected;
   auto script = std::move(DialogScripts.front());
   DialogScripts.pop_front();

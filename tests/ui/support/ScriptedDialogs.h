@@ -38,6 +38,8 @@ class TScriptedDialogs final : public IDialogs {
 
   std::vector<TShownMessage> Messages;
   QStringList DialogsShown;  // object names of the dialogs executed
+  // What each "no program opens it" dialog named (OpenFailedQt.h).
+  QStringList OpenFailedTargets;
   std::vector<QUrl> OpenedUrls;
 
   TAnswer Message(QWidget* parent, TMessageKind kind, const QString& title, const QString& text,

@@ -1,0 +1,67 @@
+// The main window's Export: a catalog, every catalog of a catalog folder, or one media,
+// written by the engine's writers (kxExport.h) as dorv-cli export writes them.
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include "engine/export/kxExport.h"
+#include "engine/search/kxSearchCommand.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxFileSystem.h"
+#include "engine/store/kxMediaBase.h"
+#include "engine/store/kxNames.h"
+#include "windows/common/DialogsQt.h"
+#include "windows/common/TextQt.h"
+#include "windows/forms/MediaListModelQt.h"
+#include "windows/forms/frmMain.h"
+
+namespace dorv {
+
+namespace {
+
+// Asks for the file and writes the medias there whole; the extension picks the form.
+void ExportTo(IDialogs& dialogs, QWidget* parent, const QString& caption,
+              const std::vector<TkxExportMedia>& medias, const std::string& title) {
+  const QString path = dialogs.SaveFileName(
+      parent, caption, QString(),
+      QStringLiteral("HTML report (*.html *.htm);;CSV files (*.csv);;JSON Lines (*.jsonl *.json)"));
+  if (path.isEmpty()) return;
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const TkxExportFormat format =
+      suffix == QLatin1String("html") || suffix == QLatin1String("htm") ? TkxExportFormat::Html
+      : suffix == QLatin1String("jsonl") || suffix == QLatin1String("json")
+          ? TkxExportFormat::JsonLines
+          : TkxExportFormat::Csv;
+  WriteFileAtomically(QFile::encodeName(path).toStdString(), ExportMedias(medias, format, title));
+}
+
+}  // namespace
+
+void TFormMain::acExportCatalogExecute() {
+  TkxCatalog* node = SelectedCatalog(true);
+  std::vector<TkxExportMedia> medias;
+  TkxMediaBase mediaBase;
+  for (const TCatalogRef& catalog : CatalogsOf(*node)) {
+    mediaBase.SetBaseName(catalog.BasePath);
+    for (const MediaRecord& r : mediaBase.ReadAllRecords()) {
+      if (!r.Deleted) medias.push_back({catalog.Name, catalog.BasePath, r});
+    }
+  }
+  ExportTo(dialogs_, this, acExportCatalog->text().remove(QLatin1Char('&')), medias,
+           node->GetPathName());
+}
+
+void TFormMain::acExportMediaExecute() {
+  if (lvMedias->selectionModel()->selectedRows().isEmpty()) return;
+  TkxMedia* media = SelectedMedia(true);
+  TkxCatCatalog* catalog = media->Catalog;
+  TkxMediaBase mediaBase;
+  mediaBase.SetBaseName(catalog->GetNativePath());
+  const MediaRecord record = mediaBase.ReadRecord(media->Index);
+  ExportTo(dialogs_, this, acExportMedia->text().remove(QLatin1Char('&')),
+           {{catalog->GetRelativePathName(), catalog->GetNativePath(), record}},
+           NameToUtf8(record.Name));
+}
+
+}  // namespace dorv
