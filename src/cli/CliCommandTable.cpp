@@ -43,6 +43,7 @@ constexpr CliOptionDef kUpdateOptions[] = {
     {"dirs-only", nullptr, "below the root record folders only"},
     {"archives", nullptr, "list the contents of archives"},
     {"no-archives", nullptr, "do not list the contents of archives"},
+    {"metadata", nullptr, "read the metadata of pictures, music and videos again"},
 };
 
 constexpr CliOptionDef kSearchOptions[] = {

@@ -191,8 +191,6 @@ int RunVolumes(CliContext& context) {
   return 0;
 }
 
-namespace {
-
 // What the reading of facts met, on stderr after the add's own report.
 void ReportFacts(bool read, size_t withFacts, const std::vector<TkxFactsProblem>& problems,
                  const std::string& storeError) {
@@ -210,8 +208,6 @@ void ReportFacts(bool read, size_t withFacts, const std::vector<TkxFactsProblem>
     std::fprintf(stderr, "dorv-cli: the metadata was not kept: %s\n", OneLine(storeError).c_str());
   }
 }
-
-}  // namespace
 
 int RunAdd(CliContext& context) {
   const CliOptions& options = context.Options();

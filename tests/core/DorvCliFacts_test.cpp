@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -58,9 +60,8 @@ std::string Tool(const std::string& tool, const std::vector<std::string>& args) 
 }
 
 std::string Probe(const std::string& entries, const std::string& file) {
-  return Tool("ffprobe",
-              {"-v", "error", "-select_streams", "v:0", "-show_entries", entries, "-of",
-               "default=nw=1:nk=1", file});
+  return Tool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", entries, "-of",
+                          "default=nw=1:nk=1", file});
 }
 
 // One fact of one file and how the reference tool tells it.
@@ -73,7 +74,10 @@ struct FactCase {
 };
 
 const FactCase kCases[] = {
-    {"photos/a.jpg", "taken", {"exiftool", "-s3", "-d", "%Y-%m-%dT%H:%M:%S", "-DateTimeOriginal"}, -1},
+    {"photos/a.jpg",
+     "taken",
+     {"exiftool", "-s3", "-d", "%Y-%m-%dT%H:%M:%S", "-DateTimeOriginal"},
+     -1},
     {"photos/a.jpg", "camera", {"exiftool", "-s3", "-Model"}, -1},
     {"photos/a.jpg", "lens", {"exiftool", "-s3", "-LensModel"}, -1},
     // Orientation 6: shown upright, the stored height is the width.
@@ -131,19 +135,35 @@ bool MakeMedia(const std::string& m) {
                  {"-q", "-overwrite_original", "-Make=NIKON CORPORATION", "-Model=NIKON D750",
                   "-DateTimeOriginal=2020:01:02 03:04:05", "-GPSLatitude=33.8688",
                   "-GPSLatitudeRef=S", "-GPSLongitude=151.2093", "-GPSLongitudeRef=W", b}) &&
-         RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=3",
-                            "-metadata", "artist=Édith Piaf", "-metadata", "album=Best of",
-                            "-metadata", "title=La vie en rose", "-metadata", "track=3",
-                            "-metadata", "date=1960", "-metadata", "genre=Chanson", "-b:a",
-                            "128k", m + "/music/song.mp3"}) &&
+         RunTool("ffmpeg", {"-v",
+                            "error",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "sine=frequency=440:duration=3",
+                            "-metadata",
+                            "artist=Édith Piaf",
+                            "-metadata",
+                            "album=Best of",
+                            "-metadata",
+                            "title=La vie en rose",
+                            "-metadata",
+                            "track=3",
+                            "-metadata",
+                            "date=1960",
+                            "-metadata",
+                            "genre=Chanson",
+                            "-b:a",
+                            "128k",
+                            m + "/music/song.mp3"}) &&
          RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=220:duration=2",
                             "-metadata", "artist=Nina", m + "/music/song.flac"}) &&
-         RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                            "testsrc=size=320x240:rate=25:duration=2", "-c:v", "libx264",
-                            "-pix_fmt", "yuv420p", m + "/films/clip.mp4"}) &&
-         RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                            "testsrc=size=160x120:rate=30:duration=1", "-c:v", "mpeg4",
-                            m + "/films/clip.mkv"});
+         RunTool("ffmpeg",
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2",
+                  "-c:v", "libx264", "-pix_fmt", "yuv420p", m + "/films/clip.mp4"}) &&
+         RunTool("ffmpeg",
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=1",
+                  "-c:v", "mpeg4", m + "/films/clip.mkv"});
 }
 
 class DorvCliFacts : public ::testing::TestWithParam<FactCase> {
@@ -160,8 +180,8 @@ class DorvCliFacts : public ::testing::TestWithParam<FactCase> {
     // and a film of noise.
     const std::string jpeg = ReadFile(m + "/photos/a.jpg");
     WriteFile(m + "/bad/cut.jpg", jpeg.substr(0, 300));
-    WriteFile(m + "/bad/huge-tag.mp3", std::string("ID3\x04\x00\x00\x7f\x7f\x7f\x7f", 10) +
-                                           std::string(4096, 'x'));
+    WriteFile(m + "/bad/huge-tag.mp3",
+              std::string("ID3\x04\x00\x00\x7f\x7f\x7f\x7f", 10) + std::string(4096, 'x'));
     WriteFile(m + "/bad/noise.mp4", std::string(5000, '\x5a'));
     for (const FactCase& c : kCases) {
       const std::string file = m + "/" + c.file;
@@ -178,7 +198,8 @@ class DorvCliFacts : public ::testing::TestWithParam<FactCase> {
       s.expected[std::string(c.file) + "|" + c.key] = value;
     }
     RunCli(s.scratch, {"--data", s.data.Path(), "new-catalog", "C"});
-    s.add = RunCli(s.scratch, {"--data", s.data.Path(), "add", "C", m, "--name", "M", "--metadata"});
+    s.add =
+        RunCli(s.scratch, {"--data", s.data.Path(), "add", "C", m, "--name", "M", "--metadata"});
     fs::remove_all(m);
     s.made = true;
   }
@@ -214,7 +235,15 @@ TEST_P(DorvCliFacts, InfoShowsWhatTheToolsSay) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DorvCliFacts, ::testing::ValuesIn(kCases));
+std::string CaseName(const ::testing::TestParamInfo<FactCase>& info) {
+  std::string name = std::string(info.param.file) + "_" + info.param.key;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DorvCliFacts, ::testing::ValuesIn(kCases), CaseName);
 
 TEST_F(DorvCliFacts, TheAddNamesDamagedAndHostileFilesAndSucceeds) {
   ASSERT_EQ(shared->add.status, 0) << shared->add.err;
@@ -251,8 +280,8 @@ struct DorvCliSideStore : ::testing::Test {
     }
     ::setenv("XDG_DATA_HOME", desktop.Path().c_str(), 1);
     ASSERT_TRUE(RunTool("convert", {"-size", "20x10", "xc:blue", media / "p.jpg"}));
-    ASSERT_TRUE(RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Pentax",
-                                     "-Model=K-1", media / "p.jpg"}));
+    ASSERT_TRUE(RunTool(
+        "exiftool", {"-q", "-overwrite_original", "-Make=Pentax", "-Model=K-1", media / "p.jpg"}));
     WriteFile(other / "note.txt", "x");
   }
   void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
@@ -307,6 +336,24 @@ TEST_F(DorvCliSideStore, FactsFollowTheirMediaThroughRenamesAndDeletions) {
   EXPECT_EQ(StoredMedias(base + ".db"), 1);
   ASSERT_EQ(Cli({"add", "C", other.Path(), "--name", "Other", "--metadata"}).status, 0);
   EXPECT_EQ(StoredMedias(base + ".db"), 1);  // only Other's
+}
+
+TEST_F(DorvCliSideStore, AnUpdateKeepsTheFactsOfUnchangedFilesAndReadsAgainWhenAsked) {
+  ASSERT_TRUE(RunTool("convert", {"-size", "8x8", "xc:green", media / "keep.jpg"}));
+  ASSERT_TRUE(RunTool(
+      "exiftool", {"-q", "-overwrite_original", "-Make=Sigma", "-Model=fp", media / "keep.jpg"}));
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "Photos", "--metadata"}).status, 0);
+  // p.jpg changes (another time), keep.jpg does not.
+  fs::last_write_time(media / "p.jpg",
+                      fs::last_write_time(media / "p.jpg") - std::chrono::hours(48));
+  ASSERT_EQ(Cli({"update", "C", "Photos", media.Path()}).status, 0);
+  EXPECT_EQ(JsonValue(Cli({"info", "C", "Photos", "keep.jpg", "--json"}).out, "camera"),
+            "Sigma fp");
+  EXPECT_EQ(Camera("C", "Photos"), "<absent>");
+  const CliRun again = Cli({"update", "C", "Photos", media.Path(), "--metadata"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Camera("C", "Photos"), "Pentax K-1");
 }
 
 TEST_F(DorvCliSideStore, TheStoreTravelsWithItsCatalog) {

@@ -70,8 +70,8 @@ TEST(kxFactsStore, FactsOfMediasNoLongerInTheCatalogGoWithTheNextWrite) {
                                                     {gone, kept});
   // The table now holds kept and fresh, and gone only marked deleted.
   const MediaRecord goneDeleted = Media("1", 1.0, true);
-  TkxFactsStore::OpenToWrite(base)->WriteMediaFacts(
-      fresh, {{"z.jpg", {{"width", int64_t(3)}}}}, {goneDeleted, kept, fresh});
+  TkxFactsStore::OpenToWrite(base)->WriteMediaFacts(fresh, {{"z.jpg", {{"width", int64_t(3)}}}},
+                                                    {goneDeleted, kept, fresh});
   auto store = TkxFactsStore::OpenToRead(base);
   EXPECT_TRUE(store->AllFactsOf(gone).empty());
   EXPECT_EQ(store->AllFactsOf(kept).size(), 1u);

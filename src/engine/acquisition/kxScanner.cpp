@@ -1,5 +1,7 @@
 #include "engine/acquisition/kxScanner.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -157,9 +159,11 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   }
   CommitAdd(files, fs_);
   section.Text = std::string();
-  if (request.ReadFacts) {
-    // After the catalog's commit and still under its lock: a crash between
-    // the two leaves a media without facts, never facts of no media.
+  // After the catalog's commit and still under its lock: a crash between the
+  // two leaves a media without facts, never facts of no media. Without facts
+  // asked for, an existing store is still written: a media deleted and added
+  // again within the same second has the identity the old one had.
+  if (request.ReadFacts || ::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
     result.FactsProblems = std::move(facts.Problems);
     result.FilesWithFacts = facts.Files.size();
     try {

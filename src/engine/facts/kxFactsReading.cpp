@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -48,9 +49,21 @@ std::vector<TkxFactsCandidate> FactsCandidates(std::string_view section,
     std::string real = path;
     std::replace(real.begin(), real.end(), '\\', '/');
     real = (root == "/" ? "" : root) + "/" + real;
-    candidates.push_back({std::move(path), std::move(real), kind});
+    candidates.push_back({std::move(path), std::move(real), kind, std::string(line)});
   }
   return candidates;
+}
+
+std::vector<std::string> UnchangedFactsFiles(std::string_view oldSection,
+                                             std::string_view newSection) {
+  std::map<std::string, std::string> before;
+  for (TkxFactsCandidate& c : FactsCandidates(oldSection, "/")) before[c.Path] = c.Line;
+  std::vector<std::string> unchanged;
+  for (TkxFactsCandidate& c : FactsCandidates(newSection, "/")) {
+    auto it = before.find(c.Path);
+    if (it != before.end() && it->second == c.Line) unchanged.push_back(std::move(c.Path));
+  }
+  return unchanged;
 }
 
 TkxFactsReadResult ReadFacts(const std::vector<TkxFactsCandidate>& candidates, unsigned threads,

@@ -20,6 +20,7 @@ struct TkxFactsCandidate {
   std::string Path;      // within the media, components joined by '\'
   std::string RealPath;  // where it is read
   TkxFileKind Kind;
+  std::string Line;  // its entry line: the same line, the same file (name, time, size)
 };
 
 // A file whose facts could not be read: named in the add's report.
@@ -41,6 +42,11 @@ struct TkxFactsReadResult {
 // lies at the real path.
 std::vector<TkxFactsCandidate> FactsCandidates(std::string_view section,
                                                const std::string& rootPath);
+
+// The paths of newSection's candidates whose entry lines are those of
+// oldSection's: the files an update finds unchanged, whose facts still hold.
+std::vector<std::string> UnchangedFactsFiles(std::string_view oldSection,
+                                             std::string_view newSection);
 
 // Reads the candidates on `threads` threads (at least one). progress(done,
 // total) is called on the calling thread about ten times a second and once

@@ -265,9 +265,25 @@ void TkxFactsStore::CarryMediaFacts(const MediaRecord& from, const MediaRecord& 
   TTransaction transaction(db_, path_);
   const int64_t old = MediaId(from, false);
   const int64_t id = MediaId(to, true);
+  const std::set<std::string> kept(keep.begin(), keep.end());
   if (old >= 0 && old != id) {
     TStatement carry(db_, path_, "UPDATE OR REPLACE facts SET media=? WHERE media=? AND path=?");
     for (const std::string& path : keep) carry.Bind(1, id).Bind(2, old).Bind(3, path).Run();
+    TStatement(db_, path_, "DELETE FROM medias WHERE id=?").Bind(1, old).Run();
+  } else if (old == id) {
+    // Updated within the second it was added: the identity is the same, and
+    // only the facts of the changed files go.
+    std::vector<std::string> changed;
+    {
+      TStatement paths(db_, path_, "SELECT DISTINCT path FROM facts WHERE media=?");
+      paths.Bind(1, id);
+      while (paths.Step()) {
+        std::string path = paths.Text(0);
+        if (kept.count(path) == 0) changed.push_back(std::move(path));
+      }
+    }
+    TStatement drop(db_, path_, "DELETE FROM facts WHERE media=? AND path=?");
+    for (const std::string& path : changed) drop.Bind(1, id).Bind(2, path).Run();
   }
   for (const TkxFileFacts& file : fresh) {
     TStatement(db_, path_, "DELETE FROM facts WHERE media=? AND path=?")

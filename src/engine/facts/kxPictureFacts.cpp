@@ -2,6 +2,7 @@
 // lens, orientation and position; the picture's own header for its size.
 #include <cmath>
 #include <exiv2/exiv2.hpp>
+#include <memory>
 #include <string>
 
 #include "engine/facts/kxFactReaders.h"
@@ -86,9 +87,11 @@ double Degrees(const Exiv2::ExifData& exif, const char* key, const char* refKey,
 }  // namespace
 
 TkxFactList ReadPictureFacts(const std::string& realPath) {
-  Exiv2::Image::AutoPtr image;
+  // Held as a unique_ptr: the library's own holder is the deprecated
+  // std::auto_ptr.
+  std::unique_ptr<Exiv2::Image> image;
   try {
-    image = Exiv2::ImageFactory::open(realPath);
+    image.reset(Exiv2::ImageFactory::open(realPath).release());
     if (image.get() == nullptr) throw EkxError("not a picture the library reads");
     image->readMetadata();
   } catch (const Exiv2::AnyError& e) {
