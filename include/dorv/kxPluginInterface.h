@@ -46,7 +46,7 @@
 // uses a library only when kxGetExtension gives a non-empty text and
 // kxGetEntries is present.
 //
-// Two optional exports, bound when present; a library without them works as
+// Three optional exports, bound when present; a library without them works as
 // before (one extension, listings bounded only by the plug-in itself):
 //   - kxGetExtensions: every extension the library serves, without dots,
 //     joined by ';' ("TAR;TGZ;GZ"). The host picks a library by a file's last
@@ -58,6 +58,13 @@
 //     the text holds what was read so far and *cutShort is set to 1 (else 0;
 //     a null pointer is skipped). A null bounds pointer means the plug-in's
 //     defaults.
+//   - kxGetEntriesCancellable: kxGetEntriesBounded that the host can stop
+//     from another thread: the plug-in reads *cancel between entries and
+//     before each block it reads from the file, and once it is nonzero it
+//     ends the listing as a bound does (*cutShort set). A null cancel
+//     pointer is never read. The host calls it in place of
+//     kxGetEntriesBounded when present, so a Cancel pressed while one big
+//     archive is read is answered at once.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +91,9 @@ struct kxListingBounds {
 const char* kxGetExtensions();
 const char* kxGetEntriesBounded(const char* path, int32_t* files, int64_t* bytes, int32_t* folders,
                                 const kxListingBounds* bounds, int32_t* cutShort);
+const char* kxGetEntriesCancellable(const char* path, int32_t* files, int64_t* bytes,
+                                    int32_t* folders, const kxListingBounds* bounds,
+                                    int32_t* cutShort, const volatile int32_t* cancel);
 
 }  // extern "C"
 
@@ -96,6 +106,7 @@ using TkxGetDescription = decltype(&::kxGetDescription);
 using TkxGetEntries = decltype(&::kxGetEntries);
 using TkxGetExtensions = decltype(&::kxGetExtensions);
 using TkxGetEntriesBounded = decltype(&::kxGetEntriesBounded);
+using TkxGetEntriesCancellable = decltype(&::kxGetEntriesCancellable);
 
 // The exported symbol names.
 inline constexpr const char* kKxGetExtensionName = "kxGetExtension";
@@ -103,6 +114,7 @@ inline constexpr const char* kKxGetDescriptionName = "kxGetDescription";
 inline constexpr const char* kKxGetEntriesName = "kxGetEntries";
 inline constexpr const char* kKxGetExtensionsName = "kxGetExtensions";
 inline constexpr const char* kKxGetEntriesBoundedName = "kxGetEntriesBounded";
+inline constexpr const char* kKxGetEntriesCancellableName = "kxGetEntriesCancellable";
 
 // The bounds a plug-in applies when the host gives none.
 inline constexpr int32_t kDefaultArchiveDepth = 16;

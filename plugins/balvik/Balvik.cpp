@@ -38,3 +38,12 @@ KX_PLUGIN_EXPORT const char* kxGetEntriesBounded(const char* path, int32_t* file
   return GetEntriesText(path, files, bytes, folders, SetupFor(path), SingleVolume, bounds,
                         cutShort);
 }
+
+KX_PLUGIN_EXPORT const char* kxGetEntriesCancellable(const char* path, int32_t* files,
+                                                     int64_t* bytes, int32_t* folders,
+                                                     const kxListingBounds* bounds,
+                                                     int32_t* cutShort,
+                                                     const volatile int32_t* cancel) {
+  return GetEntriesText(path, files, bytes, folders, SetupFor(path), SingleVolume, bounds, cutShort,
+                        cancel);
+}

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "kxCompressedName.h"
 #include "kxEntryLine.h"
@@ -76,6 +78,52 @@ void AddTo(T* counter, int64_t amount) {
 
 }  // namespace
 
+namespace {
+
+// A single archive file read through callbacks of our own, so that a cancel
+// asked for while libarchive works through one big member (decompressing
+// what it skips) ends the listing at the next block read, not after it.
+struct TFileSource {
+  int fd = -1;
+  const volatile int32_t* cancel = nullptr;
+  std::vector<char> block = std::vector<char>(64 * 1024);
+  ~TFileSource() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+la_ssize_t ReadBlock(struct archive* reader, void* data, const void** block) {
+  auto* source = static_cast<TFileSource*>(data);
+  if (source->cancel != nullptr && *source->cancel != 0) {
+    archive_set_error(reader, ECANCELED, "listing cancelled");
+    return -1;
+  }
+  ssize_t got;
+  do {
+    got = ::read(source->fd, source->block.data(), source->block.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    archive_set_error(reader, errno, "read error");
+    return -1;
+  }
+  *block = source->block.data();
+  return got;
+}
+
+la_int64_t SkipBytes(struct archive*, void* data, la_int64_t request) {
+  auto* source = static_cast<TFileSource*>(data);
+  const off_t at = ::lseek(source->fd, 0, SEEK_CUR);
+  if (at < 0 || ::lseek(source->fd, off_t(request), SEEK_CUR) < 0) return 0;  // read instead
+  return request;
+}
+
+la_int64_t SeekTo(struct archive*, void* data, la_int64_t offset, int whence) {
+  const off_t at = ::lseek(static_cast<TFileSource*>(data)->fd, off_t(offset), whence);
+  return at < 0 ? ARCHIVE_FATAL : la_int64_t(at);
+}
+
+}  // namespace
+
 kxListingBounds EffectiveBounds(const kxListingBounds* bounds) {
   kxListingBounds out{kDefaultArchiveDepth, kDefaultArchiveSeconds, kDefaultArchiveEntries,
                       kDefaultArchiveBytes};
@@ -87,19 +135,31 @@ kxListingBounds EffectiveBounds(const kxListingBounds* bounds) {
   return out;
 }
 
-TArchiveListing::TArchiveListing(TFormatSetup setup, const kxListingBounds& bounds)
-    : setup_(setup), bounds_(bounds) {}
+TArchiveListing::TArchiveListing(TFormatSetup setup, const kxListingBounds& bounds,
+                                 const volatile int32_t* cancel)
+    : setup_(setup), bounds_(bounds), cancel_(cancel) {}
 
 void TArchiveListing::Run(const std::vector<std::string>& volumes) {
   if (volumes.empty()) return;
   deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(bounds_.MaxSeconds);
   TUtf8Scope utf8;
+  // Outlives the reader, which reads through it to the end.
+  TFileSource source;
   std::unique_ptr<struct archive, TReaderFree> reader(archive_read_new());
   if (!reader) return;
   setup_(reader.get());
 
   int opened;
-  if (volumes.size() == 1) {
+  if (volumes.size() == 1 && cancel_ != nullptr) {
+    source.fd = ::open(volumes.front().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (source.fd < 0) return;
+    source.cancel = cancel_;
+    archive_read_set_callback_data(reader.get(), &source);
+    archive_read_set_read_callback(reader.get(), ReadBlock);
+    archive_read_set_skip_callback(reader.get(), SkipBytes);
+    archive_read_set_seek_callback(reader.get(), SeekTo);
+    opened = archive_read_open1(reader.get());
+  } else if (volumes.size() == 1) {
     opened = archive_read_open_filename(reader.get(), volumes.front().c_str(), kBlockSize);
   } else {
     std::vector<const char*> names;
@@ -108,7 +168,10 @@ void TArchiveListing::Run(const std::vector<std::string>& volumes) {
     names.push_back(nullptr);
     opened = archive_read_open_filenames(reader.get(), names.data(), kBlockSize);
   }
-  if (opened != ARCHIVE_OK && opened != ARCHIVE_WARN) return;
+  if (opened != ARCHIVE_OK && opened != ARCHIVE_WARN) {
+    if (cancel_ != nullptr && *cancel_ != 0) cutShort_ = true;
+    return;
+  }
 
   TContainer container;
   container.path = volumes.front();
@@ -120,10 +183,17 @@ void TArchiveListing::Run(const std::vector<std::string>& volumes) {
     container.hasTime = true;
   }
   ReadAll(reader.get(), std::string(), 0, container);
+  // A cancel may end the listing inside libarchive, as a read that failed.
+  if (cancel_ != nullptr && *cancel_ != 0) cutShort_ = true;
 }
 
 bool TArchiveListing::OutOfBounds() {
   if (stop_) return true;
+  if (cancel_ != nullptr && *cancel_ != 0) {
+    cutShort_ = true;
+    stop_ = true;
+    return true;
+  }
   if (entries_ >= bounds_.MaxEntries || std::chrono::steady_clock::now() >= deadline_) {
     cutShort_ = true;
     stop_ = true;
@@ -286,7 +356,7 @@ bool TArchiveListing::ListNested(struct archive* reader, TFormatSetup setup,
   const int64_t budget = bounds_.MaxBytes - bytesRead_;
   std::string block(64 * 1024, '\0');
   for (;;) {
-    if (std::chrono::steady_clock::now() >= deadline_) {
+    if (std::chrono::steady_clock::now() >= deadline_ || (cancel_ != nullptr && *cancel_ != 0)) {
       cutShort_ = stop_ = true;
       return false;
     }
@@ -338,12 +408,13 @@ std::vector<std::string> SingleVolume(const std::string& path) { return {path}; 
 
 const char* GetEntriesText(const char* path, int32_t* files, int64_t* bytes, int32_t* folders,
                            TFormatSetup setup, TVolumeFinder findVolumes,
-                           const kxListingBounds* bounds, int32_t* cutShort) noexcept {
+                           const kxListingBounds* bounds, int32_t* cutShort,
+                           const volatile int32_t* cancel) noexcept {
   thread_local TReturnBuffer buffer;
   if (cutShort != nullptr) *cutShort = 0;
   try {
     if (path == nullptr || *path == '\0') return buffer.Keep({});
-    TArchiveListing listing(setup, EffectiveBounds(bounds));
+    TArchiveListing listing(setup, EffectiveBounds(bounds), cancel);
     listing.Run(findVolumes(path));
     if (cutShort != nullptr) *cutShort = listing.CutShort() ? 1 : 0;
     const char* text = buffer.Keep(listing.Text());

@@ -31,8 +31,11 @@ kxListingBounds EffectiveBounds(const kxListingBounds* bounds);
 
 class TArchiveListing {
  public:
+  // cancel: when not null, the listing ends (cut short) soon after *cancel
+  // becomes nonzero, also inside one big member of a single archive file.
   explicit TArchiveListing(TFormatSetup setup,
-                           const kxListingBounds& bounds = EffectiveBounds(nullptr));
+                           const kxListingBounds& bounds = EffectiveBounds(nullptr),
+                           const volatile int32_t* cancel = nullptr);
 
   // Lists the archive made of `volumes`. Stops at the end of the archive, at
   // the first header that cannot be read (damage, encrypted headers, a
@@ -73,6 +76,7 @@ class TArchiveListing {
 
   TFormatSetup setup_;
   kxListingBounds bounds_;
+  const volatile int32_t* cancel_ = nullptr;
   std::chrono::steady_clock::time_point deadline_;
   std::string text_;
   int32_t files_ = 0;
@@ -91,14 +95,15 @@ class TArchiveListing {
   bool readerDead_ = false;
 };
 
-// The body of kxGetEntries / kxGetEntriesBounded for every plug-in: finds the
+// The body of kxGetEntries / kxGetEntriesBounded / kxGetEntriesCancellable
+// for every plug-in (cancel as TArchiveListing's): finds the
 // volumes, lists them under `bounds` (null: the defaults), adds the totals to
 // the caller's counters (null ones skipped), sets *cutShort (when given) and
 // returns the listing in this thread's buffer. Never throws; never returns null.
 const char* GetEntriesText(const char* path, int32_t* files, int64_t* bytes, int32_t* folders,
                            TFormatSetup setup, TVolumeFinder findVolumes,
-                           const kxListingBounds* bounds = nullptr,
-                           int32_t* cutShort = nullptr) noexcept;
+                           const kxListingBounds* bounds = nullptr, int32_t* cutShort = nullptr,
+                           const volatile int32_t* cancel = nullptr) noexcept;
 
 // The single archive file itself: for formats without volume sets.
 std::vector<std::string> SingleVolume(const std::string& path);

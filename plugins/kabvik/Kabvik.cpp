@@ -24,3 +24,12 @@ KX_PLUGIN_EXPORT const char* kxGetEntriesBounded(const char* path, int32_t* file
                                                  int32_t* cutShort) {
   return GetEntriesText(path, files, bytes, folders, EnableCabinet, SingleVolume, bounds, cutShort);
 }
+
+KX_PLUGIN_EXPORT const char* kxGetEntriesCancellable(const char* path, int32_t* files,
+                                                     int64_t* bytes, int32_t* folders,
+                                                     const kxListingBounds* bounds,
+                                                     int32_t* cutShort,
+                                                     const volatile int32_t* cancel) {
+  return GetEntriesText(path, files, bytes, folders, EnableCabinet, SingleVolume, bounds, cutShort,
+                        cancel);
+}

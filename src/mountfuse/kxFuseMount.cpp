@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -325,7 +324,6 @@ int ServeMountTree(TkxMountTree& tree, const TkxFuseOptions& options) {
   server.log = options.Log;
   const fuse_lowlevel_ops ops = Operations();
   std::vector<std::string> argStrings = {"dorv-cli", "-o", "ro,noatime,fsname=dorv,subtype=dorv"};
-  if (std::getenv("DORV_FUSE_DEBUG")) argStrings.push_back("-d");
   std::vector<char*> argv;
   for (std::string& s : argStrings) argv.push_back(s.data());
   struct fuse_args args = FUSE_ARGS_INIT(int(argv.size()), argv.data());

@@ -14,13 +14,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <thread>
 
 #include "CatalogWriter.h"
 #include "CliRunner.h"
@@ -63,18 +61,6 @@ bool IsMounted(const std::string& mountPoint) {
     if (point == mountPoint) return true;
   }
   return false;
-}
-
-// Waits for a condition, a bounded while: what another process does shows
-// within about a second, this gives it far more before the test fails.
-template <class F>
-bool WaitFor(F&& condition) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 std::string ReadAll(const std::string& path, int& error) {
@@ -125,7 +111,7 @@ struct DorvCliMount : ::testing::Test {
     if (!node.empty()) args.push_back(node);
     server = std::make_unique<TCliProcess>(scratch, "mount", args);
     bool ended = false;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(dorv::test::WaitUntil([&] {
       if (IsMounted(mountPoint)) return true;
       ended = ::access((scratch / "mount.err").c_str(), R_OK) == 0 &&
               dorv::test::ReadFile(scratch / "mount.err").find("Cannot mount") != std::string::npos;
@@ -414,25 +400,25 @@ TEST_F(DorvCliMount, FollowsWhatAnotherProcessChanges) {
   EXPECT_FALSE(fs::exists(c + "two"));
 
   ASSERT_EQ(Cli({"add", "Music/C", two, "--name", "two"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(dorv::test::WaitUntil([&] {
     std::error_code error;
     return fs::exists(c + "two/b.txt", error);
   }));
 
   WriteFile(two + "/b.txt", "longer now");
   ASSERT_EQ(Cli({"update", "Music/C", "two", two}).status, 0);
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(dorv::test::WaitUntil([&] {
     std::error_code error;
     return fs::file_size(c + "two/b.txt", error) == 10;
   }));
 
   ASSERT_EQ(Cli({"delete", "Music/C", "one"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(dorv::test::WaitUntil([&] {
     std::error_code error;
     return !fs::exists(c + "one", error) && !error;
   }));
   ASSERT_EQ(Cli({"new-catalog", "Music/D"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(dorv::test::WaitUntil([&] {
     std::error_code error;
     return fs::exists(mountPoint + "/Music/D", error);
   }));

@@ -181,6 +181,35 @@ TEST_P(ArchiveFormats, ListsEveryEntryWithNamesTimesAndSizes) {
   EXPECT_EQ(listing.files + listing.folders, static_cast<int64_t>(lines.size()));
 }
 
+// The listing the host can stop: with its cancel flag down it lists what
+// kxGetEntries lists (reading the file through the plug-in's own reads); with
+// the flag up it ends at once, cut short.
+TEST_P(ArchiveFormats, ACancellableListingIsTheSameUntilCancelled) {
+  const TFormatCase& c = GetParam();
+  TPluginLibrary plugin(c.plugin);
+  auto list = reinterpret_cast<TkxGetEntriesCancellable>(
+      ::dlsym(plugin.Handle(), kKxGetEntriesCancellableName));
+  ASSERT_NE(list, nullptr);
+  const std::string path = *dir_ / c.archive;
+  const TListing whole = plugin.List(path);
+  for (const int32_t raised : {0, 1}) {
+    const volatile int32_t cancel = raised;
+    TListing got;
+    int32_t cut = -1;
+    const char* text =
+        list(path.c_str(), &got.files, &got.bytes, &got.folders, nullptr, &cut, &cancel);
+    ASSERT_NE(text, nullptr);
+    if (raised == 0) {
+      EXPECT_EQ(std::string(text), whole.text);
+      EXPECT_EQ(cut, 0);
+    } else {
+      EXPECT_EQ(std::string(text), "");
+      // (A later volume of a set lists nothing of its own: nothing to cut.)
+      if (!c.lines.empty()) EXPECT_EQ(cut, 1);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tools, ArchiveFormats, ::testing::ValuesIn(kFormats),
                          [](const auto& info) {
                            std::string name = info.param.archive;

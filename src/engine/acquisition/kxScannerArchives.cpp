@@ -2,7 +2,12 @@
 // at a time, its lines set under a block of its own after the folder's.
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "engine/acquisition/kxScannerWalk.h"
 #include "engine/archives/kxArchiveEntries.h"
@@ -15,8 +20,52 @@ namespace dorv {
 
 namespace {
 
-// From this size on an archive's listing is worth naming in the progress.
+// From this size on an archive's listing is worth naming in the progress,
+// and a Cancel pressed meanwhile is passed to the plug-in at once.
 constexpr off_t kArchiveShownFromBytes = off_t{8} << 20;
+
+// While one big archive is listed, the walk asks for nothing: this thread
+// asks for it and tells the plug-in, which then ends its listing soon (the
+// walk asks its question right after).
+class TCancelWatch {
+ public:
+  TCancelWatch(const std::atomic<bool>& abort, std::mutex& progressMutex, IkxScanProgress& progress)
+      : thread_(
+            [this, &abort, &progressMutex, &progress] { Watch(abort, progressMutex, progress); }) {}
+  ~TCancelWatch() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  TCancelWatch(const TCancelWatch&) = delete;
+  TCancelWatch& operator=(const TCancelWatch&) = delete;
+  const volatile int32_t* Flag() const { return &flag_; }
+
+ private:
+  void Watch(const std::atomic<bool>& abort, std::mutex& progressMutex, IkxScanProgress& progress) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; })) {
+      bool asked = abort.load();
+      if (!asked) {
+        std::lock_guard<std::mutex> progressLock(progressMutex);
+        asked = progress.CancelRequested();
+      }
+      if (asked) {
+        flag_ = 1;
+        return;
+      }
+    }
+  }
+
+  volatile int32_t flag_ = 0;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;  // last: starts once the rest is made
+};
 
 }  // namespace
 
@@ -30,8 +79,9 @@ void TkxScanner::ListArchive(Walk& walk, const std::string& childPath,
   // A big archive takes a while to list and counts nothing until it is
   // done: the progress names it meanwhile.
   struct stat st {};
-  if (walk.progress != nullptr && ::stat(childPath.c_str(), &st) == 0 &&
-      st.st_size >= kArchiveShownFromBytes) {
+  const bool big = walk.progress != nullptr && ::stat(childPath.c_str(), &st) == 0 &&
+                   st.st_size >= kArchiveShownFromBytes;
+  if (big) {
     const std::string* folder = walk.currentFolder;
     walk.currentFolder = &childPath;
     {
@@ -46,8 +96,11 @@ void TkxScanner::ListArchive(Walk& walk, const std::string& childPath,
     // A plug-in is called by one thread at a time: the plug-in interface
     // does not promise more.
     std::lock_guard<std::mutex> pluginLock(walk.shared->pluginMutex);
+    std::optional<TCancelWatch> watch;
+    if (big) watch.emplace(walk.shared->abort, walk.shared->progressMutex, *walk.progress);
     lines = ArchiveEntries(*plugin, childPath, walk.root, c.FilesInArchives, c.BytesInArchives,
-                           c.FoldersInArchives, &archiveBounds_, &cutShort);
+                           c.FoldersInArchives, &archiveBounds_, &cutShort,
+                           watch ? watch->Flag() : nullptr);
   } catch (const EkxError& error) {
     // One damaged archive must not cost the whole media: it stays a plain
     // file, its listing is dropped and the user is told at the end.

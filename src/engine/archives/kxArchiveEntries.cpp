@@ -248,7 +248,8 @@ TStringList ConvertArchiveListing(std::string_view listing, const std::string& p
 
 TStringList ArchiveEntries(const TkxPlugin& plugin, const std::string& archivePath,
                            const std::string& mediaRoot, int32_t& files, int64_t& bytes,
-                           int32_t& folders, const kxListingBounds* bounds, bool* cutShort) {
+                           int32_t& folders, const kxListingBounds* bounds, bool* cutShort,
+                           const volatile int32_t* cancel) {
   if (!plugin.Enabled || plugin.GetEntries == nullptr) return {};
   const std::string prefix = ArchivePrefix(archivePath, mediaRoot);
   if (cutShort != nullptr) *cutShort = false;
@@ -258,7 +259,12 @@ TStringList ArchiveEntries(const TkxPlugin& plugin, const std::string& archivePa
   int32_t pluginFiles = 0, pluginFolders = 0;
   int64_t pluginBytes = 0;
   const char* text;
-  if (plugin.GetEntriesBounded != nullptr) {
+  if (plugin.GetEntriesCancellable != nullptr) {
+    int32_t cut = 0;
+    text = plugin.GetEntriesCancellable(archivePath.c_str(), &pluginFiles, &pluginBytes,
+                                        &pluginFolders, bounds, &cut, cancel);
+    if (cutShort != nullptr) *cutShort = cut != 0;
+  } else if (plugin.GetEntriesBounded != nullptr) {
     int32_t cut = 0;
     text = plugin.GetEntriesBounded(archivePath.c_str(), &pluginFiles, &pluginBytes, &pluginFolders,
                                     bounds, &cut);

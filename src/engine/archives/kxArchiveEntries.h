@@ -78,10 +78,12 @@ TStringList ConvertArchiveListing(std::string_view listing, const std::string& p
 // lines kept once counted once), whatever the plug-in counted. A plug-in that returns no text, or
 // is not enabled, gives an empty result. A plug-in with the optional kxGetEntriesBounded export
 // lists under `bounds` (null: its defaults) and *cutShort (when given) tells whether a bound ended
-// the listing early; through kxGetEntries it is always false.
+// the listing early; through kxGetEntries it is always false. A plug-in with
+// kxGetEntriesCancellable is given cancel (may be null): setting *cancel from
+// another thread ends its listing soon, as a bound does.
 TStringList ArchiveEntries(const TkxPlugin& plugin, const std::string& archivePath,
                            const std::string& mediaRoot, int32_t& files, int64_t& bytes,
                            int32_t& folders, const kxListingBounds* bounds = nullptr,
-                           bool* cutShort = nullptr);
+                           bool* cutShort = nullptr, const volatile int32_t* cancel = nullptr);
 
 }  // namespace dorv

@@ -94,6 +94,8 @@ void TkxPlugins::LoadAll(const std::string& pluginsFolder) {
           reinterpret_cast<TkxGetExtensions>(::dlsym(plugin->Handle, kKxGetExtensionsName));
       plugin->GetEntriesBounded =
           reinterpret_cast<TkxGetEntriesBounded>(::dlsym(plugin->Handle, kKxGetEntriesBoundedName));
+      plugin->GetEntriesCancellable = reinterpret_cast<TkxGetEntriesCancellable>(
+          ::dlsym(plugin->Handle, kKxGetEntriesCancellableName));
       if (plugin->GetExtension != nullptr) {
         plugin->Extension = UpperCaseAscii(CopyText(plugin->GetExtension()));
       }

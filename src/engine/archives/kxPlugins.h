@@ -38,10 +38,11 @@ class TkxPlugin {
   TkxGetExtension GetExtension = nullptr;
   TkxGetDescription GetDescription = nullptr;
   TkxGetEntries GetEntries = nullptr;
-  TkxGetExtensions GetExtensions = nullptr;          // optional export
-  TkxGetEntriesBounded GetEntriesBounded = nullptr;  // optional export
-  bool Enabled = false;                              // Extension not empty and GetEntries bound
-  void* Handle = nullptr;                            // dlopen handle; null when loading failed
+  TkxGetExtensions GetExtensions = nullptr;                  // optional export
+  TkxGetEntriesBounded GetEntriesBounded = nullptr;          // optional export
+  TkxGetEntriesCancellable GetEntriesCancellable = nullptr;  // optional export
+  bool Enabled = false;     // Extension not empty and GetEntries bound
+  void* Handle = nullptr;   // dlopen handle; null when loading failed
   int32_t ImageIndex = -1;  // icon index for the extension, set by the UI layer
 
   // Extensions of families the user switched off (kxArchiveFamilies.h):

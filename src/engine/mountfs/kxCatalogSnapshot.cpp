@@ -70,9 +70,25 @@ TkxCatalogStamp CurrentCatalogStamp(const std::string& basePath) {
   return StampOfView(ReadableView(TkxCatalogFiles::Of(basePath)));
 }
 
-int32_t TkxFolderIndex::Find(const std::string& path) const {
-  const auto it = ByPath.find(path);
-  return it == ByPath.end() ? -1 : it->second;
+uint64_t TkxFolderIndex::PathHash(std::string_view bytes, uint64_t from) {
+  // FNV-1a.
+  for (const char c : bytes)
+    from = (from ^ uint64_t(static_cast<unsigned char>(c))) * 1099511628211ull;
+  return from;
+}
+
+bool TkxFolderIndex::MayHold(uint64_t hash) const {
+  const auto it = std::lower_bound(Hashes.begin(), Hashes.end(), std::make_pair(hash, int32_t(0)));
+  return it != Hashes.end() && it->first == hash;
+}
+
+int32_t TkxFolderIndex::Find(std::string_view path) const {
+  const uint64_t hash = PathHash(path);
+  for (auto it = std::lower_bound(Hashes.begin(), Hashes.end(), std::make_pair(hash, int32_t(0)));
+       it != Hashes.end() && it->first == hash; ++it) {
+    if (Paths[size_t(it->second)] == path) return it->second;
+  }
+  return -1;
 }
 
 int32_t TkxFolderIndex::Holding(int64_t offset) const {
@@ -220,10 +236,11 @@ std::shared_ptr<const TkxFolderIndex> TkxCatalogSnapshot::Folders(int record) co
       throw CatalogDamage(basePath_ + ".tre",
                           "the folders of media \"" + r.Name + "\" are out of order");
     }
-    index->ByPath.emplace(tree.Path, int32_t(index->Paths.size()));
+    index->Hashes.emplace_back(TkxFolderIndex::PathHash(tree.Path), int32_t(index->Paths.size()));
     index->Paths.push_back(std::move(tree.Path));
     index->Offsets.push_back(tree.Offset);
   }
+  std::sort(index->Hashes.begin(), index->Hashes.end());
   if (index->Paths.empty() || !index->Paths[0].empty()) {
     throw CatalogDamage(basePath_ + ".tre", "media \"" + r.Name + "\" has no root folder");
   }

@@ -22,7 +22,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/store/kxFileSystem.h"
@@ -57,11 +56,19 @@ TkxCatalogStamp CurrentCatalogStamp(const std::string& basePath);
 struct TkxFolderIndex {
   std::vector<std::string> Paths;
   std::vector<int64_t> Offsets;
-  // Path -> position; of two equal paths the first is kept.
-  std::unordered_map<std::string, int32_t> ByPath;
+  // (PathHash of the path, position), sorted: the paths are kept once.
+  std::vector<std::pair<uint64_t, int32_t>> Hashes;
 
-  // Position of the path; -1 when it has no listing.
-  int32_t Find(const std::string& path) const;
+  // A hash of path bytes that can be taken on from a prefix:
+  // PathHash(b, PathHash(a)) == PathHash(a + b).
+  static constexpr uint64_t kHashStart = 14695981039346656037ull;
+  static uint64_t PathHash(std::string_view bytes, uint64_t from = kHashStart);
+  // Position of the path (of two equal paths the first); -1 when it has no
+  // listing.
+  int32_t Find(std::string_view path) const;
+  // False when no path has that hash: most names of a listing are answered
+  // without their path being put together.
+  bool MayHold(uint64_t hash) const;
   // The folder whose listing holds an entry line starting at offset: the last
   // whose listing starts at or before it; -1 before the root's.
   int32_t Holding(int64_t offset) const;

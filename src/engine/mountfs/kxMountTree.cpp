@@ -452,28 +452,32 @@ int TkxMountTree::ListMedia(const EntryRef& dir, uint64_t cookie,
   EntryRef child;
   child.slot = dir.slot;
   std::string childPath = path;
+  const uint64_t pathHash = path.empty()
+                                ? TkxFolderIndex::kHashStart
+                                : TkxFolderIndex::PathHash("\\", TkxFolderIndex::PathHash(path));
   try {
-    dir.snap->ForEachEntryLine(start, int64_t(r.CatEnd) + 1,
-                               [&](int64_t offset, std::string_view line, int64_t next) {
-                                 TkxEntryFields fields;
-                                 if (!SplitEntryLine(line, fields)) return true;
-                                 entry.Name = MountedName(fields.Name);
-                                 if (entry.Name.empty()) return true;
-                                 child.offset = offset;
-                                 child.size = fields.Size;
-                                 child.time = fields.Time;
-                                 child.listing = -1;
-                                 if (!fields.IsFolder()) {
-                                   // An archive with a listing shows as a folder.
-                                   childPath.resize(path.size());
-                                   if (!path.empty()) childPath += '\\';
-                                   childPath += fields.Name;
-                                   child.listing = dir.index->Find(childPath);
-                                 }
-                                 entry.Attr = AttrOf(child);
-                                 entry.Cookie = kFirstCookie + uint64_t(next);
-                                 return emit(entry);
-                               });
+    dir.snap->ForEachEntryLine(
+        start, int64_t(r.CatEnd) + 1, [&](int64_t offset, std::string_view line, int64_t next) {
+          TkxEntryFields fields;
+          if (!SplitEntryLine(line, fields)) return true;
+          entry.Name = MountedName(fields.Name);
+          if (entry.Name.empty()) return true;
+          child.offset = offset;
+          child.size = fields.Size;
+          child.time = fields.Time;
+          child.listing = -1;
+          if (!fields.IsFolder() &&
+              dir.index->MayHold(TkxFolderIndex::PathHash(fields.Name, pathHash))) {
+            // An archive with a listing shows as a folder.
+            childPath.resize(path.size());
+            if (!path.empty()) childPath += '\\';
+            childPath += fields.Name;
+            child.listing = dir.index->Find(childPath);
+          }
+          entry.Attr = AttrOf(child);
+          entry.Cookie = kFirstCookie + uint64_t(next);
+          return emit(entry);
+        });
   } catch (const std::exception& e) {
     if (log_) log_(e.what());
     return EIO;
