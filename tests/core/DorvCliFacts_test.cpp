@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,57 @@ TEST_F(DorvCliFacts, InfoTellsNameSizeAndKindInText) {
   const CliRun folder = Cli({"info", "C", "M", "music", "--json"});
   EXPECT_EQ(JsonValue(folder.out, "kind"), "folder");
   EXPECT_EQ(JsonValue(folder.out, "size"), "null");
+}
+
+TEST_F(DorvCliFacts, SearchFindsFilesByTheirFacts) {
+  const struct {
+    std::vector<std::string> words;
+    std::set<std::string> names;  // none: exit status 1
+  } cases[] = {
+      {{"artist:edith"}, {"song.mp3"}},
+      {{"artist:ÉDITH"}, {"song.mp3"}},
+      {{"--exact-accents", "artist:edith"}, {}},
+      {{"camera:nikon"}, {"b.jpg"}},
+      {{"taken:2019"}, {"a.jpg"}},
+      {{"taken:2019-07"}, {"a.jpg"}},
+      {{"taken:2019-07-14..2019-07-20"}, {"a.jpg"}},
+      {{"taken:2019-07-15..2019-07-20"}, {}},
+      {{"taken:>=2019-08"}, {"b.jpg"}},
+      {{"width:48"}, {"a.jpg"}},
+      {{"width:<48"}, {"b.jpg"}},
+      {{"width:>=160"}, {"clip.mp4", "clip.mkv"}},
+      {{"duration:>1.5"}, {"song.mp3", "song.flac", "clip.mp4"}},
+      {{"year:1960..1969"}, {"song.mp3"}},
+      {{"latitude:<0"}, {"b.jpg"}},
+      {{"codec:mpeg4"}, {"clip.mkv"}},
+      // With name words, the other criteria, --or lists and --add steps.
+      {{"clip", "duration:>1.5"}, {"clip.mp4"}},
+      {{"--kind", "video", "width:>100"}, {"clip.mp4", "clip.mkv"}},
+      {{"--mode", "or", "artist:nina", "camera:nikon"}, {"song.flac", "b.jpg"}},
+      {{"camera:canon", "--add", "codec:h264"}, {"a.jpg", "clip.mp4"}},
+      // A word with a colon that names no fact stays a word.
+      {{"films:x"}, {}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& w : c.words) shown += w + " ";
+    SCOPED_TRACE(shown);
+    std::vector<std::string> args = {"search", "C", "--json"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const CliRun run = Cli(args);
+    ASSERT_EQ(run.status, c.names.empty() ? 1 : 0) << run.err;
+    std::set<std::string> names;
+    size_t pos = 0;
+    while (pos < run.out.size()) {
+      const size_t end = run.out.find('\n', pos);
+      names.insert(JsonValue(run.out.substr(pos, end - pos), "name"));
+      pos = end == std::string::npos ? run.out.size() : end + 1;
+    }
+    EXPECT_EQ(names, c.names);
+  }
+  const CliRun bad = Cli({"search", "C", "width:big"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("width:big"), std::string::npos) << bad.err;
 }
 
 // The side store beside a small catalog of its own, through the commands

@@ -205,7 +205,9 @@ TEST_P(ArchiveFormats, ACancellableListingIsTheSameUntilCancelled) {
     } else {
       EXPECT_EQ(std::string(text), "");
       // (A later volume of a set lists nothing of its own: nothing to cut.)
-      if (!c.lines.empty()) EXPECT_EQ(cut, 1);
+      if (!c.lines.empty()) {
+        EXPECT_EQ(cut, 1);
+      }
     }
   }
 }
