@@ -34,6 +34,7 @@
 #include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxStringList.h"
 #include "engine/store/kxTextOrder.h"
+#include "engine/store/kxUnreadItems.h"
 
 namespace dorv::cli {
 
@@ -471,6 +472,10 @@ int RunProps(CliContext& context) {
   field("Bytes in archives:", BytesText(r.BytesInArchives));
   field("Contents range:", std::to_string(r.CatStart) + "-" + std::to_string(r.CatEnd));
   field("Tree range:", std::to_string(r.TreStart) + "-" + std::to_string(r.TreEnd));
+  // What the add or the last update could not read, kept with the media.
+  for (const TkxUnreadNote& note : UnreadItemsOf(catalog.GetNativePath(), r)) {
+    field("Could not read:", OneLine(note.Path) + ": " + OneLine(note.Reason));
+  }
   return 0;
 }
 

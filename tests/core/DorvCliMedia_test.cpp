@@ -708,4 +708,14 @@ TEST_F(DorvCliMedia, AnAddNamesWhatItCouldNotRead) {
             "dorv-cli: 2 items could not be read: Closed/inner.txt: permission denied; Locked "
             "Folder: permission denied\n")
       << err;
+  // Kept with the media: its properties name them, also after a rename; a
+  // media added again under the same name has its own.
+  ASSERT_EQ(Cli({"rename", "C", "Disc", "Disc 1"}).status, 0);
+  const std::string props = Cli({"props", "C", "Disc 1"}).out;
+  EXPECT_NE(props.find("Could not read:      Closed/inner.txt: permission denied\n"
+                       "Could not read:      Locked Folder: permission denied\n"),
+            std::string::npos)
+      << props;
+  ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "Disc"}).status, 0);
+  EXPECT_EQ(Cli({"props", "C", "Disc"}).out.find("Could not read:"), std::string::npos);
 }

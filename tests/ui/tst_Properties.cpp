@@ -17,6 +17,7 @@
 #include "engine/store/kxDates.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxUnreadItems.h"
 #include "windows/common/FormImages.h"
 #include "windows/forms/frmMediaProperties.h"
 #include "windows/forms/frmProperties.h"
@@ -123,12 +124,30 @@ class TestProperties : public QObject {
     QCOMPARE(form.lblMediaEnd->text(), QStringLiteral("1,999"));
     QCOMPARE(form.lblMediaTreeStart->text(), QStringLiteral("0"));
     QCOMPARE(form.lblMediaTreeEnd->text(), QStringLiteral("1,234"));
-    QCOMPARE(form.PageControl1->count(), 4);  // and the breakdown by kind
+    // and the breakdown by kind, and what could not be read (none here)
+    QCOMPARE(form.PageControl1->count(), 5);
+    QVERIFY(!form.PageControl1->isTabVisible(4));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     SaveScreenshot(form, QStringLiteral("media_properties"));
     form.PageControl1->setCurrentIndex(1);
     SaveScreenshot(form, QStringLiteral("media_properties_zip"));
+  }
+
+  // What the add could not read, kept with the media, has a tab of its own.
+  void itemsNotReadAreShown() {
+    const std::string base = program_->CatalogsDir() + "/Music/Rock";
+    TkxMediaBase& table = program_->MediaBase();
+    table.SetBaseName(base);
+    AppendUnreadItems(base, table.ReadRecord(0),
+                      {{"Locked Folder", "permission denied"}, {"old.7z", "truncated"}});
+    TFormProperties form(program_->MediaBase(), dialogs_, *images_);
+    form.FillMediaProperties(*program_->CatalogsRoot().FindByName("Rock")->GetMedia(0));
+    QVERIFY(form.PageControl1->isTabVisible(4));
+    QCOMPARE(form.PageControl1->tabText(4), QStringLiteral("Not Read"));
+    QCOMPARE(form.txtUnread->toPlainText(),
+             QStringLiteral("Locked Folder: permission denied\nold.7z: truncated"));
+    ::unlink((base + ".unread").c_str());
   }
 
   void unreadableRecordShowsNothing() {

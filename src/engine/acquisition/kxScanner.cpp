@@ -174,6 +174,11 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
     }
   }
   CatalogCommitted(basePath);
+  try {
+    // Kept for the media's Properties; the media is added whatever happens.
+    AppendUnreadItems(basePath, r, UnreadNotes(request.RootPath, section.Unread, section.Skipped));
+  } catch (const EkxError&) {
+  }
 
   result.Record = r;
   result.Skipped = std::move(section.Skipped);
@@ -195,10 +200,9 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   return result;
 }
 
-std::string UnreadItemsReport(const std::string& root, const std::vector<TkxUnreadItem>& unread,
-                              const std::vector<TkxSkippedArchive>& skipped) {
-  const size_t count = unread.size() + skipped.size();
-  if (count == 0) return "";
+std::vector<TkxUnreadNote> UnreadNotes(const std::string& root,
+                                       const std::vector<TkxUnreadItem>& unread,
+                                       const std::vector<TkxSkippedArchive>& skipped) {
   // Paths below the media's root: the root itself is the media.
   const auto below = [&](const std::string& path) {
     if (path.size() > root.size() && path.compare(0, root.size(), root) == 0) {
@@ -207,16 +211,22 @@ std::string UnreadItemsReport(const std::string& root, const std::vector<TkxUnre
     }
     return path;
   };
-  std::string text =
-      std::to_string(count) + (count == 1 ? " item" : " items") + " could not be read: ";
-  bool first = true;
-  const auto add = [&](const std::string& path, const std::string& reason) {
-    if (!first) text += "; ";
-    first = false;
-    text += below(path) + ": " + reason;
-  };
-  for (const TkxUnreadItem& u : unread) add(u.Path, u.Reason);
-  for (const TkxSkippedArchive& a : skipped) add(a.Path, a.Reason);
+  std::vector<TkxUnreadNote> notes;
+  for (const TkxUnreadItem& u : unread) notes.push_back({below(u.Path), u.Reason});
+  for (const TkxSkippedArchive& a : skipped) notes.push_back({below(a.Path), a.Reason});
+  return notes;
+}
+
+std::string UnreadItemsReport(const std::string& root, const std::vector<TkxUnreadItem>& unread,
+                              const std::vector<TkxSkippedArchive>& skipped) {
+  const std::vector<TkxUnreadNote> notes = UnreadNotes(root, unread, skipped);
+  if (notes.empty()) return "";
+  std::string text = std::to_string(notes.size()) + (notes.size() == 1 ? " item" : " items") +
+                     " could not be read: ";
+  for (size_t i = 0; i < notes.size(); ++i) {
+    if (i > 0) text += "; ";
+    text += notes[i].Path + ": " + notes[i].Reason;
+  }
   return text;
 }
 

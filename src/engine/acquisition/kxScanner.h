@@ -61,6 +61,7 @@
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaRecord.h"
 #include "engine/store/kxStringList.h"
+#include "engine/store/kxUnreadItems.h"
 
 namespace dorv {
 
@@ -98,6 +99,10 @@ struct TkxUnreadItem {
 // path below root; "" when there is none.
 std::string UnreadItemsReport(const std::string& root, const std::vector<TkxUnreadItem>& unread,
                               const std::vector<TkxSkippedArchive>& skipped);
+// The same items as notes kept with the media (kxUnreadItems.h).
+std::vector<TkxUnreadNote> UnreadNotes(const std::string& root,
+                                       const std::vector<TkxUnreadItem>& unread,
+                                       const std::vector<TkxSkippedArchive>& skipped);
 
 // One walked media: its whole contents section and what was passed over.
 struct TkxMediaSection {

@@ -325,6 +325,7 @@ void TkxCatalogBase::CreateCatalogFiles(const std::string& basePath) {
   // A side file left by a catalog of this name that is gone would give its
   // folders to the new catalog's medias.
   ::unlink(ExistingFileIgnoringCase(basePath + ".folders").c_str());
+  ::unlink(ExistingFileIgnoringCase(basePath + ".unread").c_str());
   // Nor may its name index describe the new catalog, even by chance.
   ::unlink((basePath + ".idx").c_str());
   // Nor its side store its facts (the log first: a log without its

@@ -346,6 +346,11 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
     }
   }
   CatalogCommitted(basePath);
+  try {
+    // Kept for the media's Properties; the update stands whatever happens.
+    AppendUnreadItems(basePath, r, UnreadNotes(result.RootPath, result.Unread, result.Skipped));
+  } catch (const EkxError&) {
+  }
   result.RecordNumber = index;
   result.Record = r;
   result.Written = true;

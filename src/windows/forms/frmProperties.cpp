@@ -17,6 +17,7 @@
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDates.h"
 #include "engine/store/kxMediaBase.h"
+#include "engine/store/kxUnreadItems.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/LocaleNumbersQt.h"
@@ -219,6 +220,16 @@ TFormProperties::TFormProperties(TkxMediaBase& mediaBase, IDialogs& dialogs, TFo
   PageControl1->addTab(page3, QString());
   TabKinds = new TKindBreakdownPage;
   PageControl1->addTab(TabKinds, QString());
+  // What the add or the last update could not read (shown when there is any).
+  TabUnread = new QWidget;
+  TabUnread->setObjectName(QStringLiteral("TabUnread"));
+  auto* v5 = new QVBoxLayout(TabUnread);
+  txtUnread = new QPlainTextEdit(TabUnread);
+  txtUnread->setObjectName(QStringLiteral("txtUnread"));
+  txtUnread->setReadOnly(true);
+  txtUnread->setLineWrapMode(QPlainTextEdit::NoWrap);
+  v5->addWidget(txtUnread);
+  PageControl1->addTab(TabUnread, QString());
 
   btnClose = new QPushButton(this);
   btnClose->setObjectName(QStringLiteral("btnClose"));
@@ -234,6 +245,7 @@ void TFormProperties::RetranslateUi() {
   PageControl1->setTabText(1, QStringLiteral("Zip Info"));
   PageControl1->setTabText(2, QStringLiteral("Cat File"));
   PageControl1->setTabText(3, QStringLiteral("By Kind"));
+  PageControl1->setTabText(4, QStringLiteral("Not Read"));
   TabKinds->RetranslateUi();
   for (const TCaption& c : kCaptions) {
     QWidget* w = findChild<QWidget*>(QString::fromLatin1(c.Name));
@@ -291,6 +303,15 @@ void TFormProperties::FillMediaProperties(TkxMedia& media) {
     const std::string catFile = VerifyCatalogFiles(media.Catalog->GetNativePath()).CatFile;
     TabKinds->ShowBreakdown(KindBreakdown(catFile, r.CatStart, r.CatEnd, false, *Archives));
   }
+  QString unread;
+  if (media.Catalog != nullptr) {
+    for (const TkxUnreadNote& note : UnreadItemsOf(media.Catalog->GetNativePath(), r)) {
+      if (!unread.isEmpty()) unread += QLatin1Char('\n');
+      unread += FromCatalogText(note.Path) + QStringLiteral(": ") + FromCatalogText(note.Reason);
+    }
+  }
+  txtUnread->setPlainText(unread);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabUnread), !unread.isEmpty());
   PageControl1->setCurrentIndex(0);
 }
 

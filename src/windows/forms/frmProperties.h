@@ -78,6 +78,10 @@ class TFormProperties : public QDialog {
   QLabel* lblMediaTreeEnd;
   QPushButton* btnClose;
   TKindBreakdownPage* TabKinds;  // files and bytes per kind of file
+  // What the add or the last update could not read, one "path: reason" a
+  // line (kxUnreadItems.h); the tab is shown only when there is any.
+  QWidget* TabUnread;
+  QPlainTextEdit* txtUnread;
   // Tells archives from files for the breakdown by kind; null leaves the
   // breakdown's tab out.
   const IkxArchiveClassifier* Archives = nullptr;
