@@ -43,7 +43,8 @@ void AppendUnreadItems(const std::string& basePath, const MediaRecord& record,
   const std::string path = UnreadItemsFile(basePath);
   std::string text = PathExists(path) ? std::string() : std::string(kMark);
   for (const TkxUnreadNote& n : notes) {
-    text += KeyOf(record) + ";" + EncodeDriveField(n.Path) + ";" + EncodeDriveField(n.Reason) + "\n";
+    text +=
+        KeyOf(record) + ";" + EncodeDriveField(n.Path) + ";" + EncodeDriveField(n.Reason) + "\n";
   }
   // One write of whole lines at the end: a crash leaves at most a last line
   // without its LF, which readers ignore.
@@ -73,7 +74,8 @@ std::vector<TkxUnreadNote> UnreadItemsOf(const std::string& basePath, const Medi
     if (semi == std::string_view::npos || rest.find(';', semi + 1) != std::string_view::npos) {
       continue;
     }
-    notes.push_back({DecodeDriveField(rest.substr(0, semi)), DecodeDriveField(rest.substr(semi + 1))});
+    notes.push_back(
+        {DecodeDriveField(rest.substr(0, semi)), DecodeDriveField(rest.substr(semi + 1))});
   }
   return notes;
 }
