@@ -62,9 +62,12 @@
 //     from another thread: the plug-in reads *cancel between entries and
 //     before each block it reads from the file, and once it is nonzero it
 //     ends the listing as a bound does (*cutShort set). A null cancel
-//     pointer is never read. The host calls it in place of
-//     kxGetEntriesBounded when present, so a Cancel pressed while one big
-//     archive is read is answered at once.
+//     pointer is never read. *unreadable (a null pointer is skipped) is set
+//     to 1 when the file is no archive of the format or its headers end in
+//     damage before the archive's end (the text holds what was read before),
+//     else 0. The host calls it in place of kxGetEntriesBounded when present,
+//     so a Cancel pressed while one big archive is read is answered at once
+//     and an archive that could not be read whole is named to the user.
 #pragma once
 
 #include <cstdint>
@@ -93,7 +96,8 @@ const char* kxGetEntriesBounded(const char* path, int32_t* files, int64_t* bytes
                                 const kxListingBounds* bounds, int32_t* cutShort);
 const char* kxGetEntriesCancellable(const char* path, int32_t* files, int64_t* bytes,
                                     int32_t* folders, const kxListingBounds* bounds,
-                                    int32_t* cutShort, const volatile int32_t* cancel);
+                                    int32_t* cutShort, const volatile int32_t* cancel,
+                                    int32_t* unreadable);
 
 }  // extern "C"
 

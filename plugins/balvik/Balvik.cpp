@@ -43,7 +43,8 @@ KX_PLUGIN_EXPORT const char* kxGetEntriesCancellable(const char* path, int32_t* 
                                                      int64_t* bytes, int32_t* folders,
                                                      const kxListingBounds* bounds,
                                                      int32_t* cutShort,
-                                                     const volatile int32_t* cancel) {
+                                                     const volatile int32_t* cancel,
+                                                     int32_t* unreadable) {
   return GetEntriesText(path, files, bytes, folders, SetupFor(path), SingleVolume, bounds, cutShort,
-                        cancel);
+                        cancel, unreadable);
 }

@@ -169,7 +169,11 @@ void TArchiveListing::Run(const std::vector<std::string>& volumes) {
     opened = archive_read_open_filenames(reader.get(), names.data(), kBlockSize);
   }
   if (opened != ARCHIVE_OK && opened != ARCHIVE_WARN) {
-    if (cancel_ != nullptr && *cancel_ != 0) cutShort_ = true;
+    if (cancel_ != nullptr && *cancel_ != 0) {
+      cutShort_ = true;
+    } else {
+      unreadable_ = true;
+    }
     return;
   }
 
@@ -184,7 +188,10 @@ void TArchiveListing::Run(const std::vector<std::string>& volumes) {
   }
   ReadAll(reader.get(), std::string(), 0, container);
   // A cancel may end the listing inside libarchive, as a read that failed.
-  if (cancel_ != nullptr && *cancel_ != 0) cutShort_ = true;
+  if (cancel_ != nullptr && *cancel_ != 0) {
+    cutShort_ = true;
+    unreadable_ = false;
+  }
 }
 
 bool TArchiveListing::OutOfBounds() {
@@ -212,10 +219,18 @@ int64_t TArchiveListing::ReadAll(struct archive* reader, const std::string& pref
   while (!OutOfBounds()) {
     struct archive_entry* entry = nullptr;
     const int status = archive_read_next_header(reader, &entry);
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) break;
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+      // The archive itself (not one inside it) ends before its end: not one
+      // of its kind, or damaged there.
+      if (depth == 0 && status != ARCHIVE_EOF) unreadable_ = true;
+      break;
+    }
     // The raw format takes any stream; only one behind a compression filter
     // is a compressed file (the "none" filter is always there).
-    if (archive_format(reader) == ARCHIVE_FORMAT_RAW && archive_filter_count(reader) < 2) break;
+    if (archive_format(reader) == ARCHIVE_FORMAT_RAW && archive_filter_count(reader) < 2) {
+      if (depth == 0) unreadable_ = true;
+      break;
+    }
     AddEntry(reader, entry, prefix, depth, container);
     if (readerDead_) {
       readerDead_ = false;
@@ -409,14 +424,16 @@ std::vector<std::string> SingleVolume(const std::string& path) { return {path}; 
 const char* GetEntriesText(const char* path, int32_t* files, int64_t* bytes, int32_t* folders,
                            TFormatSetup setup, TVolumeFinder findVolumes,
                            const kxListingBounds* bounds, int32_t* cutShort,
-                           const volatile int32_t* cancel) noexcept {
+                           const volatile int32_t* cancel, int32_t* unreadable) noexcept {
   thread_local TReturnBuffer buffer;
   if (cutShort != nullptr) *cutShort = 0;
+  if (unreadable != nullptr) *unreadable = 0;
   try {
     if (path == nullptr || *path == '\0') return buffer.Keep({});
     TArchiveListing listing(setup, EffectiveBounds(bounds), cancel);
     listing.Run(findVolumes(path));
     if (cutShort != nullptr) *cutShort = listing.CutShort() ? 1 : 0;
+    if (unreadable != nullptr) *unreadable = listing.Unreadable() ? 1 : 0;
     const char* text = buffer.Keep(listing.Text());
     // A listing that could not be handed back counts for nothing.
     if (*text != '\0' || listing.Text().empty()) {

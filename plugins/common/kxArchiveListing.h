@@ -49,6 +49,9 @@ class TArchiveListing {
   int32_t Folders() const { return folders_; }
   // A bound ended the listing, or left a nested archive unlisted.
   bool CutShort() const { return cutShort_; }
+  // The file is no archive of the format, or its own headers end in damage
+  // before the end (what was read before is kept).
+  bool Unreadable() const { return unreadable_; }
 
  private:
   // Where the entries being read come from: for a single compressed file
@@ -85,6 +88,7 @@ class TArchiveListing {
   int64_t entries_ = 0;
   int64_t bytesRead_ = 0;
   bool cutShort_ = false;
+  bool unreadable_ = false;
   bool stop_ = false;
   // The sizes of the files listed so far, by full name: what a hard link to
   // one of them is given.
@@ -103,7 +107,8 @@ class TArchiveListing {
 const char* GetEntriesText(const char* path, int32_t* files, int64_t* bytes, int32_t* folders,
                            TFormatSetup setup, TVolumeFinder findVolumes,
                            const kxListingBounds* bounds = nullptr, int32_t* cutShort = nullptr,
-                           const volatile int32_t* cancel = nullptr) noexcept;
+                           const volatile int32_t* cancel = nullptr,
+                           int32_t* unreadable = nullptr) noexcept;
 
 // The single archive file itself: for formats without volume sets.
 std::vector<std::string> SingleVolume(const std::string& path);

@@ -719,3 +719,21 @@ TEST_F(DorvCliMedia, AnAddNamesWhatItCouldNotRead) {
   ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "Disc"}).status, 0);
   EXPECT_EQ(Cli({"props", "C", "Disc"}).out.find("Could not read:"), std::string::npos);
 }
+
+// A file named as an archive that is none, and an archive cut short, are
+// catalogued with what could be read and named at the end of the add.
+TEST_F(DorvCliMedia, AnArchiveThatIsNoneOrCutShortIsNamed) {
+  WriteFile(media / "fake.zip", "just some text");
+  const std::string zip = ReadFile(test::ArchiveFixture("test_read_format_zip.zip"));
+  WriteFile(media / "cut.zip", zip.substr(0, zip.size() / 2));
+  WriteFile(media / "whole.zip", zip);
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  const CliRun run = Cli({"add", "C", media.Path(), "--name", "Disc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string last = run.err.substr(run.err.rfind("dorv-cli: "));
+  EXPECT_EQ(last,
+            "dorv-cli: 2 items could not be read: cut.zip: not an archive of its kind, or "
+            "damaged: read up to the damage; fake.zip: not an archive of its kind, or damaged: "
+            "read up to the damage\n")
+      << run.err;
+}

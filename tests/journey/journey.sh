@@ -30,15 +30,15 @@ case $LANGUAGE in
   en) DOWN=0 ID=1033 TOOLS=alt+t T_LANG="^Select Language" T_NEW="^New Catalog" T_ADD="^Add Media"
       T_EXPLORER="^Media Explorer" T_SEARCH="^Search Matches" T_EXPORT="Export"
       T_DUP="^Duplicates" T_UPDATE="^Update Media" T_RESULT="^Media Updated" U_MEDIA=u U_RUN=alt+u
-      NEXT_KEYS="Down" NEXT_ID=1031 NEXT_SEARCH="^Suchergebnisse" ;;
+      NEXT_KEYS="Down" NEXT_ID=1031 NEXT_SEARCH="^Suchergebnisse" T_OPENFAIL="^Cannot Open" ;;
   de) DOWN=1 ID=1031 TOOLS=alt+e T_LANG="^Sprache wählen" T_NEW="^Neuer Katalog" T_ADD="^Medium zur Datenbank"
       T_EXPLORER="^Medien-Explorer" T_SEARCH="^Suchergebnisse" T_EXPORT="Exportieren"
       T_DUP="^Duplikate" T_UPDATE="^Medium aktualisieren" T_RESULT="^Medium aktualisiert" U_MEDIA=k U_RUN=alt+a
-      NEXT_KEYS="Down" NEXT_ID=1046 NEXT_SEARCH="^Resultados da Pesquisa" ;;
+      NEXT_KEYS="Down" NEXT_ID=1046 NEXT_SEARCH="^Resultados da Pesquisa" T_OPENFAIL="^Öffnen nicht möglich" ;;
   pt) DOWN=2 ID=1046 TOOLS=alt+f T_LANG="^Selecionar Idioma" T_NEW="^Novo Catálogo" T_ADD="^Adicionar Mídia"
       T_EXPLORER="^Explorador de Mídia" T_SEARCH="^Resultados da Pesquisa" T_EXPORT="Exportar"
       T_DUP="^Duplicados" T_UPDATE="^Atualizar Mídia" T_RESULT="^Mídia Atualizada" U_MEDIA=u U_RUN=alt+a
-      NEXT_KEYS="Up Up" NEXT_ID=1033 NEXT_SEARCH="^Search Matches" ;;
+      NEXT_KEYS="Up Up" NEXT_ID=1033 NEXT_SEARCH="^Search Matches" T_OPENFAIL="^Não é possível abrir" ;;
   *) echo "journey: unknown language $LANGUAGE"; exit 1 ;;
 esac
 case $PART in all | new) ;; *) echo "journey: unknown part $PART"; exit 1 ;; esac
@@ -323,6 +323,38 @@ newer_windows() {
     click "$explorer" "$MAP_X" 20
     sleep 0.5
     shot size_map "$explorer"
+    keys Escape
+    gonewin "$T_EXPLORER" || fail "Escape did not close the explorer"
+  fi
+
+  # A file inside the ZIP is said to be there, and the ZIP is opened in its
+  # place; without a launcher (none is installed here) the user is told its
+  # path.
+  xdotool windowactivate --sync "$main" 2>/dev/null
+  keys F12
+  if explorer=$(expectwin "$T_EXPLORER"); then
+    typed "letters"
+    keys Return
+    typed "Letters"
+    keys Return
+    waitwin "letters.zip.Letters" 5 >/dev/null || fail "the explorer did not open the ZIP's folder"
+    typed "bob"
+    keys Return
+    if id=$(waitwin "^Dorv$" 5); then
+      shot file_in_zip "$id"
+      keys Return
+      if ! command -v xdg-open >/dev/null; then
+        if id=$(waitwin "$T_OPENFAIL" 5); then
+          shot open_failed "$id"
+          keys Escape
+          sleep 0.3
+        else
+          fail "no word that nothing opens the ZIP"
+        fi
+      fi
+    else
+      fail "Enter on a file in the ZIP said nothing"
+    fi
     keys Escape
     gonewin "$T_EXPLORER" || fail "Escape did not close the explorer"
   fi

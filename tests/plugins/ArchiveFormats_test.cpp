@@ -196,12 +196,15 @@ TEST_P(ArchiveFormats, ACancellableListingIsTheSameUntilCancelled) {
     const volatile int32_t cancel = raised;
     TListing got;
     int32_t cut = -1;
-    const char* text =
-        list(path.c_str(), &got.files, &got.bytes, &got.folders, nullptr, &cut, &cancel);
+    int32_t unreadable = -1;
+    const char* text = list(path.c_str(), &got.files, &got.bytes, &got.folders, nullptr, &cut,
+                            &cancel, &unreadable);
     ASSERT_NE(text, nullptr);
     if (raised == 0) {
       EXPECT_EQ(std::string(text), whole.text);
       EXPECT_EQ(cut, 0);
+      // Made whole by the tools: read to their end.
+      if (!c.lines.empty()) EXPECT_EQ(unreadable, 0);
     } else {
       EXPECT_EQ(std::string(text), "");
       // (A later volume of a set lists nothing of its own: nothing to cut.)

@@ -152,6 +152,50 @@ class TestCatalogDialogs : public QObject {
     QCOMPARE(dialog.Execute(), QString());
     QCOMPARE(dialogs.Messages.size(), size_t(1));
   }
+
+  // A refused name keeps the dialog open with the name selected: the user
+  // types another and Ok goes on.
+  void aRefusedNameKeepsTheDialog_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("a catalog of that name") << "Films" << int(TMessageKind::Error);
+    QTest::newRow("a leading blank") << " New" << int(TMessageKind::Warning);
+    QTest::newRow("a colon") << "a:b" << int(TMessageKind::Warning);
+  }
+  void aRefusedNameKeepsTheDialog() {
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    TempDir dir;
+    WriteCatalog(dir / "Catalogs/Films", {TestMedia{"Disc"}});
+    const std::string dat = ReadFile(dir / "Catalogs/Films.dat");
+    TScriptedDialogs dialogs;
+    TkxExtensionClassifier archives;
+    TkxCatalogBase catalogBase(archives);
+    TFormNewCatalog dialog(dialogs, images_, catalogBase, dir.Path());
+    dialog.BaseFolder = "Catalogs";
+    bool keptOpen = false;
+    QString selected;
+    dialogs.DialogScripts.push_back([&](QDialog& d) {
+      auto& form = static_cast<TFormNewCatalog&>(d);
+      form.show();
+      if (!QTest::qWaitForWindowExposed(&form)) return int(QDialog::Rejected);
+      QTest::keyClicks(form.edtName, name);
+      QTest::mouseClick(form.BtnOk, Qt::LeftButton);
+      keptOpen = form.isVisible();
+      selected = form.edtName->selectedText();
+      form.edtName->selectAll();
+      QTest::keyClicks(form.edtName, QStringLiteral("Series"));
+      QTest::mouseClick(form.BtnOk, Qt::LeftButton);
+      return form.result();
+    });
+    QCOMPARE(dialog.Execute(), QStringLiteral("Catalogs\\Series"));
+    QVERIFY(keptOpen);
+    QCOMPARE(selected, name);
+    QCOMPARE(dialogs.Messages.size(), size_t(1));
+    QCOMPARE(int(dialogs.Messages[0].Kind), kind);
+    QVERIFY(fs::exists(dir / "Catalogs/Series.dat"));
+    QCOMPARE(ReadFile(dir / "Catalogs/Films.dat"), dat);
+  }
 };
 
 QTEST_MAIN(TestCatalogDialogs)

@@ -16,6 +16,7 @@
 #include "engine/search/kxIndexRebuilds.h"
 #include "engine/search/kxNameIndex.h"
 #include "engine/search/kxNameIndexWriter.h"
+#include "windows/common/TextQt.h"
 #include "windows/common/kxImagesQt.h"
 #include "windows/explorer/frmMediaViewer.h"
 #include "windows/search/InstantSearchPanel.h"
@@ -42,7 +43,11 @@ struct TWorld {
     WriteCatalog(f.Data("Catalogs/Work"), {disc});
     TestMedia stick{"Stick"};
     stick.root = {FileLine("Holiday plan.odt", 50), FileLine("budget.ods", 60)};
-    WriteCatalog(f.Data("Catalogs/Home"), {stick});
+    stick.record.Comments = "blue usb stick";
+    TestMedia card{"Card"};
+    card.root = {FileLine("card.txt", 1)};
+    card.record.Comments = "sd card";
+    WriteCatalog(f.Data("Catalogs/Home"), {card, stick});
     TestMedia old{"Old"};
     old.root = {FileLine("holiday old.txt", 5)};
     WriteCatalog(f.Data("Catalogs/Unindexed"), {old});
@@ -115,6 +120,60 @@ class TestInstantSearch : public QObject {
     QTest::keyClick(&w.Box(), Qt::Key_Escape);
     QVERIFY(w.Box().text().isEmpty());
     QCOMPARE(w.Stack().currentIndex(), 0);
+  }
+
+  // The answers, the footer and Enter's search window all take the catalogs
+  // of the node selected in the tree, whichever was selected first.
+  void theAnswersAndEnterSearchTheSelectedNode_data() {
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("scope");
+    QTest::newRow("all catalogs") << "Catalogs"
+                                  << QStringList{"Holiday 2023", "Holiday plan.odt", "holiday.mp4"}
+                                  << "in Catalogs";
+    QTest::newRow("one catalog") << "Catalogs\\Home" << QStringList{"Holiday plan.odt"}
+                                 << "in Home";
+    QTest::newRow("another") << "Catalogs\\Work" << QStringList{"Holiday 2023", "holiday.mp4"}
+                             << "in Work";
+  }
+  void theAnswersAndEnterSearchTheSelectedNode() {
+    QFETCH(QString, node);
+    QFETCH(QStringList, names);
+    QFETCH(QString, scope);
+    TWorld w;
+    QString searched;
+    w.f.Form().OpenSearch = [&](TkxCatalog& n, const QString& text) {
+      searched = FromCatalogText(n.GetPathName()) + QLatin1Char('|') + text;
+    };
+    // Typed with another node selected: the answers follow the selection.
+    w.f.Select(node == QStringLiteral("Catalogs\\Home") ? "Catalogs\\Work" : "Catalogs\\Home");
+    w.Box().setFocus();
+    QVERIFY(w.Type(QStringLiteral("holiday")));
+    w.f.Select(node.toStdString());
+    QTRY_VERIFY(w.panel->StatusText().contains(scope));
+    QStringList shown = w.Names();
+    shown.sort();
+    QCOMPARE(shown, names);
+    w.Box().setFocus();
+    QTest::keyClick(&w.Box(), Qt::Key_Return);
+    QCOMPARE(searched, node + QStringLiteral("|holiday"));
+  }
+
+  // Ctrl+Enter finds the media by its comments and shows it selected in the
+  // media list, in place of the answers.
+  void ctrlEnterShowsTheMediaItFinds() {
+    TWorld w;
+    w.f.Select("Catalogs\\Home");
+    w.Box().setFocus();
+    QVERIFY(w.Type(QStringLiteral("usb")));  // no file is named so
+    QCOMPARE(w.Stack().currentWidget(), static_cast<QWidget*>(w.panel));
+    QCOMPARE(w.hits, 0);
+    QTest::keyClick(&w.Box(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(w.Stack().currentIndex(), 0);
+    QTRY_VERIFY(w.f.Form().lvMedias->hasFocus());
+    const QModelIndexList rows = w.f.Form().lvMedias->selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].data().toString(), QStringLiteral("Stick"));
   }
 
   void downEnterAndDoubleClickExploreTheHit() {

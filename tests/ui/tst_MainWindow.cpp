@@ -458,6 +458,53 @@ class TestMainWindow : public QObject {
     QCOMPARE(form.MediaList->index(0, 0).data().toString(), QStringLiteral("Holidays"));
   }
 
+  // A refused name keeps Edit Media open with the name selected and the
+  // other changes as typed; another name is then written with them.
+  void aRefusedMediaNameKeepsTheDialog_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a leading blank") << " Holidays"
+                                     << "cannot begin or end with a blank";
+    QTest::newRow("another media's") << "DISC 2"
+                                     << "Disc 2";
+  }
+  void aRefusedMediaNameKeepsTheDialog() {
+    QFETCH(QString, name);
+    QFETCH(QString, said);
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Edit"), {Media("Disc 1", 10), Media("Disc 2", 20)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Edit");
+    f.SelectRow(0);
+    bool keptOpen = false;
+    QString selected, comments;
+    f.dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      auto& edit = static_cast<TFormEditMedia&>(d);
+      edit.show();
+      if (!QTest::qWaitForWindowExposed(&edit)) return int(QDialog::Rejected);
+      QTest::keyClicks(edit.txtMediaComments, QStringLiteral("beach"));
+      edit.txtMediaName->selectAll();
+      QTest::keyClicks(edit.txtMediaName, name);
+      QTest::mouseClick(edit.BtnOk, Qt::LeftButton);
+      keptOpen = edit.isVisible();
+      selected = edit.txtMediaName->selectedText();
+      comments = edit.txtMediaComments->text();
+      QTest::keyClicks(edit.txtMediaName, QStringLiteral("Trips"));
+      QTest::mouseClick(edit.BtnOk, Qt::LeftButton);
+      return edit.result();
+    });
+    form.acEditMedia->trigger();
+    QVERIFY(keptOpen);
+    QCOMPARE(selected, name);
+    QCOMPARE(comments, QStringLiteral("beach"));
+    QCOMPARE(f.dialogs_.Messages.size(), size_t(1));
+    QCOMPARE(f.dialogs_.Messages[0].Kind, TMessageKind::Warning);
+    QVERIFY2(f.dialogs_.Messages[0].Text.contains(said), qPrintable(f.dialogs_.Messages[0].Text));
+    QCOMPARE(form.MediaList->index(0, 0).data().toString(), QStringLiteral("Trips"));
+    QCOMPARE(form.MediaList->index(0, 3).data().toString(), QStringLiteral("beach"));
+  }
+
   void draggingACatalogOntoAFolder() {
     TMainWindowFixture f;
     f.WriteLanguageSetting(1033);

@@ -91,7 +91,7 @@ void TkxScanner::ListArchive(Walk& walk, const std::string& childPath,
     walk.currentFolder = folder;
   }
   TStringList lines;
-  bool cutShort = false;
+  bool cutShort = false, unreadable = false;
   try {
     // A plug-in is called by one thread at a time: the plug-in interface
     // does not promise more.
@@ -100,7 +100,7 @@ void TkxScanner::ListArchive(Walk& walk, const std::string& childPath,
     if (big) watch.emplace(walk.shared->abort, walk.shared->progressMutex, *walk.progress);
     lines = ArchiveEntries(*plugin, childPath, walk.root, c.FilesInArchives, c.BytesInArchives,
                            c.FoldersInArchives, &archiveBounds_, &cutShort,
-                           watch ? watch->Flag() : nullptr);
+                           watch ? watch->Flag() : nullptr, &unreadable);
   } catch (const EkxError& error) {
     // One damaged archive must not cost the whole media: it stays a plain
     // file, its listing is dropped and the user is told at the end.
@@ -109,6 +109,12 @@ void TkxScanner::ListArchive(Walk& walk, const std::string& childPath,
     return;
   }
   if (cutShort) walk.out->CutShort.push_back(childPath);
+  // Kept as what was read (maybe nothing), and named at the end.
+  if (unreadable) {
+    walk.out->Unread.push_back({childPath,
+                                "not an archive of its kind, or damaged: read up to "
+                                "the damage"});
+  }
   if (lines.empty()) return;
   std::string& result = walk.out->Text;
   AppendLine(result, BlockLine(childBlock));

@@ -249,10 +249,11 @@ TStringList ConvertArchiveListing(std::string_view listing, const std::string& p
 TStringList ArchiveEntries(const TkxPlugin& plugin, const std::string& archivePath,
                            const std::string& mediaRoot, int32_t& files, int64_t& bytes,
                            int32_t& folders, const kxListingBounds* bounds, bool* cutShort,
-                           const volatile int32_t* cancel) {
+                           const volatile int32_t* cancel, bool* unreadable) {
   if (!plugin.Enabled || plugin.GetEntries == nullptr) return {};
   const std::string prefix = ArchivePrefix(archivePath, mediaRoot);
   if (cutShort != nullptr) *cutShort = false;
+  if (unreadable != nullptr) *unreadable = false;
   // What the plug-in counts is not what is kept: identical lines are kept
   // once and missing folders are supplied. The totals are those of the lines
   // written.
@@ -260,10 +261,11 @@ TStringList ArchiveEntries(const TkxPlugin& plugin, const std::string& archivePa
   int64_t pluginBytes = 0;
   const char* text;
   if (plugin.GetEntriesCancellable != nullptr) {
-    int32_t cut = 0;
+    int32_t cut = 0, damaged = 0;
     text = plugin.GetEntriesCancellable(archivePath.c_str(), &pluginFiles, &pluginBytes,
-                                        &pluginFolders, bounds, &cut, cancel);
+                                        &pluginFolders, bounds, &cut, cancel, &damaged);
     if (cutShort != nullptr) *cutShort = cut != 0;
+    if (unreadable != nullptr) *unreadable = damaged != 0;
   } else if (plugin.GetEntriesBounded != nullptr) {
     int32_t cut = 0;
     text = plugin.GetEntriesBounded(archivePath.c_str(), &pluginFiles, &pluginBytes, &pluginFolders,

@@ -80,10 +80,13 @@ TStringList ConvertArchiveListing(std::string_view listing, const std::string& p
 // lists under `bounds` (null: its defaults) and *cutShort (when given) tells whether a bound ended
 // the listing early; through kxGetEntries it is always false. A plug-in with
 // kxGetEntriesCancellable is given cancel (may be null): setting *cancel from
-// another thread ends its listing soon, as a bound does.
+// another thread ends its listing soon, as a bound does; and *unreadable
+// (when given) tells whether the file was no archive of its kind or damaged
+// before its end (false through the other exports).
 TStringList ArchiveEntries(const TkxPlugin& plugin, const std::string& archivePath,
                            const std::string& mediaRoot, int32_t& files, int64_t& bytes,
                            int32_t& folders, const kxListingBounds* bounds = nullptr,
-                           bool* cutShort = nullptr, const volatile int32_t* cancel = nullptr);
+                           bool* cutShort = nullptr, const volatile int32_t* cancel = nullptr,
+                           bool* unreadable = nullptr);
 
 }  // namespace dorv

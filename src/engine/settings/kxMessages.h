@@ -115,6 +115,7 @@
   X(SClose, "&Close")                                                                          \
   X(SInsideArchive, "%0:s is inside the archive %1:s.\r\nThe archive is opened in its place.") \
   X(SMediaChanged, "The media has changed since last catalog.\r\nCannot find path:")           \
+  X(SInstantIn, "in %0:s")                                                                     \
   X(SSize, "Size")
 
 namespace dorv {

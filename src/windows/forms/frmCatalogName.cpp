@@ -118,9 +118,15 @@ void TFormCatalogName::Prepare() {
 
 bool TFormCatalogName::Run() {
   Prepare();
+  committed_ = false;
   // Ok is never available for an empty name, also when a script or the
   // keyboard closes the dialog with "accepted".
   if (dialogs_.Exec(*this) != QDialog::Accepted || edtName->text().isEmpty()) return false;
+  // Closed without Ok's own check (a script): checked now.
+  return committed_ || Commit();
+}
+
+bool TFormCatalogName::Commit() {
   // Each name ('\\' leads into folders) is a file or folder name, a component
   // of catalog paths and a field of search results: one that would break them
   // is refused. Empty, "." and ".." are left to the path's own check.
@@ -132,11 +138,25 @@ bool TFormCatalogName::Run() {
                         fault != TkxNameFault::DotName);
   }
   if (broken) {
-    dialogs_.Warning(parentWidget(), windowTitle(),
+    dialogs_.Warning(MessageParent(), windowTitle(),
                      NameFaultText.isEmpty() ? QStringLiteral("Invalid name.") : NameFaultText);
     return false;
   }
   return true;
+}
+
+QWidget* TFormCatalogName::MessageParent() { return isVisible() ? this : parentWidget(); }
+
+void TFormCatalogName::accept() {
+  if (!edtName->text().isEmpty()) {
+    if (!Commit()) {
+      edtName->setFocus();
+      edtName->selectAll();
+      return;
+    }
+    committed_ = true;
+  }
+  QDialog::accept();
 }
 
 void TFormCatalogName::showEvent(QShowEvent* event) {

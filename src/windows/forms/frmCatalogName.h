@@ -46,8 +46,17 @@ class TFormCatalogName : public QDialog {
   // client height.
   TFormCatalogName(IDialogs& dialogs, const TFormImages& images, const QString& nameObject,
                    int picture, int height, QWidget* parent);
-  // Shows the dialog for BaseFolder with an empty name: true when closed with Ok.
+  // Shows the dialog for BaseFolder with an empty name: true when closed with
+  // Ok and Commit took the name. A name Commit refuses keeps the dialog open
+  // with the name selected, so the user corrects it.
   bool Run();
+  // Checks the typed name and acts on it; false, after telling the user why,
+  // when the name is refused. The base refuses names that would break the
+  // fields they are written to.
+  virtual bool Commit();
+  // The parent of the messages: the dialog while it is shown.
+  QWidget* MessageParent();
+  void accept() override;
   void showEvent(QShowEvent* event) override;
 
   IDialogs& dialogs_;
@@ -55,6 +64,8 @@ class TFormCatalogName : public QDialog {
  private:
   void Prepare();
   void UpdateOk();
+
+  bool committed_ = false;
 };
 
 }  // namespace dorv

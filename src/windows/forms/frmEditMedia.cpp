@@ -173,9 +173,19 @@ bool TFormEditMedia::Edit(MediaRecord& record, const std::string& mountPoint) {
   edtMountPoint->setText(QFile::decodeName(QByteArray::fromStdString(mountPoint)));
   ShowMountPoint();
   txtMediaName->setFocus();
+  editing_ = record;
+  committed_ = false;
 
   if (dialogs_.Exec(*this) != QDialog::Accepted) return false;
+  // Closed without Ok's own check (a script): written now.
+  const MediaRecord edited = Edited();
+  if (!committed_ && !Committed(edited)) return false;
+  record = edited;
+  return true;
+}
 
+MediaRecord TFormEditMedia::Edited() const {
+  MediaRecord record = editing_;
   record.Name = CutText(ToCatalogText(txtMediaName->text()), 32);
   // A type outside the offered ones (a "RAM DISK" record) stays as it was
   // unless the user picked one.
@@ -183,7 +193,25 @@ bool TFormEditMedia::Edit(MediaRecord& record, const std::string& mountPoint) {
     record.MediaType = static_cast<uint8_t>(cboMediaType->currentIndex());
   record.Comments = CutText(ToCatalogText(txtMediaComments->text()), 255);
   record.MediaTypeText = CutText(ToCatalogText(txtMediaSubType->text()), 50);
-  return true;
+  return record;
+}
+
+bool TFormEditMedia::Committed(const MediaRecord& edited) {
+  if (!Commit) return true;
+  const QString refused = Commit(edited);
+  if (refused.isEmpty()) return true;
+  dialogs_.Warning(isVisible() ? this : parentWidget(), windowTitle(), refused);
+  return false;
+}
+
+void TFormEditMedia::accept() {
+  if (!Committed(Edited())) {
+    txtMediaName->setFocus();
+    txtMediaName->selectAll();
+    return;
+  }
+  committed_ = true;
+  QDialog::accept();
 }
 
 void TFormEditMedia::showEvent(QShowEvent* event) {

@@ -1,10 +1,12 @@
 // TFormEditMedia ("Edit Media"): changes the name, type, type text and
 // comments of one media record in memory, and shows what identifies the media
 // here (its volume serial and mount point), read-only. The caller writes the
-// record back (and checks the name against the catalog's other medias).
+// record back through Commit (and checks the name against the catalog's other
+// medias there), so that a refused name keeps the dialog and the other changes.
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <string>
 
 #include "engine/store/kxMediaRecord.h"
@@ -36,6 +38,11 @@ class TFormEditMedia : public QDialog {
   // mountPoint: where the media's volume is mounted now, empty when it is not.
   bool Edit(MediaRecord& record, const std::string& mountPoint = {});
 
+  // Called by Ok with the record as edited: writes it, and returns an empty
+  // text, or the reason it is refused, which is shown as a warning while the
+  // dialog stays open with the name selected. Unset: Ok closes.
+  std::function<QString(const MediaRecord& edited)> Commit;
+
   QTabWidget* PageControl1;
   QWidget* TabSheet1;  // "Media Settings"
   QLabel* Image1;
@@ -62,10 +69,18 @@ class TFormEditMedia : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void accept() override;
 
  private:
   void FillSubTypes(int type);
   void ShowMountPoint();
+  // editing_ with the boxes' values.
+  MediaRecord Edited() const;
+  // Commit's answer; false after showing a refusal.
+  bool Committed(const MediaRecord& edited);
+
+  MediaRecord editing_;
+  bool committed_ = false;
 
   IDialogs& dialogs_;
   TkxMediaSubTypes& subTypes_;

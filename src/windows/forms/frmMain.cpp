@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 
 #include "engine/acquisition/kxMediaLocator.h"
 #include "engine/program/kxProgram.h"
@@ -691,6 +692,8 @@ void TFormMain::treeCatalogsChange() {
     ShowError(e);
   }
   acmMainUpdate();
+  // The answers shown are those of the selected node, as Enter's are.
+  if (InstantSearchShown() && instant_.Search) instant_.Search(edtSearch->text());
 }
 
 void TFormMain::RefreshMediaList() {
@@ -850,29 +853,39 @@ void TFormMain::acEditMediaExecute() {
   const MediaRecord seen = record;
   const std::string oldName = record.Name;
   const TkxEntryLocation at = LocateEntry(record, {}, TkxEntryKind::Folder, Volumes);
-  if (!FormEditMedia->Edit(record,
-                           at.State == TkxEntryState::NotMounted ? std::string() : at.MountPoint))
-    return;
-  if (record.Name != oldName && CheckFieldName(record.Name) != TkxNameFault::None &&
-      !TrimSpaces(record.Name).empty()) {
-    dialogs_.Warning(this, QStringLiteral("Dorv"), Msg(context_.Messages, msg::SNameBreaksFields));
-    return;
-  }
-  TkxMediaChanges changes;
-  changes.Name = record.Name;
-  changes.MediaType = record.MediaType;
-  changes.MediaTypeText = record.MediaTypeText;
-  changes.Comments = record.Comments;
-  try {
-    EditMedia(program_.CatalogBase(), program_.MediaBase(), *catalog, seen, changes);
-  } catch (const EkxMediaEditRefused& refused) {
-    dialogs_.Warning(this, QStringLiteral("Dorv"), FromCatalogText(refused.what()));
-    return;
-  } catch (...) {
+  // Ok writes the record; a refused name keeps the dialog open. Any other
+  // failure closes it and is raised here.
+  std::exception_ptr failed;
+  bool written = false;
+  FormEditMedia->Commit = [&](const MediaRecord& edited) -> QString {
+    if (edited.Name != oldName && CheckFieldName(edited.Name) != TkxNameFault::None &&
+        !TrimSpaces(edited.Name).empty()) {
+      return Msg(context_.Messages, msg::SNameBreaksFields);
+    }
+    TkxMediaChanges changes;
+    changes.Name = edited.Name;
+    changes.MediaType = edited.MediaType;
+    changes.MediaTypeText = edited.MediaTypeText;
+    changes.Comments = edited.Comments;
+    try {
+      EditMedia(program_.CatalogBase(), program_.MediaBase(), *catalog, seen, changes);
+      written = true;
+    } catch (const EkxMediaEditRefused& refused) {
+      return FromCatalogText(refused.what());
+    } catch (...) {
+      failed = std::current_exception();
+    }
+    return {};
+  };
+  FormEditMedia->Edit(record,
+                      at.State == TkxEntryState::NotMounted ? std::string() : at.MountPoint);
+  FormEditMedia->Commit = nullptr;
+  if (failed) {
     catalog->ClearMedias();
     RefreshMediaList();
-    throw;
+    std::rethrow_exception(failed);
   }
+  if (!written) return;
   catalog->ClearMedias();
   RefreshMediaList();
   SelectMediaIndex(place);
@@ -945,6 +958,8 @@ void TFormMain::FastSearch() {
     if (media && ContainsAllWords(media->Comments, words)) {
       const int row = MediaList->RowOfMediaIndex(i);
       const QModelIndex at = MediaList->index(row, 0);
+      // The match is shown in the list, not behind the search box's answers.
+      stackMedias->setCurrentWidget(lvMedias);
       lvMedias->setCurrentIndex(at);
       lvMedias->selectRow(row);
       lvMedias->scrollTo(at);

@@ -41,14 +41,19 @@ void TFormNewCatalog::RetranslateUi() {
 
 QString TFormNewCatalog::Execute() {
   if (!Run()) return {};
+  return BaseFolder + QLatin1Char('\\') + Name();
+}
+
+bool TFormNewCatalog::Commit() {
+  if (!TFormCatalogName::Commit()) return false;
   const QString path = BaseFolder + QLatin1Char('\\') + Name();
   try {
     catalogBase_.CreateCatalogFiles(CatalogPathToNative(dataDir_, ToCatalogText(path)));
   } catch (const std::exception& e) {
-    dialogs_.Error(parentWidget(), windowTitle(), FromCatalogText(e.what()));
-    return {};
+    dialogs_.Error(MessageParent(), windowTitle(), FromCatalogText(e.what()));
+    return false;
   }
-  return path;
+  return true;
 }
 
 }  // namespace dorv

@@ -21,11 +21,15 @@ class TFormNewCatalog : public TFormCatalogName {
 
   // Shows the dialog; on Ok creates the catalog files and returns the new
   // catalog's path BaseFolder + '\' + name. Returns an empty text when
-  // cancelled, and when the files could not be created (the error was shown;
-  // a catalog of that name that exists already is refused and left as it was).
+  // cancelled. When the files cannot be created (a catalog of that name
+  // exists already: refused and left as it was) the error is shown and the
+  // dialog stays open with the name selected.
   QString Execute();
 
   void RetranslateUi();
+
+ protected:
+  bool Commit() override;
 
  private:
   TkxCatalogBase& catalogBase_;

@@ -100,6 +100,7 @@ TInstantSearchPanel* TInstantSearchPanel::Install(TFormMain& window,
   auto* panel = new TInstantSearchPanel(context, root, &window);
   panel->OnSearchAll = [&window](const QString&) { window.Search(); };
   panel->OnLeave = [&window] { window.FocusSearchBox(); };
+  panel->Scope = [&window] { return window.SelectedCatalog(false); };
   if (context.Languages != nullptr) {
     context.Languages->Register(panel, QStringLiteral("TInstantSearch"),
                                 [panel] { panel->RetranslateUi(); });
@@ -127,6 +128,12 @@ void TInstantSearchPanel::RetranslateUi() {
 void TInstantSearchPanel::Search(const QString& text) {
   text_ = text;
   const uint64_t generation = ++generation_;
+  TkxCatalog* scope = Scope ? Scope() : nullptr;
+  if (!scope) scope = &root_;
+  // The tree shows the root by its name in the chosen language, the others
+  // by their own.
+  scopeName_ = scope == &root_ ? QString::fromStdString(context_.Messages.Text(msg::SCatalogs))
+                               : FromCatalogText(scope->GetRelativePathName());
   const std::string typed = ToCatalogText(text.trimmed());
   if (!NarrowsAnything(typed)) {
     jobs_->Stop();  // an older text's answer is not shown
@@ -149,7 +156,7 @@ void TInstantSearchPanel::Search(const QString& text) {
   // A newer text stops the search under way and takes the place of any
   // text still waiting: one worker answers the keystrokes in turn.
   jobs_->Replace(
-      [lists = std::move(lists), catalogs = CatalogsOf(root_)](std::stop_token stop) {
+      [lists = std::move(lists), catalogs = CatalogsOf(*scope)](std::stop_token stop) {
         auto answer = std::make_shared<TAnswer>();
         TSearchControl control;
         control.StopRequested = [&stop] { return stop.stop_requested(); };
@@ -181,7 +188,8 @@ void TInstantSearchPanel::Show(uint64_t generation, const std::shared_ptr<TAnswe
         FormatMessageText(context_.Messages.Text(name), {ToCatalogText(number)}));
   };
   parts << message(outcome.Truncated ? msg::SInstantFirst : msg::SInstantFound,
-                   GroupedNumber(hits));
+                   GroupedNumber(hits)) +
+               QLatin1Char(' ') + message(msg::SInstantIn, scopeName_);
   if (!outcome.Unindexed.empty()) {
     parts << message(msg::SInstantUnindexed, GroupedNumber(int64_t(outcome.Unindexed.size())));
   }

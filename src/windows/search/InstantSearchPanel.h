@@ -3,9 +3,11 @@
 // the name up in the name indexes of every catalog (SearchCatalogsIndexed:
 // never the sequential pass, so an answer takes milliseconds) and hands back
 // the first hits; the answer to a text the user has typed on from is dropped
-// unseen. The status line says how many were found and how many catalogs
-// have no index yet; those are searched only by the search window, which
-// Enter in the box (or the panel's button) opens as before.
+// unseen. The answers come from the catalogs of the node selected in the
+// catalog tree, the same ones Enter in the box (or the panel's button) gives
+// the search window; the status line names that node and says how many were
+// found and how many of its catalogs have no index yet (those are searched
+// only by the search window).
 //
 // Activating a hit (double click, Enter) opens the media explorer on it: a
 // folder or an archive inside, a file in its folder.
@@ -64,6 +66,8 @@ class TInstantSearchPanel : public QWidget {
   std::function<void()> OnLeave;
   // Called with the number of hits shown each time an answer arrives.
   std::function<void(int hits)> OnAnswered;
+  // The node whose catalogs are searched; unset or null: the root.
+  std::function<TkxCatalog*()> Scope;
 
   void RetranslateUi();
 
@@ -90,6 +94,7 @@ class TInstantSearchPanel : public QWidget {
   QPushButton* BtnSearchAll = nullptr;
   QString text_;
   QString answered_;
+  QString scopeName_;  // of the search under way
   uint64_t generation_ = 0;
   TBackgroundJobs* jobs_;
 };
