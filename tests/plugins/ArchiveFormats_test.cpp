@@ -204,7 +204,9 @@ TEST_P(ArchiveFormats, ACancellableListingIsTheSameUntilCancelled) {
       EXPECT_EQ(std::string(text), whole.text);
       EXPECT_EQ(cut, 0);
       // Made whole by the tools: read to their end.
-      if (!c.lines.empty()) EXPECT_EQ(unreadable, 0);
+      if (!c.lines.empty()) {
+        EXPECT_EQ(unreadable, 0);
+      }
     } else {
       EXPECT_EQ(std::string(text), "");
       // (A later volume of a set lists nothing of its own: nothing to cut.)
