@@ -386,8 +386,12 @@ TEST_F(DorvCliSideStore, FactsFollowTheirMediaThroughRenamesAndDeletions) {
   ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "Pictures"}).status, 0);
   EXPECT_EQ(Camera("C", "Pictures"), "<absent>");
   EXPECT_EQ(StoredMedias(base + ".db"), 1);
+  // Two folders of one volume added within a second or two: an identity
+  // each, so the second's facts do not replace the first's.
+  ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "Again", "--metadata"}).status, 0);
   ASSERT_EQ(Cli({"add", "C", other.Path(), "--name", "Other", "--metadata"}).status, 0);
-  EXPECT_EQ(StoredMedias(base + ".db"), 1);  // only Other's
+  EXPECT_EQ(Camera("C", "Again"), "Pentax K-1");
+  EXPECT_EQ(StoredMedias(base + ".db"), 3);
 }
 
 TEST_F(DorvCliSideStore, AnUpdateKeepsTheFactsOfUnchangedFilesAndReadsAgainWhenAsked) {

@@ -19,6 +19,7 @@
 #include "engine/store/kxFileQueries.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaFolders.h"
+#include "engine/store/kxMediaIdentity.h"
 
 namespace dorv {
 
@@ -138,6 +139,8 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
       builder.Walked(request.RootPath, request.Volumes, counters, request.DirectoriesOnly,
                      request.UsePlugins, request.Clock);
   builder.Place(catStart, int64_t(section.Text.size()), treStart, int64_t(tree.size()));
+  builder.Record().DateAdded = UniqueDateAdded(
+      mediaBase_.ReadAllRecords(), builder.Record().SerialNumber, builder.Record().DateAdded);
   const MediaRecord& r = builder.Record();
 
   if (progress != nullptr) progress->WritingStarts();

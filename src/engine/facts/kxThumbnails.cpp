@@ -1,15 +1,14 @@
 #include "engine/facts/kxThumbnails.h"
 
 // jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <jpeglib.h>
-
 #include <exiv2/exiv2.hpp>
-
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -133,13 +132,32 @@ TPicture Upright(const TPicture& in, int orientation) {
     for (int x = 0; x < out.Width; ++x) {
       int sx = x, sy = y;  // where the shown pixel lies in the stored picture
       switch (orientation) {
-        case 2: sx = w - 1 - x; break;
-        case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-        case 4: sy = h - 1 - y; break;
-        case 5: sx = y; sy = x; break;
-        case 6: sx = y; sy = h - 1 - x; break;
-        case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-        case 8: sx = w - 1 - y; sy = x; break;
+        case 2:
+          sx = w - 1 - x;
+          break;
+        case 3:
+          sx = w - 1 - x;
+          sy = h - 1 - y;
+          break;
+        case 4:
+          sy = h - 1 - y;
+          break;
+        case 5:
+          sx = y;
+          sy = x;
+          break;
+        case 6:
+          sx = y;
+          sy = h - 1 - x;
+          break;
+        case 7:
+          sx = w - 1 - y;
+          sy = h - 1 - x;
+          break;
+        case 8:
+          sx = w - 1 - y;
+          sy = x;
+          break;
       }
       std::memcpy(&out.Rgb[(size_t(y) * size_t(out.Width) + size_t(x)) * 3],
                   &in.Rgb[(size_t(sy) * size_t(w) + size_t(sx)) * 3], 3);
@@ -217,8 +235,8 @@ std::string MakeThumbnail(const std::string& realPath) {
     for (const Exiv2::PreviewProperties& p : list) {
       if (p.mimeType_ != "image/jpeg") continue;
       const bool big = std::max(p.width_, p.height_) >= uint32_t(kThumbnailSide);
-      const bool chosenBig =
-          chosen != nullptr && std::max(chosen->width_, chosen->height_) >= uint32_t(kThumbnailSide);
+      const bool chosenBig = chosen != nullptr &&
+                             std::max(chosen->width_, chosen->height_) >= uint32_t(kThumbnailSide);
       if (chosen == nullptr || (big && (!chosenBig || p.size_ < chosen->size_)) ||
           (!big && !chosenBig && p.size_ > chosen->size_)) {
         chosen = &p;

@@ -289,6 +289,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   CopyRange(tre, newTre, 0, old.TreStart);
   newTre.Write(tree);
   builder.Place(old.CatStart, sectionSize, old.TreStart, newTre.Size() - old.TreStart);
+  r.DateAdded = UniqueDateAdded(records, r.SerialNumber, r.DateAdded, index);
   records[size_t(index)] = r;
   // The medias behind: their tree lines point catDelta further.
   for (size_t i = size_t(index) + 1; i < records.size(); ++i) {
