@@ -75,6 +75,11 @@ constexpr CliOptionDef kSearchOptions[] = {
     {"desc", nullptr, "with --sort: descending"},
 };
 
+constexpr CliOptionDef kWatchOptions[] = {
+    {"update", nullptr, "catalogue again each known media when its volume is mounted"},
+    kJson,
+};
+
 constexpr CliOptionDef kMountOptions[] = {
     {"foreground", nullptr, "stay in the foreground (log on stderr) until unmounted"},
 };
@@ -196,6 +201,23 @@ const CliCommand kCommands[] = {
      "Exit 1 when no mounted volume holds the media or the path is gone.\n",
      "dorv-cli locate Films \"Holiday 2024\" Photos/alps.jpg",
      RunLocate},
+    {{"watch", "[NODE]", kWatchOptions},
+     "tell, one line each, which volumes are mounted and unmounted and which medias they hold",
+     "Runs until Ctrl-C (exit 130) or SIGTERM (exit 0). Lines, tab-separated:\n"
+     "'known CATALOG MEDIA MOUNTPOINT' for a media of the catalogs of NODE (default:\n"
+     "all) found on a volume just mounted, 'new MOUNTPOINT LABEL SERIAL' for a\n"
+     "volume none of them holds, 'unmounted MOUNTPOINT LABEL SERIAL'; with --update\n"
+     "'updated CATALOG MEDIA added N removed N changed N' or 'failed CATALOG MEDIA\n"
+     "REASON'. A signal during an update stops its walk: that catalog stays as it\n"
+     "was. A failed update is tried again at the media's next mount.\n",
+     "dorv-cli watch Home --update --json",
+     RunWatch},
+    {{"update-mounted", "[NODE]", kListOptions},
+     "catalogue again every media of NODE (default: all catalogs) whose volume is mounted",
+     "One 'updated' or 'failed' line per media, as watch prints them. Exit 1 when no\n"
+     "media is on a mounted volume, 2 when an update failed.\n",
+     "dorv-cli update-mounted Home",
+     RunUpdateMounted},
     {{"search", "NODE WORDS...", kSearchOptions, true},
      "search a catalog or catalog folder for folders and files",
      "One hit a line: name, size (or <DIR>), media, path, modified, catalog.\n"

@@ -61,6 +61,8 @@ inline constexpr int kExitInterrupted = 130;  // Ctrl-C: nothing was changed
 // True once the user pressed Ctrl-C during a command that changes a catalog (see
 // TInterruptGuard); the walks and the lock waits stop on it.
 bool Interrupted();
+// Sets Interrupted() as Ctrl-C does; safe in a signal handler (the watch's SIGTERM).
+void RequestInterrupt();
 // While it lives, Ctrl-C sets Interrupted() instead of ending the process at once, so that
 // the command can stop where nothing is half written.
 class TInterruptGuard {
@@ -120,6 +122,10 @@ inline constexpr const char* kCompleteCommand = "complete";
 inline constexpr int kCompleteFileName = 3;
 int RunComplete(const std::vector<std::string>& args, std::span<const CliCommand> commands,
                 const std::string& usage);
+
+// Watching the mounts and updating the mounted medias (CliWatchCommand.cpp).
+int RunWatch(CliContext& context);
+int RunUpdateMounted(CliContext& context);
 
 // Catalogs as a read-only file system (CliMountCommand.cpp).
 int RunMount(CliContext& context);

@@ -116,6 +116,8 @@ int UsageError(const std::string& message, const std::string& command = {}) {
 
 bool Interrupted() { return interrupted; }
 
+void RequestInterrupt() { interrupted = true; }
+
 TInterruptGuard::TInterruptGuard() {
   if (guards++ > 0) return;
   struct sigaction sa {};

@@ -674,6 +674,11 @@ TEST_F(DorvCliMedia, AnAddNamesWhatItCouldNotRead) {
   fs::create_directories(media / "Closed");
   WriteFile(media / "Closed/inner.txt", "i");
   ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  // A copy of the program nobody can reach: the build may lie in a folder
+  // only root may enter (a clone in /root).
+  fs::create_directories(scratch / "bin");
+  fs::copy_file(test::BinDir() + "/dorv-cli", scratch / "bin/dorv-cli");
+  fs::copy(test::PluginsDir(), scratch / "bin/plugins", fs::copy_options::recursive);
   for (const std::string& dir : {data.Path(), scratch.Path(), media.Path()}) {
     for (const auto& e : fs::recursive_directory_iterator(dir))
       ASSERT_EQ(::chown(e.path().c_str(), nobody, nobody), 0);
@@ -689,7 +694,7 @@ TEST_F(DorvCliMedia, AnAddNamesWhatItCouldNotRead) {
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
     if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
       ::_exit(126);
-    const std::string exe = test::BinDir() + "/dorv-cli";
+    const std::string exe = scratch / "bin/dorv-cli";
     const std::string dataDir = data.Path(), root = media.Path();
     ::execl(exe.c_str(), exe.c_str(), "--data", dataDir.c_str(), "add", "C", root.c_str(), "--name",
             "Disc", static_cast<char*>(nullptr));

@@ -40,6 +40,9 @@ check_copy "$prefix"
 [ -z "$(find "$prefix" -name 'Catalogs' -o -name 'Dorv.*')" ] || fail "data written into the prefix"
 [ -n "$(find "$prefix" -path '*/dorv/plugins/Zelvik.so')" ] || fail "no installed ZIP plug-in"
 [ -n "$(find "$prefix" -path '*/dorv/Languages/*.lng')" ] || fail "no installed languages"
+for unit in dorv-watch.service dorv-update-mounted.service dorv-update-mounted.timer; do
+    [ -s "$prefix/lib/systemd/user/$unit" ] || fail "no installed user unit $unit"
+done
 
 mv "$prefix" "$scratch/moved"
 check_copy "$scratch/moved"

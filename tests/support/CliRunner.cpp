@@ -75,8 +75,12 @@ void TCliProcess::Signal(int signal) {
   if (pid_ > 0) ::kill(pid_, signal);
 }
 
-bool TCliProcess::WaitForErr(const std::string& text) {
-  auto said = [&] { return ReadFile(errPath_).find(text) != std::string::npos; };
+bool TCliProcess::WaitForErr(const std::string& text) { return WaitForText(errPath_, text); }
+
+bool TCliProcess::WaitForOut(const std::string& text) { return WaitForText(outPath_, text); }
+
+bool TCliProcess::WaitForText(const std::string& path, const std::string& text) {
+  auto said = [&] { return ReadFile(path).find(text) != std::string::npos; };
   auto ended = [&] {
     // Looks without reaping, so Wait() still collects the status.
     siginfo_t info{};

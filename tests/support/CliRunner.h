@@ -34,9 +34,12 @@ class TCliProcess {
   void Signal(int signal);
   // Waits until its standard error holds text; false when it ended without.
   bool WaitForErr(const std::string& text);
+  // The same for its standard output.
+  bool WaitForOut(const std::string& text);
   bool Started() const { return pid_ > 0; }
 
  private:
+  bool WaitForText(const std::string& path, const std::string& text);
   int pid_ = -1;
   std::string outPath_, errPath_;
 };

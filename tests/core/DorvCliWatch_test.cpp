@@ -1,0 +1,139 @@
+// dorv-cli watch and update-mounted over real ext4 volumes on loop devices,
+// mounted and unmounted by the test (as root; skipped otherwise).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "CliRunner.h"
+#include "LoopVolume.h"
+#include "TestSupport.h"
+
+using namespace dorv;
+using dorv::test::CliRun;
+using dorv::test::ReadFile;
+using dorv::test::RunCli;
+using dorv::test::RunTool;
+using dorv::test::TCliProcess;
+using dorv::test::TempDir;
+using dorv::test::TLoopDevice;
+using dorv::test::TMount;
+using dorv::test::WaitUntil;
+using dorv::test::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An ext4 image on a loop device with a UUID of its own: developers' tests
+// running at once on one machine never see two volumes of one serial.
+struct TVolume {
+  std::unique_ptr<TLoopDevice> loop;
+  std::unique_ptr<TMount> mount;
+  std::string point;
+
+  TVolume(const std::string& image, const std::string& label) {
+    fs::resize_file((WriteFile(image, ""), image), uintmax_t(8) << 20);
+    std::string uuid = ReadFile("/proc/sys/kernel/random/uuid");
+    while (!uuid.empty() && uuid.back() == '\n') uuid.pop_back();
+    if (RunTool("mkfs.ext4", {"-q", "-U", uuid, "-L", label, image})) {
+      loop = std::make_unique<TLoopDevice>(image);
+    }
+  }
+  bool Mount(const std::string& at) {
+    fs::create_directories(at);
+    mount =
+        std::make_unique<TMount>("mount", std::vector<std::string>{"-t", "ext4", loop->Path(), at});
+    point = at;
+    return mount->Mounted();
+  }
+  void Unmount() { mount.reset(); }
+};
+
+struct DorvCliWatch : ::testing::Test {
+  TempDir scratch, data, places;
+  std::unique_ptr<TVolume> stick;
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting loop devices needs root";
+    if (dorv::test::FindTool("mkfs.ext4").empty()) GTEST_SKIP() << "mkfs.ext4 is not installed";
+    stick = std::make_unique<TVolume>(places / "stick.img", "Stick");
+    ASSERT_TRUE(stick->loop && stick->loop->Attached());
+    // Catalogued at one mount point, then a file comes while the catalog
+    // does not look.
+    ASSERT_TRUE(stick->Mount(places / "first"));
+    WriteFile(stick->point + "/old.txt", "old");
+    ASSERT_EQ(Cli({"new-catalog", "Home"}).status, 0);
+    const CliRun add = Cli({"add", "Home", stick->point, "--name", "Stick"});
+    ASSERT_EQ(add.status, 0) << add.err;
+    WriteFile(stick->point + "/fresh.txt", "fresh");
+  }
+  CliRun Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data", data.Path()});
+    return RunCli(scratch, std::move(args));
+  }
+  bool Listed(const std::string& name) {
+    return Cli({"ls", "Home", "Stick"}).out.find(name) != std::string::npos;
+  }
+};
+
+// A catalogued volume mounted again at another mount point is known there and
+// updated; an unknown one is new; SIGTERM ends the watch with 0.
+TEST_F(DorvCliWatch, UpdatesAKnownVolumeMountedElsewhereAndTellsANewOne) {
+  ASSERT_FALSE(Listed("fresh.txt"));
+  TVolume other(places / "other.img", "Backup");
+  ASSERT_TRUE(other.loop && other.loop->Attached());
+  // Stopped before the volumes go, so nothing of the watch holds them.
+  TCliProcess watch(scratch, "watch", {"--data", data.Path(), "watch", "--update"});
+  ASSERT_TRUE(watch.WaitForErr("watching the mounts")) << watch.Wait().err;
+  stick->Unmount();
+  ASSERT_TRUE(watch.WaitForOut("unmounted\t" + places / "first")) << watch.Wait().out;
+  ASSERT_TRUE(stick->Mount(places / "second"));
+  ASSERT_TRUE(watch.WaitForOut("updated\tCatalogs\\Home\tStick\tadded 1\tremoved 0\tchanged 0\n"))
+      << watch.Wait().out;
+  EXPECT_TRUE(Listed("fresh.txt"));
+  ASSERT_TRUE(other.Mount(places / "third"));
+  ASSERT_TRUE(watch.WaitForOut("new\t" + places / "third" + "\tBackup\t")) << watch.Wait().out;
+  watch.Signal(SIGTERM);
+  const CliRun run = watch.Wait();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("known\tCatalogs\\Home\tStick\t" + places / "second" + "\n"),
+            std::string::npos)
+      << run.out;
+  // The catalogued volume is not new anywhere.
+  EXPECT_EQ(run.out.find("new\t" + places / "second"), std::string::npos) << run.out;
+}
+
+// Without --update the watch only tells, and Ctrl-C ends it with 130.
+TEST_F(DorvCliWatch, ReportsWithoutUpdatingUnlessAsked) {
+  TCliProcess watch(scratch, "watch", {"--data", data.Path(), "watch", "Home", "--json"});
+  ASSERT_TRUE(watch.WaitForErr("watching the mounts")) << watch.Wait().err;
+  stick->Unmount();
+  ASSERT_TRUE(stick->Mount(places / "second"));
+  ASSERT_TRUE(
+      watch.WaitForOut("{\"event\":\"known\",\"catalog\":\"Catalogs\\\\Home\","
+                       "\"media\":\"Stick\",\"mount_point\":\"" +
+                       places / "second" + "\"}\n"))
+      << watch.Wait().out;
+  watch.Signal(SIGINT);
+  const CliRun run = watch.Wait();
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_EQ(run.out.find("updated"), std::string::npos) << run.out;
+  EXPECT_FALSE(Listed("fresh.txt"));
+}
+
+// update-mounted updates what is mounted now, and finds nothing once the
+// volume is gone.
+TEST_F(DorvCliWatch, UpdateMountedUpdatesTheMountedMediasOnce) {
+  const CliRun run = Cli({"update-mounted"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "updated\tCatalogs\\Home\tStick\tadded 1\tremoved 0\tchanged 0\n");
+  EXPECT_TRUE(Listed("fresh.txt"));
+  stick->Unmount();
+  const CliRun none = Cli({"update-mounted", "Home"});
+  EXPECT_EQ(none.status, 1) << none.err;
+  EXPECT_EQ(none.out, "");
+}
+
+}  // namespace
