@@ -17,10 +17,9 @@
     return ::dorv::plugin::GetEntriesText(path, files, bytes, folders, (SETUP), (FIND_VOLUMES)); \
   }                                                                                              \
                                                                                                  \
-  KX_PLUGIN_EXPORT const char* kxGetEntriesBounded(const char* path, int32_t* files,             \
-                                                   int64_t* bytes, int32_t* folders,             \
-                                                   const kxListingBounds* bounds,                \
-                                                   int32_t* cutShort) {                          \
+  KX_PLUGIN_EXPORT const char* kxGetEntriesBounded(                                              \
+      const char* path, int32_t* files, int64_t* bytes, int32_t* folders,                        \
+      const kxListingBounds* bounds, int32_t* cutShort) {                                        \
     return ::dorv::plugin::GetEntriesText(path, files, bytes, folders, (SETUP), (FIND_VOLUMES),  \
                                           bounds, cutShort);                                     \
   }                                                                                              \
