@@ -131,6 +131,35 @@ class TestDuplicates : public QObject {
     QTRY_COMPARE(w.lblTotals->text(), totals);
   }
 
+  // Export offers its file types in the chosen language, their patterns as
+  // they are.
+  void exportOffersItsTypesInTheLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("types");
+    QTest::newRow("English") << ""
+                             << "CSV files (*.csv);;Tab-separated text (*.tsv *.txt)";
+    QTest::newRow("German") << "German.lng"
+                            << "CSV-Dateien (*.csv);;Text mit Tabulatoren (*.tsv *.txt)";
+    QTest::newRow("Portuguese")
+        << "Portuguese.lng"
+        << "Arquivos CSV (*.csv);;Texto separado por tabulações (*.tsv *.txt)";
+  }
+  void exportOffersItsTypesInTheLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, types);
+    TWorld world;
+    if (!language.isEmpty()) {
+      world.messages.Load(
+          ReadLanguageFile(test::SourceLanguagesDir() + "/" + language.toStdString()).Constants);
+    }
+    TFormDuplicates w(world.Context());
+    w.SetNode(world.program->CatalogsRoot());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.BtnExport, Qt::LeftButton);  // the picker is cancelled
+    QCOMPARE(world.dialogs.SaveFilters, QStringList{types});
+  }
+
   void findsGroupsLargestFirstAndSortsByAnyColumn() {
     TWorld world;
     TFormDuplicates w(world.Context());

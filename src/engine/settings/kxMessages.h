@@ -124,6 +124,11 @@
     "Note: if You Cancel, this media will not be catalogued.")                                 \
   X(SAddCanceled, "Adding media canceled by user. The media was not catalogued.")              \
   X(SDuplicateTotalsOneGroup, "%0:s group, %1:s files, %2:s reclaimable")                      \
+  X(SCsvFiles, "CSV files")                                                                    \
+  X(STabSeparatedFiles, "Tab-separated text")                                                  \
+  X(SHtmlReport, "HTML report")                                                                \
+  X(SJsonLines, "JSON Lines")                                                                  \
+  X(SSelectFolder, "Select")                                                                   \
   X(SSize, "Size")
 
 namespace dorv {

@@ -668,7 +668,7 @@ void TFormAddMedia::Button4Click() {
 void TFormAddMedia::Button3Click() {
   if (!CheckDriveReady()) return;
   const QString folder =
-      dialogs_.ExistingDirectory(this, QStringLiteral("Select"), FromCatalogText(currentDrive_));
+      dialogs_.ExistingDirectory(this, Msg(msg::SSelectFolder), FromCatalogText(currentDrive_));
   if (folder.isEmpty()) return;
   PickNamesOf(ToCatalogText(folder));
 }

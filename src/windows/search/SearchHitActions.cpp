@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "engine/program/kxProgram.h"
+#include "engine/settings/kxMessages.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxFileSystem.h"
@@ -117,11 +118,23 @@ std::string ExportTableText(const QAbstractItemModel& model, const QList<int>& c
   return out;
 }
 
+namespace {
+
+// A file dialog's type: its name in the chosen language, its patterns as
+// they are (they give the saved file its extension, DialogsQt.h).
+QString FileType(const TSearchWindowContext& context, std::string_view name, const char* patterns) {
+  return FromCatalogText(context.Messages.Text(name)) + QStringLiteral(" (") +
+         QLatin1String(patterns) + QLatin1Char(')');
+}
+
+}  // namespace
+
 QString AskExportPath(const TSearchWindowContext& context, QWidget* parent, const QString& caption,
                       bool& tsv) {
   const QString path = context.Dialogs.SaveFileName(
       parent, caption, QString(),
-      QStringLiteral("CSV files (*.csv);;Tab-separated text (*.tsv *.txt)"));
+      FileType(context, msg::SCsvFiles, "*.csv") + QStringLiteral(";;") +
+          FileType(context, msg::STabSeparatedFiles, "*.tsv *.txt"));
   const QString suffix = QFileInfo(path).suffix().toLower();
   tsv = suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
   return path;
@@ -143,8 +156,10 @@ QString AskResultsExportPath(const TSearchWindowContext& context, QWidget* paren
                              const QString& caption, TResultsExport& kind) {
   const QString path = context.Dialogs.SaveFileName(
       parent, caption, QString(),
-      QStringLiteral("CSV files (*.csv);;Tab-separated text (*.tsv *.txt);;"
-                     "HTML report (*.html *.htm);;JSON Lines (*.jsonl *.json)"));
+      FileType(context, msg::SCsvFiles, "*.csv") + QStringLiteral(";;") +
+          FileType(context, msg::STabSeparatedFiles, "*.tsv *.txt") + QStringLiteral(";;") +
+          FileType(context, msg::SHtmlReport, "*.html *.htm") + QStringLiteral(";;") +
+          FileType(context, msg::SJsonLines, "*.jsonl *.json"));
   kind = ResultsExportOf(path);
   return path;
 }

@@ -41,15 +41,18 @@ bool TScriptedDialogs::OpenUrl(const QUrl& url) {
   return OpenUrlResult;
 }
 
-QString TScriptedDialogs::ExistingDirectory(QWidget*, const QString&, const QString&) {
+QString TScriptedDialogs::ExistingDirectory(QWidget*, const QString& caption, const QString&) {
+  PickerCaptions << caption;
   if (Paths.empty()) return {};
   QString path = Paths.front();
   Paths.pop_front();
   return path;
 }
 
-QString TScriptedDialogs::SaveFileName(QWidget*, const QString&, const QString&, const QString&) {
-  return ExistingDirectory(nullptr, {}, {});
+QString TScriptedDialogs::SaveFileName(QWidget*, const QString& caption, const QString&,
+                                       const QString& filter) {
+  SaveFilters << filter;
+  return ExistingDirectory(nullptr, caption, {});
 }
 
 }  // namespace dorv

@@ -41,6 +41,9 @@ class TScriptedDialogs final : public IDialogs {
   // What each "no program opens it" dialog named (OpenFailedQt.h).
   QStringList OpenFailedTargets;
   std::vector<QUrl> OpenedUrls;
+  // The caption and the types of each file picker, as shown.
+  QStringList PickerCaptions;
+  QStringList SaveFilters;
 
   TAnswer Message(QWidget* parent, TMessageKind kind, const QString& title, const QString& text,
                   TMessageButtons buttons) override;
