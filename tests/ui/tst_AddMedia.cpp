@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -499,8 +500,85 @@ class TestAddMedia : public QObject {
     QVERIFY(!text.contains(QStringLiteral("pack.zip")));
   }
 
+  // A folder typed last time is shown in the box and ready when it can be
+  // read, as when it was typed.
+  void aRememberedFolderIsReady() {
+    TEnv env({"Home"});
+    const std::string folder = env.volumes.stick + "/Backup Pendrive";
+    fs::create_directories(folder);
+    WriteFile(folder + "/a.txt", "a");
+    env.f.settings_.LastDrive = folder;
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      QCOMPARE(d.edtOutraUnidade->text(), FromCatalogText(folder));
+      QCOMPARE(d.cmdAdd->toolTip(), FromCatalogText(folder));
+      d.txtMediaName->setText(QStringLiteral("Backup"));
+      QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+      QCOMPARE(d.AddedCount(), 1);
+    });
+    QCOMPARE(env.Last().Kind, TMessageKind::Information);
+    QCOMPARE(env.f.settings_.LastDrive, folder);
+  }
+
+  // The add button names the folder as it is typed, before the box is left;
+  // emptied, the box gives the list's drive back.
+  void theAddButtonFollowsTheBox() {
+    TEnv env({"Home"});
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      d.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&d));
+      d.edtOutraUnidade->setFocus();
+      QTest::keyClicks(d.edtOutraUnidade, QStringLiteral("/srv/dat"));
+      QCOMPARE(d.cmdAdd->toolTip(), QStringLiteral("/srv/dat"));
+      QVERIFY(d.cmdAdd->text().endsWith(QStringLiteral("/srv/dat")));
+      QTest::keyClicks(d.edtOutraUnidade, QStringLiteral("a/"));
+      QCOMPARE(d.cmdAdd->toolTip(), QStringLiteral("/srv/data"));
+      d.edtOutraUnidade->selectAll();
+      QTest::keyClick(d.edtOutraUnidade, Qt::Key_Backspace);
+      QCOMPARE(d.cmdAdd->toolTip(), FromCatalogText(env.volumes.stick));
+      QVERIFY(env.f.dialogs_.Messages.empty());
+    });
+  }
+
+  // Adding a folder the catalog holds already asks first, naming the media;
+  // No adds nothing.
+  void aFolderCataloguedAlreadyIsNamed_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("medias");
+    QTest::newRow("no") << int(TAnswer::No) << 1;
+    QTest::newRow("yes") << int(TAnswer::Yes) << 2;
+  }
+  void aFolderCataloguedAlreadyIsNamed() {
+    QFETCH(int, answer);
+    QFETCH(int, medias);
+    TEnv env({"Home"});
+    const std::string folder = env.volumes.stick + "/Photos";
+    fs::create_directories(folder);
+    WriteFile(folder + "/a.jpg", "a");
+    const auto add = [&](const QString& name, std::deque<TAnswer> answers) {
+      env.AddMedia("Home", [&](TFormAddMedia& d) {
+        d.edtOutraUnidade->setText(FromCatalogText(folder));
+        d.txtMediaName->setText(name);
+        env.f.dialogs_.Answers = answers;
+        QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+      });
+    };
+    add(QStringLiteral("Pictures"), {TAnswer::No});
+    const size_t before = env.f.dialogs_.Messages.size();
+    add(QStringLiteral("Again"), {TAnswer(answer), TAnswer::No});
+    const TShownMessage& asked = env.f.dialogs_.Messages.at(before);
+    QCOMPARE(asked.Kind, TMessageKind::Warning);
+    QCOMPARE(asked.Buttons, TMessageButtons::YesNoDefaultNo);
+    QCOMPARE(asked.Text, QStringLiteral("The folder %1 is catalogued in this catalog already, as "
+                                        "the media Pictures.\r\nAdd it again?")
+                             .arg(FromCatalogText(folder)));
+    TkxMediaBase& mediaBase = env.f.program_->MediaBase();
+    mediaBase.SetBaseName(env.f.Data("Catalogs/Home"));
+    QCOMPARE(int(mediaBase.RecordCount()), medias);
+  }
+
   void cancelThenYesWritesNothing() {
     TestMedia existing{"Old"};
+    existing.serial = "9f9f-0000";  // another volume: the stick is not catalogued yet
     existing.root = {FileLine("a.txt", 1)};
     TEnv env({"Home"}, {existing});
     env.volumes.FillStick();

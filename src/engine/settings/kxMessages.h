@@ -116,6 +116,9 @@
   X(SInsideArchive, "%0:s is inside the archive %1:s.\r\nThe archive is opened in its place.") \
   X(SMediaChanged, "The media has changed since last catalog.\r\nCannot find path:")           \
   X(SInstantIn, "in %0:s")                                                                     \
+  X(SFolderCatalogued,                                                                         \
+    "The folder %0:s is catalogued in this catalog already, as the media %1:s.\r\n"            \
+    "Add it again?")                                                                           \
   X(SSize, "Size")
 
 namespace dorv {

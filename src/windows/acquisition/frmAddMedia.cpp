@@ -19,8 +19,10 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 
+#include "engine/acquisition/kxCataloguedFolders.h"
 #include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/program/kxProgram.h"
@@ -53,6 +55,12 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 520;
 constexpr int kMaxNameBytes = 32;
+
+// True when the folder holds nothing (or cannot be listed).
+bool FolderIsEmpty(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::directory_iterator(path, error) == std::filesystem::directory_iterator();
+}
 
 // Drive list columns.
 enum { colDrive = 0, colType, colUsed, colSerial, colMountPoint };
@@ -267,6 +275,8 @@ void TFormAddMedia::ConnectControls() {
           [this](const QPoint& pos) { PopupMenu1->popup(List1->viewport()->mapToGlobal(pos)); });
   connect(Browse1, &QAction::triggered, this, [this] { Browse1Click(); });
   connect(edtOutraUnidade, &QLineEdit::returnPressed, this, [this] { edtOutraUnidadeExit(); });
+  connect(edtOutraUnidade, &QLineEdit::textChanged, this,
+          [this](const QString& text) { OtherDriveTyped(text); });
   connect(optNameAsNumber, &QRadioButton::clicked, this, [this] { optNameAsNumberClick(); });
   connect(optNameAsLabel, &QRadioButton::clicked, this, [this] { optNameAsLabelClick(); });
   connect(RadioButton1, &QRadioButton::clicked, this, [this] { RadioButton1Click(); });
@@ -487,7 +497,21 @@ void TFormAddMedia::SelectRememberedDrive() {
   if (row != nullptr) {
     List1->setCurrentItem(row);  // raises List1Change
     List1->scrollToItem(row);
+  } else if (currentDrive_ != "-" && DriveReady(currentDrive_) && !FolderIsEmpty(currentDrive_)) {
+    // A folder typed last time: shown in the box, and ready as when it was
+    // typed. An empty one stays a drive that is not ready: most often the
+    // mount point of a volume not mounted now.
+    edtOutraUnidade->setText(FromCatalogText(currentDrive_));
+    typedDrive_ = true;
   }
+}
+
+void TFormAddMedia::OtherDriveTyped(const QString& text) {
+  // The button says already where the add would go; the path is checked
+  // when the box is left or Add pressed.
+  std::string path = ToCatalogText(text);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  SetAddCaption(path.empty() ? currentDrive_ : path);
 }
 
 void TFormAddMedia::List1Change() {
@@ -523,17 +547,19 @@ bool TFormAddMedia::edtOutraUnidadeExit() {
   return true;
 }
 
-void TFormAddMedia::SetAddCaption() {
+void TFormAddMedia::SetAddCaption() { SetAddCaption(currentDrive_); }
+
+void TFormAddMedia::SetAddCaption(const std::string& driveText) {
   const QString prefix = Msg(msg::SAddFromDrive) + QLatin1Char(' ');
   // A long mount point is shortened in its middle so that the button shows
   // its start and its end; the tool tip has it whole.
   const QFontMetrics metrics(cmdAdd->font());
   const int room = cmdAdd->width() - 20 - metrics.horizontalAdvance(QString(prefix).remove('&'));
   QString drive =
-      metrics.elidedText(FromCatalogText(currentDrive_), Qt::ElideMiddle, std::max(room, 40));
+      metrics.elidedText(FromCatalogText(driveText), Qt::ElideMiddle, std::max(room, 40));
   drive.replace(QLatin1Char('&'), QStringLiteral("&&"));
   cmdAdd->setText(prefix + drive);
-  cmdAdd->setToolTip(FromCatalogText(currentDrive_));
+  cmdAdd->setToolTip(FromCatalogText(driveText));
 }
 
 bool TFormAddMedia::CheckDriveReady() {
@@ -671,8 +697,7 @@ void TFormAddMedia::cmdAddClick() {
     return;
   }
   // Add pressed from the keyboard while the path is being typed.
-  if (edtOutraUnidade->hasFocus() && !edtOutraUnidade->text().isEmpty() && !edtOutraUnidadeExit())
-    return;
+  if (!edtOutraUnidade->text().isEmpty() && !edtOutraUnidadeExit()) return;
   if (!CheckDriveReady()) return;
   const std::string basePath = catalog_.GetNativePath();
   const QString pathName = FromCatalogText(catalog_.GetPathName());
@@ -684,6 +709,19 @@ void TFormAddMedia::cmdAddClick() {
                        Msg(msg::SMedia) + QLatin1Char(' ') + FromCatalogText(name) +
                            QLatin1Char(' ') + Msg(msg::SAlreadyExists) + QStringLiteral(". "));
       return;
+    }
+    // The same folder twice is most often a slip: the user says.
+    const std::vector<std::string> taken =
+        MediasTakenFrom(basePath, currentDrive_, context_.Volumes);
+    if (!taken.empty()) {
+      std::string names;
+      for (const std::string& media : taken) names += (names.empty() ? "" : ", ") + media;
+      const QString question = FromCatalogText(FormatMessageText(
+          context_.Messages.Text(msg::SFolderCatalogued), {currentDrive_, names}));
+      if (dialogs_.Message(this, TMessageKind::Warning, title, question,
+                           TMessageButtons::YesNoDefaultNo) != TAnswer::Yes) {
+        return;
+      }
     }
   } catch (const std::exception& e) {
     ShowError(e);

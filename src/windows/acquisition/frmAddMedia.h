@@ -120,6 +120,9 @@ class TFormAddMedia : public QDialog {
   // Checks the typed path and makes it the drive to add from; false (after
   // saying so) when it is not a ready folder.
   bool edtOutraUnidadeExit();
+  // The other-drive box changed: the add button names the typed folder (or
+  // the drive again when the box is emptied).
+  void OtherDriveTyped(const QString& text);
   void optNameAsNumberClick();
   void optNameAsLabelClick();
   void RadioButton1Click();
@@ -156,6 +159,7 @@ class TFormAddMedia : public QDialog {
   void FillDriveList();
   void SelectRememberedDrive();
   void SetAddCaption();
+  void SetAddCaption(const std::string& driveText);
   void CheckZipPlugin();
   void ProposeNextNumber();
   std::string VolumeLabel() const;
