@@ -32,8 +32,8 @@ TEST(kxCataloguedFolders, NamesTheMediasTakenFromTheSameFolder) {
   TkxMediaBase mediaBase;
   const std::string base = data / "Home";
   catalogBase.CreateCatalogFiles(base);
-  for (const auto& [folder, name] : {std::pair{media / "Photos", "Pictures"},
-                                     std::pair{media / "Photos", "Pictures again"}}) {
+  for (const auto& [folder, name] :
+       {std::pair{media / "Photos", "Pictures"}, std::pair{media / "Photos", "Pictures again"}}) {
     TkxAddMediaRequest request;
     request.RootPath = folder;
     request.Name = name;
