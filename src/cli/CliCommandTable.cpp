@@ -25,6 +25,7 @@ constexpr CliOptionDef kAddOptions[] = {
      "walk with at most N threads, 1-16 (default: one per\n"
      "core; one on optical discs and network shares)",
      1, 16},
+    {"metadata", nullptr, "read the metadata of pictures, music and videos"},
 };
 
 constexpr CliOptionDef kEditOptions[] = {
@@ -42,6 +43,7 @@ constexpr CliOptionDef kUpdateOptions[] = {
     {"dirs-only", nullptr, "below the root record folders only"},
     {"archives", nullptr, "list the contents of archives"},
     {"no-archives", nullptr, "do not list the contents of archives"},
+    {"metadata", nullptr, "read the metadata of pictures, music and videos again"},
 };
 
 constexpr CliOptionDef kSearchOptions[] = {
@@ -164,6 +166,11 @@ const CliCommand kCommands[] = {
      "",
      "dorv-cli ls Films \"Holiday 2024\" Photos/Alps",
      RunLs},
+    {{"info", "CATALOG MEDIA PATH", kListOptions},
+     "show a folder or file of a media: name, size, modified, kind and its metadata",
+     "The metadata is that read by add or update with --metadata.\n",
+     "dorv-cli info Photos \"Holiday 2024\" DCIM/IMG_0001.jpg --json",
+     RunInfo},
     {{"props", "CATALOG MEDIA", kListOptions},
      "show a media's record: label, serial, type, counters",
      "",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "engine/facts/kxFactsReading.h"
 #include "engine/program/kxProgram.h"
 #include "engine/store/kxTrashFileOperations.h"
 
@@ -96,6 +97,11 @@ int RunVolumes(CliContext& context);
 int RunAdd(CliContext& context);
 int RunLs(CliContext& context);
 int RunProps(CliContext& context);
+int RunInfo(CliContext& context);
+// After an add or update with --metadata: how many files have facts, which
+// could not be read and why, and why the side store did not take them.
+void ReportFacts(bool read, size_t withFacts, const std::vector<TkxFactsProblem>& problems,
+                 const std::string& storeError);
 int RunRename(CliContext& context);
 int RunEdit(CliContext& context);
 int RunDelete(CliContext& context);

@@ -1,6 +1,7 @@
 // The shell completion's helper: what may stand at one place of a dorv-cli command line.
 // Commands and options are read from the usage text, so a command added to the table and
 // described there completes without a change here.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -231,7 +232,10 @@ int Complete(const std::vector<std::string>& args, std::span<const CliCommand> c
   if (kind == "CATALOG" || kind == "NODE") {
     PrintCatalogPaths(context, current, false);
   } else if (kind == "PATH") {
-    PrintCatalogPaths(context, current, true);
+    // After a media a path lies within the media, whose entries are not offered.
+    if (std::find(names.begin(), names.end(), "MEDIA") == names.end()) {
+      PrintCatalogPaths(context, current, true);
+    }
   } else if (kind == "MEDIA") {
     for (size_t i = 0; i < arguments.size() && i < names.size(); ++i) {
       if (names[i] == "CATALOG") PrintMediaNames(context, arguments[i], current);

@@ -15,6 +15,8 @@
 #include "engine/acquisition/kxScanner.h"
 #include "engine/export/kxJsonLine.h"
 #include "engine/export/kxMediaJson.h"
+#include "engine/facts/kxFactsStore.h"
+#include "engine/kinds/kxFileKinds.h"
 #include "engine/settings/kxArchiveBounds.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogLines.h"
@@ -190,6 +192,24 @@ int RunVolumes(CliContext& context) {
   return 0;
 }
 
+// What the reading of facts met, on stderr after the add's own report.
+void ReportFacts(bool read, size_t withFacts, const std::vector<TkxFactsProblem>& problems,
+                 const std::string& storeError) {
+  if (!read) return;
+  std::fprintf(stderr, "dorv-cli: metadata of %s files read\n",
+               GroupThousands(std::to_string(withFacts)).c_str());
+  if (!problems.empty()) {
+    std::fprintf(stderr, "dorv-cli: the metadata of %zu file%s could not be read:\n",
+                 problems.size(), problems.size() == 1 ? "" : "s");
+    for (const TkxFactsProblem& p : problems) {
+      std::fprintf(stderr, "  %s: %s\n", OneLine(p.Path).c_str(), OneLine(p.Reason).c_str());
+    }
+  }
+  if (!storeError.empty()) {
+    std::fprintf(stderr, "dorv-cli: the metadata was not kept: %s\n", OneLine(storeError).c_str());
+  }
+}
+
 int RunAdd(CliContext& context) {
   const CliOptions& options = context.Options();
   TkxProgram& program = context.Program();
@@ -218,6 +238,7 @@ int RunAdd(CliContext& context) {
   // The parser checked the range; without the option the walk chooses.
   request.Threads = options.Has("threads") ? unsigned(std::stoi(options.Value("threads"))) : 0;
   request.ArchiveBounds = LoadArchiveBounds(program.DataDir());
+  request.ReadFacts = options.Switch("metadata");
 
   TkxScanner scanner(program.CatalogBase(), mediaBase, program.Plugins());
   TkxAddMediaResult result;
@@ -257,6 +278,8 @@ int RunAdd(CliContext& context) {
       std::fprintf(stderr, "  %s\n", OneLine(path).c_str());
     }
   }
+  ReportFacts(request.ReadFacts, result.FilesWithFacts, result.FactsProblems,
+              result.FactsStoreError);
   // Last, on one line: everything the catalog does not hold as it is.
   const std::string unread = UnreadItemsReport(root, result.Unread, result.Skipped);
   if (!unread.empty()) std::fprintf(stderr, "dorv-cli: %s\n", OneLine(unread).c_str());
@@ -321,6 +344,93 @@ int RunLs(CliContext& context) {
     const std::string sizeText = entry.IsFolder() ? "<DIR>" : GroupThousands(std::to_string(size));
     std::fprintf(context.Out(), "%s  %15s  %s\n", DosMinuteText(time).c_str(), sizeText.c_str(),
                  OneLine(entry.Name).c_str());
+  }
+  return kExitDone;
+}
+
+int RunInfo(CliContext& context) {
+  const bool json = context.Options().Switch("json");
+  TkxProgram& program = context.ReadingProgram();
+  TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
+  const std::string base = catalog.GetNativePath();
+  TkxMediaBase& mediaBase = program.MediaBase();
+  TkxCatalogBase& catalogBase = program.CatalogBase();
+  const std::string path = MediaFolderPath(context.Arg(2));
+  const size_t cut = path.rfind('\\');
+  const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (name.empty()) throw ECliUsage("info needs the path of a folder or file of the media");
+  MediaRecord r;
+  std::string line;
+  // The record, the check and the listing of one committed state.
+  ReadOneState(base, [&] {
+    mediaBase.SetBaseName(base);
+    catalogBase.SetBaseName(base);
+    FindMedia(mediaBase, context.Arg(1), &r);
+    catalogBase.VerifySections();
+    TStringList paths;
+    std::vector<int64_t> offsets;
+    catalogBase.ReadTreeLines(r.TreStart, r.TreEnd, paths, offsets);
+    const int k = FindTypedName(paths, folder, true);
+    if (k < 0) throw EkxError("Folder not found on media " + OneLine(r.Name) + ": " + folder);
+    const int64_t start = offsets[size_t(k)];
+    if (start <= r.CatStart || start > int64_t(r.CatEnd) + 1) {
+      throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + folder +
+                                                         "\" outside media \"" + r.Name + "\"");
+    }
+    const TStringList lines = catalogBase.ListFolder(int32_t(start), r.CatEnd);
+    TStringList names;
+    for (const std::string& l : lines) names.push_back(std::string(ReadEntryLine(l).Name));
+    const int e = FindTypedName(names, name, false);
+    if (e < 0) throw EkxError("Not found on media " + OneLine(r.Name) + ": " + context.Arg(2));
+    line = lines[size_t(e)];
+    return 0;
+  });
+  const TkxEntryLine entry = ReadEntryLine(line);
+  const std::string storedPath =
+      folder.empty() ? std::string(entry.Name) : folder + "\\" + std::string(entry.Name);
+  TkxFactList facts;
+  // Only through the live record just read: facts of a media that is no
+  // longer in the catalog are never shown.
+  if (auto store = TkxFactsStore::OpenToRead(base)) facts = store->FactsOf(r, storedPath);
+  const std::string kind =
+      entry.IsFolder() ? "folder" : std::string(FileKindKey(FileKindOfName(entry.Name)));
+  const int64_t time = UnpackNumber(entry.Time);
+  std::FILE* out = context.Out();
+  if (json) {
+    TkxJsonLine object;
+    object.Text("name", entry.Name);
+    if (entry.IsFolder()) {
+      object.TextOrNull("size", "");
+    } else {
+      object.Number("size", UnpackNumber(entry.Size));
+    }
+    object.TextOrNull("modified", IsoLocalTimeOfDos(time)).Text("kind", kind);
+    for (const TkxFact& fact : facts) {
+      if (const auto* text = std::get_if<std::string>(&fact.Value)) {
+        object.Text(fact.Key, *text);
+      } else if (const auto* whole = std::get_if<int64_t>(&fact.Value)) {
+        object.Number(fact.Key, *whole);
+      } else {
+        object.Real(fact.Key, std::get<double>(fact.Value));
+      }
+    }
+    std::fputs(object.Finish().c_str(), out);
+    return kExitDone;
+  }
+  auto field = [&](const std::string& label, const std::string& value) {
+    std::fprintf(out, "%-20s %s\n", (label + ":").c_str(), OneLine(value).c_str());
+  };
+  field("Name", std::string(entry.Name));
+  field("Size", entry.IsFolder() ? "<DIR>" : BytesText(UnpackNumber(entry.Size)));
+  field("Modified", DosMinuteText(time));
+  field("Kind", kind);
+  for (const TkxFact& fact : facts) {
+    const TkxFactKey* key = FindFactKey(fact.Key);
+    std::string value = FactValueText(fact.Value);
+    if (fact.Key == "duration") value += " s";
+    if (fact.Key == "bitrate") value += " kbit/s";
+    field(key != nullptr ? key->Label : fact.Key, value);
   }
   return kExitDone;
 }

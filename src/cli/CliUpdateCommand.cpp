@@ -57,6 +57,7 @@ int RunUpdate(CliContext& context) {
     if (request.RootPath.empty()) throw EkxError("Not a folder: " + request.RootPath);
   }
   request.DryRun = options.Switch("dry-run");
+  request.ReadFacts = options.Switch("metadata");
   TkxMediaUpdater updater(program.CatalogBase(), program.MediaBase(), program.Plugins());
   if (options.Switch("dirs-only")) request.DirectoriesOnly = true;
   if (options.Switch("archives")) request.UsePlugins = true;
@@ -91,6 +92,10 @@ int RunUpdate(CliContext& context) {
                result.Written ? "Updated" : "Dry run, nothing written: compared",
                request.MediaName.c_str(), catalog->GetPathName().c_str(), result.RootPath.c_str(),
                ChangeTotalsText(result.Comparison.Totals).c_str());
+  if (result.Written) {
+    ReportFacts(request.ReadFacts, result.FilesWithFacts, result.FactsProblems,
+                result.FactsStoreError);
+  }
   const std::string unread = UnreadItemsReport(result.RootPath, result.Unread, result.Skipped);
   if (!unread.empty()) std::fprintf(stderr, "dorv-cli: %s\n", unread.c_str());
   return kExitDone;

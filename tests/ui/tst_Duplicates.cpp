@@ -128,7 +128,7 @@ class TestDuplicates : public QObject {
     TFormDuplicates w(world.Context());
     w.SetNode(world.program->CatalogsRoot());
     std::string explored;
-    w.OnExplore = [&](TkxMedia& media, const std::string& folder) {
+    w.OnExplore = [&](TkxMedia& media, const std::string& folder, const std::string&) {
       explored = media.Name + ":" + folder;
     };
     w.show();

@@ -18,6 +18,7 @@
 #include "engine/search/kxNameIndexWriter.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/kxImagesQt.h"
+#include "windows/explorer/FolderListModelQt.h"
 #include "windows/explorer/frmMediaViewer.h"
 #include "windows/search/InstantSearchPanel.h"
 #include "windows/search/SearchResultsModelQt.h"
@@ -39,7 +40,10 @@ struct TWorld {
   TWorld() {
     TestMedia disc{"Disc 1"};
     disc.root = {FolderLine("Holiday 2023"), FileLine("notes.txt", 20)};
-    disc.blocks = {{"Holiday 2023", {FileLine("beach.jpg", 3000), FileLine("holiday.mp4", 9000)}}};
+    disc.blocks = {
+        {"Holiday 2023",
+         {FileLine("beach.jpg", 3000), FileLine("holiday.mp4", 9000), FileLine("trip.zip", 500)}},
+        {"Holiday 2023\\trip.zip", {FileLine("harbour.jpg", 40), FileLine("seaview.jpg", 40)}}};
     WriteCatalog(f.Data("Catalogs/Work"), {disc});
     TestMedia stick{"Stick"};
     stick.root = {FileLine("Holiday plan.odt", 50), FileLine("budget.ods", 60)};
@@ -213,6 +217,46 @@ class TestInstantSearch : public QObject {
     QVERIFY2(explored.contains(QStringLiteral("Disc 1")) &&
                  explored.contains(QStringLiteral("Holiday 2023")),
              qPrintable(explored));
+  }
+
+  // Enter on a hit opens the explorer at the hit's folder with the hit
+  // selected: a file inside an archive is selected inside it.
+  void enterSelectsTheHitInTheExplorer_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("a file") << "beach"
+                            << "Holiday 2023"
+                            << "beach.jpg";
+    QTest::newRow("in an archive") << "seaview"
+                                   << "Holiday 2023\\trip.zip"
+                                   << "seaview.jpg";
+  }
+  void enterSelectsTheHitInTheExplorer() {
+    QFETCH(QString, typed);
+    QFETCH(QString, folder);
+    QFETCH(QString, selected);
+    TWorld w;
+    w.Box().setFocus();
+    QVERIFY(w.Type(typed));
+    QCOMPARE(w.Names(), QStringList{selected});
+    QString explored;
+    w.f.dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      if (auto* viewer = qobject_cast<TFormMediaViewer*>(&d)) {
+        viewer->show();
+        if (QTest::qWaitForWindowExposed(viewer)) {
+          const std::vector<int> rows = viewer->SelectedRows();
+          explored = QString::fromStdString(viewer->CurrentPath()) + QLatin1Char('|') +
+                     (rows.empty() ? QString()
+                                   : QString::fromStdString(viewer->ListModel().Caption(rows[0])));
+        }
+      }
+      return 0;
+    });
+    QTest::keyClick(&w.Box(), Qt::Key_Down);
+    QTRY_VERIFY(w.panel->ResultsView()->hasFocus());
+    QTest::keyClick(w.panel->ResultsView(), Qt::Key_Return);
+    QTRY_COMPARE(explored, folder + QLatin1Char('|') + selected);
   }
 
   void toolsMenuSwitchesIndexesOffAndOnAgain() {

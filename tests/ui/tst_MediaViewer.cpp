@@ -108,13 +108,14 @@ class TestMediaViewer : public QObject {
     return *catalog->GetMedia(index);
   }
 
-  TFormMediaViewer& Open(int media = 0, const std::string& startPath = {}) {
+  TFormMediaViewer& Open(int media = 0, const std::string& startPath = {},
+                         const std::string& selectName = {}) {
     dialogs_ = TScriptedDialogs();
     locator_ = TFakeLocator();
     TMediaExplorerContext context{
         *program_, *images_, *formImages_, settings_, dialogs_, &program_->Plugins(), &locator_};
     viewer_ = std::make_unique<TFormMediaViewer>(context);
-    viewer_->PrepareMedia(Media(media), startPath);
+    viewer_->PrepareMedia(Media(media), startPath, selectName);
     viewer_->show();
     if (!QTest::qWaitForWindowExposed(viewer_.get())) qWarning("explorer not exposed");
     return *viewer_;
@@ -411,6 +412,57 @@ class TestMediaViewer : public QObject {
     QTest::keyClick(v.lvDetails, Qt::Key_Return);
     QCOMPARE(v.CurrentPath(), std::string("Data"));
     QCOMPARE(Rows().front(), QStringLiteral("backup.zip"));  // a new folder is unsorted
+  }
+
+  // A click on a column header sorts the rows; the entry the user picked
+  // stays selected and current, wherever its row goes.
+  void sortingKeepsTheSelectedEntry_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("name, descending") << 0 << 2;
+    QTest::newRow("size") << 1 << 1;
+    QTest::newRow("size, descending") << 1 << 2;
+  }
+  void sortingKeepsTheSelectedEntry() {
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    TFormMediaViewer& v = Open(0, "Data");
+    const QStringList before = Rows();
+    test::ClickIndex(*v.lvDetails, v.ListModel().index(RowOf(QStringLiteral("a.bin")), 0));
+    QHeaderView* header = v.lvDetails->header();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    // Clicks apart by more than a double click's interval (in event time).
+    for (int i = 0; i < clicks; ++i) {
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at,
+                        QApplication::doubleClickInterval() + 1);
+    }
+    QVERIFY(Rows() != before);
+    QCOMPARE(SelectedName(), QStringLiteral("a.bin"));
+    QCOMPARE(v.lvDetails->currentIndex().row(), RowOf(QStringLiteral("a.bin")));
+    QCOMPARE(v.SelectedRows().size(), size_t(1));
+  }
+
+  // Explored from a search hit: the hit's folder, with the hit selected.
+  void exploringAHitSelectsIt_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a file") << "Data\\Photos"
+                            << "p2.jpg";
+    QTest::newRow("an archive") << "Data"
+                                << "backup.zip";
+    QTest::newRow("a file inside an archive") << "Data\\backup.zip\\Docs"
+                                              << "d2.txt";
+    QTest::newRow("a folder inside an archive") << "Data\\backup.zip"
+                                                << "Docs";
+  }
+  void exploringAHitSelectsIt() {
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    TFormMediaViewer& v = Open(0, folder.toStdString(), name.toStdString());
+    QCOMPARE(QString::fromStdString(v.CurrentPath()), folder);
+    QCOMPARE(SelectedName(), name);
+    QCOMPARE(v.ListView()->currentIndex().row(), RowOf(name));
   }
 
   void openingFilesOnTheRealMedia() {

@@ -478,8 +478,8 @@ void TestSearchWindow::exploreAndOpenHits() {
   TWorld world;
   TFormMatches w(world.Context());
   QStringList explored;
-  w.OnExplore = [&](TkxMedia& media, const std::string& folder) {
-    explored.append(QString::fromStdString(media.Name + "|" + folder));
+  w.OnExplore = [&](TkxMedia& media, const std::string& folder, const std::string& name) {
+    explored.append(QString::fromStdString(media.Name + "|" + folder + "|" + name));
   };
   w.SetSearch(world.Node("Catalogs"), QStringLiteral("*"));
   w.show();
@@ -487,11 +487,11 @@ void TestSearchWindow::exploreAndOpenHits() {
   QVERIFY(WaitIdle(w));
   auto rowOf = [&](const char* name) { return Names(w).indexOf(QString::fromLatin1(name)); };
 
-  // An archive and a folder open the explorer: at the archive's folder, and
-  // inside the folder.
+  // An archive and a folder open the explorer: at the archive's folder with
+  // the archive selected, and inside the folder.
   w.ActivateRow(rowOf("b.zip"));
   w.ActivateRow(rowOf("Docs"));
-  QCOMPARE(explored, QStringList({"Disc 1|", "Disc 1|Docs"}));
+  QCOMPARE(explored, QStringList({"Disc 1||b.zip", "Disc 1|Docs|"}));
   QVERIFY(world.dialogs.OpenedUrls.empty());
 
   // A file whose media no volume holds: the media is asked for.

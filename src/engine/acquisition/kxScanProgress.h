@@ -16,6 +16,9 @@ struct TkxScanLabels {
   std::string Folders;        // GroupThousands of the folders recorded
   std::string Files;          // GroupThousands of the files recorded
   std::string Size;           // FormatByteSize of their bytes
+  // After the walk, what the add does instead ("Reading metadata: 3.412 of
+  // 10.000 files"), also given as CurrentFolder; empty during the walk.
+  std::string Stage;
 };
 
 class IkxScanProgress {
@@ -25,7 +28,7 @@ class IkxScanProgress {
   // and once more when it has ended, never once per entry.
   virtual void ShowProgress(const TkxScanLabels& labels) = 0;
   // The cancel flag: set by the user's Cancel, read by the walk after every
-  // folder.
+  // folder and by the reading of facts about ten times a second.
   virtual bool CancelRequested() = 0;
   // Clears the flag after the user declined to cancel.
   virtual void ClearCancel() = 0;

@@ -1,10 +1,15 @@
 #include "engine/acquisition/kxScanner.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/acquisition/kxMediaRecordBuilder.h"
+#include "engine/facts/kxFactsStore.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogSections.h"
@@ -14,6 +19,7 @@
 #include "engine/store/kxFileQueries.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaFolders.h"
+#include "engine/store/kxMediaIdentity.h"
 
 namespace dorv {
 
@@ -32,6 +38,28 @@ void CheckMediaName(const std::string& name) {
 }
 
 }  // namespace
+
+TkxFactsReadResult ReadMediaFacts(const std::string& section, const std::string& rootPath,
+                                  IkxScanProgress* progress) {
+  const std::vector<TkxFactsCandidate> candidates = FactsCandidates(section, rootPath);
+  TkxFactsReadResult result = ReadFacts(
+      candidates, std::max(1u, std::thread::hardware_concurrency()),
+      [&](size_t done, size_t total) {
+        if (progress == nullptr) return;
+        TkxScanLabels labels;
+        labels.Stage = FactsProgressText(done, total);
+        labels.CurrentFolder = labels.Stage;
+        progress->ShowProgress(labels);
+      },
+      [&] {
+        if (progress == nullptr || !progress->CancelRequested()) return false;
+        if (progress->ConfirmCancel(kCancelAddQuestion)) return true;
+        progress->ClearCancel();
+        return false;
+      });
+  if (result.Cancelled) throw ECancelAdd();
+  return result;
+}
 
 // ---- Adding a media to a catalog ------------------------------------------
 //
@@ -64,6 +92,9 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
       CatalogDrive(progress, request.DirectoriesOnly, request.UsePlugins, counters, request.Name,
                    request.RootPath, request.Volumes,
                    WalkThreadsFor(request.RootPath, request.Threads, request.Volumes));
+
+  TkxFactsReadResult facts;
+  if (request.ReadFacts) facts = ReadMediaFacts(section.Text, request.RootPath, progress);
 
   const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
   TkxCatalogLock lock(files, fs_);
@@ -108,6 +139,8 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
       builder.Walked(request.RootPath, request.Volumes, counters, request.DirectoriesOnly,
                      request.UsePlugins, request.Clock);
   builder.Place(catStart, int64_t(section.Text.size()), treStart, int64_t(tree.size()));
+  builder.Record().DateAdded = UniqueDateAdded(
+      mediaBase_.ReadAllRecords(), builder.Record().SerialNumber, builder.Record().DateAdded);
   const MediaRecord& r = builder.Record();
 
   if (progress != nullptr) progress->WritingStarts();
@@ -129,6 +162,20 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   }
   CommitAdd(files, fs_);
   section.Text = std::string();
+  // After the catalog's commit and still under its lock: a crash between the
+  // two leaves a media without facts, never facts of no media. Without facts
+  // asked for, an existing store is still written: a media deleted and added
+  // again within the same second has the identity the old one had.
+  if (request.ReadFacts || ::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
+    result.FactsProblems = std::move(facts.Problems);
+    result.FilesWithFacts = facts.Files.size();
+    try {
+      TkxFactsStore::OpenToWrite(basePath)->WriteMediaFacts(r, facts.Files,
+                                                            mediaBase_.ReadAllRecords());
+    } catch (const EkxError& e) {
+      result.FactsStoreError = e.what();
+    }
+  }
   CatalogCommitted(basePath);
   try {
     // Kept for the media's Properties; the media is added whatever happens.

@@ -54,6 +54,7 @@
 #include "dorv/kxPluginInterface.h"
 #include "engine/acquisition/kxDrives.h"
 #include "engine/acquisition/kxScanProgress.h"
+#include "engine/facts/kxFactsReading.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxErrors.h"
@@ -135,6 +136,10 @@ struct TkxAddMediaRequest {
   kxListingBounds ArchiveBounds{};
   TkxVolumeRoot Volumes;          // where label, serial and free bytes are read
   std::function<double()> Clock;  // DateAdded; null: the current date and time
+  // Read the facts of the media's pictures, songs and films (kxFactReaders.h)
+  // after the walk, on one thread per core, and write them to the catalog's
+  // side store after the catalog's commit.
+  bool ReadFacts = false;
 };
 
 struct TkxAddMediaResult {
@@ -147,7 +152,20 @@ struct TkxAddMediaResult {
   // "" for the volume's root.
   std::string Folder;
   std::vector<std::string> CutShort;  // as in TkxMediaSection
+  // With ReadFacts: the files whose facts could not be read, how many files
+  // have facts, and why the side store could not take them ("" when it
+  // did; the media is added all the same).
+  std::vector<TkxFactsProblem> FactsProblems;
+  size_t FilesWithFacts = 0;
+  std::string FactsStoreError;
 };
+
+// Reads the facts of a walked media's files (section: its contents section;
+// rootPath: where it was walked) on one thread per core, showing "Reading
+// metadata: ..." through progress (Stage and CurrentFolder) and asking it
+// about cancelling. Raises ECancelAdd when the user cancelled and confirmed.
+TkxFactsReadResult ReadMediaFacts(const std::string& section, const std::string& rootPath,
+                                  IkxScanProgress* progress);
 
 class TkxScanner {
  public:

@@ -1,5 +1,8 @@
 #include "engine/export/kxJsonLine.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "engine/store/kxNames.h"
 #include "engine/store/kxTextOrder.h"
 
@@ -36,6 +39,21 @@ std::string JsonString(std::string_view text) {
   }
   out += '"';
   return out;
+}
+
+TkxJsonLine& TkxJsonLine::Real(std::string_view key, double value) {
+  Key(key);
+  if (!std::isfinite(value)) {
+    line_ += "null";
+    return *this;
+  }
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.6f", value);
+  std::string text = buffer;
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  line_ += text == "-0" ? "0" : text;
+  return *this;
 }
 
 void TkxJsonLine::Key(std::string_view key) {

@@ -16,6 +16,9 @@ class TkxJsonLine {
   TkxJsonLine& Text(std::string_view key, std::string_view text);
   TkxJsonLine& Number(std::string_view key, int64_t value);
   TkxJsonLine& Bool(std::string_view key, bool value);
+  // A real number with up to six decimals, trailing zeros left out; null
+  // for a value that is not finite (JSON has no NaN).
+  TkxJsonLine& Real(std::string_view key, double value);
   // A text, or null when it is empty (a date that is no date).
   TkxJsonLine& TextOrNull(std::string_view key, std::string_view text);
   // The object with its line break; the builder is empty again afterwards.

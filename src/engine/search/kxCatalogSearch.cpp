@@ -401,7 +401,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   };
   if (stopRequested()) return false;
 
-  TkxListsMatcher matcher(lists);
+  TkxListsMatcher matcher(lists, catalog.BasePath);
   const bool needFolderSizes = matcher.NeedsFolderSizes();
   const TkxFolderSizes folderSizes =
       needFolderSizes ? TkxFolderSizes::Read(files.CatFile, size) : TkxFolderSizes();

@@ -80,6 +80,11 @@ TEntryCriterion::TEntryCriterion(const TEntryLimits& limits, TPatternField field
 }
 
 bool TEntryCriterion::Holds(const TEntryFacts& entry) const {
+  for (const TkxFactTerm& term : limits_.Facts) {
+    if (entry.Facts == nullptr) return false;
+    const std::optional<TkxFactValue> value = FindFact(*entry.Facts, term.Key->Name);
+    if (!value || !term.Matches(*value)) return false;
+  }
   if (limits_.Kind) {
     if (limits_.Kind->Folder != entry.IsFolder) return false;
     if (!entry.IsFolder && FileKindOfName(entry.Name) != limits_.Kind->File) return false;
@@ -129,6 +134,7 @@ std::string TEntryCriterion::Describe(const std::function<std::string(const char
     part("SKindIs",
          text(limits_.Kind->Folder ? "SKindFolder" : kNames[static_cast<int>(limits_.Kind->File)]));
   }
+  for (const TkxFactTerm& term : limits_.Facts) part("SMetadataIs", term.Typed);
   if (limits_.Pattern) {
     static const char* const kFields[] = {"SName", "SPath", "SMedia"};
     part("SMatchesPattern", *limits_.Pattern);

@@ -12,8 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/facts/kxFacts.h"
 #include "engine/kinds/kxFileKinds.h"
+#include "engine/search/kxFactTerm.h"
 #include "engine/search/kxNamePattern.h"
 #include "engine/store/kxDates.h"
 
@@ -40,7 +43,11 @@ struct TEntryLimits {
   std::optional<TDateParts> From, To;       // days, both inclusive
   std::optional<TSearchKind> Kind;
   std::optional<std::string> Pattern;  // a regular expression on the field
-  bool Empty() const { return !MinSize && !MaxSize && !From && !To && !Kind && !Pattern; }
+  // Terms on the file's facts (kxFactTerm.h); a file without the fact fails.
+  std::vector<TkxFactTerm> Facts;
+  bool Empty() const {
+    return !MinSize && !MaxSize && !From && !To && !Kind && !Pattern && Facts.empty();
+  }
 };
 
 // One entry as the search meets it: views into the entry line and the
@@ -53,6 +60,8 @@ struct TEntryFacts {
   // A folder's catalogued size: the bytes of the files below it, archives
   // counted by their own size (what is inside them is not added again).
   int64_t FolderBytes = 0;
+  // The entry's facts from the catalog's side store; null when it has none.
+  const TkxFactList* Facts = nullptr;
 };
 
 // The text a pattern is tested against (the word criteria's fields).
@@ -65,6 +74,7 @@ class TEntryCriterion {
 
   const TEntryLimits& Limits() const { return limits_; }
   bool NeedsFolderSizes() const { return limits_.MinSize || limits_.MaxSize; }
+  bool NeedsFacts() const { return !limits_.Facts.empty(); }
   // Every limit holds for the entry.
   bool Holds(const TEntryFacts& entry) const;
 

@@ -1,17 +1,25 @@
 #include "engine/search/kxListsMatcher.h"
 
+#include "engine/store/kxCatalogFiles.h"
+#include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxNames.h"
 
 namespace dorv {
 
-TkxListsMatcher::TkxListsMatcher(const TSearchParametersLists& lists) : lists_(lists) {
+TkxListsMatcher::TkxListsMatcher(const TSearchParametersLists& lists, const std::string& basePath)
+    : lists_(lists) {
   bool plainKeys = false, exactKeys = false;
   for (const auto& list : lists) {
     for (const auto& c : list) {
       needName_ = needName_ || (!c.Entry && c.Field != sfPath && c.Field != sfMedia);
       if (!c.Entry) (c.MatchAccents ? exactKeys : plainKeys) = true;
       needFolderSizes_ = needFolderSizes_ || (c.Entry && c.Dirs && c.Entry->NeedsFolderSizes());
+      needFacts_ = needFacts_ || (c.Entry && c.Entry->NeedsFacts());
     }
+  }
+  if (needFacts_ && !basePath.empty()) {
+    store_ = TkxFactsStore::OpenToRead(basePath);
+    if (store_) records_ = ReadMediaTable(TkxCatalogFiles::Of(basePath).Dat);
   }
   for (TkxFoldedKey* k : {&mediaKey_, &folderKey_, &pathKey_, &nameKey_}) {
     k->Need(plainKeys, exactKeys);
@@ -19,8 +27,22 @@ TkxListsMatcher::TkxListsMatcher(const TSearchParametersLists& lists) : lists_(l
   pathKey_.SetJoined(mediaKey_, ":\\", folderKey_);
 }
 
+TkxListsMatcher::~TkxListsMatcher() = default;
+
 void TkxListsMatcher::SetMedia(std::string_view media) {
   media_.assign(media);
+  mediaFacts_.clear();
+  if (store_) {
+    // Only a live record's facts: those of a deleted media are never shown.
+    for (const MediaRecord& r : records_) {
+      if (!r.Deleted && SameMediaName(r.Name, media_)) {
+        for (TkxFileFacts& file : store_->AllFactsOf(r)) {
+          mediaFacts_.emplace(std::move(file.Path), std::move(file.Facts));
+        }
+        break;
+      }
+    }
+  }
   // A ';' in a media name would shift the fields of the result line: it
   // reads ',' there, as in entry names (SameFieldName finds the media again).
   mediaField_ = NameAsField(media_);
@@ -42,6 +64,12 @@ bool TkxListsMatcher::Holds(const TkxEntryFields& entry, int64_t folderBytes) {
   if (needName_) nameKey_.Set(entry.Name);
   TEntryFacts facts{isFolder, entry.Name, entry.Time, entry.Size, folder_, media_};
   facts.FolderBytes = folderBytes;
+  if (!mediaFacts_.empty() && !isFolder) {
+    path_.assign(folder_);
+    path_.append(entry.Name);
+    auto it = mediaFacts_.find(path_);
+    if (it != mediaFacts_.end()) facts.Facts = &it->second;
+  }
   for (const auto& list : lists_) {
     bool holds = !list.empty();
     for (const auto& c : list) {

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "engine/facts/kxFactsStore.h"
 #include "engine/search/kxFoldedKey.h"
 #include "engine/search/kxSearchCriteria.h"
 #include "engine/store/kxCatalogLines.h"
@@ -16,8 +20,13 @@ namespace dorv {
 
 class TkxListsMatcher {
  public:
-  // lists must outlive the matcher.
-  explicit TkxListsMatcher(const TSearchParametersLists& lists);
+  // lists must outlive the matcher. basePath names the catalog searched,
+  // whose side store (kxFactsStore.h) answers the criteria on facts; without
+  // it, or without a store, no file has facts.
+  explicit TkxListsMatcher(const TSearchParametersLists& lists, const std::string& basePath = {});
+  ~TkxListsMatcher();
+  // A criterion asks for facts of files.
+  bool NeedsFacts() const { return needFacts_; }
 
   // A criterion needs a folder's catalogued size (TkxFolderSizes).
   bool NeedsFolderSizes() const { return needFolderSizes_; }
@@ -39,7 +48,13 @@ class TkxListsMatcher {
 
  private:
   const TSearchParametersLists& lists_;
-  bool needName_ = false, needFolderSizes_ = false;
+  bool needName_ = false, needFolderSizes_ = false, needFacts_ = false;
+  // With criteria on facts: the store, the catalog's live records, and the
+  // facts of the current media by path.
+  std::unique_ptr<TkxFactsStore> store_;
+  std::vector<MediaRecord> records_;
+  std::unordered_map<std::string, TkxFactList> mediaFacts_;
+  std::string path_;
   std::string media_, mediaField_, folder_;
   TkxFoldedKey mediaKey_, folderKey_, pathKey_, nameKey_;
 };

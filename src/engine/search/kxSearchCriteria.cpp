@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/search/kxFactTerm.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxNames.h"
 
@@ -44,10 +45,30 @@ void BuildParameters(TSearchParameters& params, bool narrowing, std::string_view
 
 namespace {
 
+// A word that is a key:value of a fact (kxFactTerm.h) becomes an entry
+// criterion on that fact, with the options of a word.
+bool BuildFactParameters(TSearchParameters& params, bool narrowing, std::string_view word,
+                         const TSearchOptions& options) {
+  std::optional<TkxFactTerm> term = ParseFactTerm(word, options.MatchAccents);
+  if (!term) return false;
+  TEntryLimits limits;
+  limits.Facts.push_back(std::move(*term));
+  BuildParameters(params, narrowing, "", options);
+  params.Entry = std::make_shared<const TEntryCriterion>(limits, TPatternField::Name);
+  return true;
+}
+
+void BuildWordParameters(TSearchParameters& params, bool narrowing, std::string_view word,
+                         const TSearchOptions& options) {
+  if (!BuildFactParameters(params, narrowing, word, options)) {
+    BuildParameters(params, narrowing, word, options);
+  }
+}
+
 size_t OpenList(TSearchParametersLists& lists, std::string_view word, const TSearchOptions& options,
                 TSearchActionResult& result) {
   TSearchParametersList& list = AddList(lists);
-  BuildParameters(AddParameters(list), false, word, options);
+  BuildWordParameters(AddParameters(list), false, word, options);
   size_t index = lists.size() - 1;
   result.Added.push_back({index, 0});
   result.SelectedList = static_cast<int>(index);
@@ -56,7 +77,7 @@ size_t OpenList(TSearchParametersLists& lists, std::string_view word, const TSea
 
 void NarrowList(TSearchParametersLists& lists, size_t index, std::string_view word,
                 const TSearchOptions& options, TSearchActionResult& result) {
-  BuildParameters(AddParametersTo(lists, index), true, word, options);
+  BuildWordParameters(AddParametersTo(lists, index), true, word, options);
   result.Added.push_back({index, lists[index].size() - 1});
   result.SelectedList = static_cast<int>(index);
 }
@@ -104,8 +125,19 @@ void BuildEntryParameters(TSearchParameters& params, bool narrowing,
 
 }  // namespace
 
+// Raises for a fact term of a known key with a value it cannot take, before
+// anything is added.
+static void CheckFactTerms(std::string_view text, const TSearchOptions& options) {
+  if (options.MultiWords == mwNormal) {
+    ParseFactTerm(text, options.MatchAccents);
+    return;
+  }
+  for (const std::string& word : SplitWords(text)) ParseFactTerm(word, options.MatchAccents);
+}
+
 TSearchActionResult AddSearch(TSearchParametersLists& lists, std::string_view text,
                               const TSearchOptions& options) {
+  CheckFactTerms(text, options);
   auto entry = EntryCriterionOf(options);  // may raise: nothing added yet
   if (!entry) return AddWords(lists, text, options);
   // Limits alone: no words, no word criterion that would never hold.
@@ -143,6 +175,7 @@ TSearchActionResult FilterSearch(TSearchParametersLists& lists, int selectedList
                                  std::string_view text, const TSearchOptions& options) {
   TSearchActionResult result;
   if (selectedList < 0 || static_cast<size_t>(selectedList) >= lists.size()) return result;
+  CheckFactTerms(text, options);
   auto entry = EntryCriterionOf(options);
   size_t index = static_cast<size_t>(selectedList);
   result.SelectedList = selectedList;
@@ -192,6 +225,7 @@ std::string DefaultSearchMessage(const char* name) {
       {"SModifiedFrom", "Modified From"},
       {"SModifiedTo", "Modified Up To"},
       {"SKindIs", "Kind Is"},
+      {"SMetadataIs", "Metadata"},
       {"SKindImage", "Pictures"},
       {"SKindAudio", "Audio"},
       {"SKindVideo", "Video"},

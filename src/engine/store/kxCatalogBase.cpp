@@ -328,6 +328,9 @@ void TkxCatalogBase::CreateCatalogFiles(const std::string& basePath) {
   ::unlink(ExistingFileIgnoringCase(basePath + ".unread").c_str());
   // Nor may its name index describe the new catalog, even by chance.
   ::unlink((basePath + ".idx").c_str());
+  // Nor its side store its facts (the log first: a log without its
+  // database would be taken up by the next database of that name).
+  for (const char* ext : {".db-wal", ".db-shm", ".db"}) ::unlink((basePath + ext).c_str());
   for (const char* ext : {".dat", ".tre", ".cat"}) {
     std::string path = basePath + ext;
     // O_EXCL: a file that appeared meanwhile is never truncated.

@@ -28,16 +28,21 @@ namespace dorv {
 
 namespace {
 
-// The three catalog files, the media folders and unread items side files and
-// the name index, which go wherever they go (kxMediaFolders.h,
-// kxUnreadItems.h, kxNameIndex.h).
-constexpr const char* kCatalogExtensions[] = {".dat",     ".cat",    ".tre",
-                                              ".folders", ".unread", ".idx"};
-constexpr int kCatalogFileCount = 6;
+// The three catalog files, the media folders and unread items side files,
+// the name index and the side store of facts with SQLite's write-ahead log
+// and shared-memory index, which go wherever they go (kxMediaFolders.h,
+// kxUnreadItems.h, kxNameIndex.h, kxFactsStore.h: a log left behind by a
+// crashed writer holds committed facts, so it travels with its database).
+constexpr const char* kCatalogExtensions[] = {".dat", ".cat",    ".tre",    ".folders", ".unread",
+                                              ".idx", ".db-wal", ".db-shm", ".db"};
+constexpr int kCatalogFileCount = 9;
 // Order in which a catalog's files go to the trash; the side file after the
 // catalog, so a deletion that stops half-way never leaves medias without
-// their folders; the index last (without its catalog it is never read).
-constexpr const char* kDeleteOrder[] = {".cat", ".dat", ".tre", ".folders", ".unread", ".idx"};
+// their folders; the index and the store last (without their catalog they
+// are never read); the store's log before its database, so that no log is
+// ever left for a later database of that name to take as its own.
+constexpr const char* kDeleteOrder[] = {".cat", ".dat",    ".tre",    ".folders", ".unread",
+                                        ".idx", ".db-wal", ".db-shm", ".db"};
 
 void Check(bool condition, const char* message) {
   if (!condition) throw EkxAssertionFailed(message);

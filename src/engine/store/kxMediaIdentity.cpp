@@ -23,4 +23,22 @@ int32_t FindSameMedia(const std::vector<MediaRecord>& records, const MediaRecord
   return i;
 }
 
+double UniqueDateAdded(const std::vector<MediaRecord>& records, const std::string& serial,
+                       double dateAdded, int32_t except) {
+  constexpr double kMillisecond = 1.0 / (24.0 * 60 * 60 * 1000);
+  for (;;) {
+    bool taken = false;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const MediaRecord& r = records[i];
+      if (int32_t(i) != except && !r.Deleted && r.SerialNumber == serial &&
+          r.DateAdded == dateAdded) {
+        taken = true;
+        break;
+      }
+    }
+    if (!taken) return dateAdded;
+    dateAdded += kMillisecond;
+  }
+}
+
 }  // namespace dorv

@@ -27,4 +27,11 @@ int32_t FindLiveMedia(const std::vector<MediaRecord>& records, const std::string
 // changed." when the live media of that name is another one.
 int32_t FindSameMedia(const std::vector<MediaRecord>& records, const MediaRecord& seen);
 
+// dateAdded, or the first later instant a millisecond apart that no live
+// record of records but the one at `except` has together with serial: two
+// medias of one volume added within the same second would otherwise share
+// their identity (the side store's key, kxFactsStore.h).
+double UniqueDateAdded(const std::vector<MediaRecord>& records, const std::string& serial,
+                       double dateAdded, int32_t except = -1);
+
 }  // namespace dorv

@@ -11,6 +11,8 @@
 
 #include "engine/acquisition/kxMediaLocator.h"
 #include "engine/acquisition/kxMediaRecordBuilder.h"
+#include "engine/facts/kxFactsReading.h"
+#include "engine/facts/kxFactsStore.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogHooks.h"
@@ -219,6 +221,16 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   }
   result.Skipped = std::move(section.Skipped);
   result.Unread = std::move(section.Unread);
+  TkxFactsReadResult facts;
+  if (request.ReadFacts && !request.DryRun) {
+    std::optional<UpdateProgress> asking;
+    if (progress != nullptr) asking.emplace(*progress);
+    try {
+      facts = ReadMediaFacts(section.Text, result.RootPath, asking ? &*asking : nullptr);
+    } catch (const ECancelAdd&) {
+      throw ECancelUpdate();
+    }
+  }
 
   // The name, type and comments stay; the rest is the new walk's.
   TkxMediaRecordBuilder builder(record);
@@ -247,12 +259,14 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   const int64_t catSize = FileSize64(files.Cat);
   const int64_t treSize = FileSize64(files.Tre);
   const int64_t oldCatLength = int64_t(old.CatEnd) - old.CatStart + 1;
+  std::vector<std::string> sameFiles;
   {
     // The section read before the walk, unless the catalog changed since.
     const bool unchanged = held.CatPath == files.Cat && SameFile(files.Cat, held.CatStat) &&
                            old.CatStart == record.CatStart && old.CatEnd == record.CatEnd;
     if (!unchanged) oldSection = cat.ReadExactly(old.CatStart, size_t(oldCatLength));
     result.Comparison = CompareMediaSections(oldSection, section.Text);
+    sameFiles = UnchangedFactsFiles(oldSection, section.Text);
     oldSection = std::string();
   }
 
@@ -275,6 +289,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   CopyRange(tre, newTre, 0, old.TreStart);
   newTre.Write(tree);
   builder.Place(old.CatStart, sectionSize, old.TreStart, newTre.Size() - old.TreStart);
+  r.DateAdded = UniqueDateAdded(records, r.SerialNumber, r.DateAdded, index);
   records[size_t(index)] = r;
   // The medias behind: their tree lines point catDelta further.
   for (size_t i = size_t(index) + 1; i < records.size(); ++i) {
@@ -320,6 +335,17 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   }
   const std::unique_ptr<TkxStagedFile> folders = StageMediaFolders(files, carrier.Lines(), fs_);
   CommitReplacement(files, newCat, newTre, newDat, folders.get(), fs_);
+  // After the catalog's commit, under its lock, as an add writes them.
+  result.FactsProblems = std::move(facts.Problems);
+  result.FilesWithFacts = facts.Files.size();
+  if (request.ReadFacts || ::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
+    try {
+      TkxFactsStore::OpenToWrite(basePath)->CarryMediaFacts(old, r, sameFiles, facts.Files,
+                                                            records);
+    } catch (const EkxError& e) {
+      result.FactsStoreError = e.what();
+    }
+  }
   CatalogCommitted(basePath);
   try {
     // Kept for the media's Properties; the update stands whatever happens.

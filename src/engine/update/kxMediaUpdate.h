@@ -87,6 +87,10 @@ struct TkxUpdateRequest {
   // Each option left empty keeps the media's own (StoredScanOptions).
   std::optional<bool> DirectoriesOnly, UsePlugins;
   bool DryRun = false;  // compare only; nothing is written
+  // Read the facts of every picture, song and film of the new walk
+  // (kxFactReaders.h). Without it the facts of the files that did not
+  // change are carried to the updated media and those of the others dropped.
+  bool ReadFacts = false;
   TkxVolumeRoot Volumes;
   std::function<double()> Clock;  // DateAdded; null: the current date and time
 };
@@ -100,6 +104,10 @@ struct TkxUpdateResult {
   std::vector<TkxSkippedArchive> Skipped;
   std::vector<TkxUnreadItem> Unread;  // as the walk's (kxScanner.h)
   bool Written = false;
+  // As TkxAddMediaResult's.
+  std::vector<TkxFactsProblem> FactsProblems;
+  size_t FilesWithFacts = 0;
+  std::string FactsStoreError;
 };
 
 class TkxMediaUpdater {

@@ -507,16 +507,19 @@ int TFormMediaViewer::PathBoxImage() const {
 
 // ---- Showing ----------------------------------------------------------------------
 
-void TFormMediaViewer::PrepareMedia(TkxMedia& media, const std::string& startPath) {
+void TFormMediaViewer::PrepareMedia(TkxMedia& media, const std::string& startPath,
+                                    const std::string& selectName) {
   media_ = &media;
   startPath_ = startPath;
+  startName_ = selectName;
   treeImages_.Replace(0, context_.FormImages.MediaImagesSmall.Pixmap(media.MediaType));
   LoadMediaTree();
   history_.clear();
 }
 
-void TFormMediaViewer::ExploreMedia(TkxMedia& media, const std::string& startPath) {
-  PrepareMedia(media, startPath);
+void TFormMediaViewer::ExploreMedia(TkxMedia& media, const std::string& startPath,
+                                    const std::string& selectName) {
+  PrepareMedia(media, startPath, selectName);
   setWindowState(windowState() | Qt::WindowMaximized);
   context_.Dialogs.Exec(*this);
 }
@@ -548,6 +551,7 @@ void TFormMediaViewer::showEvent(QShowEvent* event) {
   trvFolders->setFocus();
   SetViewStyle(context_.Settings.MediaExplorerViewStyle);
   if (!startPath_.empty()) Guard([this] { GoToPath(FromCatalogText(startPath_)); });
+  if (!startName_.empty()) SelectNames({startName_}, startName_);
   ListView()->setFocus();
 }
 
@@ -988,9 +992,34 @@ void TFormMediaViewer::StepViewStyle() {
   SetViewStyle(viewStyle_ == 3 ? 0 : viewStyle_ == 0 ? 2 : 3);
 }
 
+void TFormMediaViewer::SelectNames(const std::vector<std::string>& names,
+                                   const std::string& current) {
+  QItemSelection selection;
+  QModelIndex currentIndex;
+  for (int row = 0, count = listModel_->rowCount(); row < count; ++row) {
+    const std::string caption = listModel_->Caption(row);
+    if (std::find(names.begin(), names.end(), caption) == names.end()) continue;
+    const QModelIndex index = listModel_->index(row, 0);
+    selection.select(index, index);
+    if (caption == current && !currentIndex.isValid()) currentIndex = index;
+  }
+  if (selection.isEmpty()) return;
+  if (!currentIndex.isValid()) currentIndex = selection.indexes().front();
+  listSelection_->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
+  listSelection_->select(selection,
+                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ListView()->scrollTo(currentIndex);
+}
+
 void TFormMediaViewer::ColumnClick(int column) {
+  // The rows move; the selection stays with the entries the user picked.
+  std::vector<std::string> selected;
+  for (int row : SelectedRows()) selected.push_back(listModel_->Caption(row));
+  const QModelIndex current = listSelection_->currentIndex();
+  const std::string currentName = current.isValid() ? listModel_->Caption(current.row()) : "";
   table_.SortBy(column);
   listModel_->Resorted();
+  SelectNames(selected, currentName);
   QHeaderView* header = lvDetails->header();
   header->setSortIndicatorShown(true);
   header->setSortIndicator(table_.SortField(), table_.IndexOrder() == ioAscend
@@ -1084,10 +1113,11 @@ bool TFormMediaViewer::eventFilter(QObject* watched, QEvent* event) {
 // ---- Entry point ------------------------------------------------------------------------------
 
 void ShowMediaExplorer(const TMediaExplorerContext& context, TkxMedia& media,
-                       const std::string& startPath, QWidget* parent) {
+                       const std::string& startPath, QWidget* parent,
+                       const std::string& selectName) {
   TFormMediaViewer viewer(context, parent);
   try {
-    viewer.ExploreMedia(media, startPath);
+    viewer.ExploreMedia(media, startPath, selectName);
   } catch (const std::exception& e) {
     context.Dialogs.Error(parent, QString::fromUtf8(DorvInfo.ProgramName),
                           QString::fromUtf8(e.what()));

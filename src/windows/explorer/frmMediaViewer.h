@@ -87,10 +87,14 @@ class TFormMediaViewer : public QDialog {
   // Remembers the media and the start path, loads the tree (LoadMediaTree),
   // empties History and shows the window modally (through IDialogs::Exec);
   // returns when it closes. Errors loading the tree propagate.
-  void ExploreMedia(TkxMedia& media, const std::string& startPath);
+  // selectName: the name of the start folder's entry to select (a search
+  // hit); empty selects its first row.
+  void ExploreMedia(TkxMedia& media, const std::string& startPath,
+                    const std::string& selectName = {});
   // The part of ExploreMedia before the window is shown (tests show it
   // themselves).
-  void PrepareMedia(TkxMedia& media, const std::string& startPath);
+  void PrepareMedia(TkxMedia& media, const std::string& startPath,
+                    const std::string& selectName = {});
 
   // ---- Controls (the names of the language file) ----
   QToolBar* ToolBar1;
@@ -169,6 +173,9 @@ class TFormMediaViewer : public QDialog {
   // Selected rows in row order.
   std::vector<int> SelectedRows() const;
   void SelectRow(int row);
+  // Selects the rows of these names (the current row: the one named current,
+  // else the first of them) and shows it; nothing when no row has one.
+  void SelectNames(const std::vector<std::string>& names, const std::string& current);
   bool NoItemsVisible() const;
   QString StatusText(int panel) const;
   const TImageList& TreeImages() const { return treeImages_; }
@@ -223,6 +230,7 @@ class TFormMediaViewer : public QDialog {
   TImageList treeImages_{16, 16};
   TkxMedia* media_ = nullptr;
   std::string startPath_;
+  std::string startName_;
   std::string currentPath_;
   std::vector<int> history_;
   bool followTree_ = true;
@@ -236,7 +244,9 @@ class TFormMediaViewer : public QDialog {
 // Creates an explorer for the media, runs it (ExploreMedia) and discards it.
 // The main window calls it with no start path; the search window's "Explore"
 // with the folder of a hit. Errors loading the tree reach the error box.
+// selectName: the entry of the start folder to select (ExploreMedia).
 void ShowMediaExplorer(const TMediaExplorerContext& context, TkxMedia& media,
-                       const std::string& startPath, QWidget* parent);
+                       const std::string& startPath, QWidget* parent,
+                       const std::string& selectName = {});
 
 }  // namespace dorv

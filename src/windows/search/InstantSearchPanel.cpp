@@ -221,11 +221,15 @@ void TInstantSearchPanel::ExploreRow(int row) {
   TkxCatalog* catalog = nullptr;
   TkxMedia* media = nullptr;
   if (!FindSearchHit(context_, this, root_, hit, catalog, media)) return;
+  // A folder or an archive opens inside; a file (also one inside an archive)
+  // in its folder, selected there.
   std::string folder = model_->PathAt(row);
-  if (model_->IsFolderAt(row) || context_.Program.Plugins().IsArchiveFile(model_->NameAt(row))) {
-    folder += model_->NameAt(row);
+  std::string name = model_->NameAt(row);
+  if (model_->IsFolderAt(row) || context_.Program.Plugins().IsArchiveFile(name)) {
+    folder += name;
+    name.clear();
   }
-  ExploreMediaFolder(context_, this, *media, folder);
+  ExploreMediaFolder(context_, this, *media, folder, name);
 }
 
 bool TInstantSearchPanel::eventFilter(QObject* watched, QEvent* event) {

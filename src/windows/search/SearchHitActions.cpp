@@ -51,13 +51,13 @@ bool FindSearchHit(const TSearchWindowContext& context, QWidget* parent, TkxCata
 }
 
 void ExploreMediaFolder(const TSearchWindowContext& c, QWidget* parent, TkxMedia& media,
-                        const std::string& folder) {
+                        const std::string& folder, const std::string& name) {
   TMediaExplorerContext explorer{c.Program, c.Images, c.FormImages, c.Settings, c.Dialogs};
   explorer.Plugins = &c.Program.Plugins();
   explorer.Locator = c.MediaLocator;
   explorer.Languages = c.Languages;
   explorer.Messages = &c.Messages;
-  ShowMediaExplorer(explorer, media, folder, parent);
+  ShowMediaExplorer(explorer, media, folder, parent, name);
 }
 
 void OpenSearchHit(const TSearchWindowContext& context, IMediaLocator& locator, QWidget* parent,

@@ -34,8 +34,9 @@ bool FindSearchHit(const TSearchWindowContext& context, QWidget* parent, TkxCata
                    const TSearchHit& hit, TkxCatalog*& catalog, TkxMedia*& media);
 
 // Opens the media explorer on media at folder (relative, '\'-separated).
+// name: the entry of folder to select there (none: the first row).
 void ExploreMediaFolder(const TSearchWindowContext& context, QWidget* parent, TkxMedia& media,
-                        const std::string& folder);
+                        const std::string& folder, const std::string& name = {});
 
 // Asks for the media until it is mounted (or the user gives up), then opens
 // the entry with the desktop, or tells that it is no longer there. Errors

@@ -44,8 +44,8 @@ TFormDuplicates::TFormDuplicates(const TSearchWindowContext& context, QWidget* p
       context_(context) {
   setObjectName(QStringLiteral("FormDuplicates"));
   locator_ = ContextMediaLocator(context_, ownLocator_);
-  OnExplore = [this](TkxMedia& media, const std::string& folder) {
-    ExploreMediaFolder(context_, this, media, folder);
+  OnExplore = [this](TkxMedia& media, const std::string& folder, const std::string& name) {
+    ExploreMediaFolder(context_, this, media, folder, name);
   };
   resize(900, 560);
 
@@ -197,7 +197,7 @@ void TFormDuplicates::ExploreSelected() {
   TkxCatalog* catalog = nullptr;
   TkxMedia* media = nullptr;
   if (!FindRow(row, catalog, media)) return;
-  if (OnExplore) OnExplore(*media, model_->HitAt(row).Folder);
+  if (OnExplore) OnExplore(*media, model_->HitAt(row).Folder, model_->HitAt(row).Name);
 }
 
 void TFormDuplicates::OpenSelected() {

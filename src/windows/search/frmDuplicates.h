@@ -48,7 +48,10 @@ class TFormDuplicates : public QDialog {
   void ExportResults();
 
   // Replaced by tests; by default the media explorer.
-  std::function<void(TkxMedia& media, const std::string& folder)> OnExplore;
+  // name: the hit's entry in folder, to select there; empty for a hit
+  // explored from inside.
+  std::function<void(TkxMedia& media, const std::string& folder, const std::string& name)>
+      OnExplore;
 
   TDuplicatesModel& Model() { return *model_; }
   int CurrentRow() const;

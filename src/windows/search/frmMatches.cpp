@@ -23,8 +23,9 @@ namespace dorv {
 
 // ---- the hook to the media explorer -------------------------------------------
 
-void ExploreSearchHit(TFormMatches& window, TkxMedia& media, const std::string& folder) {
-  ExploreMediaFolder(window.Context(), &window, media, folder);
+void ExploreSearchHit(TFormMatches& window, TkxMedia& media, const std::string& folder,
+                      const std::string& name) {
+  ExploreMediaFolder(window.Context(), &window, media, folder, name);
 }
 
 // ---- creation ------------------------------------------------------------------------
@@ -34,8 +35,8 @@ TFormMatches::TFormMatches(const TSearchWindowContext& context, QWidget* parent)
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       context_(context) {
   locator_ = ContextMediaLocator(context_, ownLocator_);
-  OnExplore = [this](TkxMedia& media, const std::string& folder) {
-    ExploreSearchHit(*this, media, folder);
+  OnExplore = [this](TkxMedia& media, const std::string& folder, const std::string& name) {
+    ExploreSearchHit(*this, media, folder, name);
   };
   model_ = new TSearchResultsModel(context_.Images, this);
   searchJobs_ = new TBackgroundJobs(this);

@@ -61,8 +61,10 @@ struct TWorkProgress;
 struct TSearchJobState;
 
 // Opens the media explorer on a media at a folder (relative, '\'-separated,
-// empty for the root) for a hit of the search window.
-void ExploreSearchHit(TFormMatches& window, TkxMedia& media, const std::string& folder);
+// empty for the root) for a hit of the search window, with the entry called
+// name selected there (empty: the first row).
+void ExploreSearchHit(TFormMatches& window, TkxMedia& media, const std::string& folder,
+                      const std::string& name);
 
 class TFormMatches : public QDialog {
   Q_OBJECT
@@ -109,7 +111,10 @@ class TFormMatches : public QDialog {
   void ActivateRow(int row);
 
   // Replaced by tests; by default ExploreSearchHit.
-  std::function<void(TkxMedia& media, const std::string& folder)> OnExplore;
+  // name: the hit's entry in folder, to select there; empty for a hit
+  // explored from inside.
+  std::function<void(TkxMedia& media, const std::string& folder, const std::string& name)>
+      OnExplore;
 
   const TSearchParametersLists& Criteria() const { return lists_; }
   TSearchResultsModel& Model() { return *model_; }

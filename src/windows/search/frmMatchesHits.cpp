@@ -49,9 +49,14 @@ void TFormMatches::ExploreSelected() {
   TkxCatalog* catalog = nullptr;
   TkxMedia* media = nullptr;
   if (!FindHit(row, catalog, media)) return;
+  // A folder opens inside; anything else in its folder, selected there.
   std::string folder = model_->PathAt(row);
-  if (model_->IsFolderAt(row)) folder += model_->NameAt(row);
-  if (OnExplore) OnExplore(*media, folder);
+  std::string name = model_->NameAt(row);
+  if (model_->IsFolderAt(row)) {
+    folder += name;
+    name.clear();
+  }
+  if (OnExplore) OnExplore(*media, folder, name);
 }
 
 void TFormMatches::OpenSelected() {

@@ -1,0 +1,146 @@
+#include "engine/facts/kxFactsReading.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "engine/facts/kxFactReaders.h"
+#include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxDisplayText.h"
+#include "engine/store/kxErrors.h"
+
+namespace dorv {
+
+std::vector<TkxFactsCandidate> FactsCandidates(std::string_view section,
+                                               const std::string& rootPath) {
+  std::vector<TkxFactsCandidate> candidates;
+  std::string block;
+  size_t pos = 0;
+  int lineNumber = 0;
+  const std::string root = rootPath.size() > 1 && rootPath.back() == '/'
+                               ? rootPath.substr(0, rootPath.size() - 1)
+                               : rootPath;
+  while (pos < section.size()) {
+    size_t end = section.find("\r\n", pos);
+    if (end == std::string_view::npos) end = section.size();
+    const std::string_view line = section.substr(pos, end - pos);
+    pos = end + 2;
+    // Header, label and serial.
+    if (++lineNumber <= 3) continue;
+    if (IsBlockLine(line)) {
+      block = std::string(BlockPath(line));
+      continue;
+    }
+    TkxEntryFields fields;
+    if (!SplitEntryLine(line, fields) || fields.IsFolder()) continue;
+    const TkxFileKind kind = FileKindOfName(fields.Name);
+    if (kind != TkxFileKind::Image && kind != TkxFileKind::Audio && kind != TkxFileKind::Video) {
+      continue;
+    }
+    std::string path =
+        block.empty() ? std::string(fields.Name) : block + "\\" + std::string(fields.Name);
+    std::string real = path;
+    std::replace(real.begin(), real.end(), '\\', '/');
+    real = (root == "/" ? "" : root) + "/" + real;
+    candidates.push_back({std::move(path), std::move(real), kind, std::string(line)});
+  }
+  return candidates;
+}
+
+std::vector<std::string> UnchangedFactsFiles(std::string_view oldSection,
+                                             std::string_view newSection) {
+  std::map<std::string, std::string> before;
+  for (TkxFactsCandidate& c : FactsCandidates(oldSection, "/")) before[c.Path] = c.Line;
+  std::vector<std::string> unchanged;
+  for (TkxFactsCandidate& c : FactsCandidates(newSection, "/")) {
+    auto it = before.find(c.Path);
+    if (it != before.end() && it->second == c.Line) unchanged.push_back(std::move(c.Path));
+  }
+  return unchanged;
+}
+
+TkxFactsReadResult ReadFacts(const std::vector<TkxFactsCandidate>& candidates, unsigned threads,
+                             const std::function<void(size_t done, size_t total)>& progress,
+                             const std::function<bool()>& cancel) {
+  PrepareFactReaders();
+  const size_t total = candidates.size();
+  struct TOutcome {
+    TkxFactList Facts;
+    std::optional<std::string> Problem;
+  };
+  std::vector<TOutcome> outcomes(total);
+  std::atomic<size_t> next{0}, done{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+  unsigned running =
+      std::max(1u, std::min<unsigned>(threads, unsigned(std::max<size_t>(total, 1))));
+
+  auto work = [&] {
+    for (;;) {
+      if (stop.load()) break;
+      const size_t i = next.fetch_add(1);
+      if (i >= total) break;
+      const TkxFactsCandidate& c = candidates[i];
+      struct stat st {};
+      if (::lstat(c.RealPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        try {
+          outcomes[i].Facts = ReadFileFacts(c.RealPath, c.Kind);
+        } catch (const EkxError& e) {
+          outcomes[i].Problem = e.what();
+        } catch (const std::exception& e) {
+          outcomes[i].Problem = e.what();
+        }
+      }
+      done.fetch_add(1);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    --running;
+    finished.notify_all();
+  };
+  std::vector<std::thread> pool;
+  const unsigned count = running;
+  for (unsigned t = 0; t < count; ++t) pool.emplace_back(work);
+
+  bool cancelled = false;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (running > 0) {
+      finished.wait_for(lock, std::chrono::milliseconds(100));
+      lock.unlock();
+      if (progress) progress(done.load(), total);
+      if (!cancelled && cancel && cancel()) {
+        cancelled = true;
+        stop.store(true);
+      }
+      lock.lock();
+    }
+  }
+  for (std::thread& t : pool) t.join();
+  if (progress) progress(done.load(), total);
+
+  TkxFactsReadResult result;
+  result.Cancelled = cancelled;
+  for (size_t i = 0; i < total; ++i) {
+    if (outcomes[i].Problem) {
+      result.Problems.push_back({candidates[i].RealPath, *outcomes[i].Problem});
+    } else if (!outcomes[i].Facts.empty()) {
+      result.Files.push_back({candidates[i].Path, std::move(outcomes[i].Facts)});
+    }
+  }
+  return result;
+}
+
+std::string FactsProgressText(size_t done, size_t total) {
+  return "Reading metadata: " + GroupThousands(std::to_string(done)) + " of " +
+         GroupThousands(std::to_string(total)) + " files";
+}
+
+}  // namespace dorv

@@ -1,0 +1,342 @@
+#include "engine/facts/kxFactsStore.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "engine/store/kxErrors.h"
+
+namespace dorv {
+
+namespace {
+
+// A second process writing the store makes this one wait up to so long.
+constexpr int kBusyTimeoutMs = 10000;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS store_version(version INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS medias("
+    "  id INTEGER PRIMARY KEY,"
+    "  serial TEXT NOT NULL,"
+    "  date_added REAL NOT NULL,"
+    "  UNIQUE(serial, date_added));"
+    "CREATE TABLE IF NOT EXISTS facts("
+    "  media INTEGER NOT NULL REFERENCES medias(id) ON DELETE CASCADE,"
+    "  path TEXT NOT NULL,"
+    "  key TEXT NOT NULL,"
+    "  value NOT NULL,"
+    "  PRIMARY KEY(media, path, key)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS facts_by_value ON facts(media, key, value);";
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& path, const char* what) {
+  throw EkxError("The side store " + path + " cannot be " + what + ": " +
+                 (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+// One prepared statement; every outside value goes in through Bind.
+class TStatement {
+ public:
+  TStatement(sqlite3* db, const std::string& path, const char* sql) : db_(db), path_(path) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail(db, path, "read");
+  }
+  ~TStatement() { sqlite3_finalize(stmt_); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+
+  TStatement& Bind(int i, const std::string& text) {
+    Check(sqlite3_bind_text(stmt_, i, text.data(), int(text.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  TStatement& Bind(int i, int64_t value) {
+    Check(sqlite3_bind_int64(stmt_, i, value));
+    return *this;
+  }
+  TStatement& Bind(int i, double value) {
+    Check(sqlite3_bind_double(stmt_, i, value));
+    return *this;
+  }
+  TStatement& Bind(int i, const TkxFactValue& value) {
+    std::visit([&](const auto& v) { Bind(i, v); }, value);
+    return *this;
+  }
+  // True while there is a row.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) Fail(db_, path_, "read or written");
+    return false;
+  }
+  void Run() {
+    while (Step()) {
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  int64_t Integer(int column) { return sqlite3_column_int64(stmt_, column); }
+  double Real(int column) { return sqlite3_column_double(stmt_, column); }
+  std::string Text(int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text != nullptr ? std::string(text, size_t(sqlite3_column_bytes(stmt_, column)))
+                           : std::string();
+  }
+  TkxFactValue Value(int column) {
+    switch (sqlite3_column_type(stmt_, column)) {
+      case SQLITE_INTEGER:
+        return Integer(column);
+      case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt_, column);
+      default:
+        return Text(column);
+    }
+  }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) Fail(db_, path_, "written");
+  }
+  sqlite3* db_;
+  const std::string& path_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void Exec(sqlite3* db, const std::string& path, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db, path, "written");
+}
+
+// Rolls back a transaction that did not reach its commit.
+class TTransaction {
+ public:
+  TTransaction(sqlite3* db, const std::string& path) : db_(db), path_(path) {
+    // IMMEDIATE: the write lock is taken now (waiting up to the busy
+    // timeout), not half-way through.
+    Exec(db, path, "BEGIN IMMEDIATE");
+  }
+  ~TTransaction() {
+    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void Commit() {
+    Exec(db_, path_, "COMMIT");
+    done_ = true;
+  }
+
+ private:
+  sqlite3* db_;
+  const std::string& path_;
+  bool done_ = false;
+};
+
+sqlite3* OpenDatabase(const std::string& path, int flags) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw EkxError("The side store " + path + " cannot be opened: " + message);
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db, 1);
+  return db;
+}
+
+// The schema version of an open store; 0 when it has none yet.
+int StoreVersion(sqlite3* db, const std::string& path) {
+  TStatement exists(db, path,
+                    "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                    "name='store_version'");
+  if (!exists.Step() || exists.Integer(0) == 0) return 0;
+  TStatement version(db, path, "SELECT max(version) FROM store_version");
+  return version.Step() ? int(version.Integer(0)) : 0;
+}
+
+bool IsLive(const MediaRecord& media, const std::vector<MediaRecord>& live) {
+  return std::any_of(live.begin(), live.end(), [&](const MediaRecord& r) {
+    return !r.Deleted && r.SerialNumber == media.SerialNumber && r.DateAdded == media.DateAdded;
+  });
+}
+
+}  // namespace
+
+std::string TkxFactsStore::PathFor(const std::string& basePath) { return basePath + ".db"; }
+
+std::unique_ptr<TkxFactsStore> TkxFactsStore::OpenToRead(const std::string& basePath) {
+  const std::string path = PathFor(basePath);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  // Read-write without creating: a reader of a store in WAL mode takes part
+  // in its shared-memory index. A folder it may not write falls back to
+  // reading only.
+  sqlite3* db = nullptr;
+  try {
+    db = OpenDatabase(path, SQLITE_OPEN_READWRITE);
+  } catch (const EkxError&) {
+    db = OpenDatabase(path, SQLITE_OPEN_READONLY);
+  }
+  std::unique_ptr<TkxFactsStore> store(new TkxFactsStore(db, path));
+  const int version = StoreVersion(db, path);
+  if (version != kVersion) return nullptr;
+  return store;
+}
+
+std::unique_ptr<TkxFactsStore> TkxFactsStore::OpenToWrite(const std::string& basePath) {
+  const std::string path = PathFor(basePath);
+  std::unique_ptr<TkxFactsStore> store(
+      new TkxFactsStore(OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), path));
+  sqlite3* db = store->db_;
+  TStatement mode(db, path, "PRAGMA journal_mode=WAL");
+  if (!mode.Step() || mode.Text(0) != "wal") Fail(db, path, "put in WAL mode");
+  mode.Reset();
+  Exec(db, path, "PRAGMA foreign_keys=ON");
+  TTransaction transaction(db, path);
+  const int version = StoreVersion(db, path);
+  if (version > kVersion) {
+    throw EkxError("The side store " + path + " is of a later version (" + std::to_string(version) +
+                   ") than this program knows (" + std::to_string(kVersion) +
+                   "); its facts were left as they are.");
+  }
+  if (version == 0) {
+    Exec(db, path, kSchema);
+    TStatement(db, path, "INSERT INTO store_version(version) VALUES(?)")
+        .Bind(1, int64_t(kVersion))
+        .Run();
+  }
+  transaction.Commit();
+  return store;
+}
+
+TkxFactsStore::~TkxFactsStore() { sqlite3_close(db_); }
+
+int64_t TkxFactsStore::MediaId(const MediaRecord& media, bool create) {
+  TStatement find(db_, path_, "SELECT id FROM medias WHERE serial=? AND date_added=?");
+  find.Bind(1, media.SerialNumber).Bind(2, media.DateAdded);
+  if (find.Step()) return find.Integer(0);
+  if (!create) return -1;
+  TStatement insert(db_, path_, "INSERT INTO medias(serial, date_added) VALUES(?, ?)");
+  insert.Bind(1, media.SerialNumber).Bind(2, media.DateAdded).Run();
+  return sqlite3_last_insert_rowid(db_);
+}
+
+void TkxFactsStore::Prune(const std::vector<MediaRecord>& live) {
+  std::vector<int64_t> gone;
+  {
+    TStatement all(db_, path_, "SELECT id, serial, date_added FROM medias");
+    while (all.Step()) {
+      MediaRecord r;
+      r.SerialNumber = all.Text(1);
+      r.DateAdded = all.Real(2);
+      if (!IsLive(r, live)) gone.push_back(all.Integer(0));
+    }
+  }
+  TStatement drop(db_, path_, "DELETE FROM medias WHERE id=?");
+  for (int64_t id : gone) drop.Bind(1, id).Run();
+}
+
+void TkxFactsStore::InsertFacts(int64_t media, const std::vector<TkxFileFacts>& files) {
+  TStatement insert(db_, path_,
+                    "INSERT OR REPLACE INTO facts(media, path, key, value) VALUES(?, ?, ?, ?)");
+  for (const TkxFileFacts& file : files) {
+    for (const TkxFact& fact : file.Facts) {
+      insert.Bind(1, media).Bind(2, file.Path).Bind(3, fact.Key).Bind(4, fact.Value).Run();
+    }
+  }
+}
+
+void TkxFactsStore::WriteMediaFacts(const MediaRecord& media,
+                                    const std::vector<TkxFileFacts>& files,
+                                    const std::vector<MediaRecord>& live) {
+  TTransaction transaction(db_, path_);
+  Prune(live);
+  const int64_t id = MediaId(media, true);
+  TStatement(db_, path_, "DELETE FROM facts WHERE media=?").Bind(1, id).Run();
+  InsertFacts(id, files);
+  transaction.Commit();
+}
+
+void TkxFactsStore::CarryMediaFacts(const MediaRecord& from, const MediaRecord& to,
+                                    const std::vector<std::string>& keep,
+                                    const std::vector<TkxFileFacts>& fresh,
+                                    const std::vector<MediaRecord>& live) {
+  TTransaction transaction(db_, path_);
+  const int64_t old = MediaId(from, false);
+  const int64_t id = MediaId(to, true);
+  const std::set<std::string> kept(keep.begin(), keep.end());
+  if (old >= 0 && old != id) {
+    TStatement carry(db_, path_, "UPDATE OR REPLACE facts SET media=? WHERE media=? AND path=?");
+    for (const std::string& path : keep) carry.Bind(1, id).Bind(2, old).Bind(3, path).Run();
+    TStatement(db_, path_, "DELETE FROM medias WHERE id=?").Bind(1, old).Run();
+  } else if (old == id) {
+    // Updated within the second it was added: the identity is the same, and
+    // only the facts of the changed files go.
+    std::vector<std::string> changed;
+    {
+      TStatement paths(db_, path_, "SELECT DISTINCT path FROM facts WHERE media=?");
+      paths.Bind(1, id);
+      while (paths.Step()) {
+        std::string path = paths.Text(0);
+        if (kept.count(path) == 0) changed.push_back(std::move(path));
+      }
+    }
+    TStatement drop(db_, path_, "DELETE FROM facts WHERE media=? AND path=?");
+    for (const std::string& path : changed) drop.Bind(1, id).Bind(2, path).Run();
+  }
+  for (const TkxFileFacts& file : fresh) {
+    TStatement(db_, path_, "DELETE FROM facts WHERE media=? AND path=?")
+        .Bind(1, id)
+        .Bind(2, file.Path)
+        .Run();
+  }
+  InsertFacts(id, fresh);
+  Prune(live);
+  transaction.Commit();
+}
+
+namespace {
+
+// The facts in the order of FactKeys(); keys this code does not know last.
+void SortFacts(TkxFactList& facts) {
+  auto rank = [](const TkxFact& f) {
+    const auto keys = FactKeys();
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (f.Key == keys[i].Name) return i;
+    }
+    return keys.size();
+  };
+  std::stable_sort(facts.begin(), facts.end(),
+                   [&](const TkxFact& a, const TkxFact& b) { return rank(a) < rank(b); });
+}
+
+}  // namespace
+
+TkxFactList TkxFactsStore::FactsOf(const MediaRecord& media, const std::string& path) {
+  TkxFactList facts;
+  const int64_t id = MediaId(media, false);
+  if (id < 0) return facts;
+  TStatement select(db_, path_, "SELECT key, value FROM facts WHERE media=? AND path=?");
+  select.Bind(1, id).Bind(2, path);
+  while (select.Step()) facts.push_back({select.Text(0), select.Value(1)});
+  SortFacts(facts);
+  return facts;
+}
+
+std::vector<TkxFileFacts> TkxFactsStore::AllFactsOf(const MediaRecord& media) {
+  std::vector<TkxFileFacts> files;
+  const int64_t id = MediaId(media, false);
+  if (id < 0) return files;
+  TStatement select(db_, path_, "SELECT path, key, value FROM facts WHERE media=? ORDER BY path");
+  select.Bind(1, id);
+  while (select.Step()) {
+    std::string path = select.Text(0);
+    if (files.empty() || files.back().Path != path) files.push_back({std::move(path), {}});
+    files.back().Facts.push_back({select.Text(1), select.Value(2)});
+  }
+  for (TkxFileFacts& file : files) SortFacts(file.Facts);
+  return files;
+}
+
+}  // namespace dorv
