@@ -26,6 +26,7 @@ constexpr CliOptionDef kAddOptions[] = {
      "core; one on optical discs and network shares)",
      1, 16},
     {"metadata", nullptr, "read the metadata of pictures, music and videos"},
+    {"thumbnails", nullptr, "make thumbnails of pictures (at most 256 pixels)"},
 };
 
 constexpr CliOptionDef kEditOptions[] = {
@@ -44,6 +45,7 @@ constexpr CliOptionDef kUpdateOptions[] = {
     {"archives", nullptr, "list the contents of archives"},
     {"no-archives", nullptr, "do not list the contents of archives"},
     {"metadata", nullptr, "read the metadata of pictures, music and videos again"},
+    {"thumbnails", nullptr, "make the thumbnails of pictures again"},
 };
 
 constexpr CliOptionDef kSearchOptions[] = {
@@ -171,6 +173,11 @@ const CliCommand kCommands[] = {
      "The metadata is that read by add or update with --metadata.\n",
      "dorv-cli info Photos \"Holiday 2024\" DCIM/IMG_0001.jpg --json",
      RunInfo},
+    {{"thumbnail", "CATALOG MEDIA PATH OUTFILE", {}},
+     "write the stored thumbnail of a picture of a media to OUTFILE (JPEG)",
+     "Exit 1 when the picture has none (add or update it with --thumbnails).\n",
+     "dorv-cli thumbnail Photos \"Holiday 2024\" DCIM/IMG_0001.jpg thumb.jpg",
+     RunThumbnail},
     {{"props", "CATALOG MEDIA", kListOptions},
      "show a media's record: label, serial, type, counters",
      "",

@@ -98,6 +98,7 @@ int RunAdd(CliContext& context);
 int RunLs(CliContext& context);
 int RunProps(CliContext& context);
 int RunInfo(CliContext& context);
+int RunThumbnail(CliContext& context);
 // After an add or update with --metadata: how many files have facts, which
 // could not be read and why, and why the side store did not take them.
 void ReportFacts(bool read, size_t withFacts, const std::vector<TkxFactsProblem>& problems,

@@ -196,10 +196,10 @@ int RunVolumes(CliContext& context) {
 void ReportFacts(bool read, size_t withFacts, const std::vector<TkxFactsProblem>& problems,
                  const std::string& storeError) {
   if (!read) return;
-  std::fprintf(stderr, "dorv-cli: metadata of %s files read\n",
+  std::fprintf(stderr, "dorv-cli: metadata or thumbnails of %s files kept\n",
                GroupThousands(std::to_string(withFacts)).c_str());
   if (!problems.empty()) {
-    std::fprintf(stderr, "dorv-cli: the metadata of %zu file%s could not be read:\n",
+    std::fprintf(stderr, "dorv-cli: the metadata or thumbnail of %zu file%s could not be read:\n",
                  problems.size(), problems.size() == 1 ? "" : "s");
     for (const TkxFactsProblem& p : problems) {
       std::fprintf(stderr, "  %s: %s\n", OneLine(p.Path).c_str(), OneLine(p.Reason).c_str());
@@ -239,6 +239,7 @@ int RunAdd(CliContext& context) {
   request.Threads = options.Has("threads") ? unsigned(std::stoi(options.Value("threads"))) : 0;
   request.ArchiveBounds = LoadArchiveBounds(program.DataDir());
   request.ReadFacts = options.Switch("metadata");
+  request.MakeThumbnails = options.Switch("thumbnails");
 
   TkxScanner scanner(program.CatalogBase(), mediaBase, program.Plugins());
   TkxAddMediaResult result;
@@ -278,8 +279,8 @@ int RunAdd(CliContext& context) {
       std::fprintf(stderr, "  %s\n", OneLine(path).c_str());
     }
   }
-  ReportFacts(request.ReadFacts, result.FilesWithFacts, result.FactsProblems,
-              result.FactsStoreError);
+  ReportFacts(request.ReadFacts || request.MakeThumbnails, result.FilesWithFacts,
+              result.FactsProblems, result.FactsStoreError);
   // Last, on one line: everything the catalog does not hold as it is.
   const std::string unread = UnreadItemsReport(root, result.Unread, result.Skipped);
   if (!unread.empty()) std::fprintf(stderr, "dorv-cli: %s\n", OneLine(unread).c_str());
@@ -348,8 +349,17 @@ int RunLs(CliContext& context) {
   return kExitDone;
 }
 
-int RunInfo(CliContext& context) {
-  const bool json = context.Options().Switch("json");
+// The entry at the path argument (Arg(2)) of the media Arg(1) of the catalog
+// Arg(0): the media's record, the entry line and the path the side store
+// keys it by, read from one committed state.
+struct TFoundEntry {
+  std::string Base;
+  MediaRecord Record;
+  std::string Line;
+  std::string StoredPath;
+};
+
+TFoundEntry FindMediaEntry(CliContext& context) {
   TkxProgram& program = context.ReadingProgram();
   TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
   const std::string base = catalog.GetNativePath();
@@ -359,7 +369,7 @@ int RunInfo(CliContext& context) {
   const size_t cut = path.rfind('\\');
   const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
   const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-  if (name.empty()) throw ECliUsage("info needs the path of a folder or file of the media");
+  if (name.empty()) throw ECliUsage("the path of a folder or file of the media is needed");
   MediaRecord r;
   std::string line;
   // The record, the check and the listing of one committed state.
@@ -389,6 +399,16 @@ int RunInfo(CliContext& context) {
   const TkxEntryLine entry = ReadEntryLine(line);
   const std::string storedPath =
       folder.empty() ? std::string(entry.Name) : folder + "\\" + std::string(entry.Name);
+  return {base, r, line, storedPath};
+}
+
+int RunInfo(CliContext& context) {
+  const bool json = context.Options().Switch("json");
+  const TFoundEntry found = FindMediaEntry(context);
+  const std::string& base = found.Base;
+  const MediaRecord& r = found.Record;
+  const std::string& storedPath = found.StoredPath;
+  const TkxEntryLine entry = ReadEntryLine(found.Line);
   TkxFactList facts;
   // Only through the live record just read: facts of a media that is no
   // longer in the catalog are never shown.
@@ -432,6 +452,25 @@ int RunInfo(CliContext& context) {
     if (fact.Key == "bitrate") value += " kbit/s";
     field(key != nullptr ? key->Label : fact.Key, value);
   }
+  return kExitDone;
+}
+
+int RunThumbnail(CliContext& context) {
+  const TFoundEntry found = FindMediaEntry(context);
+  std::string jpeg;
+  if (auto store = TkxFactsStore::OpenToRead(found.Base)) {
+    jpeg = store->ThumbnailOf(found.Record, found.StoredPath);
+  }
+  if (jpeg.empty()) {
+    std::fprintf(stderr, "dorv-cli: no thumbnail of %s (made by add or update --thumbnails)\n",
+                 OneLine(context.Arg(2)).c_str());
+    return kExitNothingFound;
+  }
+  const std::string& out = context.Arg(3);
+  std::FILE* file = std::fopen(out.c_str(), "wb");
+  if (file == nullptr) RaiseLastOSError(out);
+  const bool written = std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
+  if (std::fclose(file) != 0 || !written) RaiseLastOSError(out);
   return kExitDone;
 }
 

@@ -58,6 +58,7 @@ int RunUpdate(CliContext& context) {
   }
   request.DryRun = options.Switch("dry-run");
   request.ReadFacts = options.Switch("metadata");
+  request.MakeThumbnails = options.Switch("thumbnails");
   TkxMediaUpdater updater(program.CatalogBase(), program.MediaBase(), program.Plugins());
   if (options.Switch("dirs-only")) request.DirectoriesOnly = true;
   if (options.Switch("archives")) request.UsePlugins = true;
@@ -93,8 +94,8 @@ int RunUpdate(CliContext& context) {
                request.MediaName.c_str(), catalog->GetPathName().c_str(), result.RootPath.c_str(),
                ChangeTotalsText(result.Comparison.Totals).c_str());
   if (result.Written) {
-    ReportFacts(request.ReadFacts, result.FilesWithFacts, result.FactsProblems,
-                result.FactsStoreError);
+    ReportFacts(request.ReadFacts || request.MakeThumbnails, result.FilesWithFacts,
+                result.FactsProblems, result.FactsStoreError);
   }
   const std::string unread = UnreadItemsReport(result.RootPath, result.Unread, result.Skipped);
   if (!unread.empty()) std::fprintf(stderr, "dorv-cli: %s\n", unread.c_str());

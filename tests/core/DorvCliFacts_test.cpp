@@ -412,6 +412,31 @@ TEST_F(DorvCliSideStore, AnUpdateKeepsTheFactsOfUnchangedFilesAndReadsAgainWhenA
   EXPECT_EQ(Camera("C", "Photos"), "Pentax K-1");
 }
 
+TEST_F(DorvCliSideStore, ThumbnailsAreSmallUprightAndKeptWithoutTheMedia) {
+  // Red at the top of the stored picture, blue at the bottom; orientation 6
+  // shows it turned a quarter clockwise: red on the right.
+  ASSERT_TRUE(RunTool("convert", {"-size", "1024x768", "gradient:red-blue", media / "big.jpg"}));
+  ASSERT_TRUE(
+      RunTool("exiftool", {"-q", "-overwrite_original", "-Orientation#=6", media / "big.jpg"}));
+  ASSERT_TRUE(RunTool("convert", {"-size", "20x10", "xc:white", media / "flat.png"}));
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "Photos", "--thumbnails"}).status, 0);
+  fs::remove_all(media.Path());
+  const std::string out = scratch / "thumb.jpg";
+  const CliRun run = Cli({"thumbnail", "C", "Photos", "big.jpg", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string seen;
+  ASSERT_TRUE(RunTool(
+      "convert", {out, "-format", "%w %h %[pixel:p{2,128}] %[pixel:p{189,128}]", "info:"}, &seen));
+  EXPECT_EQ(seen, "192 256 srgb(2,0,251) srgb(253,0,3)");
+  EXPECT_LT(fs::file_size(out), 30000u);
+  // Without --metadata no facts were read.
+  EXPECT_EQ(Camera("C", "Photos"), "<absent>");
+  // A picture this does not decode has none: exit 1, nothing written.
+  EXPECT_EQ(Cli({"thumbnail", "C", "Photos", "flat.png", scratch / "none.jpg"}).status, 1);
+  EXPECT_FALSE(Exists(scratch / "none.jpg"));
+}
+
 TEST_F(DorvCliSideStore, TheStoreTravelsWithItsCatalog) {
   ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
   ASSERT_EQ(Cli({"new-folder", "F"}).status, 0);

@@ -40,14 +40,20 @@ void CheckMediaName(const std::string& name) {
 }  // namespace
 
 TkxFactsReadResult ReadMediaFacts(const std::string& section, const std::string& rootPath,
-                                  IkxScanProgress* progress) {
-  const std::vector<TkxFactsCandidate> candidates = FactsCandidates(section, rootPath);
+                                  IkxScanProgress* progress, TkxFactsWanted wanted) {
+  std::vector<TkxFactsCandidate> candidates = FactsCandidates(section, rootPath);
+  // Thumbnails alone are made of pictures only.
+  if (!wanted.Facts) {
+    std::erase_if(candidates,
+                  [](const TkxFactsCandidate& c) { return c.Kind != TkxFileKind::Image; });
+  }
   TkxFactsReadResult result = ReadFacts(
       candidates, std::max(1u, std::thread::hardware_concurrency()),
       [&](size_t done, size_t total) {
         if (progress == nullptr) return;
         TkxScanLabels labels;
-        labels.Stage = FactsProgressText(done, total);
+        labels.Stage =
+            wanted.Facts ? FactsProgressText(done, total) : ThumbnailsProgressText(done, total);
         labels.CurrentFolder = labels.Stage;
         progress->ShowProgress(labels);
       },
@@ -56,7 +62,8 @@ TkxFactsReadResult ReadMediaFacts(const std::string& section, const std::string&
         if (progress->ConfirmCancel(kCancelAddQuestion)) return true;
         progress->ClearCancel();
         return false;
-      });
+      },
+      wanted);
   if (result.Cancelled) throw ECancelAdd();
   return result;
 }
@@ -94,7 +101,10 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
                    WalkThreadsFor(request.RootPath, request.Threads, request.Volumes));
 
   TkxFactsReadResult facts;
-  if (request.ReadFacts) facts = ReadMediaFacts(section.Text, request.RootPath, progress);
+  if (request.ReadFacts || request.MakeThumbnails) {
+    facts = ReadMediaFacts(section.Text, request.RootPath, progress,
+                           {request.ReadFacts, request.MakeThumbnails});
+  }
 
   const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
   TkxCatalogLock lock(files, fs_);
@@ -166,7 +176,8 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   // two leaves a media without facts, never facts of no media. Without facts
   // asked for, an existing store is still written: a media deleted and added
   // again within the same second has the identity the old one had.
-  if (request.ReadFacts || ::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
+  if (request.ReadFacts || request.MakeThumbnails ||
+      ::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
     result.FactsProblems = std::move(facts.Problems);
     result.FilesWithFacts = facts.Files.size();
     try {

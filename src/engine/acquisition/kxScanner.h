@@ -140,6 +140,8 @@ struct TkxAddMediaRequest {
   // after the walk, on one thread per core, and write them to the catalog's
   // side store after the catalog's commit.
   bool ReadFacts = false;
+  // Make the thumbnails of its pictures (kxThumbnails.h) the same way.
+  bool MakeThumbnails = false;
 };
 
 struct TkxAddMediaResult {
@@ -165,7 +167,7 @@ struct TkxAddMediaResult {
 // metadata: ..." through progress (Stage and CurrentFolder) and asking it
 // about cancelling. Raises ECancelAdd when the user cancelled and confirmed.
 TkxFactsReadResult ReadMediaFacts(const std::string& section, const std::string& rootPath,
-                                  IkxScanProgress* progress);
+                                  IkxScanProgress* progress, TkxFactsWanted wanted = {});
 
 class TkxScanner {
  public:

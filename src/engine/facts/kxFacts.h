@@ -47,6 +47,7 @@ using TkxFactList = std::vector<TkxFact>;
 struct TkxFileFacts {
   std::string Path;
   TkxFactList Facts;
+  std::string Thumbnail = {};  // JPEG bytes (kxThumbnails.h); empty: none
 };
 
 // The value shown for a fact: a text as it is, a whole number in decimal, a

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/facts/kxFactReaders.h"
+#include "engine/facts/kxThumbnails.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
@@ -68,11 +69,12 @@ std::vector<std::string> UnchangedFactsFiles(std::string_view oldSection,
 
 TkxFactsReadResult ReadFacts(const std::vector<TkxFactsCandidate>& candidates, unsigned threads,
                              const std::function<void(size_t done, size_t total)>& progress,
-                             const std::function<bool()>& cancel) {
+                             const std::function<bool()>& cancel, TkxFactsWanted wanted) {
   PrepareFactReaders();
   const size_t total = candidates.size();
   struct TOutcome {
     TkxFactList Facts;
+    std::string Thumbnail;
     std::optional<std::string> Problem;
   };
   std::vector<TOutcome> outcomes(total);
@@ -92,7 +94,10 @@ TkxFactsReadResult ReadFacts(const std::vector<TkxFactsCandidate>& candidates, u
       struct stat st {};
       if (::lstat(c.RealPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         try {
-          outcomes[i].Facts = ReadFileFacts(c.RealPath, c.Kind);
+          if (wanted.Facts) outcomes[i].Facts = ReadFileFacts(c.RealPath, c.Kind);
+          if (wanted.Thumbnails && c.Kind == TkxFileKind::Image) {
+            outcomes[i].Thumbnail = MakeThumbnail(c.RealPath);
+          }
         } catch (const EkxError& e) {
           outcomes[i].Problem = e.what();
         } catch (const std::exception& e) {
@@ -131,8 +136,9 @@ TkxFactsReadResult ReadFacts(const std::vector<TkxFactsCandidate>& candidates, u
   for (size_t i = 0; i < total; ++i) {
     if (outcomes[i].Problem) {
       result.Problems.push_back({candidates[i].RealPath, *outcomes[i].Problem});
-    } else if (!outcomes[i].Facts.empty()) {
-      result.Files.push_back({candidates[i].Path, std::move(outcomes[i].Facts)});
+    } else if (!outcomes[i].Facts.empty() || !outcomes[i].Thumbnail.empty()) {
+      result.Files.push_back(
+          {candidates[i].Path, std::move(outcomes[i].Facts), std::move(outcomes[i].Thumbnail)});
     }
   }
   return result;
@@ -141,6 +147,11 @@ TkxFactsReadResult ReadFacts(const std::vector<TkxFactsCandidate>& candidates, u
 std::string FactsProgressText(size_t done, size_t total) {
   return "Reading metadata: " + GroupThousands(std::to_string(done)) + " of " +
          GroupThousands(std::to_string(total)) + " files";
+}
+
+std::string ThumbnailsProgressText(size_t done, size_t total) {
+  return "Making thumbnails: " + GroupThousands(std::to_string(done)) + " of " +
+         GroupThousands(std::to_string(total)) + " pictures";
 }
 
 }  // namespace dorv

@@ -53,11 +53,20 @@ std::vector<std::string> UnchangedFactsFiles(std::string_view oldSection,
 // at the end; cancel() is asked there as often, and true stops the reading
 // (Cancelled, with whatever was read). A candidate that is not a regular file
 // (followed by no link) is passed over without a problem.
+// What is made of each file: its facts, and for a picture its thumbnail
+// (kxThumbnails.h).
+struct TkxFactsWanted {
+  bool Facts = true;
+  bool Thumbnails = false;
+};
+
 TkxFactsReadResult ReadFacts(const std::vector<TkxFactsCandidate>& candidates, unsigned threads,
                              const std::function<void(size_t done, size_t total)>& progress,
-                             const std::function<bool()>& cancel);
+                             const std::function<bool()>& cancel, TkxFactsWanted wanted = {});
 
 // The progress line of the reading: "Reading metadata: 3.412 of 10.000 files".
 std::string FactsProgressText(size_t done, size_t total);
+// "Making thumbnails: 3.412 of 10.000 pictures", when only those are made.
+std::string ThumbnailsProgressText(size_t done, size_t total);
 
 }  // namespace dorv

@@ -30,7 +30,12 @@ constexpr const char* kSchema =
     "  key TEXT NOT NULL,"
     "  value NOT NULL,"
     "  PRIMARY KEY(media, path, key)) WITHOUT ROWID;"
-    "CREATE INDEX IF NOT EXISTS facts_by_value ON facts(media, key, value);";
+    "CREATE INDEX IF NOT EXISTS facts_by_value ON facts(media, key, value);"
+    "CREATE TABLE IF NOT EXISTS thumbnails("
+    "  media INTEGER NOT NULL REFERENCES medias(id) ON DELETE CASCADE,"
+    "  path TEXT NOT NULL,"
+    "  jpeg BLOB NOT NULL,"
+    "  PRIMARY KEY(media, path)) WITHOUT ROWID;";
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& path, const char* what) {
   throw EkxError("The side store " + path + " cannot be " + what + ": " +
@@ -58,6 +63,16 @@ class TStatement {
   TStatement& Bind(int i, double value) {
     Check(sqlite3_bind_double(stmt_, i, value));
     return *this;
+  }
+  TStatement& BindBlob(int i, const std::string& bytes) {
+    Check(sqlite3_bind_blob(stmt_, i, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  std::string Blob(int column) {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    return data != nullptr ? std::string(static_cast<const char*>(data),
+                                         size_t(sqlite3_column_bytes(stmt_, column)))
+                           : std::string();
   }
   TStatement& Bind(int i, const TkxFactValue& value) {
     std::visit([&](const auto& v) { Bind(i, v); }, value);
@@ -200,8 +215,10 @@ std::unique_ptr<TkxFactsStore> TkxFactsStore::OpenToWrite(const std::string& bas
                    ") than this program knows (" + std::to_string(kVersion) +
                    "); its facts were left as they are.");
   }
+  // Every table is made when missing: a store of this version written
+  // before one of them was added gets it.
+  Exec(db, path, kSchema);
   if (version == 0) {
-    Exec(db, path, kSchema);
     TStatement(db, path, "INSERT INTO store_version(version) VALUES(?)")
         .Bind(1, int64_t(kVersion))
         .Run();
@@ -240,9 +257,14 @@ void TkxFactsStore::Prune(const std::vector<MediaRecord>& live) {
 void TkxFactsStore::InsertFacts(int64_t media, const std::vector<TkxFileFacts>& files) {
   TStatement insert(db_, path_,
                     "INSERT OR REPLACE INTO facts(media, path, key, value) VALUES(?, ?, ?, ?)");
+  TStatement thumbnail(db_, path_,
+                       "INSERT OR REPLACE INTO thumbnails(media, path, jpeg) VALUES(?, ?, ?)");
   for (const TkxFileFacts& file : files) {
     for (const TkxFact& fact : file.Facts) {
       insert.Bind(1, media).Bind(2, file.Path).Bind(3, fact.Key).Bind(4, fact.Value).Run();
+    }
+    if (!file.Thumbnail.empty()) {
+      thumbnail.Bind(1, media).Bind(2, file.Path).BindBlob(3, file.Thumbnail).Run();
     }
   }
 }
@@ -254,6 +276,7 @@ void TkxFactsStore::WriteMediaFacts(const MediaRecord& media,
   Prune(live);
   const int64_t id = MediaId(media, true);
   TStatement(db_, path_, "DELETE FROM facts WHERE media=?").Bind(1, id).Run();
+  TStatement(db_, path_, "DELETE FROM thumbnails WHERE media=?").Bind(1, id).Run();
   InsertFacts(id, files);
   transaction.Commit();
 }
@@ -261,14 +284,19 @@ void TkxFactsStore::WriteMediaFacts(const MediaRecord& media,
 void TkxFactsStore::CarryMediaFacts(const MediaRecord& from, const MediaRecord& to,
                                     const std::vector<std::string>& keep,
                                     const std::vector<TkxFileFacts>& fresh,
-                                    const std::vector<MediaRecord>& live) {
+                                    const std::vector<MediaRecord>& live, TkxFreshParts parts) {
   TTransaction transaction(db_, path_);
   const int64_t old = MediaId(from, false);
   const int64_t id = MediaId(to, true);
   const std::set<std::string> kept(keep.begin(), keep.end());
   if (old >= 0 && old != id) {
     TStatement carry(db_, path_, "UPDATE OR REPLACE facts SET media=? WHERE media=? AND path=?");
-    for (const std::string& path : keep) carry.Bind(1, id).Bind(2, old).Bind(3, path).Run();
+    TStatement carryThumbnail(db_, path_,
+                              "UPDATE OR REPLACE thumbnails SET media=? WHERE media=? AND path=?");
+    for (const std::string& path : keep) {
+      carry.Bind(1, id).Bind(2, old).Bind(3, path).Run();
+      carryThumbnail.Bind(1, id).Bind(2, old).Bind(3, path).Run();
+    }
     TStatement(db_, path_, "DELETE FROM medias WHERE id=?").Bind(1, old).Run();
   } else if (old == id) {
     // Updated within the second it was added: the identity is the same, and
@@ -283,13 +311,18 @@ void TkxFactsStore::CarryMediaFacts(const MediaRecord& from, const MediaRecord& 
       }
     }
     TStatement drop(db_, path_, "DELETE FROM facts WHERE media=? AND path=?");
-    for (const std::string& path : changed) drop.Bind(1, id).Bind(2, path).Run();
+    TStatement dropThumbnail(db_, path_, "DELETE FROM thumbnails WHERE media=? AND path=?");
+    for (const std::string& path : changed) {
+      drop.Bind(1, id).Bind(2, path).Run();
+      dropThumbnail.Bind(1, id).Bind(2, path).Run();
+    }
   }
+  // What was read again replaces what the files had.
+  TStatement dropFacts(db_, path_, "DELETE FROM facts WHERE media=? AND path=?");
+  TStatement dropThumbnail(db_, path_, "DELETE FROM thumbnails WHERE media=? AND path=?");
   for (const TkxFileFacts& file : fresh) {
-    TStatement(db_, path_, "DELETE FROM facts WHERE media=? AND path=?")
-        .Bind(1, id)
-        .Bind(2, file.Path)
-        .Run();
+    if (parts.Facts) dropFacts.Bind(1, id).Bind(2, file.Path).Run();
+    if (parts.Thumbnails) dropThumbnail.Bind(1, id).Bind(2, file.Path).Run();
   }
   InsertFacts(id, fresh);
   Prune(live);
@@ -322,6 +355,14 @@ TkxFactList TkxFactsStore::FactsOf(const MediaRecord& media, const std::string& 
   while (select.Step()) facts.push_back({select.Text(0), select.Value(1)});
   SortFacts(facts);
   return facts;
+}
+
+std::string TkxFactsStore::ThumbnailOf(const MediaRecord& media, const std::string& path) {
+  const int64_t id = MediaId(media, false);
+  if (id < 0) return "";
+  TStatement select(db_, path_, "SELECT jpeg FROM thumbnails WHERE media=? AND path=?");
+  select.Bind(1, id).Bind(2, path);
+  return select.Step() ? select.Blob(0) : std::string();
 }
 
 std::vector<TkxFileFacts> TkxFactsStore::AllFactsOf(const MediaRecord& media) {

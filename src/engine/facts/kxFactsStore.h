@@ -14,7 +14,8 @@
 //    an add that was rolled back) are never shown, since every read goes
 //    through a live record, and the next writer removes them.
 // The database is in WAL mode with a busy timeout, so a reader and a writer
-// in two processes go on together. The schema and its version are described
+// in two processes go on together. Thumbnails (kxThumbnails.h) are kept the
+// same way, by media and path. The schema and its version are described
 // in docs/file-formats.md, section 8.
 #pragma once
 
@@ -28,6 +29,12 @@
 struct sqlite3;
 
 namespace dorv {
+
+// What a write brings anew.
+struct TkxFreshParts {
+  bool Facts = true;
+  bool Thumbnails = true;
+};
 
 class TkxFactsStore {
  public:
@@ -57,14 +64,18 @@ class TkxFactsStore {
   // become those of `to` (an update gives a media a new date added), the
   // files of `fresh` get their facts (replacing what they had), and the
   // facts of medias not in live are removed as above.
+  // parts says what fresh holds: its files' facts, their thumbnails or both
+  // are replaced, the other part kept.
   void CarryMediaFacts(const MediaRecord& from, const MediaRecord& to,
                        const std::vector<std::string>& keep, const std::vector<TkxFileFacts>& fresh,
-                       const std::vector<MediaRecord>& live);
+                       const std::vector<MediaRecord>& live, TkxFreshParts parts = {});
 
   // The facts of the file at path (components joined by '\') of media, in
   // the order of FactKeys(); empty when it has none.
   TkxFactList FactsOf(const MediaRecord& media, const std::string& path);
-  // Every file of media that has facts, sorted by path.
+  // The stored thumbnail (JPEG bytes) of the file at path; "" when none.
+  std::string ThumbnailOf(const MediaRecord& media, const std::string& path);
+  // Every file of media that has facts, sorted by path (without thumbnails).
   std::vector<TkxFileFacts> AllFactsOf(const MediaRecord& media);
 
  private:

@@ -222,11 +222,12 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   result.Skipped = std::move(section.Skipped);
   result.Unread = std::move(section.Unread);
   TkxFactsReadResult facts;
-  if (request.ReadFacts && !request.DryRun) {
+  if ((request.ReadFacts || request.MakeThumbnails) && !request.DryRun) {
     std::optional<UpdateProgress> asking;
     if (progress != nullptr) asking.emplace(*progress);
     try {
-      facts = ReadMediaFacts(section.Text, result.RootPath, asking ? &*asking : nullptr);
+      facts = ReadMediaFacts(section.Text, result.RootPath, asking ? &*asking : nullptr,
+                             {request.ReadFacts, request.MakeThumbnails});
     } catch (const ECancelAdd&) {
       throw ECancelUpdate();
     }
@@ -338,10 +339,11 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   // After the catalog's commit, under its lock, as an add writes them.
   result.FactsProblems = std::move(facts.Problems);
   result.FilesWithFacts = facts.Files.size();
-  if (request.ReadFacts || ::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
+  if (request.ReadFacts || request.MakeThumbnails ||
+      ::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
     try {
-      TkxFactsStore::OpenToWrite(basePath)->CarryMediaFacts(old, r, sameFiles, facts.Files,
-                                                            records);
+      TkxFactsStore::OpenToWrite(basePath)->CarryMediaFacts(
+          old, r, sameFiles, facts.Files, records, {request.ReadFacts, request.MakeThumbnails});
     } catch (const EkxError& e) {
       result.FactsStoreError = e.what();
     }

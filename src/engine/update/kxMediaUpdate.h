@@ -91,6 +91,9 @@ struct TkxUpdateRequest {
   // (kxFactReaders.h). Without it the facts of the files that did not
   // change are carried to the updated media and those of the others dropped.
   bool ReadFacts = false;
+  // Make the thumbnails of its pictures again; without it those of the
+  // unchanged files are carried as their facts are.
+  bool MakeThumbnails = false;
   TkxVolumeRoot Volumes;
   std::function<double()> Clock;  // DateAdded; null: the current date and time
 };
