@@ -17,13 +17,9 @@
 # Target: warm ratio <= 2; memory well below the contents file.
 set -euo pipefail
 
-FILES=${1:-1000000}
-FOLDERS=${2:-$((FILES / 10))}
-RUNS=${RUNS:-3}
 HERE=$(cd "$(dirname "$0")" && pwd)
-BIN=${DORV_BIN:-$HERE/../../build/bin}
-CLI=$BIN/dorv-cli
-[ -x "$CLI" ] || { echo "dorv-cli not found in $BIN (set DORV_BIN)" >&2; exit 2; }
+. "$HERE/../common.sh"
+bench_args 1000000 "$@"
 [ -e /dev/fuse ] || { echo "no /dev/fuse here" >&2; exit 2; }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/dorv-mountbench-XXXXXX")
@@ -49,8 +45,6 @@ SERVER=$!
 for _ in $(seq 1 500); do mountpoint -q "$MNT" && break; sleep 0.02; done
 mountpoint -q "$MNT" || { echo "the mount did not come up:" >&2; cat "$WORK/mount.log" >&2; exit 1; }
 
-now() { date +%s.%N; }
-best() { printf '%s\n' "$@" | sort -g | head -1; }
 timed() {
   local t0 t1
   t0=$(now)

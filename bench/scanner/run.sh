@@ -16,13 +16,9 @@
 # Targets: time <= 0.8 x find; memory <= 3 x media section + 64 MiB.
 set -euo pipefail
 
-FILES=${1:-200000}
-FOLDERS=${2:-$((FILES / 10))}
-RUNS=${RUNS:-3}
 HERE=$(cd "$(dirname "$0")" && pwd)
-BIN=${DORV_BIN:-$HERE/../../build/bin}
-CLI=$BIN/dorv-cli
-[ -x "$CLI" ] || { echo "dorv-cli not found in $BIN (set DORV_BIN)" >&2; exit 2; }
+. "$HERE/../common.sh"
+bench_args 200000 "$@"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/dorv-bench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -32,9 +28,6 @@ mkdir -p "$ROOT" "$DATA"
 
 echo "generating $FILES files in $FOLDERS folders..."
 python3 "$HERE/../make_tree.py" "$ROOT" "$FILES" "$FOLDERS"
-
-now() { date +%s.%N; }
-best() { printf '%s\n' "$@" | sort -g | head -1; }
 
 find "$ROOT" -printf '%P;%T@;%s\n' >/dev/null  # warm the cache
 "$CLI" --data "$DATA" new-catalog Warm >/dev/null

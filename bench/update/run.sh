@@ -17,13 +17,9 @@
 # update <= 1.3 x add.
 set -euo pipefail
 
-FILES=${1:-1000000}
-FOLDERS=${2:-$((FILES / 10))}
-RUNS=${RUNS:-3}
 HERE=$(cd "$(dirname "$0")" && pwd)
-BIN=${DORV_BIN:-$HERE/../../build/bin}
-CLI=$BIN/dorv-cli
-[ -x "$CLI" ] || { echo "dorv-cli not found in $BIN (set DORV_BIN)" >&2; exit 2; }
+. "$HERE/../common.sh"
+bench_args 1000000 "$@"
 
 TREE_DIR=${TREE_DIR:-/dev/shm}
 [ -w "$TREE_DIR" ] || TREE_DIR=${TMPDIR:-/tmp}
@@ -36,7 +32,6 @@ mkdir -p "$ROOT" "$DATA"
 echo "generating $FILES files in $FOLDERS folders in $WORK ($(stat -f -c %T "$WORK"))..."
 python3 "$HERE/../make_tree.py" "$ROOT" "$FILES" "$FOLDERS"
 
-best() { printf '%s\n' "$@" | sort -g | head -1; }
 # Runs the command; sets wall and cpu (seconds).
 timed() {
   /usr/bin/time -f "%e %U %S" -o "$WORK/time" "$@"

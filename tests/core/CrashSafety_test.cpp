@@ -579,6 +579,26 @@ class FoldersInMemory {
   std::string old_;
 };
 
+// What running a scenario over a file system came to: whether it raised, and
+// the error's message when it did.
+struct RunResult {
+  bool raised = false;
+  std::string message;
+};
+
+// Runs the scenario over fs and waits for the index rebuilds it started.
+RunResult RunCatching(const Scenario& s, const std::string& dir, IkxFileSystem& fs) {
+  RunResult result;
+  try {
+    s.run(dir, fs);
+  } catch (const EkxError& e) {
+    result.raised = true;
+    result.message = e.what();
+  }
+  WaitForBackgroundRebuilds();
+  return result;
+}
+
 struct Tally {
   int points = 0, failures = 0, leftovers = 0;
 };
@@ -628,15 +648,7 @@ TEST(CrashSafety, AFullDiskAtEveryCallLeavesTheFilesOldOrNewWithAMessage) {
         TempDir dir;
         s.setup(dir.Path());
         FaultyFileSystem fs(fault, at);
-        std::string message;
-        bool raised = false;
-        try {
-          s.run(dir.Path(), fs);
-        } catch (const EkxError& e) {
-          raised = true;
-          message = e.what();
-        }
-        WaitForBackgroundRebuilds();
+        const auto [raised, message] = RunCatching(s, dir.Path(), fs);
         ++t.points;
         std::string state = s.check(dir.Path());
         std::string wrong = state == "old" || state == "new" ? "" : state;
@@ -681,15 +693,7 @@ TEST(CrashSafety, AReadGoingWrongAtEveryCallLeavesTheFilesOldOrNewWithAClearErro
         TempDir dir;
         s.setup(dir.Path());
         test::TFailingRead fs(c.fault, at);
-        std::string message;
-        bool raised = false;
-        try {
-          s.run(dir.Path(), fs);
-        } catch (const EkxError& e) {
-          raised = true;
-          message = e.what();
-        }
-        WaitForBackgroundRebuilds();
+        const auto [raised, message] = RunCatching(s, dir.Path(), fs);
         if (!fs.Injected()) break;  // past the last read
         ++points;
         const std::string state = s.check(dir.Path());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CatalogWriter.h"
+#include "CliDataTest.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
 #include "engine/store/kxTrashFileOperations.h"
@@ -15,7 +16,6 @@
 using dorv::test::CliRun;
 using dorv::test::FileLine;
 using dorv::test::ReadFile;
-using dorv::test::RunCli;
 using dorv::test::TempDir;
 using dorv::test::TestMedia;
 namespace fs = std::filesystem;
@@ -23,14 +23,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The desktop's trash is the one thing a test cannot have: it gets a folder of its own.
-struct DorvCliCatalogs : ::testing::Test {
-  TempDir scratch, data, desktop;
+struct DorvCliCatalogs : dorv::test::TCliDataTest {
+  TempDir desktop;
   void SetUp() override { ::setenv("XDG_DATA_HOME", desktop.Path().c_str(), 1); }
   void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
-  CliRun Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--data", data.Path()});
-    return RunCli(scratch, std::move(args));
-  }
 };
 
 TEST_F(DorvCliCatalogs, MovesRenamesAndDeletesWithTheWindowsChecks) {

@@ -9,7 +9,6 @@
 using dorv::test::CliRun;
 using dorv::test::FileLine;
 using dorv::test::FolderLine;
-using dorv::test::RunCli;
 using dorv::test::TempDir;
 using dorv::test::TestMedia;
 
@@ -38,8 +37,7 @@ class DorvCliCopies : public ::testing::Test {
     data_ = nullptr;
   }
   CliRun Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--data", data_->Path()});
-    return RunCli(scratch_, std::move(args));
+    return dorv::test::RunCliOn(scratch_, *data_, std::move(args));
   }
   static TempDir* data_;
   TempDir scratch_;

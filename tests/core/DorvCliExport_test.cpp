@@ -14,7 +14,6 @@ using dorv::test::CliRun;
 using dorv::test::FileLine;
 using dorv::test::FolderLine;
 using dorv::test::ReadFile;
-using dorv::test::RunCli;
 using dorv::test::TempDir;
 using dorv::test::TestMedia;
 namespace fs = std::filesystem;
@@ -64,9 +63,7 @@ TEST(DorvCliExport, WritesEachFormatOrSaysWhyNot) {
     for (const std::string& a : c.args) what += a + " ";
     SCOPED_TRACE(what);
     fs::remove(report);
-    std::vector<std::string> args = {"--data", data.Path()};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const CliRun run = RunCli(scratch, args);
+    const CliRun run = dorv::test::RunCliOn(scratch, data, c.args);
     EXPECT_EQ(run.status, c.status) << run.err;
     const bool toFile = std::find(c.args.begin(), c.args.end(), "--output") != c.args.end();
     if (c.status != 0) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CatalogWriter.h"
+#include "CliDataTest.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
 #include "engine/store/kxTextOrder.h"
@@ -18,8 +19,6 @@
 using dorv::test::CliRun;
 using dorv::test::FileLine;
 using dorv::test::FolderLine;
-using dorv::test::RunCli;
-using dorv::test::TempDir;
 using dorv::test::TestMedia;
 
 namespace {
@@ -134,13 +133,7 @@ std::vector<std::map<std::string, TJsonValue>> JsonLines(const std::string& out)
   return objects;
 }
 
-struct DorvCliJson : ::testing::Test {
-  TempDir scratch, data;
-  CliRun Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--data", data.Path()});
-    return RunCli(scratch, std::move(args));
-  }
-};
+struct DorvCliJson : dorv::test::TCliDataTest {};
 
 TEST_F(DorvCliJson, EveryListingCommandWritesOneObjectALineWithItsKeys) {
   TestMedia one{"Disc 1"}, two{"Disc 2"};

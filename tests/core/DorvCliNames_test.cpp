@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CatalogWriter.h"
+#include "CliDataTest.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
 #include "engine/store/kxNames.h"
@@ -15,23 +16,22 @@
 using dorv::test::CliRun;
 using dorv::test::FileLine;
 using dorv::test::FolderLine;
-using dorv::test::RunCli;
 using dorv::test::TempDir;
 using dorv::test::TestMedia;
 
 namespace {
 
-class DorvCliNames : public ::testing::Test {
+class DorvCliNames : public dorv::test::TCliDataTest {
  protected:
   void SetUp() override {
-    dorv::test::WriteCatalog(data_ / "Catalogs/Win", {dorv::test::Windows1252Media()});
+    dorv::test::WriteCatalog(data / "Catalogs/Win", {dorv::test::Windows1252Media()});
     TestMedia sorts{"Sorts"};
     for (const char* name : {"zeta", "IMG 10", "apt-transport-https",
                              "\xC3\x9C"
                              "ber",
                              "IMG 2", "apt", "uber"})
       sorts.root.push_back(FileLine(name, 1));
-    dorv::test::WriteCatalog(data_ / "Catalogs/Sorts", {sorts});
+    dorv::test::WriteCatalog(data / "Catalogs/Sorts", {sorts});
     // Written on Windows: a catalog file name in Windows-1252, and names
     // starting with the byte that opens block lines ("\xAF" is "¯").
     TestMedia macron{"Disc"};
@@ -48,16 +48,11 @@ class DorvCliNames : public ::testing::Test {
          {FileLine("\xAF"
                    "inside.txt",
                    8)}}};
-    dorv::test::WriteCatalog(data_ / "Catalogs/M\xFAsicas", {macron});
+    dorv::test::WriteCatalog(data / "Catalogs/M\xFAsicas", {macron});
     // Stray files a catalog cannot be named after.
-    dorv::test::WriteFile(data_ / "Catalogs/..dat", "");
-    dorv::test::WriteFile(data_ / "Catalogs/...dat", "");
+    dorv::test::WriteFile(data / "Catalogs/..dat", "");
+    dorv::test::WriteFile(data / "Catalogs/...dat", "");
   }
-  CliRun Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--data", data_.Path()});
-    return RunCli(scratch_, std::move(args));
-  }
-  TempDir scratch_, data_;
 };
 
 bool Contains(const std::string& text, const std::string& part) {

@@ -57,8 +57,7 @@ class DorvCliSearch : public ::testing::Test {
   }
 
   CliRun Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--data", data_->Path()});
-    return RunCli(scratch_, std::move(args));
+    return dorv::test::RunCliOn(scratch_, *data_, std::move(args));
   }
 
   // The first tab-separated field of every output line, joined by ','.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "CatalogWriter.h"
+#include "CliDataTest.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
 #include "engine/store/kxDisplayText.h"
@@ -21,20 +22,12 @@ using dorv::test::FileLine;
 using dorv::test::FolderLine;
 using dorv::test::ReadFile;
 using dorv::test::RunCli;
-using dorv::test::TempDir;
 using dorv::test::TestMedia;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct DorvCli : ::testing::Test {
-  TempDir scratch;  // output files
-  TempDir data;     // the data directory
-  CliRun Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--data", data.Path()});
-    return RunCli(scratch, std::move(args));
-  }
-};
+struct DorvCli : dorv::test::TCliDataTest {};
 
 TEST_F(DorvCli, CreatesAndListsCatalogsAndMedias) {
   EXPECT_EQ(Cli({"new-folder", "Music/Sub"}).status, 0);

@@ -101,6 +101,11 @@ CliRun RunCli(const TempDir& scratch, std::vector<std::string> args) {
   return Run(scratch, BinDir() + "/dorv-cli", std::move(args), environ);
 }
 
+CliRun RunCliOn(const TempDir& scratch, const TempDir& data, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--data", data.Path()});
+  return RunCli(scratch, std::move(args));
+}
+
 CliRun RunProgram(const TempDir& scratch, const std::string& exe, std::vector<std::string> args,
                   const std::vector<std::string>& env) {
   std::vector<std::string> entries = env;

@@ -16,6 +16,9 @@ struct CliRun {
 // Runs BinDir()/dorv-cli with args; its output goes through files in scratch.
 CliRun RunCli(const TempDir& scratch, std::vector<std::string> args);
 
+// RunCli with "--data <data>" before args: dorv-cli over that data folder.
+CliRun RunCliOn(const TempDir& scratch, const TempDir& data, std::vector<std::string> args);
+
 // Runs the program exe with args and exactly the environment env ("NAME=value" each).
 CliRun RunProgram(const TempDir& scratch, const std::string& exe, std::vector<std::string> args,
                   const std::vector<std::string>& env);

@@ -139,6 +139,10 @@ struct TEnv {
   const TShownMessage& Last() { return f.dialogs_.Messages.back(); }
 };
 
+const QString kCancelQuestion = QStringLiteral(
+    "Are you sure you want to cancel adding this media ?\r\n\r\n"
+    "Note: if You Cancel, this media will not be catalogued.");
+
 MediaRecord Normalised(MediaRecord r) {
   r.DateAdded = 0;
   r.FreeBytes = 0;
@@ -500,6 +504,25 @@ class TestAddMedia : public QObject {
     QVERIFY(!text.contains(QStringLiteral("pack.zip")));
   }
 
+  // A volume without a label is named by its kind in the chosen language.
+  void unlabelledVolumesAreNamedInTheLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("English") << 1033 << "Local Disk";
+    QTest::newRow("German") << 1031 << "Lokaler Datenträger";
+    QTest::newRow("Portuguese") << 1046 << "Disco Local";
+  }
+  void unlabelledVolumesAreNamedInTheLanguage() {
+    QFETCH(int, language);
+    QFETCH(QString, kind);
+    TEnv env({"Home"}, {}, language);
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      QCOMPARE(d.List1->topLevelItem(0)->text(0),
+               kind + QStringLiteral(" (") + FromCatalogText(env.volumes.disk) + QLatin1Char(')'));
+      QCOMPARE(d.List1->topLevelItem(0)->text(1), kind);
+    });
+  }
+
   // A folder typed last time is shown in the box and ready when it can be
   // read, as when it was typed.
   void aRememberedFolderIsReady() {
@@ -592,10 +615,11 @@ class TestAddMedia : public QObject {
       const auto& shown = env.f.dialogs_.Messages;
       QVERIFY(shown.size() >= 2);
       QCOMPARE(shown[shown.size() - 2].Buttons, TMessageButtons::YesNo);
-      QCOMPARE(shown[shown.size() - 2].Text, FromCatalogText(kCancelAddQuestion));
-      QCOMPARE(shown.back().Kind, TMessageKind::Error);
+      QCOMPARE(shown[shown.size() - 2].Text, kCancelQuestion);
+      // The user's choice, told without an error icon.
+      QCOMPARE(shown.back().Kind, TMessageKind::Information);
       QCOMPARE(shown.back().Text,
-               QStringLiteral("adding media canceled by user. Media Not catalogued."));
+               QStringLiteral("Adding media canceled by user. The media was not catalogued."));
     });
     QVERIFY(env.Files("Home") == before);
   }
@@ -618,7 +642,7 @@ class TestAddMedia : public QObject {
     const size_t before = env.f.dialogs_.Messages.size();
     add("B", true);
     QCOMPARE(env.f.dialogs_.Messages.size(), before + 2);  // the question, then success
-    QCOMPARE(env.f.dialogs_.Messages[before].Text, FromCatalogText(kCancelAddQuestion));
+    QCOMPARE(env.f.dialogs_.Messages[before].Text, kCancelQuestion);
     const std::string a = env.f.Data("Catalogs/A"), b = env.f.Data("Catalogs/B");
     QCOMPARE(ReadFile(b + ".cat"), ReadFile(a + ".cat"));
     QCOMPARE(ReadFile(b + ".tre"), ReadFile(a + ".tre"));

@@ -13,10 +13,12 @@
 
 #include "CatalogWriter.h"
 #include "Clicks.h"
+#include "MainWindowFixture.h"
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "engine/program/kxProgram.h"
+#include "engine/settings/kxLanguageFile.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogs.h"
@@ -93,6 +95,42 @@ class TestDuplicates : public QObject {
   Q_OBJECT
 
  private slots:
+  // The totals count groups in the language's singular and plural.
+  void totalsSayOneGroupOrMore_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<QString>("totals");
+    QTest::newRow("one") << ""
+                         << "1M"
+                         << "1 group, 2 files, 5 MB reclaimable";
+    QTest::newRow("two") << ""
+                         << "1K"
+                         << "2 groups, 5 files, 5 MB reclaimable";
+    QTest::newRow("eine") << "German.lng"
+                          << "1M"
+                          << "1 Gruppe, 2 Dateien, 5 MB freizugeben";
+    QTest::newRow("um") << "Portuguese.lng"
+                        << "1M"
+                        << "1 grupo, 2 arquivos, 5 MB a liberar";
+  }
+  void totalsSayOneGroupOrMore() {
+    QFETCH(QString, language);
+    QFETCH(QString, minimum);
+    QFETCH(QString, totals);
+    TWorld world;
+    if (!language.isEmpty()) {
+      world.messages.Load(
+          ReadLanguageFile(test::SourceLanguagesDir() + "/" + language.toStdString()).Constants);
+    }
+    TFormDuplicates w(world.Context());
+    w.SetNode(world.program->CatalogsRoot());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.edMinSize->setText(minimum);
+    QTest::mouseClick(w.BtnFind, Qt::LeftButton);
+    QTRY_COMPARE(w.lblTotals->text(), totals);
+  }
+
   void findsGroupsLargestFirstAndSortsByAnyColumn() {
     TWorld world;
     TFormDuplicates w(world.Context());

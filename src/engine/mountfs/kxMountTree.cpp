@@ -566,7 +566,8 @@ int TkxMountTree::Locate(uint64_t node, TkxReadTarget& out) {
   const TkxEntryLocation at = LocateEntry(record, folder, onMedia, TkxEntryKind::File);
   const std::string shown = NameToUtf8(TrimSpaces(record.Name)) + "\\" + NameToUtf8(entryPath);
   if (at.State == TkxEntryState::NotMounted) return ENOMEDIUM;
-  if (at.State == TkxEntryState::Changed) {
+  // A file standing where the entry's folder was is a change too.
+  if (at.State == TkxEntryState::Changed || at.State == TkxEntryState::InArchive) {
     if (!DirectoryExists(at.MediaRoot)) return ENOMEDIUM;
     if (log_) log_(shown + ": the media has changed since last catalog, not found: " + at.RealPath);
     return EIO;

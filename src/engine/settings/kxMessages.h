@@ -119,6 +119,11 @@
   X(SFolderCatalogued,                                                                         \
     "The folder %0:s is catalogued in this catalog already, as the media %1:s.\r\n"            \
     "Add it again?")                                                                           \
+  X(SCancelAddQuestion,                                                                        \
+    "Are you sure you want to cancel adding this media ?\r\n\r\n"                              \
+    "Note: if You Cancel, this media will not be catalogued.")                                 \
+  X(SAddCanceled, "Adding media canceled by user. The media was not catalogued.")              \
+  X(SDuplicateTotalsOneGroup, "%0:s group, %1:s files, %2:s reclaimable")                      \
   X(SSize, "Size")
 
 namespace dorv {

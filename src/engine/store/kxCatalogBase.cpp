@@ -42,6 +42,13 @@ void OpenReader(TMoxLongText& reader, const std::string& path, IkxFileSystem& fs
   if (!reader.Open(path, fs)) RaiseLastOSError(path);
 }
 
+// The reader over bytes [start, end) of the file.
+void OpenRange(TMoxLongText& reader, const std::string& path, IkxFileSystem& fs, int32_t start,
+               int32_t end) {
+  OpenReader(reader, path, fs);
+  reader.SetRange(start, end);
+}
+
 // Writes bytes at an offset of an existing file through the seam.
 void WriteInPlace(IkxFileSystem& fs, const std::string& path, int32_t offset,
                   const std::string& bytes) {
@@ -126,8 +133,7 @@ TStringList TkxCatalogBase::ListFolder(int32_t start, int32_t end) const {
   TStringList result;
   if (start == end) return result;
   TMoxLongText reader;
-  OpenReader(reader, catFileName_, fs_);
-  reader.SetRange(start, end);
+  OpenRange(reader, catFileName_, fs_, start, end);
   size_t foldersAndArchives = 0;
   std::string line;
   while (reader.ReadLine(line)) {
@@ -146,8 +152,7 @@ void TkxCatalogBase::AddEntrySize(int32_t start, int32_t end, const std::string&
                                   int64_t& total) const {
   VerifyFiles();
   TMoxLongText reader;
-  OpenReader(reader, catFileName_, fs_);
-  reader.SetRange(start, end);
+  OpenRange(reader, catFileName_, fs_, start, end);
   std::string line;
   while (reader.ReadLine(line)) {
     if (IsBlockLine(line) || IsHeaderLine(line)) continue;
@@ -163,8 +168,7 @@ void TkxCatalogBase::RangeTotals(int32_t start, int32_t end, bool inArchive,
                                  TkxRangeTotals& totals) const {
   VerifyFiles();
   TMoxLongText reader;
-  OpenReader(reader, catFileName_, fs_);
-  reader.SetRange(start, end);
+  OpenRange(reader, catFileName_, fs_, start, end);
   std::string line;
   while (reader.ReadLine(line)) {
     if (IsBlockLine(line)) {
@@ -197,8 +201,7 @@ void TkxCatalogBase::ReadTreeLines(int32_t treStart, int32_t treEnd, TStringList
   VerifyFiles();
   const int64_t catSize = CatFileSize();
   TMoxLongText reader;
-  OpenReader(reader, treFileName_, fs_);
-  reader.SetRange(treStart, treEnd);
+  OpenRange(reader, treFileName_, fs_, treStart, treEnd);
   std::string line;
   if (!reader.ReadLine(line)) return;  // the header line
   while (reader.ReadLine(line)) {

@@ -468,7 +468,11 @@ void TFormAddMedia::FillDriveList() {
     const int64_t capacity = std::atoll(NthField(6, line, ';').c_str());
     const int64_t free = std::atoll(NthField(7, line, ';').c_str());
     auto* row = new QTreeWidgetItem(List1);
-    row->setText(colDrive, FromCatalogText(DecodeDriveField(NthField(5, line, ';'))));
+    // A volume without a label is named by its kind: in the chosen language.
+    QString display = FromCatalogText(DecodeDriveField(NthField(5, line, ';')));
+    const QString english = FromCatalogText(kind) + QStringLiteral(" (");
+    if (display.startsWith(english)) display.replace(0, english.size() - 2, KindText(kind));
+    row->setText(colDrive, display);
     row->setText(colType, KindText(kind));
     row->setTextAlignment(colType, Qt::AlignCenter);
     row->setText(colUsed, ByteSizeText(std::max<int64_t>(0, capacity - free)));
@@ -745,6 +749,7 @@ void TFormAddMedia::cmdAddClick() {
                                    FromCatalogText(name) + QLatin1Char(' ') + Msg(msg::SToCatalog) +
                                    QLatin1Char(' ') + pathName + QStringLiteral("..."));
   TkxAddMediaResult result;
+  FormAddingMedia->CancelQuestion = Msg(msg::SCancelAddQuestion);
   try {
     const TkxPlugins& plugins = context_.Program.Plugins();
     FormAddingMedia->Run([&](IkxScanProgress& progress) {
@@ -756,6 +761,10 @@ void TFormAddMedia::cmdAddClick() {
       TkxScanner scanner(catalogBase, mediaBase, plugins);
       result = scanner.AddMediaToCatalog(basePath, request, &progress);
     });
+  } catch (const ECancelAdd&) {
+    // The user's own choice: no error.
+    dialogs_.Information(this, title, Msg(msg::SAddCanceled));
+    return;
   } catch (const std::exception& e) {
     ShowError(e);
     return;

@@ -119,7 +119,9 @@ bool TFormAddingMedia::ConfirmCancel(const std::string& question) {
   QMetaObject::invokeMethod(
       this,
       [this, &question, &yes] {
-        yes = dialogs_.QuestionYesNo(this, QStringLiteral("Dorv"), FromCatalogText(question));
+        yes = dialogs_.QuestionYesNo(
+            this, QStringLiteral("Dorv"),
+            CancelQuestion.isEmpty() ? FromCatalogText(question) : CancelQuestion);
       },
       Qt::BlockingQueuedConnection);
   return yes;

@@ -59,6 +59,8 @@ class TFormAddingMedia : public QDialog, public IkxScanProgress {
   bool CancelRequested() override { return cancel_.load(); }
   void ClearCancel() override { cancel_.store(false); }
   bool ConfirmCancel(const std::string& question) override;
+  // The cancel question in the chosen language; empty asks the walk's own.
+  QString CancelQuestion;
   // Returns once the UI thread has stopped handling events, and the UI
   // thread stays stopped until the work has ended. No window can then point
   // the engine objects at the catalog (which would take back an add it finds

@@ -176,7 +176,8 @@ void TFormDuplicates::ShowTotals() {
   }
   const TDuplicateReport& r = model_->Report();
   lblTotals->setText(QString::fromStdString(
-      FormatMessageText(context_.Messages.Text(msg::SDuplicateTotals),
+      FormatMessageText(context_.Messages.Text(r.Groups.size() == 1 ? msg::SDuplicateTotalsOneGroup
+                                                                    : msg::SDuplicateTotals),
                         {GroupedNumber(int64_t(r.Groups.size())).toStdString(),
                          GroupedNumber(int64_t(r.Lines.size())).toStdString(),
                          ByteSizeText(r.Reclaimable).toStdString()})));

@@ -1,0 +1,18 @@
+# Sourced by the tree benchmarks (bench/*/run.sh) after they set HERE to their
+# own folder: the arguments and the timing helpers they all share.
+
+# bench_args DEFAULT_FILES [FILES [FOLDERS]]: sets FILES (DEFAULT_FILES when
+# not given), FOLDERS (FILES / 10 when not given), RUNS (the environment's, or
+# 3), BIN (DORV_BIN, or the build's bin folder) and CLI; exits 2 when dorv-cli
+# is not there.
+bench_args() {
+  FILES=${2:-$1}
+  FOLDERS=${3:-$((FILES / 10))}
+  RUNS=${RUNS:-3}
+  BIN=${DORV_BIN:-$HERE/../../build/bin}
+  CLI=$BIN/dorv-cli
+  [ -x "$CLI" ] || { echo "dorv-cli not found in $BIN (set DORV_BIN)" >&2; exit 2; }
+}
+
+now() { date +%s.%N; }
+best() { printf '%s\n' "$@" | sort -g | head -1; }
