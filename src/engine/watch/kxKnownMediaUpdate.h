@@ -9,6 +9,12 @@
 // (another watcher, the windows or the user updated, renamed or deleted the
 // media meanwhile) the media is left alone, so a media is not walked twice
 // for one mount.
+//
+// A volume unmounted while its media is walked (a lazy unmount, which the
+// walk's open folders do not hold off) stops the walk at the next folder:
+// the media's root then shows another file system, and a walk finished there
+// would record its serial and miss the volume's files. The catalog stays as
+// it was and EkxError says so.
 #pragma once
 
 #include <optional>
