@@ -6,11 +6,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/CliOptions.h"
 #include "engine/facts/kxFactsReading.h"
 #include "engine/program/kxProgram.h"
+#include "engine/store/kxMediaRecord.h"
 #include "engine/store/kxTrashFileOperations.h"
 
 namespace dorv::cli {
@@ -74,6 +76,10 @@ class TInterruptGuard {
   // Forgets a Ctrl-C that was asked about and answered "go on".
   static void Clear();
 };
+
+// The index in records of the live media named typed (UTF-8, which finds the media of a
+// catalog made on Windows too); -1 when there is none (CliMediaCommands.cpp).
+int FindTypedMedia(const std::vector<MediaRecord>& records, std::string_view typed);
 
 // The name index (CliIndexCommand.cpp).
 int RunIndex(CliContext& context);

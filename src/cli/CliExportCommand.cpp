@@ -52,15 +52,8 @@ int RunExport(CliContext& context) {
     for (const TCatalogRef& catalog : catalogs) {
       mediaBase.SetBaseName(catalog.BasePath);
       const std::vector<MediaRecord> records = mediaBase.ReadAllRecords();
-      std::vector<std::string> names;
-      std::vector<bool> deleted;
-      for (const MediaRecord& r : records) {
-        names.push_back(r.Name);
-        deleted.push_back(r.Deleted);
-      }
       if (options.args.size() > 1) {
-        // A name typed in UTF-8 finds the media of a catalog made on Windows too.
-        const int i = FindTypedName(names, context.Arg(1), false, deleted);
+        const int i = FindTypedMedia(records, context.Arg(1));
         if (i >= 0) medias.push_back({catalog.Name, catalog.BasePath, records[size_t(i)]});
         continue;
       }

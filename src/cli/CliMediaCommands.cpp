@@ -38,6 +38,16 @@
 
 namespace dorv::cli {
 
+int FindTypedMedia(const std::vector<MediaRecord>& records, std::string_view typed) {
+  std::vector<std::string> names;
+  std::vector<bool> deleted;
+  for (const MediaRecord& r : records) {
+    names.push_back(r.Name);
+    deleted.push_back(r.Deleted);
+  }
+  return FindTypedName(names, typed, false, deleted);
+}
+
 namespace {
 
 enum class TOutputForm { Text, Tsv, Json };
@@ -100,13 +110,7 @@ TkxCatCatalog& FindCatalog(CliContext& context, const std::string& text) {
 // A name typed in UTF-8 finds the media of a catalog made on Windows too.
 int32_t FindMedia(TkxMediaBase& mediaBase, const std::string& name, MediaRecord* record = nullptr) {
   const std::vector<MediaRecord> records = mediaBase.ReadAllRecords();
-  std::vector<std::string> names;
-  std::vector<bool> deleted;
-  for (const MediaRecord& r : records) {
-    names.push_back(r.Name);
-    deleted.push_back(r.Deleted);
-  }
-  const int i = FindTypedName(names, name, false, deleted);
+  const int i = FindTypedMedia(records, name);
   if (i < 0) throw EkxError("Media not found: " + name);
   if (record != nullptr) *record = records[size_t(i)];
   return int32_t(i);
