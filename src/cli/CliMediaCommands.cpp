@@ -62,6 +62,11 @@ class TerminalProgress final : public IkxScanProgress {
   }
   void ShowProgress(const TkxScanLabels& labels) override {
     if (!show_) return;
+    // After the walk: "Reading metadata: 3.412 of 10.000 files".
+    if (!labels.Stage.empty()) {
+      Show(labels.Stage);
+      return;
+    }
     std::string folder = labels.CurrentFolder;
     for (char& c : folder) {
       if (static_cast<unsigned char>(c) < 0x20) c = '?';
@@ -71,6 +76,9 @@ class TerminalProgress final : public IkxScanProgress {
     const size_t room = line.size() < 70 ? 78 - line.size() : 8;
     if (folder.size() > room) folder = "..." + folder.substr(folder.size() - room + 3);
     line += "  " + folder;
+    Show(line);
+  }
+  void Show(const std::string& line) {
     std::fprintf(stderr, "\r%-*s", int(width_), line.c_str());
     width_ = std::max(width_, line.size());
     std::fflush(stderr);
