@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CatalogWriter.h"
+#include "CliDataTest.h"
 #include "TestSupport.h"
 #include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxMediaBase.h"
 #include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxStringList.h"
 
@@ -311,6 +316,54 @@ TEST(MediaTreeNames, PathsTypedInUtf8RevealEightBitFolders) {
     EXPECT_EQ(NodePath(node), c.found) << c.path;
     EXPECT_FALSE(catalog.ListFolder(tree.FolderOffset(NodePath(node)), tree.CatEnd()).empty());
   }
+}
+
+}  // namespace
+}  // namespace dorv
+
+namespace dorv {
+namespace {
+
+// Another program deletes an earlier media while the tree is open: the
+// contents file is written anew and every offset moves. The next folder read
+// takes the new state as a whole and lists the folder's own lines.
+namespace fs = std::filesystem;
+
+class MediaTreeStateTest : public test::TCliDataTest {};
+
+TEST_F(MediaTreeStateTest, AFolderReadAfterAnotherProgramCommittedListsTheRightLines) {
+  test::TempDir first, second;
+  test::WriteFile(first / "gone.txt", "a");
+  fs::create_directories(second / "Docs");
+  test::WriteFile(second / "Docs/kept.txt", "bb");
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  ASSERT_EQ(Cli({"add", "C", first.Path(), "--name", "First"}).status, 0);
+  ASSERT_EQ(Cli({"add", "C", second.Path(), "--name", "Second"}).status, 0);
+  const std::string base = data / "Catalogs/C";
+
+  TkxExtensionClassifier archives{{"ZIP"}};
+  TkxCatalogBase catalog{archives};
+  TkxMediaBase medias;
+  catalog.SetBaseName(base);
+  medias.SetBaseName(base);
+  TkxMediaTree tree{catalog, archives};
+  tree.OpenMedia(base, medias, "Second");
+  TkxFolderNode* root = tree.Root();
+  ASSERT_EQ(tree.ListFolder("Docs").size(), 1u);
+
+  ASSERT_EQ(Cli({"delete", "C", "First"}).status, 0);
+  const TStringList listing = tree.ListFolder("Docs");
+  ASSERT_EQ(listing.size(), 1u);
+  EXPECT_EQ(ReadEntryLine(listing[0]).Name, "kept.txt");
+  EXPECT_FALSE(ListingTotals(listing).Damaged);
+  const TStringList top = tree.ListFolder("");
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(ReadEntryLine(top[0]).Name, "Docs");
+  // The same folders: the nodes the view holds still stand.
+  EXPECT_EQ(tree.Root(), root);
+
+  ASSERT_EQ(Cli({"delete", "C", "Second"}).status, 0);
+  EXPECT_THROW(tree.ListFolder("Docs"), EkxError);
 }
 
 }  // namespace

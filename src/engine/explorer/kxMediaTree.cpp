@@ -196,33 +196,85 @@ void TkxMediaTree::Clear() {
   if (observer_) observer_->EndResetTree();
 }
 
-void TkxMediaTree::LoadIndex(int32_t treStart, int32_t treEnd, int32_t catEnd) {
-  Clear();
+MediaTreeIndex TkxMediaTree::ReadIndex(int32_t treStart, int32_t treEnd, int32_t catEnd) const {
+  MediaTreeIndex index;
   // Folders differing only in case are distinct folders on Linux: each keeps
   // its own entry (and listing); only a path written twice is indexed once.
   std::vector<int64_t> offsets;
-  catalogBase_.ReadTreeLines(treStart, treEnd, index_.PathsInOrder, offsets);
-  index_.LoadedFlags.assign(index_.PathsInOrder.size(), "0");
-  std::vector<size_t> order(index_.PathsInOrder.size());
+  catalogBase_.ReadTreeLines(treStart, treEnd, index.PathsInOrder, offsets);
+  index.LoadedFlags.assign(index.PathsInOrder.size(), "0");
+  std::vector<size_t> order(index.PathsInOrder.size());
   for (size_t n = 0; n < order.size(); ++n) order[n] = n;
-  const TStringList& paths = index_.PathsInOrder;
+  const TStringList& paths = index.PathsInOrder;
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return CompareText(paths[a], paths[b]) < 0; });
   for (size_t n : order) {
-    if (!index_.SortedPaths.empty() && index_.SortedPaths.back() == paths[n]) continue;
-    index_.SortedPaths.push_back(paths[n]);
-    index_.FolderOffsets.push_back(std::to_string(offsets[n]) + ";" + std::to_string(n));
+    if (!index.SortedPaths.empty() && index.SortedPaths.back() == paths[n]) continue;
+    index.SortedPaths.push_back(paths[n]);
+    index.FolderOffsets.push_back(std::to_string(offsets[n]) + ";" + std::to_string(n));
   }
   // A folder placed past the media's end would read as empty: say so instead.
-  for (size_t k = 0; k < index_.FolderOffsets.size(); ++k) {
-    if (ToInt64(FirstField(index_.FolderOffsets[k], ';')) > int64_t(catEnd) + 1) {
-      const std::string path = index_.SortedPaths[k];
-      Clear();
+  for (size_t k = 0; k < index.FolderOffsets.size(); ++k) {
+    if (ToInt64(FirstField(index.FolderOffsets[k], ';')) > int64_t(catEnd) + 1) {
+      const std::string path = index.SortedPaths[k];
       throw CatalogDamage(catalogBase_.TreFileName(),
                           "the tree file places folder \"" + path + "\" past the end of its media");
     }
   }
+  return index;
+}
+
+void TkxMediaTree::LoadIndex(int32_t treStart, int32_t treEnd, int32_t catEnd) {
+  Clear();
+  index_ = ReadIndex(treStart, treEnd, catEnd);
   catEnd_ = catEnd;
+}
+
+void TkxMediaTree::OpenMedia(const std::string& basePath, TkxMediaBase& mediaBase,
+                             const std::string& mediaName) {
+  Clear();
+  basePath_ = basePath;
+  mediaBase_ = &mediaBase;
+  mediaName_ = mediaName;
+  TakeState();
+  BuildMediaTree(mediaName);
+}
+
+void TkxMediaTree::TakeState() {
+  MediaTreeIndex index;
+  int32_t catEnd = 0;
+  ReadOneState(basePath_, [&] {
+    // Taken before the reads: ReadOneState checks that it still holds after.
+    stamp_ = StampOfState(basePath_);
+    const int32_t k = mediaBase_->IndexOfName(mediaName_);
+    if (k < 0) throw EkxError("Media not found: " + mediaName_);
+    const MediaRecord r = mediaBase_->ReadRecord(k);
+    catalogBase_.VerifySections();
+    index = ReadIndex(r.TreStart, r.TreEnd, r.CatEnd);
+    catEnd = r.CatEnd;
+    return 0;
+  });
+  if (root_ != nullptr && index.PathsInOrder == index_.PathsInOrder) {
+    // The same folders at other offsets (an earlier media deleted): the
+    // nodes stand, and so do the levels already added.
+    index.LoadedFlags = std::move(index_.LoadedFlags);
+    index_ = std::move(index);
+    catEnd_ = catEnd;
+    return;
+  }
+  const bool rebuild = root_ != nullptr;
+  Clear();
+  index_ = std::move(index);
+  catEnd_ = catEnd;
+  if (rebuild) BuildMediaTree(mediaName_);
+}
+
+TStringList TkxMediaTree::ListFolder(std::string_view path) {
+  if (mediaBase_ == nullptr) return catalogBase_.ListFolder(FolderOffset(path), catEnd_);
+  return ReadOneState(basePath_, [&] {
+    if (!(StampOfState(basePath_) == stamp_)) TakeState();
+    return catalogBase_.ListFolder(FolderOffset(path), catEnd_);
+  });
 }
 
 int TkxMediaTree::ImageFor(std::string_view text) const {

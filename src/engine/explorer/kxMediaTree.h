@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogState.h"
 #include "engine/store/kxInterfaces.h"
+#include "engine/store/kxMediaBase.h"
 #include "engine/store/kxStringList.h"
 
 namespace dorv {
@@ -178,6 +180,22 @@ class TkxMediaTree {
   // Empties the index and the tree.
   void Clear();
 
+  // Opens the media named mediaName of the catalog at basePath (catalogBase
+  // and mediaBase pointed at it by the caller; mediaBase must outlive the
+  // tree): its record, the check of the sections and its index are read from
+  // one committed state, and the tree is built. Raises EkxError when the
+  // media is not in the catalog, and the errors of LoadIndex.
+  void OpenMedia(const std::string& basePath, TkxMediaBase& mediaBase,
+                 const std::string& mediaName);
+  // The entry lines of the folder at path, read from the state the media was
+  // opened in. Once another program committed a change, the state is taken
+  // again as a whole first (record, index and contents of one state), so
+  // the offsets of one state never read the contents file of another. The
+  // nodes are kept when the media's folders are the same, else the tree is
+  // built again (the observer hears a reset). Without OpenMedia, reads the
+  // catalog as it is.
+  TStringList ListFolder(std::string_view path);
+
   const MediaTreeIndex& Index() const { return index_; }
   TkxFolderNode* Root() const { return root_.get(); }
   int32_t CatEnd() const { return catEnd_; }
@@ -221,6 +239,10 @@ class TkxMediaTree {
   TkxFolderNode* AddNode(TkxFolderNode& parent, std::string text, int order);
   int ImageFor(std::string_view text) const;
   void AddRange(std::string_view path, bool inArchive, ContentStats& stats) const;
+  MediaTreeIndex ReadIndex(int32_t treStart, int32_t treEnd, int32_t catEnd) const;
+  // Reads the opened media's record and index from one committed state;
+  // keeps the nodes when the folders are the same.
+  void TakeState();
 
   const TkxCatalogBase& catalogBase_;
   const IkxArchiveClassifier& archives_;
@@ -230,6 +252,10 @@ class TkxMediaTree {
   int32_t catEnd_ = 0;
   std::unique_ptr<TkxFolderNode> root_;
   int nodeCount_ = 0;
+  // Set by OpenMedia: what the tree was read from.
+  std::string basePath_, mediaName_;
+  TkxMediaBase* mediaBase_ = nullptr;
+  TkxCatalogStateStamp stamp_;
 };
 
 }  // namespace dorv

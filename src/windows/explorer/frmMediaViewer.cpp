@@ -528,9 +528,8 @@ void TFormMediaViewer::LoadMediaTree() {
   const std::string base = media_->Catalog->GetNativePath();
   context_.Program.MediaBase().SetBaseName(base);
   context_.Program.CatalogBase().SetBaseName(base);
-  context_.Program.CatalogBase().VerifySections();
-  tree_.LoadIndex(media_->TreStart, media_->TreEnd, media_->CatEnd);
-  tree_.BuildMediaTree(media_->Name);
+  // Record, index and listings of one committed state (kxMediaTree.h).
+  tree_.OpenMedia(base, context_.Program.MediaBase(), media_->Name);
   trvFolders->expand(treeModel_->IndexOf(tree_.Root()));
 }
 
@@ -589,14 +588,14 @@ void TFormMediaViewer::TreeSelectionChanged(const QModelIndex& current) {
   currentPath_ = NodePath(node);
   if (followTree_) {
     history_.clear();
-    Guard([this] { ShowFolder(tree_.FolderOffset(currentPath_)); });
+    Guard([this] { ShowFolder(); });
   }
   if (listModel_->rowCount() > 0) SelectRow(0);
 }
 
-void TFormMediaViewer::ShowFolder(int32_t offset) {
+void TFormMediaViewer::ShowFolder() {
   listSelection_->clearSelection();
-  TStringList listing = context_.Program.CatalogBase().ListFolder(offset, media_->CatEnd);
+  TStringList listing = tree_.ListFolder(currentPath_);
   const TkxListingTotals totals = ListingTotals(listing);
   // A damaged listing is not attached: the list keeps the rows it showed,
   // and no row of the new listing is ever read.
@@ -712,7 +711,7 @@ void TFormMediaViewer::OpenSelected() {
       history_.push_back(row);
       TFlagScope quiet(followTree_, false);
       currentPath_ = NodePath(node);
-      ShowFolder(tree_.FolderOffset(currentPath_));
+      ShowFolder();
       SelectNode(node, false);
       trvFolders->setFocus();
       trvFolders->expand(treeModel_->IndexOf(node));
@@ -746,7 +745,7 @@ void TFormMediaViewer::GoUp() {
   // remembered for the folders above stay for the next "Up".
   SelectNode(parent, false);
   currentPath_ = NodePath(parent);
-  ShowFolder(tree_.FolderOffset(currentPath_));
+  ShowFolder();
   QAbstractItemView* view = ListView();
   view->setFocus();
   listSelection_->clearSelection();

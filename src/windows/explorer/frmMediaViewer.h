@@ -134,7 +134,8 @@ class TFormMediaViewer : public QDialog {
   QAction* acLarge;
 
   // ---- Operations ----
-  void ShowFolder(int32_t offset);
+  // Lists the folder at currentPath_ (taking the catalog's state again when it changed).
+  void ShowFolder();
   // Enter / double-click on the list.
   void OpenSelected();
   void GoUp();
