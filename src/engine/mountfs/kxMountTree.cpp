@@ -8,6 +8,7 @@
 
 #include "engine/acquisition/kxMediaLocator.h"
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxCatalogState.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDates.h"
 #include "engine/store/kxErrors.h"
@@ -190,24 +191,22 @@ void TkxMountTree::OpenCatalog(uint64_t id, std::vector<TkxInvalidation>& change
   // A damaged catalog is tried again only when its files change.
   if (current == nullptr && !node.error.empty() && node.failedStamp == stamp) return;
   std::shared_ptr<const TkxCatalogSnapshot> snap;
-  // A writer may replace a file between the look at the files and their
-  // opening: that is no damage, and another try sees the files it left.
-  TkxCatalogStamp before = stamp;
-  for (int attempt = 0; attempt < 5 && !snap; ++attempt) {
-    try {
-      snap = std::make_shared<TkxCatalogSnapshot>(node.nativePath);
-      node.error.clear();
-    } catch (const std::exception& e) {
-      const TkxCatalogStamp after = CurrentCatalogStamp(node.nativePath);
-      if (after != before && attempt + 1 < 5) {
-        before = after;
-        continue;
-      }
-      if (node.error != e.what() && log_) log_(e.what());
-      node.error = e.what();
-      node.failedStamp = after;
-      break;
-    }
+  // A writer may commit while the files are opened one after the other: the
+  // renames keep each file's identity, size and time, so only the committed
+  // state (which names are read) tells that the run mixed two states. Such a
+  // run is no damage and is read again; a failure is kept only for the state
+  // the last run read from start to end.
+  TkxCatalogStamp tried = stamp;
+  try {
+    snap = ReadOneState(node.nativePath, [&] {
+      tried = CurrentCatalogStamp(node.nativePath);
+      return std::make_shared<const TkxCatalogSnapshot>(node.nativePath);
+    });
+    node.error.clear();
+  } catch (const std::exception& e) {
+    if (node.error != e.what() && log_) log_(e.what());
+    node.error = e.what();
+    node.failedStamp = tried;
   }
   const std::shared_ptr<const TkxCatalogSnapshot> old = current ? current->snapshot : nullptr;
   if (snap && old && old->Stamp().GrewInto(snap->Stamp())) {
