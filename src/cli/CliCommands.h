@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "engine/acquisition/kxDrives.h"
 #include "engine/facts/kxFactsReading.h"
 #include "engine/program/kxProgram.h"
+#include "engine/settings/kxSettings.h"
 #include "engine/store/kxMediaRecord.h"
 #include "engine/store/kxTrashFileOperations.h"
 
@@ -33,14 +35,23 @@ class CliContext {
   // catalogs: loading every plug-in's libraries would cost it more than its
   // work on a small catalog. Called instead of Program(), never with it.
   TkxProgram& ReadingProgram();
+  // The settings of the data directory's Dorv.Ini, read once (defaults when
+  // the file is missing). Program() switches the archive families off that
+  // they name, as the windows do.
+  const TkxSettings& Settings();
+  // Where volumes are read, with the OEM code page of the settings.
+  TkxVolumeRoot Volumes();
 
  private:
   CliOptions options_;
   std::FILE* out_;
   TkxProgram& MakeProgram(bool loadPlugins);
+  // --data DIR, or the program's own data folder when not given.
+  const std::string& DataDir();
   // Deleted catalogs and folders go to the desktop's trash, as in the windows.
   TkxTrashFileOperations fileOps_;
   std::unique_ptr<TkxProgram> program_;
+  std::unique_ptr<TkxSettings> settings_;
 };
 
 // A command: what the parser reads (its name, arguments and options) and what its help says.

@@ -175,7 +175,7 @@ TOutputForm OutputForm(const CliOptions& options) {
 
 int RunVolumes(CliContext& context) {
   const TOutputForm form = OutputForm(context.Options());
-  for (const TkxVolume& v : ListVolumes()) {
+  for (const TkxVolume& v : ListVolumes(context.Volumes())) {
     const int64_t total = DriveTotalBytes(v.MountPoint), free = DriveFreeBytes(v.MountPoint);
     if (form == TOutputForm::Json) {
       const std::string line = TkxJsonLine()
@@ -250,6 +250,7 @@ int RunAdd(CliContext& context) {
   // The parser checked the range; without the option the walk chooses.
   request.Threads = options.Has("threads") ? unsigned(std::stoi(options.Value("threads"))) : 0;
   request.ArchiveBounds = LoadArchiveBounds(program.DataDir());
+  request.Volumes = context.Volumes();
   request.ReadFacts = options.Switch("metadata");
   request.MakeThumbnails = options.Switch("thumbnails");
 
@@ -601,7 +602,8 @@ int RunLocate(CliContext& context) {
   FindMedia(mediaBase, context.Arg(1), &r);
   const std::string entry =
       context.Options().args.size() > 2 ? MediaFolderPath(context.Arg(2)) : std::string();
-  const TkxEntryLocation at = LocateCatalogEntry(base, r, entry, TkxEntryKind::Either);
+  const TkxEntryLocation at =
+      LocateCatalogEntry(base, r, entry, TkxEntryKind::Either, context.Volumes());
   switch (at.State) {
     case TkxEntryState::Found:
       // The path as the file system has it, so a script can use it as it is.

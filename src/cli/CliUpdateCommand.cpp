@@ -57,6 +57,7 @@ int RunUpdate(CliContext& context) {
     if (request.RootPath.empty()) throw EkxError("Not a folder: " + request.RootPath);
   }
   request.DryRun = options.Switch("dry-run");
+  request.Volumes = context.Volumes();
   request.ReadFacts = options.Switch("metadata");
   request.MakeThumbnails = options.Switch("thumbnails");
   TkxMediaUpdater updater(program.CatalogBase(), program.MediaBase(), program.Plugins());

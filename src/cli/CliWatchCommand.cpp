@@ -131,7 +131,8 @@ bool UpdateOne(CliContext& context, EventPrinter& events, const TkxKnownMedia& m
   TkxMediaUpdater updater(program.CatalogBase(), program.MediaBase(), program.Plugins());
   WatchProgress progress;
   try {
-    const auto result = UpdateKnownMedia(updater, program.MediaBase(), media, &progress);
+    const auto result =
+        UpdateKnownMedia(updater, program.MediaBase(), media, &progress, context.Volumes());
     if (result) events.Updated(media, result->Comparison.Totals);
     return true;
   } catch (const ECancelUpdate&) {

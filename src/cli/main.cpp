@@ -136,17 +136,37 @@ TkxProgram& CliContext::Program() { return MakeProgram(true); }
 
 TkxProgram& CliContext::ReadingProgram() { return MakeProgram(false); }
 
+const std::string& CliContext::DataDir() {
+  if (options_.dataDir.empty()) {
+    // The program's own data folder (created when missing).
+    options_.dataDir = TkxPaths::Resolve(CurrentPathInputs()).DataDir();
+  } else if (!DirectoryExists(options_.dataDir)) {
+    // A mistyped --data must not create a stray folder.
+    throw EkxError("Data directory not found: " + options_.dataDir);
+  }
+  return options_.dataDir;
+}
+
+const TkxSettings& CliContext::Settings() {
+  if (!settings_) {
+    auto settings = std::make_unique<TkxSettings>();
+    settings->LoadSettings(DataDir() + "/Dorv.Ini");
+    settings_ = std::move(settings);
+  }
+  return *settings_;
+}
+
+TkxVolumeRoot CliContext::Volumes() {
+  TkxVolumeRoot root;
+  root.OemCodePage = Settings().OemCodePage;
+  return root;
+}
+
 TkxProgram& CliContext::MakeProgram(bool loadPlugins) {
   if (!program_) {
-    if (options_.dataDir.empty()) {
-      // The program's own data folder (created when missing).
-      options_.dataDir = TkxPaths::Resolve(CurrentPathInputs()).DataDir();
-    } else if (!DirectoryExists(options_.dataDir)) {
-      // A mistyped --data must not create a stray folder.
-      throw EkxError("Data directory not found: " + options_.dataDir);
-    }
-    program_ =
-        std::make_unique<TkxProgram>(options_.dataDir, &fileOps_, std::string(), loadPlugins);
+    const std::string& dataDir = DataDir();
+    program_ = std::make_unique<TkxProgram>(dataDir, &fileOps_, std::string(), loadPlugins);
+    program_->Plugins().SetFamiliesOff(Settings().ArchiveFamiliesOff);
   }
   return *program_;
 }

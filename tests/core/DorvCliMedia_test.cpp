@@ -742,3 +742,28 @@ TEST_F(DorvCliMedia, AnArchiveThatIsNoneOrCutShortIsNamed) {
             "read up to the damage\n")
       << run.err;
 }
+
+// The archive families switched off in Dorv.Ini bind the command line as
+// they bind the windows: a .jar is then catalogued as a plain file.
+TEST_F(DorvCliMedia, AddHonoursTheArchiveFamiliesSwitchedOff) {
+  WriteFile(media / "inner.txt", "x");
+  ASSERT_EQ(std::system(
+                ("cd '" + media.Path() + "' && zip -q lib.jar inner.txt && rm inner.txt").c_str()),
+            0);
+  const struct {
+    const char* familiesOff;
+    int searchStatus;  // of the name inside the .jar
+  } cases[] = {{"", 0}, {"ZipFamily", 1}, {"Packages", 0}, {"Packages;ZipFamily", 1}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.familiesOff);
+    WriteFile(data / "Dorv.Ini",
+              std::string("[Dorv]\r\nArchiveFamiliesOff=") + c.familiesOff + "\r\n");
+    const std::string catalog = "C" + std::to_string(++n);
+    ASSERT_EQ(Cli({"new-catalog", catalog}).status, 0);
+    const CliRun add = Cli({"add", catalog, media.Path(), "--name", "Disc"});
+    ASSERT_EQ(add.status, 0) << add.err;
+    const CliRun found = Cli({"search", catalog, "inner.txt"});
+    EXPECT_EQ(found.status, c.searchStatus) << found.out << found.err;
+  }
+}

@@ -236,6 +236,50 @@ TEST_F(ScannerTest, DirectoriesOnlyAndArchiveFlags) {
   }
 }
 
+// A ZIP under a name no plug-in claims is known by its first bytes and
+// listed by the ZIP plug-in; a file that only starts like one stays plain,
+// as does every such file once the ZIP family is off.
+TEST_F(ScannerTest, AZipUnderANameOfItsOwnIsListedByItsSignature) {
+  plugins.LoadAll(test::PluginsDir());
+  WriteFile(media / "inner.txt", "x");
+  ASSERT_EQ(std::system(("cd '" + media.Path() +
+                         "' && zip -q data.bin inner.txt && cp data.bin noext && rm inner.txt")
+                            .c_str()),
+            0);
+  WriteFile(media / "fake.bin", "PK is not the whole signature");
+  WriteFile(media / "short", "PK");
+  const auto Block = [](const char* name) { return "\xAF" + std::string(name); };
+  const struct {
+    const char* familiesOff;
+    TStringList blocks;  // the block lines of the media, in order
+    int32_t archives;
+  } cases[] = {
+      {"", {Block("data.bin"), Block("noext")}, 2},
+      {"ZipFamily", {}, 0},
+  };
+  int n = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.familiesOff);
+    plugins.SetFamiliesOff(k.familiesOff);
+    const std::string base = NewCatalog("S" + std::to_string(n++));
+    const TkxAddMediaResult r = Add(base, media.Path(), "M");
+    TStringList blocks;
+    const TStringList cat = Lines(ReadFile(base + ".cat"));
+    for (size_t i = 3; i < cat.size(); ++i) {
+      if (cat[i][0] == '\xAF') {
+        blocks.push_back(cat[i]);
+        ASSERT_LT(i + 1, cat.size());
+        EXPECT_EQ(NameAndSize(cat[i + 1]), Line("inner.txt", PackNumber(1)));
+      }
+    }
+    EXPECT_EQ(blocks, k.blocks);
+    EXPECT_EQ(r.Record.Archives, k.archives);
+    EXPECT_EQ(r.Record.Files, 4);
+    EXPECT_EQ(r.Record.FilesInArchives, k.archives);
+    EXPECT_TRUE(r.Unread.empty());
+  }
+}
+
 TEST_F(ScannerTest, ADamagedArchiveIsRecordedWithoutContentsAndNamed) {
   // "#!count": the fake plug-in adds 1, 2 and 3 to its counters.
   WriteFile(media / "bad.fak", "#!count\na.txt;32132004250000;5");

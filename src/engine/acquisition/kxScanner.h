@@ -65,6 +65,7 @@
 
 namespace dorv {
 
+class TkxPlugin;
 class TkxPlugins;
 class TkxMediaBase;
 class TkxCatCatalog;
@@ -240,9 +241,10 @@ class TkxScanner {
                   int depth, Walk& walk);
   // Lists the archive the walk met at childPath (recorded: its name as
   // recorded) through its plug-in, when one takes it, into walk's output
-  // under the block childBlock.
+  // under the block childBlock. bySignature: the plug-in its first bytes
+  // chose (TkxPlugins::PluginBySignature); null: the one of its extension.
   void ListArchive(Walk& walk, const std::string& childPath, const std::string& childBlock,
-                   const std::string& recorded);
+                   const std::string& recorded, TkxPlugin* bySignature);
   // The loop of one walking thread: takes branches until all are walked.
   void WalkBranches(WalkShared& shared);
   static void HandOver(Walk& walk, std::unique_ptr<Walk> branch);

@@ -70,9 +70,11 @@ class TCancelWatch {
 }  // namespace
 
 void TkxScanner::ListArchive(Walk& walk, const std::string& childPath,
-                             const std::string& childBlock, const std::string& recorded) {
+                             const std::string& childBlock, const std::string& recorded,
+                             TkxPlugin* bySignature) {
   TkxRangeTotals& c = *walk.counters;
-  TkxPlugin* plugin = plugins_.FindByExtension(ExtractFileExt(recorded));
+  TkxPlugin* plugin =
+      bySignature != nullptr ? bySignature : plugins_.FindByExtension(ExtractFileExt(recorded));
   if (plugin == nullptr || !plugin->Enabled) return;
   const TkxRangeTotals before = c;
   ++c.Archives;

@@ -107,7 +107,8 @@ struct Entry {
   bool enter = false;       // a folder of this mount
   bool mountPoint = false;  // a folder another mount is mounted on
   bool regular = false;     // a plain file: may be an archive
-  bool archive = false;     // the recorded name is an archive kind's
+  bool archive = false;     // the recorded name is an archive kind's, or its first bytes are
+  TkxPlugin* bySignature = nullptr;  // the plug-in the first bytes chose
 };
 
 // The system's words for errno e, as the middle of a sentence.
@@ -161,6 +162,13 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       e.real = n;
       std::string safe = SafeCatalogName(e.real);
       e.archive = !isDir && plugins_.IsArchiveFile(safe);
+      // A ZIP under a name of its own (or none) is known by its first bytes;
+      // only files no extension claims are opened for them.
+      if (!e.archive && walk.usePlugins && S_ISREG(e.st.st_mode) &&
+          e.st.st_size >= kArchiveSignatureBytes) {
+        e.bySignature = plugins_.PluginBySignature(dfd, n);
+        e.archive = e.bySignature != nullptr;
+      }
       e.line = MakeEntryLine(e.real, e.st, e.archive, c);
       if (isDir) {
         e.mountPoint = walk.byMount ? OtherMount(dfd, n, walk.mountId) : e.st.st_dev != walk.device;
@@ -247,7 +255,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       walk.currentFolder = &realPath;
       continue;
     }
-    ListArchive(walk, childPath, childBlock, recorded);
+    ListArchive(walk, childPath, childBlock, recorded, e.bySignature);
   }
   if (dir != nullptr) ::closedir(dir);
   dir = nullptr;

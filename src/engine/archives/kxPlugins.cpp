@@ -1,8 +1,11 @@
 #include "engine/archives/kxPlugins.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/archives/kxArchiveFamilies.h"
@@ -163,6 +166,28 @@ TkxPlugin* TkxPlugins::PluginForPath(std::string_view path) const {
     if (PathMatches(*p, upper, ext)) return p.get();
   }
   return nullptr;
+}
+
+TkxPlugin* TkxPlugins::PluginBySignature(int dirFd, const char* name) const {
+  if (!FamilyEnabled("ZipFamily")) return nullptr;
+  TkxPlugin* zip = nullptr;
+  for (const auto& p : items_) {
+    if (p->FileName == kZipPluginFileName) {
+      zip = p.get();
+      break;
+    }
+  }
+  if (zip == nullptr || !zip->Enabled) return nullptr;
+  // O_NONBLOCK: a file swapped for a FIFO since it was seen must not hang the walk.
+  const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  char head[kArchiveSignatureBytes];
+  const ssize_t got = ::pread(fd, head, sizeof head, 0);
+  ::close(fd);
+  if (got != ssize_t(sizeof head)) return nullptr;
+  const bool isZip =
+      std::memcmp(head, "PK\x03\x04", 4) == 0 || std::memcmp(head, "PK\x05\x06", 4) == 0;
+  return isZip ? zip : nullptr;
 }
 
 int32_t TkxPlugins::ImageIndexForExt(std::string_view extension) const {

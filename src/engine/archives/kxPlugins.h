@@ -1,5 +1,6 @@
 // The plug-in registry: the archive listing libraries of the plugins folder,
-// loaded once, and the questions asked of them by file extension.
+// loaded once, and the questions asked of them by file extension (and, for a
+// ZIP under a name no plug-in claims, by its first bytes).
 //
 // The plug-in interface (three extern "C" exports bound by name, who owns the
 // returned texts, the entry-line format) is dorv/kxPluginInterface.h. The
@@ -91,6 +92,15 @@ class TkxPlugins final : public IkxArchiveClassifier {
   // ".EXT\" occurs in the upper-cased path, or the path's extension is
   // ".EXT", for an enabled plug-in and any of its Extensions.
   bool IsInArchive(std::string_view path) const override;
+  // The plug-in that lists the file `name` of the open folder dirFd by its
+  // first kArchiveSignatureBytes bytes, for a file whose name no plug-in
+  // claims: the ZIP plug-in (kZipPluginFileName) when the file starts with a
+  // ZIP local file header ("PK\3\4") or the end record of an empty ZIP
+  // ("PK\5\6"), it is loaded and enabled, and its family ("ZipFamily") is
+  // on. Opens the file (never through a link) and reads those bytes only;
+  // null when it cannot be read or is none of these. The caller checks the
+  // name first: a file with an archive extension is not asked about.
+  TkxPlugin* PluginBySignature(int dirFd, const char* name) const;
   // The first plug-in, enabled or not, that passes the IsInArchive tests.
   TkxPlugin* PluginForPath(std::string_view path) const;
   // Switches a family of kxArchiveFamilies.h on or off for every plug-in,
@@ -120,6 +130,9 @@ class TkxPlugins final : public IkxArchiveClassifier {
   std::vector<std::unique_ptr<TkxPlugin>> items_;
   std::vector<std::string> familiesOff_;  // keys
 };
+
+// How many first bytes of a file PluginBySignature reads.
+constexpr int kArchiveSignatureBytes = 4;
 
 // The ZIP plug-in's file the add-media dialog looks for before it warns that
 // archive contents will not be catalogued.
