@@ -237,15 +237,19 @@ TEST_F(ScannerTest, DirectoriesOnlyAndArchiveFlags) {
 }
 
 // A ZIP under a name no plug-in claims is known by its first bytes and
-// listed by the ZIP plug-in; a file that only starts like one stays plain,
-// as does every such file once the ZIP family is off.
+// listed by the ZIP plug-in (an empty one counts as an archive with no
+// block); a file that only starts like one stays plain, as does every such
+// file once the ZIP family is off.
 TEST_F(ScannerTest, AZipUnderANameOfItsOwnIsListedByItsSignature) {
   plugins.LoadAll(test::PluginsDir());
   WriteFile(media / "inner.txt", "x");
-  ASSERT_EQ(std::system(("cd '" + media.Path() +
-                         "' && zip -q data.bin inner.txt && cp data.bin noext && rm inner.txt")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("cd '" + media.Path() +
+           "' && zip -q data.bin inner.txt && cp data.bin noext && zip -q empty.zip inner.txt && "
+           "zip -qd empty.zip inner.txt && mv empty.zip empty && rm inner.txt")
+              .c_str()),
+      0);
   WriteFile(media / "fake.bin", "PK is not the whole signature");
   WriteFile(media / "short", "PK");
   const auto Block = [](const char* name) { return "\xAF" + std::string(name); };
@@ -254,7 +258,7 @@ TEST_F(ScannerTest, AZipUnderANameOfItsOwnIsListedByItsSignature) {
     TStringList blocks;  // the block lines of the media, in order
     int32_t archives;
   } cases[] = {
-      {"", {Block("data.bin"), Block("noext")}, 2},
+      {"", {Block("data.bin"), Block("noext")}, 3},
       {"ZipFamily", {}, 0},
   };
   int n = 0;
@@ -274,8 +278,8 @@ TEST_F(ScannerTest, AZipUnderANameOfItsOwnIsListedByItsSignature) {
     }
     EXPECT_EQ(blocks, k.blocks);
     EXPECT_EQ(r.Record.Archives, k.archives);
-    EXPECT_EQ(r.Record.Files, 4);
-    EXPECT_EQ(r.Record.FilesInArchives, k.archives);
+    EXPECT_EQ(r.Record.Files, 5);
+    EXPECT_EQ(r.Record.FilesInArchives, int64_t(k.blocks.size()));
     EXPECT_TRUE(r.Unread.empty());
   }
 }
