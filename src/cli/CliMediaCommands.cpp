@@ -152,6 +152,23 @@ std::string MediaFolderPath(const std::string& text) {
 }
 
 // The value of --type: one digit naming an offered media type.
+// Where the folder typed (UTF-8, any case) starts in the media's contents: it
+// names one of the media's folders as stored ("Docs" and "docs" are two). A
+// tree line pointing outside the media is damage, not a folder.
+int64_t FolderStart(TkxCatalogBase& catalogBase, const MediaRecord& r, const std::string& folder) {
+  TStringList paths;
+  std::vector<int64_t> offsets;
+  catalogBase.ReadTreeLines(r.TreStart, r.TreEnd, paths, offsets);
+  const int k = FindTypedName(paths, folder, true);
+  if (k < 0) throw EkxError("Folder not found on media " + OneLine(r.Name) + ": " + folder);
+  const int64_t start = offsets[size_t(k)];
+  if (start <= r.CatStart || start > int64_t(r.CatEnd) + 1) {
+    throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + folder +
+                                                       "\" outside media \"" + r.Name + "\"");
+  }
+  return start;
+}
+
 uint8_t MediaTypeOption(const std::string& text) {
   if (text.size() != 1 || text[0] < '0' || text[0] >= '0' + kOfferedMediaTypeCount) {
     throw ECliUsage("--type takes a number from 0 to " +
@@ -318,18 +335,7 @@ int RunLs(CliContext& context) {
     FindMedia(mediaBase, context.Arg(1), &r);
     // A damaged boundary would list another media's lines, or none at all.
     catalogBase.VerifySections();
-    // The folder as typed (UTF-8, any case) names one of the media's folders
-    // as stored ("Docs" and "docs" are two).
-    TStringList paths;
-    std::vector<int64_t> offsets;
-    catalogBase.ReadTreeLines(r.TreStart, r.TreEnd, paths, offsets);
-    const int k = FindTypedName(paths, folder, true);
-    if (k < 0) throw EkxError("Folder not found on media " + OneLine(r.Name) + ": " + folder);
-    const int64_t start = offsets[size_t(k)];
-    if (start <= r.CatStart || start > int64_t(r.CatEnd) + 1) {
-      throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + folder +
-                                                         "\" outside media \"" + r.Name + "\"");
-    }
+    const int64_t start = FolderStart(catalogBase, r, folder);
     return catalogBase.ListFolder(int32_t(start), r.CatEnd);
   });
   for (const std::string& line : lines) {
@@ -391,16 +397,7 @@ TFoundEntry FindMediaEntry(CliContext& context) {
     catalogBase.SetBaseName(base);
     FindMedia(mediaBase, context.Arg(1), &r);
     catalogBase.VerifySections();
-    TStringList paths;
-    std::vector<int64_t> offsets;
-    catalogBase.ReadTreeLines(r.TreStart, r.TreEnd, paths, offsets);
-    const int k = FindTypedName(paths, folder, true);
-    if (k < 0) throw EkxError("Folder not found on media " + OneLine(r.Name) + ": " + folder);
-    const int64_t start = offsets[size_t(k)];
-    if (start <= r.CatStart || start > int64_t(r.CatEnd) + 1) {
-      throw CatalogDamage(catalogBase.TreFileName(), "the tree file places folder \"" + folder +
-                                                         "\" outside media \"" + r.Name + "\"");
-    }
+    const int64_t start = FolderStart(catalogBase, r, folder);
     const TStringList lines = catalogBase.ListFolder(int32_t(start), r.CatEnd);
     TStringList names;
     for (const std::string& l : lines) names.push_back(std::string(ReadEntryLine(l).Name));

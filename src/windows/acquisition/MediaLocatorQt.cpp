@@ -10,6 +10,7 @@
 #include "windows/acquisition/frmInsertMedia.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/OpenFailedQt.h"
+#include "windows/common/TextQt.h"
 #include "windows/settings/LanguageQt.h"
 
 namespace dorv {
@@ -44,22 +45,11 @@ QString LocalPathText(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-namespace {
-
-QString Text(const TkxMessages* messages, std::string_view name,
-             const std::vector<std::string>& args = {}) {
-  static const TkxMessages english;
-  const TkxMessages& m = messages ? *messages : english;
-  return QString::fromUtf8(FormatMessageText(m.Text(name), args))
-      .replace(QLatin1String("\r\n"), QLatin1String("\n"));
-}
-
-}  // namespace
-
 void ShowMediaChanged(IDialogs& dialogs, QWidget* parent, const QString& title,
                       const std::string& path, const TkxMessages* messages) {
-  dialogs.Error(parent, title,
-                Text(messages, msg::SMediaChanged) + QLatin1Char('\n') + LocalPathText(path));
+  dialogs.Error(
+      parent, title,
+      MessageText(messages, msg::SMediaChanged) + QLatin1Char('\n') + LocalPathText(path));
 }
 
 void OpenLocatedEntry(IDialogs& dialogs, QWidget* parent, const QString& title,
@@ -72,7 +62,7 @@ void OpenLocatedEntry(IDialogs& dialogs, QWidget* parent, const QString& title,
       // The paths are the file system's bytes, decoded as paths are; marks
       // stand for them so that a name holding "%1:s" stays as it is.
       dialogs.Information(parent, title,
-                          Text(messages, msg::SInsideArchive, {"\x01", "\x02"})
+                          MessageText(messages, msg::SInsideArchive, {"\x01", "\x02"})
                               .replace(QLatin1Char('\x01'), LocalPathText(at.InnerPath))
                               .replace(QLatin1Char('\x02'), LocalPathText(at.RealPath)));
       OpenUrlOrTell(dialogs, parent, QUrl::fromLocalFile(LocalPathText(at.RealPath)), messages);

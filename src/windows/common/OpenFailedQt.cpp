@@ -14,18 +14,6 @@
 
 namespace dorv {
 
-namespace {
-
-QString Text(const TkxMessages* messages, std::string_view name,
-             const std::vector<std::string>& args = {}) {
-  static const TkxMessages english;
-  const TkxMessages& m = messages ? *messages : english;
-  return QString::fromUtf8(FormatMessageText(m.Text(name), args))
-      .replace(QLatin1String("\r\n"), QLatin1String("\n"));
-}
-
-}  // namespace
-
 QString OpenTargetText(const QUrl& url) {
   if (url.isLocalFile()) return url.toLocalFile();
   if (url.scheme() == QLatin1String("mailto")) return url.path();
@@ -35,10 +23,10 @@ QString OpenTargetText(const QUrl& url) {
 TFormOpenFailed::TFormOpenFailed(const QUrl& url, const TkxMessages* messages, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("FormOpenFailed"));
-  setWindowTitle(Text(messages, msg::SOpenFailedTitle));
+  setWindowTitle(MessageText(messages, msg::SOpenFailedTitle));
   setMinimumWidth(420);
   auto* layout = new QVBoxLayout(this);
-  lblOpenFailed = new QLabel(Text(messages, msg::SOpenFailed), this);
+  lblOpenFailed = new QLabel(MessageText(messages, msg::SOpenFailed), this);
   lblOpenFailed->setObjectName(QStringLiteral("lblOpenFailed"));
   lblOpenFailed->setWordWrap(true);
   layout->addWidget(lblOpenFailed);
@@ -51,9 +39,9 @@ TFormOpenFailed::TFormOpenFailed(const QUrl& url, const TkxMessages* messages, Q
   layout->addWidget(edTarget);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  BtnCopyPath = new QPushButton(Text(messages, msg::SCopyPath), this);
+  BtnCopyPath = new QPushButton(MessageText(messages, msg::SCopyPath), this);
   BtnCopyPath->setObjectName(QStringLiteral("BtnCopyPath"));
-  BtnClose = new QPushButton(Text(messages, msg::SClose), this);
+  BtnClose = new QPushButton(MessageText(messages, msg::SClose), this);
   BtnClose->setObjectName(QStringLiteral("BtnClose"));
   BtnClose->setDefault(true);
   buttons->addWidget(BtnCopyPath);

@@ -1,5 +1,6 @@
 #include "windows/common/TextQt.h"
 
+#include "engine/settings/kxMessages.h"
 #include "engine/store/kxNames.h"
 #include "engine/store/kxTextOrder.h"
 
@@ -13,5 +14,13 @@ QString FromCatalogText(std::string_view text) {
 }
 
 std::string ToCatalogText(const QString& text) { return text.toUtf8().toStdString(); }
+
+QString MessageText(const TkxMessages* messages, std::string_view name,
+                    const std::vector<std::string>& args) {
+  static const TkxMessages english;
+  const TkxMessages& m = messages ? *messages : english;
+  return FromCatalogText(FormatMessageText(m.Text(name), args))
+      .replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
 
 }  // namespace dorv

@@ -8,10 +8,17 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dorv {
 
 QString FromCatalogText(std::string_view text);
 std::string ToCatalogText(const QString& text);
+
+class TkxMessages;
+// A message of the chosen language (English when there is none) with its
+// arguments put in, CR LF line ends made plain line feeds for the widgets.
+QString MessageText(const TkxMessages* messages, std::string_view name,
+                    const std::vector<std::string>& args = {});
 
 }  // namespace dorv

@@ -912,9 +912,7 @@ void TFormMediaViewer::CopySelectedNames() {
 
 QString TFormMediaViewer::MessageText(std::string_view name,
                                       const std::vector<std::string>& args) const {
-  static const TkxMessages english;
-  const TkxMessages& messages = context_.Messages ? *context_.Messages : english;
-  return FromCatalogText(FormatMessageText(messages.Text(name), args));
+  return dorv::MessageText(context_.Messages, name, args);
 }
 
 void TFormMediaViewer::FindClick() {
