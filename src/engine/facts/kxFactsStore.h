@@ -78,6 +78,16 @@ class TkxFactsStore {
   // Every file of media that has facts, sorted by path (without thumbnails).
   std::vector<TkxFileFacts> AllFactsOf(const MediaRecord& media);
 
+  // For the store's other tables (written through kxSqlite.h): the open
+  // database, its file, and the row of media in the medias table (-1 when it
+  // has none and create is false). A table keyed by that row must reference
+  // medias(id) ON DELETE CASCADE so that pruning a media removes its rows; a
+  // row that must outlive an update is carried to the new row before
+  // CarryMediaFacts drops the old one.
+  sqlite3* Database() const { return db_; }
+  const std::string& FilePath() const { return path_; }
+  int64_t MediaRow(const MediaRecord& media, bool create) { return MediaId(media, create); }
+
  private:
   explicit TkxFactsStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
   void Prune(const std::vector<MediaRecord>& live);
