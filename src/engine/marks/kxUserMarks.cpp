@@ -1,13 +1,13 @@
 #include "engine/marks/kxUserMarks.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/facts/kxSqlite.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxMediaIdentity.h"
+#include "engine/store/kxNames.h"
 
 namespace dorv {
 
@@ -16,15 +16,13 @@ namespace {
 using sqlite::TStatement;
 using sqlite::TTransaction;
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
+// Tags are told apart without regard to case, in every alphabet the names
+// know (FoldName): "Été" and "été" are one tag.
+std::string TagKey(std::string_view tag) { return FoldName(tag, true); }
 
 void SortTags(std::vector<std::string>& tags) {
   std::sort(tags.begin(), tags.end(), [](const std::string& a, const std::string& b) {
-    return AsciiLower(a) < AsciiLower(b);
+    return TagKey(a) < TagKey(b);
   });
 }
 
@@ -127,7 +125,7 @@ std::map<std::string, int64_t> TagCounts(TkxFactsStore& store,
   while (all.Step()) {
     if (!IsLive(records, all.Text(1), all.Real(2))) continue;
     std::string tag = all.Text(0);
-    auto& entry = folded[AsciiLower(tag)];
+    auto& entry = folded[TagKey(tag)];
     if (entry.first.empty()) entry.first = std::move(tag);
     ++entry.second;
   }
@@ -158,18 +156,44 @@ TkxMarks EditMarks(const std::string& basePath, const MediaRecord& seen, const s
   const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
   TkxCatalogLock lock(files);
   const std::vector<MediaRecord> records = ReadMediaTable(files.Dat);
-  const MediaRecord media = records[size_t(FindSameMedia(records, seen))];
+  // The media updated meanwhile (a new date added, the same name and serial)
+  // is still the one the user marks; one replaced by another is refused.
+  int32_t at = FindLiveMedia(records, seen.Name);
+  if (at < 0 || records[size_t(at)].SerialNumber != seen.SerialNumber) {
+    at = FindSameMedia(records, seen);
+  }
+  const MediaRecord media = records[size_t(at)];
   const std::unique_ptr<TkxFactsStore> store = TkxFactsStore::OpenToWrite(basePath);
   sqlite3* db = store->Database();
   const std::string& file = store->FilePath();
   {
     TTransaction transaction(db, file);
     const int64_t id = store->MediaRow(media, true);
+    // The entry's tags by their keys: a tag added in another case is one it
+    // has, a tag removed goes in every case it was given.
+    std::map<std::string, std::vector<std::string>> had;
+    {
+      TStatement tags(db, file, "SELECT tag FROM tags WHERE media=? AND path=?");
+      tags.Bind(1, id).Bind(2, path);
+      while (tags.Step()) {
+        std::string tag = tags.Text(0);
+        had[TagKey(tag)].push_back(std::move(tag));
+      }
+    }
     TStatement add(db, file, "INSERT OR IGNORE INTO tags(media, path, tag) VALUES(?, ?, ?)");
-    for (const std::string& tag : edit.AddTags) add.Bind(1, id).Bind(2, path).Bind(3, tag).Run();
+    for (const std::string& tag : edit.AddTags) {
+      auto& spellings = had[TagKey(tag)];
+      if (!spellings.empty()) continue;
+      add.Bind(1, id).Bind(2, path).Bind(3, tag).Run();
+      spellings.push_back(tag);
+    }
     TStatement remove(db, file, "DELETE FROM tags WHERE media=? AND path=? AND tag=?");
     for (const std::string& tag : edit.RemoveTags) {
-      remove.Bind(1, id).Bind(2, path).Bind(3, tag).Run();
+      auto& spellings = had[TagKey(tag)];
+      for (const std::string& spelling : spellings) {
+        remove.Bind(1, id).Bind(2, path).Bind(3, spelling).Run();
+      }
+      spellings.clear();
     }
     if (edit.Note || edit.Rating) {
       TStatement(db, file, "INSERT OR IGNORE INTO marks(media, path) VALUES(?, ?)")

@@ -13,10 +13,10 @@
 // live record, so the marks of a deleted media are never shown.
 //
 // An edit is made under the catalog's writer lock (the media found again
-// there as the user chose it, kxMediaIdentity.h) in one transaction of the
-// store: an update cannot carry the media's marks away between the reading of
-// its record and the write, and two programs tagging at once both keep what
-// they added.
+// there by its name and serial, kxMediaIdentity.h, so that one updated
+// meanwhile is still found) in one transaction of the store: an update cannot
+// carry the media's marks away between the reading of its record and the
+// write, and two programs tagging at once both keep what they added.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ namespace dorv {
 
 // An entry's marks; the default is an entry without any.
 struct TkxMarks {
-  std::vector<std::string> Tags;  // sorted, case ignored
+  std::vector<std::string> Tags;  // sorted, case ignored (FoldName)
   std::string Note;
   int Rating = 0;  // 0: not rated
   bool Empty() const { return Tags.empty() && Note.empty() && Rating == 0; }
@@ -85,8 +85,8 @@ TkxMediaMarks MediaMarksOf(const std::string& basePath, const MediaRecord& media
 // it) of the catalog at basePath, under the writer lock, creating the store
 // when the catalog has none. Raises EkxError for a tag, note, rating or
 // location that cannot be kept, and as FindSameMedia does when the media is
-// gone or was replaced meanwhile; nothing is changed then. Returns the marks
-// the entry has now.
+// gone or was replaced by one of another serial meanwhile; nothing is changed
+// then. Returns the marks the entry has now.
 TkxMarks EditMarks(const std::string& basePath, const MediaRecord& seen, const std::string& path,
                    const TkxMarksEdit& edit);
 
