@@ -55,6 +55,9 @@ TkxFactsReadResult ReadMediaFacts(const std::string& section, const std::string&
         labels.Stage =
             wanted.Facts ? FactsProgressText(done, total) : ThumbnailsProgressText(done, total);
         labels.CurrentFolder = labels.Stage;
+        labels.StageDone = done;
+        labels.StageTotal = total;
+        labels.ThumbnailsOnly = !wanted.Facts;
         progress->ShowProgress(labels);
       },
       [&] {

@@ -118,6 +118,10 @@ void TkxSettings::LoadSettings(const std::string& path) {
   NameIndex = ini.ReadInteger(kDorv, "NameIndex", 1) != 0;
   ArchiveFamiliesOff = ini.ReadString(kDorv, "ArchiveFamiliesOff", "");
   OemCodePage = ini.ReadString(kDorv, "OemCodePage", "CP850");
+  ReadMetadata = ini.ReadInteger(kDorv, "ReadMetadata", 0) != 0;
+  MakeThumbnails = ini.ReadInteger(kDorv, "MakeThumbnails", 0) != 0;
+  MediaExplorer.FactColumns = ini.ReadString(kMedia, "FactColumns", "");
+  MediaExplorer.Preview = ini.ReadInteger(kMedia, "Preview", 0) != 0;
   if (OemCodePage.empty()) OemCodePage = "CP850";
 }
 
@@ -133,6 +137,14 @@ void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const
     ini.WriteBool(kDorv, "NameIndex", NameIndex);
   if (!ArchiveFamiliesOff.empty() || ini.ValueExists(kDorv, "ArchiveFamiliesOff"))
     ini.WriteString(kDorv, "ArchiveFamiliesOff", ArchiveFamiliesOff);
+  const auto flag = [&ini](const char* section, const char* key, bool value) {
+    if (value || ini.ValueExists(section, key)) ini.WriteBool(section, key, value);
+  };
+  flag(kDorv, "ReadMetadata", ReadMetadata);
+  flag(kDorv, "MakeThumbnails", MakeThumbnails);
+  flag(kMedia, "Preview", MediaExplorer.Preview);
+  if (!MediaExplorer.FactColumns.empty() || ini.ValueExists(kMedia, "FactColumns"))
+    ini.WriteString(kMedia, "FactColumns", MediaExplorer.FactColumns);
   ini.SaveToFile(path, fs);
 }
 
