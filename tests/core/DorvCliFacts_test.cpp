@@ -439,9 +439,9 @@ TEST_F(DorvCliSideStore, ThumbnailsAreSmallUprightAndKeptWithoutTheMedia) {
 
 TEST_F(DorvCliSideStore, AFilmsThumbnailIsAFrameOfIt) {
   if (FindTool("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is needed to make the film";
-  ASSERT_TRUE(RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                                 "color=c=red:size=640x360:rate=25:duration=2", "-c:v", "libx264",
-                                 "-pix_fmt", "yuv420p", media / "clip.mp4"}));
+  ASSERT_TRUE(RunTool(
+      "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=red:size=640x360:rate=25:duration=2",
+                 "-c:v", "libx264", "-pix_fmt", "yuv420p", media / "clip.mp4"}));
   WriteFile(media / "noise.mkv", std::string(5000, '\x5a'));
   ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
   const CliRun add = Cli({"add", "C", media.Path(), "--name", "Films", "--thumbnails"});
@@ -451,7 +451,8 @@ TEST_F(DorvCliSideStore, AFilmsThumbnailIsAFrameOfIt) {
   const std::string out = scratch / "frame.jpg";
   ASSERT_EQ(Cli({"thumbnail", "C", "Films", "clip.mp4", out}).status, 0);
   std::string seen;
-  ASSERT_TRUE(RunTool("convert", {out, "-format", "%m %w %h %[fx:p{128,72}.r>0.9&&p{128,72}.g<0.1]", "info:"},
+  ASSERT_TRUE(RunTool("convert",
+                      {out, "-format", "%m %w %h %[fx:p{128,72}.r>0.9&&p{128,72}.g<0.1]", "info:"},
                       &seen));
   EXPECT_EQ(seen, "JPEG 256 144 1");  // red, as the film is
   EXPECT_LT(fs::file_size(out), 30000u);

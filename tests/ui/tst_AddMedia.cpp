@@ -629,8 +629,7 @@ class TestAddMedia : public QObject {
       env.f.dialogs_.Answers.push_back(TAnswer::No);
       d.cmdAdd->click();
       QCOMPARE(d.AddedCount(), 1);
-      QCOMPARE(d.AddingMedia().lblFile->text(),
-               QStringLiteral("Reading metadata: 2 of 2 files"));
+      QCOMPARE(d.AddingMedia().lblFile->text(), QStringLiteral("Reading metadata: 2 of 2 files"));
       QVERIFY(d.AddingMedia().Label2->isHidden());
     });
     const QString text = env.Last().Text;

@@ -813,8 +813,8 @@ void TFormAddMedia::cmdAddClick() {
       text += QStringLiteral("\n") + FromCatalogText(path);
   }
   if (!result.FactsProblems.empty() || !result.FactsStoreError.empty())
-    text += QStringLiteral("\n\n") + FactsReportText(context_.Messages, result.FactsProblems,
-                                                      result.FactsStoreError);
+    text += QStringLiteral("\n\n") +
+            FactsReportText(context_.Messages, result.FactsProblems, result.FactsStoreError);
   // Last: every item the catalog does not hold as it is, with the reason.
   const std::string unread = UnreadItemsReport(request.RootPath, result.Unread, result.Skipped);
   if (!unread.empty()) text += QStringLiteral("\n\n") + FromCatalogText(unread);

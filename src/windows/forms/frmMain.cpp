@@ -908,8 +908,9 @@ void TFormMain::acUpdateMediaExecute() {
   const int index = MediaList->MediaIndexOfRow(rows.first().row());
   TkxCatCatalog* catalog = media->Catalog;
   const std::string name = media->Name;
-  const TUpdateMediaContext update{program_,       dialogs_, context_.Messages, context_.Images,
-                                   &context_.Languages, Volumes,  &context_.Settings};
+  const TUpdateMediaContext update{
+      program_, dialogs_,          context_.Messages, context_.Images, &context_.Languages,
+      Volumes,  &context_.Settings};
   const bool updated = ShowUpdateMedia(update, *catalog, name, this);
   if (!updated) return;
   catalog->ClearMedias();
