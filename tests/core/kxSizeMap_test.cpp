@@ -167,9 +167,9 @@ TEST_F(SizeMapCatalogTest, AnArchiveKnownByItsContentsIsShownAsOne) {
   test::TempDir media;
   test::WriteFile(media / "inner.txt", "x");
   test::WriteFile(media / "note.txt", "12345");
-  ASSERT_EQ(
-      std::system(("cd '" + media.Path() + "' && zip -q data.bin inner.txt && rm inner.txt").c_str()),
-      0);
+  ASSERT_EQ(std::system(
+                ("cd '" + media.Path() + "' && zip -q data.bin inner.txt && rm inner.txt").c_str()),
+            0);
   const int64_t zipBytes = int64_t(std::filesystem::file_size(media / "data.bin"));
   ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
   ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "M"}).status, 0);

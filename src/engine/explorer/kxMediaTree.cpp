@@ -291,7 +291,8 @@ bool TkxMediaTree::IsArchivePath(std::string_view path) const {
     return known->second;
   }
   const size_t slash = path.rfind('\\');
-  const std::string folder(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
+  const std::string folder(slash == std::string_view::npos ? std::string_view()
+                                                           : path.substr(0, slash));
   if (!listedFolders_.insert(folder).second) return false;
   const int32_t start = index_.FolderOffset(folder);
   if (start < 0) return false;

@@ -19,12 +19,12 @@ struct TkxSizeMapEntry {
   std::string Name;
   int64_t Bytes = 0;  // a folder: the files below it; an archive: the file
   TkxFileKind Kind = TkxFileKind::Other;
-  bool IsFolder = false;  // a folder, or an archive with catalogued contents
-  std::string Path;       // a folder's path on the media ('\'-joined)
+  bool IsFolder = false;   // a folder, or an archive with catalogued contents
+  std::string Path;        // a folder's path on the media ('\'-joined)
   bool InArchive = false;  // a folder inside an archive, or an archive itself
-  int Parent = -1;        // the entry it lies in; -1 at the top
-  int Depth = 0;          // 0 for the entries of the folder itself
-  int FirstChild = 0;     // children are FirstChild .. FirstChild + ChildCount - 1
+  int Parent = -1;         // the entry it lies in; -1 at the top
+  int Depth = 0;           // 0 for the entries of the folder itself
+  int FirstChild = 0;      // children are FirstChild .. FirstChild + ChildCount - 1
   int ChildCount = 0;
 };
 
