@@ -3,13 +3,14 @@
 // elsewhere (as root; skipped otherwise), an unknown one told as new and
 // ignored for good, and the insert-media prompt going on by itself once its
 // volume is mounted.
+#include <unistd.h>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 #include "LoopVolume.h"
 #include "MainWindowFixture.h"
@@ -161,8 +162,9 @@ class tst_MountBar : public QObject {
     QVERIFY(env.stick->Mount(env.places / "second"));
     QTRY_VERIFY_WITH_TIMEOUT(env.Bar().isVisible(), 20000);
     const QString text = env.Bar().lblText->text();
-    QVERIFY2(text.contains(QStringLiteral("'Stick' is mounted: catalogued as Fotos in Home, today")),
-             qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("'Stick' is mounted: catalogued as Fotos in Home, today")),
+        qPrintable(text));
     QCOMPARE(env.notifier.Bodies, QStringList{text});
     Click(env.Bar().BtnExplore);
     QCOMPARE(explored, QStringLiteral("Fotos"));

@@ -20,8 +20,9 @@ void TDesktopNotifier::Notify(const QString& summary, const QString& body) {
       !bus.interface()->isServiceRegistered(kService).value()) {
     return;
   }
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      kService, QStringLiteral("/org/freedesktop/Notifications"), kService, QStringLiteral("Notify"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/Notifications"),
+                                     kService, QStringLiteral("Notify"));
   call << QCoreApplication::applicationName() << uint(0) << QStringLiteral("drive-removable-media")
        << summary << body << QStringList() << QVariantMap() << kShownMs;
   // Sent without waiting: a slow service never holds up the window.

@@ -63,11 +63,10 @@ void TMountBar::Add(TMountNotice notice) {
 
 void TMountBar::Forget(const std::string& mountPoint) {
   const bool shownGoes = !notices_.empty() && notices_.front().Volume.MountPoint == mountPoint;
-  notices_.erase(std::remove_if(notices_.begin(), notices_.end(),
-                                [&](const TMountNotice& n) {
-                                  return n.Volume.MountPoint == mountPoint;
-                                }),
-                 notices_.end());
+  notices_.erase(
+      std::remove_if(notices_.begin(), notices_.end(),
+                     [&](const TMountNotice& n) { return n.Volume.MountPoint == mountPoint; }),
+      notices_.end());
   if (shownGoes || notices_.empty()) ShowCurrent();
 }
 

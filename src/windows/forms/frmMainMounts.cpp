@@ -66,7 +66,8 @@ QString AgoText(const TkxMessages& messages, double date) {
 // "USB stick", "Removable Disk", ... in the chosen language.
 QString VolumeKindText(const TkxMessages& messages, const TkxVolume& volume) {
   if (volume.Usb && volume.Removable) return FromCatalogText(messages.Text(msg::SMountUsbStick));
-  const QStringList kinds = FromCatalogText(messages.Text(msg::SDriveKinds)).split(QLatin1Char('|'));
+  const QStringList kinds =
+      FromCatalogText(messages.Text(msg::SDriveKinds)).split(QLatin1Char('|'));
   const int code = int(volume.Kind);
   return code >= 0 && code < kinds.size() ? kinds[code] : QString();
 }
