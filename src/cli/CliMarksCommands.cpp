@@ -73,8 +73,7 @@ int RunTag(CliContext& context) {
     throw ECliUsage("tag needs at least one +WORD or -WORD");
   }
   const TFoundEntry found = FindMediaEntry(context, path, true);
-  return Report(context, found, path,
-                EditMarks(found.Base, found.Record, found.StoredPath, edit));
+  return Report(context, found, path, EditMarks(found.Base, found.Record, found.StoredPath, edit));
 }
 
 int RunNote(CliContext& context) {
@@ -86,8 +85,7 @@ int RunNote(CliContext& context) {
   TkxMarksEdit edit;
   edit.Note = args.back();
   const TFoundEntry found = FindMediaEntry(context, path, true);
-  return Report(context, found, path,
-                EditMarks(found.Base, found.Record, found.StoredPath, edit));
+  return Report(context, found, path, EditMarks(found.Base, found.Record, found.StoredPath, edit));
 }
 
 int RunRate(CliContext& context) {
@@ -136,8 +134,9 @@ int RunTags(CliContext& context) {
   const bool json = context.Options().Switch("json");
   for (const auto& [key, entry] : counts) {
     if (json) {
-      std::fputs(TkxJsonLine().Text("tag", entry.first).Number("count", entry.second).Finish().c_str(),
-                 context.Out());
+      std::fputs(
+          TkxJsonLine().Text("tag", entry.first).Number("count", entry.second).Finish().c_str(),
+          context.Out());
     } else {
       std::fprintf(context.Out(), "%s\t%lld\n", OneLine(entry.first).c_str(),
                    static_cast<long long>(entry.second));

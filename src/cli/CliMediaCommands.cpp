@@ -552,9 +552,9 @@ int RunProps(CliContext& context) {
   field("Comments:", OneLine(r.Comments));
   field("Location:", OneLine(mediaMarks.Location));
   field("Auto update:", mediaMarks.AutoUpdate ? "on" : "off");
-  PrintMarks([&](const std::string& label, const std::string& value) {
-    field((label + ":").c_str(), OneLine(value));
-  }, marks);
+  PrintMarks([&](const std::string& label,
+                 const std::string& value) { field((label + ":").c_str(), OneLine(value)); },
+             marks);
   field("Date added:", DateAddedText(r.DateAdded));
   field("Free space:", BytesText(r.FreeBytes));
   field("Folders:", count(r.Folders));

@@ -88,7 +88,8 @@ struct DorvCliMarks : ::testing::Test {
     if (run.status != 0) return "<exit " + std::to_string(run.status) + ">";
     std::vector<std::string> names;
     std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find('\t')));
+    for (std::string line; std::getline(lines, line);)
+      names.push_back(line.substr(0, line.find('\t')));
     std::sort(names.begin(), names.end());
     std::string joined;
     for (const std::string& n : names) joined += (joined.empty() ? "" : " ") + n;
@@ -129,9 +130,9 @@ TEST_F(DorvCliMarks, ShownByInfoLsPropsMediasAndTags) {
   const CliRun cleared = Cli({"info", "Home", "Disc", "Rome/a.jpg", "--json"});
   EXPECT_NE(cleared.out.find("\"tags\":[],\"note\":\"\",\"rating\":0}"), std::string::npos)
       << cleared.out;
-  EXPECT_NE(Cli({"props", "Home", "Disc", "--json"})
-                .out.find("\"location\":\"\",\"auto_update\":true"),
-            std::string::npos);
+  EXPECT_NE(
+      Cli({"props", "Home", "Disc", "--json"}).out.find("\"location\":\"\",\"auto_update\":true"),
+      std::string::npos);
 }
 
 // What cannot be kept is refused with a clear message and changes nothing.
@@ -253,7 +254,9 @@ const SurvivalCase kSurvivalCases[] = {
      },
      nullptr},
     {"DeletionOfAnotherMedia",
-     [](DorvCliMarks& t) { return Ok(t.Cli({"delete", "Home", "Other"}), {"Home", "Disc", ""}); },
+     [](DorvCliMarks& t) {
+       return Ok(t.Cli({"delete", "Home", "Other"}), {"Home", "Disc", ""});
+     },
      nullptr},
     {"RenameOfTheCatalog",
      [](DorvCliMarks& t) {
@@ -322,15 +325,14 @@ TEST_F(DorvCliMarks, ProgramsTaggingAtOnceLoseNothing) {
   for (int i = 0; i < 8; ++i) {
     const std::string tag = "p" + std::to_string(i);
     expected += ",\"" + tag + "\"";
-    running.push_back(std::make_unique<TCliProcess>(
-        scratch, "tag" + std::to_string(i),
-        std::vector<std::string>{"--data", data.Path(), "tag", "Home", "Disc", "Rome/a.jpg",
-                                 "+" + tag}));
+    running.push_back(
+        std::make_unique<TCliProcess>(scratch, "tag" + std::to_string(i),
+                                      std::vector<std::string>{"--data", data.Path(), "tag", "Home",
+                                                               "Disc", "Rome/a.jpg", "+" + tag}));
     if (i == 3) {
       running.push_back(std::make_unique<TCliProcess>(
           scratch, "update",
-          std::vector<std::string>{"--data", data.Path(), "update", "Home", "Disc",
-                                   disc.Path()}));
+          std::vector<std::string>{"--data", data.Path(), "update", "Home", "Disc", disc.Path()}));
     }
   }
   for (auto& process : running) {

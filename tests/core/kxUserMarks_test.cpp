@@ -105,8 +105,8 @@ TEST(kxMarksCarry, SectionPathsAreEveryFolderAndFile) {
       FolderLine("Rome") + "\r\n" + FileLine("z.zip", 9) + "\r\n\xAFRome\r\n" +
       FileLine("a.jpg", 1) + "\r\n\xAFz.zip\r\n" + FileLine("in.txt", 1) + "\r\n";
   const auto paths = SectionPaths(section);
-  EXPECT_EQ(paths, (std::unordered_set<std::string>{"Rome", "z.zip", "Rome\\a.jpg",
-                                                    "z.zip\\in.txt"}));
+  EXPECT_EQ(paths,
+            (std::unordered_set<std::string>{"Rome", "z.zip", "Rome\\a.jpg", "z.zip\\in.txt"}));
 }
 
 }  // namespace

@@ -68,7 +68,10 @@ void CarryMarks(TkxFactsStore& store, int64_t from, int64_t to,
   // Whatever the new row has already (nothing, unless a stale identity is
   // taken again) gives way to what the user gave the media.
   TStatement(db, file, "DELETE FROM media_marks WHERE media=?").Bind(1, to).Run();
-  TStatement(db, file, "UPDATE media_marks SET media=? WHERE media=?").Bind(1, to).Bind(2, from).Run();
+  TStatement(db, file, "UPDATE media_marks SET media=? WHERE media=?")
+      .Bind(1, to)
+      .Bind(2, from)
+      .Run();
   TStatement(db, file, "UPDATE OR REPLACE marks SET media=? WHERE media=?")
       .Bind(1, to)
       .Bind(2, from)

@@ -21,9 +21,8 @@ using sqlite::TTransaction;
 std::string TagKey(std::string_view tag) { return FoldName(tag, true); }
 
 void SortTags(std::vector<std::string>& tags) {
-  std::sort(tags.begin(), tags.end(), [](const std::string& a, const std::string& b) {
-    return TagKey(a) < TagKey(b);
-  });
+  std::sort(tags.begin(), tags.end(),
+            [](const std::string& a, const std::string& b) { return TagKey(a) < TagKey(b); });
 }
 
 bool IsLive(const std::vector<MediaRecord>& records, const std::string& serial, double date) {
@@ -54,8 +53,7 @@ void CheckTag(std::string_view tag) {
   for (const char c : tag) {
     const auto u = static_cast<unsigned char>(c);
     if (u <= 0x20 || u == 0x7F) {
-      throw EkxError("A tag is one word, without blanks or control characters: \"" + shown +
-                     "\".");
+      throw EkxError("A tag is one word, without blanks or control characters: \"" + shown + "\".");
     }
   }
   if (tag.front() == '+' || tag.front() == '-' || tag.back() == ':') {

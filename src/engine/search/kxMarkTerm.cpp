@@ -90,10 +90,10 @@ std::optional<TkxMarkTerm> ParseMarkTerm(std::string_view word, bool matchAccent
 bool TkxMarkTerm::Matches(const TkxMarks* marks, std::string_view location) const {
   switch (Field) {
     case TkxMarkField::Tag:
-      return marks != nullptr && std::any_of(marks->Tags.begin(), marks->Tags.end(),
-                                             [&](const std::string& tag) {
-                                               return FoldName(tag, MatchAccents) == Text;
-                                             });
+      return marks != nullptr &&
+             std::any_of(marks->Tags.begin(), marks->Tags.end(), [&](const std::string& tag) {
+               return FoldName(tag, MatchAccents) == Text;
+             });
     case TkxMarkField::Note:
       return marks != nullptr && !marks->Note.empty() &&
              FoldName(marks->Note, MatchAccents).find(Text) != std::string::npos;

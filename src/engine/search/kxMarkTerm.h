@@ -23,7 +23,7 @@ struct TkxMarkTerm {
   TkxMarkField Field = TkxMarkField::Tag;
   std::string Typed;  // the word as typed, for the filter tree's sentence
   bool MatchAccents = false;
-  std::string Text;  // the folded tag or text
+  std::string Text;       // the folded tag or text
   int Low = 0, High = 5;  // the ratings that hold, both included
 
   // marks: the entry's (null when it has none); location: its media's.

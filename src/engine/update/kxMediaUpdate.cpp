@@ -350,9 +350,9 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   if (request.ReadFacts || request.MakeThumbnails || hasStore) {
     try {
       const std::unique_ptr<TkxFactsStore> store = TkxFactsStore::OpenToWrite(basePath);
-      store->CarryMediaFacts(old, r, sameFiles, facts.Files, records,
-                             {request.ReadFacts, request.MakeThumbnails},
-                             [&](int64_t from, int64_t to) { CarryMarks(*store, from, to, paths); });
+      store->CarryMediaFacts(
+          old, r, sameFiles, facts.Files, records, {request.ReadFacts, request.MakeThumbnails},
+          [&](int64_t from, int64_t to) { CarryMarks(*store, from, to, paths); });
     } catch (const EkxError& e) {
       result.FactsStoreError = e.what();
     }
