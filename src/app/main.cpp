@@ -135,7 +135,7 @@ int main(int argc, char* argv[]) {
           {*program, settings, messages, subTypes, dialogs, formImages, &images, &languages},
           catalog, &window);
     };
-    window.showMaximized();
+    window.ShowAsLastTime();
     result = app.exec();
   }  // the window writes the settings as it goes
   return result;

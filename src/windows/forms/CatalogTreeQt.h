@@ -30,6 +30,8 @@ class TCatalogTreeWidget : public QTreeWidget {
   std::function<bool(QTreeWidgetItem* target)> CanDropOn;
   // A drop on an item that CanDropOn accepted.
   std::function<void(QTreeWidgetItem* target)> DropOn;
+  // Whether a name is being edited in place.
+  bool Editing() const { return state() == EditingState; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
