@@ -235,5 +235,6 @@ TEST(kxSettings, GeometryRecentAndSavedSearchesRoundTrip) {
   // A name without its text (a hand-edited file) is left out.
   WriteFile(dir / "Dorv.Ini", "[SavedSearches]\nName0=Only name\nName1=A\nText1=a b\n");
   cleared.LoadSettings(dir / "Dorv.Ini");
-  EXPECT_EQ(cleared.SavedSearches, (std::vector<std::pair<std::string, std::string>>{{"A", "a b"}}));
+  EXPECT_EQ(cleared.SavedSearches,
+            (std::vector<std::pair<std::string, std::string>>{{"A", "a b"}}));
 }

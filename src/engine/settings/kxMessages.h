@@ -42,11 +42,6 @@
     "The catalog %0:s will be deleted\r\n"                                                     \
     "You will lose all catalogued medias !!\r\n"                                               \
     "Are you Sure ?")                                                                          \
-  X(SFolderWillBeDeleted,                                                                      \
-    "The catalog folder %0:s will be deleted with every catalog it holds\r\n"                  \
-    "You will lose all catalogued medias !!\r\n"                                               \
-    "Are you Sure ?")                                                                          \
-  X(SFileWritten, "The file was written:\r\n%0:s")                                               \
   X(SSearching, "Searching")                                                                   \
   X(SNoMatchFound, "No Match Found.")                                                          \
   X(SSearchedTime, "Searched in %0:s seconds.")                                                \
@@ -134,7 +129,12 @@
   X(SHtmlReport, "HTML report")                                                                \
   X(SJsonLines, "JSON Lines")                                                                  \
   X(SSelectFolder, "Select")                                                                   \
-  X(SSize, "Size")
+  X(SSize, "Size")                                                                             \
+  X(SFolderWillBeDeleted,                                                                      \
+    "The catalog folder %0:s will be deleted with every catalog it holds\r\n"                  \
+    "You will lose all catalogued medias !!\r\n"                                               \
+    "Are you Sure ?")                                                                          \
+  X(SFileWritten, "The file was written:\r\n%0:s")
 
 namespace dorv {
 

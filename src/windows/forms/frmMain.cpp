@@ -152,8 +152,8 @@ void TFormMain::BuildUi() {
                  &TFormMain::acRemoveCatalogExecute);
   acRenameCatalog = MakeAction("acRenameCatalog", -1, QKeySequence(Qt::Key_F2),
                                &TFormMain::acRenameCatalogExecute);
-  acRefresh = MakeAction("acRefresh", -1, QKeySequence(Qt::CTRL | Qt::Key_R),
-                         &TFormMain::acRefreshExecute);
+  acRefresh =
+      MakeAction("acRefresh", -1, QKeySequence(Qt::CTRL | Qt::Key_R), &TFormMain::acRefreshExecute);
   acAddMEdia = MakeAction("acAddMEdia", tbiAddMedia, QKeySequence(Qt::Key_F4),
                           &TFormMain::AddMediatoDataBase1Click);
   acDeleteMedia = MakeAction("acDeleteMedia", tbiDeleteMedia, QKeySequence(Qt::Key_Delete),
@@ -391,6 +391,8 @@ void TFormMain::BuildUi() {
   // A writer touches its folder several times (lock, journal, staged files):
   // one look once it has gone quiet.
   connect(CatalogsWatcher, &QFileSystemWatcher::directoryChanged, this,
+          [this] { WatchTimer->start(kWatchQuietMilliseconds); });
+  connect(CatalogsWatcher, &QFileSystemWatcher::fileChanged, this,
           [this] { WatchTimer->start(kWatchQuietMilliseconds); });
 }
 
@@ -664,12 +666,8 @@ void TFormMain::RefreshCatalogs() {
   MediaList->SetNode(nullptr, 0);
   renaming_ = nullptr;
   TkxCatFolder& root = program_.CatalogsRoot();
-  QStringList folders;
-  signature_ = CatalogsSignature(&folders);
+  signature_ = CatalogsSignature(true);
   root.LoadCatalogFromDisk();
-  const QStringList watched = CatalogsWatcher->directories();
-  if (!watched.isEmpty()) CatalogsWatcher->removePaths(watched);
-  if (!folders.isEmpty()) CatalogsWatcher->addPaths(folders);
   QList<QIcon> pictures;
   for (int i = 0; i < context_.Images.TreeImages.Count(); ++i)
     pictures << context_.Images.TreeImages.Icon(i);
@@ -811,10 +809,9 @@ void TFormMain::acRemoveCatalogExecute() {
   TkxCatalog* node = SelectedCatalog(true);
   if (node->ParentPath().empty()) return;  // the root holds every catalog
   const bool folder = dynamic_cast<TkxCatFolder*>(node) != nullptr;
-  const std::string text =
-      FormatMessageText(context_.Messages.Text(folder ? msg::SFolderWillBeDeleted
-                                                      : msg::SCatalogWillBeDeleted),
-                        {node->GetPathName()});
+  const std::string text = FormatMessageText(
+      context_.Messages.Text(folder ? msg::SFolderWillBeDeleted : msg::SCatalogWillBeDeleted),
+      {node->GetPathName()});
   if (dialogs_.Message(this, TMessageKind::Warning, QStringLiteral("Dorv"), FromCatalogText(text),
                        TMessageButtons::YesNoDefaultNo) != TAnswer::Yes)
     return;
@@ -855,7 +852,15 @@ void TFormMain::CatalogItemRenamed(QTreeWidgetItem* item) {
     item->setText(0, renamingName_);
   }
   if (typed == renamingName_) return;
-  TkxCatalog* node = NodeOfItem(item);
+  // The editor closes after this signal: the tree is rebuilt once it has.
+  const std::string path = NodeOfItem(item)->GetPathName();
+  QMetaObject::invokeMethod(
+      this, [this, path, typed] { RenameNode(path, typed); }, Qt::QueuedConnection);
+}
+
+void TFormMain::RenameNode(const std::string& path, const QString& typed) {
+  TkxCatalog* node = program_.CatalogsRoot().FindByPathName(path);
+  if (!node) return;  // gone meanwhile
   const std::string parent = node->ParentPath();
   ++busy_;
   try {
@@ -872,24 +877,30 @@ void TFormMain::CatalogItemRenamed(QTreeWidgetItem* item) {
     again->setFlags(again->flags() | Qt::ItemIsEditable);
     renaming_ = again;
     treeCatalogs->editItem(again, 0);
-    if (auto* box = treeCatalogs->viewport()->findChild<QLineEdit*>()) {
+    if (auto* box = qobject_cast<QLineEdit*>(treeCatalogs->NameEditor(again))) {
       box->setText(typed);
       box->selectAll();
     }
     return;
   }
   --busy_;
-  context_.Settings.CatalogPathName = parent + "\\" + ToCatalogText(typed);
-  RefreshKeepingView();
+  const std::string renamed = parent + "\\" + ToCatalogText(typed);
+  context_.Settings.CatalogPathName = renamed;
+  RefreshKeepingView(path, renamed);
 }
 
 void TFormMain::acRefreshExecute() { RefreshKeepingView(); }
 
-void TFormMain::RefreshKeepingView() {
+void TFormMain::RefreshKeepingView(const std::string& oldPath, const std::string& newPath) {
   std::set<std::string> open;
   for (QTreeWidgetItemIterator it(treeCatalogs); *it; ++it) {
-    if ((*it)->isExpanded())
-      if (TkxCatalog* node = NodeOfItem(*it)) open.insert(node->GetPathName());
+    if (!(*it)->isExpanded()) continue;
+    TkxCatalog* node = NodeOfItem(*it);
+    if (!node) continue;
+    std::string shown = node->GetPathName();
+    if (!oldPath.empty() && (shown == oldPath || shown.rfind(oldPath + '\\', 0) == 0))
+      shown.replace(0, oldPath.size(), newPath);
+    open.insert(shown);
   }
   std::vector<std::pair<std::string, std::string>> medias;  // catalog path, media name
   for (TkxMedia* media : SelectedMedias())
@@ -917,18 +928,20 @@ void TFormMain::RefreshKeepingView() {
   acmMainUpdate();
 }
 
-QString TFormMain::CatalogsSignature(QStringList* folders) const {
+QString TFormMain::CatalogsSignature(bool watch) {
   const QString root = FromCatalogText(program_.DataDir()) + QLatin1Char('/') +
                        QString::fromLatin1(kCatalogsRootName);
   QStringList lines;
-  if (folders) folders->append(root);
+  // The folders (a catalog made, renamed, replaced whole) and the media
+  // tables (a media added: the table grows in place).
+  QStringList watched{root};
   QDirIterator it(root, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     it.next();
     const QFileInfo info = it.fileInfo();
     if (info.isDir()) {
-      if (folders) folders->append(info.filePath());
+      watched.append(info.filePath());
       lines.append(info.filePath() + QLatin1Char('/'));
       continue;
     }
@@ -936,11 +949,16 @@ QString TFormMain::CatalogsSignature(QStringList* folders) const {
     if (suffix != QLatin1String("dat") && suffix != QLatin1String("cat") &&
         suffix != QLatin1String("tre"))
       continue;
+    if (suffix == QLatin1String("dat")) watched.append(info.filePath());
     lines.append(info.filePath() + QLatin1Char('|') + QString::number(info.size()) +
-                 QLatin1Char('|') +
-                 QString::number(info.lastModified().toMSecsSinceEpoch()));
+                 QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()));
   }
   lines.sort();
+  if (watch) {
+    QStringList old = CatalogsWatcher->directories() + CatalogsWatcher->files();
+    if (!old.isEmpty()) CatalogsWatcher->removePaths(old);
+    CatalogsWatcher->addPaths(watched);
+  }
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -948,12 +966,12 @@ void TFormMain::WatchTimerTimer() {
   if (destroyed_) return;
   // Not under a command, a dialog or a name being typed in the tree: look
   // again once they are over.
-  if (busy_ > 0 || QApplication::activeModalWidget() != nullptr ||
-      treeCatalogs->Editing()) {
+  if (busy_ > 0 || QApplication::activeModalWidget() != nullptr || treeCatalogs->Editing()) {
     WatchTimer->start(kWatchQuietMilliseconds);
     return;
   }
-  if (CatalogsSignature() == signature_) return;
+  // A table replaced whole is a new file: the watch follows the names.
+  if (CatalogsSignature(true) == signature_) return;
   try {
     RefreshKeepingView();
   } catch (const std::exception& e) {
@@ -997,10 +1015,9 @@ void TFormMain::AddMediatoDataBase1Click() {
   if (rows > 0) {
     // The newest media is the last one added, wherever a sort shows it.
     const int row = MediaList->RowOfMediaIndex(rows - 1);
-    lvMedias->clearSelection();
     const QModelIndex last = MediaList->index(row, 0);
-    lvMedias->setCurrentIndex(last);
-    lvMedias->selectRow(row);
+    lvMedias->selectionModel()->setCurrentIndex(
+        last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     lvMedias->scrollTo(last);
   }
 }
@@ -1122,7 +1139,11 @@ void TFormMain::acEditMediaExecute() {
 
 void TFormMain::SelectMediaIndex(int index) {
   const int row = MediaList->RowOfMediaIndex(index);
-  if (row >= 0 && row < MediaList->rowCount()) lvMedias->selectRow(row);
+  // The selection command, not the view's: a key held down (Ctrl) would
+  // make it a toggle.
+  if (row >= 0 && row < MediaList->rowCount())
+    lvMedias->selectionModel()->setCurrentIndex(
+        MediaList->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TFormMain::acMediaPropertiesExecute() {
@@ -1196,8 +1217,9 @@ void TFormMain::FastSearch() {
       const QModelIndex at = MediaList->index(row, 0);
       // The match is shown in the list, not behind the search box's answers.
       stackMedias->setCurrentWidget(lvMedias);
-      lvMedias->setCurrentIndex(at);
-      lvMedias->selectRow(row);
+      // Ctrl is held (Ctrl+Enter): the view's own selection would toggle.
+      lvMedias->selectionModel()->setCurrentIndex(
+          at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       lvMedias->scrollTo(at);
       lvMedias->setFocus();
       return;
@@ -1292,8 +1314,8 @@ void TFormMain::treeCatalogsDragDrop(QTreeWidgetItem* target) {
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
   // Delete in the tree deletes the catalog or folder, not the medias the
   // window's shortcut would; the editor of a name keeps its own keys.
-  if (watched == treeCatalogs && (event->type() == QEvent::ShortcutOverride ||
-                                  event->type() == QEvent::KeyPress)) {
+  if (watched == treeCatalogs &&
+      (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier &&
         !treeCatalogs->Editing()) {

@@ -113,8 +113,9 @@ class TFormMain : public QMainWindow {
   void RefreshCatalogs();
   // Reloads the tree and the list as another program left them, keeping the
   // open folders, the selected node and the selected medias (by name) that
-  // are still there.
-  void RefreshKeepingView();
+  // are still there. A node renamed from oldPath to newPath keeps its open
+  // folders.
+  void RefreshKeepingView(const std::string& oldPath = {}, const std::string& newPath = {});
   // The medias of the selected rows, in row order, each with its catalog.
   std::vector<TkxMedia*> SelectedMedias();
   // Shows the window at the size and place it had when it was last closed
@@ -239,10 +240,12 @@ class TFormMain : public QMainWindow {
   void acRefreshExecute();
   // The tree item's name was edited in place: rename its node on disk.
   void CatalogItemRenamed(QTreeWidgetItem* item);
+  void RenameNode(const std::string& path, const QString& typed);
   void WatchTimerTimer();
   // What the catalog folders hold (names, sizes and times of the catalogs'
   // files): a change that leaves it alone (a lock, an index) is not one.
-  QString CatalogsSignature(QStringList* folders = nullptr) const;
+  // watch: watch the folders and media tables found.
+  QString CatalogsSignature(bool watch);
   void acDeleteMediaExecute();
   void acEditMediaExecute();
   void acMediaPropertiesExecute();
@@ -270,10 +273,10 @@ class TFormMain : public QMainWindow {
   bool splashShown_ = false;
   TInstantSearch instant_;
   bool destroyed_ = false;
-  int busy_ = 0;                          // a command runs: no reload under it
+  int busy_ = 0;                         // a command runs: no reload under it
   QTreeWidgetItem* renaming_ = nullptr;  // the item whose name is edited
-  QString renamingName_;                  // its name before the edit
-  QString signature_;                     // CatalogsSignature at the last load
+  QString renamingName_;                 // its name before the edit
+  QString signature_;                    // CatalogsSignature at the last load
 };
 
 }  // namespace dorv

@@ -6,8 +6,8 @@
 #include <QTableView>
 
 #include "engine/export/kxExport.h"
-#include "engine/settings/kxMessages.h"
 #include "engine/search/kxSearchCommand.h"
+#include "engine/settings/kxMessages.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaBase.h"
@@ -44,9 +44,9 @@ void ExportTo(IDialogs& dialogs, const TkxMessages& messages, QWidget* parent,
           ? TkxExportFormat::JsonLines
           : TkxExportFormat::Csv;
   WriteFileAtomically(QFile::encodeName(path).toStdString(), ExportMedias(medias, format, title));
-  dialogs.Information(parent, QStringLiteral("Dorv"),
-                      FromCatalogText(FormatMessageText(messages.Text(msg::SFileWritten),
-                                                        {ToCatalogText(path)})));
+  dialogs.Information(
+      parent, QStringLiteral("Dorv"),
+      FromCatalogText(FormatMessageText(messages.Text(msg::SFileWritten), {ToCatalogText(path)})));
 }
 
 }  // namespace
@@ -61,8 +61,8 @@ void TFormMain::acExportCatalogExecute() {
       if (!r.Deleted) medias.push_back({catalog.Name, catalog.BasePath, r});
     }
   }
-  ExportTo(dialogs_, context_.Messages, this, acExportCatalog->text().remove(QLatin1Char('&')), medias,
-           node->GetPathName());
+  ExportTo(dialogs_, context_.Messages, this, acExportCatalog->text().remove(QLatin1Char('&')),
+           medias, node->GetPathName());
 }
 
 void TFormMain::acExportMediaExecute() {

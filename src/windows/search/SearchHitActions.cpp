@@ -183,8 +183,8 @@ void ExportTable(const TSearchWindowContext& context, QWidget* parent, const QSt
 void TellFileWritten(const TSearchWindowContext& context, QWidget* parent, const QString& path) {
   context.Dialogs.Information(
       parent, parent->windowTitle(),
-      FromCatalogText(FormatMessageText(context.Messages.Text(msg::SFileWritten),
-                                        {ToCatalogText(path)})));
+      FromCatalogText(
+          FormatMessageText(context.Messages.Text(msg::SFileWritten), {ToCatalogText(path)})));
 }
 
 }  // namespace dorv
