@@ -1162,7 +1162,8 @@ void TFormMain::acUpdateMediaExecute() {
   std::vector<std::pair<TkxCatCatalog*, std::string>> medias;
   for (TkxMedia* media : SelectedMedias()) medias.emplace_back(media->Catalog, media->Name);
   const TUpdateMediaContext update{
-      program_, dialogs_, context_.Messages, context_.Images, &context_.Languages, Volumes};
+      program_, dialogs_,          context_.Messages, context_.Images, &context_.Languages,
+      Volumes,  &context_.Settings};
   // One after the other, each with its own dialog; a cancelled one ends the
   // run, what was updated before it stays updated.
   bool any = false;
