@@ -152,7 +152,7 @@
     "The catalog folder %0:s will be deleted with every catalog it holds\r\n"                  \
     "You will lose all catalogued medias !!\r\n"                                               \
     "Are you Sure ?")                                                                          \
-  X(SFileWritten, "The file was written:\r\n%0:s")                                               \
+  X(SFileWritten, "The file was written:\r\n%0:s")                                             \
   X(SSize, "Size")
 
 namespace dorv {
