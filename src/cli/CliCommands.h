@@ -151,6 +151,15 @@ int RunMount(CliContext& context);
 // Search (CliSearchCommands.cpp).
 int RunSearch(CliContext& context);
 
+// Content hashes (CliHashCommands.cpp): hash a media's files, verify a media.
+int RunHash(CliContext& context);
+int RunVerify(CliContext& context);
+// The hash pass of add and update --hash, and of hash: the media named media
+// (its exact name) of the catalog at base, read from root; reports on stderr
+// and returns the exit status (kExitInterrupted after Ctrl-C).
+int HashCataloguedMedia(CliContext& context, const std::string& base, const std::string& media,
+                        const std::string& root);
+
 // Duplicates and single copies (CliCopiesCommands.cpp).
 int RunDuplicates(CliContext& context);
 int RunUnique(CliContext& context);

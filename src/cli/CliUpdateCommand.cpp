@@ -100,6 +100,9 @@ int RunUpdate(CliContext& context) {
   }
   const std::string unread = UnreadItemsReport(result.RootPath, result.Unread, result.Skipped);
   if (!unread.empty()) std::fprintf(stderr, "dorv-cli: %s\n", unread.c_str());
+  if (result.Written && options.Switch("hash")) {
+    return HashCataloguedMedia(context, base, result.Record.Name, result.RootPath);
+  }
   return kExitDone;
 }
 
