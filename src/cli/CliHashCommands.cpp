@@ -178,21 +178,21 @@ int RunVerify(CliContext& context) {
         break;
     }
   }
-  std::fprintf(stderr,
-               "%s media %s of %s at %s: %s unchanged, %s differ, %s missing, %s new, %s not "
-               "hashed%s\n",
-               result.Cancelled ? "Stopped verifying" : "Verified",
-               Shown(args.media).c_str(), args.catalogName.c_str(), result.RootPath.c_str(),
-               GroupThousands(std::to_string(result.Unchanged)).c_str(),
-               GroupThousands(std::to_string(differ)).c_str(),
-               GroupThousands(std::to_string(missing)).c_str(),
-               GroupThousands(std::to_string(added)).c_str(),
-               GroupThousands(std::to_string(result.NotHashed)).c_str(),
-               result.ChangedWhileRead == 0
-                   ? ""
-                   : (", " + GroupThousands(std::to_string(result.ChangedWhileRead)) +
-                      " changed while read")
-                         .c_str());
+  std::fprintf(
+      stderr,
+      "%s media %s of %s at %s: %s unchanged, %s differ, %s missing, %s new, %s not "
+      "hashed%s\n",
+      result.Cancelled ? "Stopped verifying" : "Verified", Shown(args.media).c_str(),
+      args.catalogName.c_str(), result.RootPath.c_str(),
+      GroupThousands(std::to_string(result.Unchanged)).c_str(),
+      GroupThousands(std::to_string(differ)).c_str(),
+      GroupThousands(std::to_string(missing)).c_str(),
+      GroupThousands(std::to_string(added)).c_str(),
+      GroupThousands(std::to_string(result.NotHashed)).c_str(),
+      result.ChangedWhileRead == 0
+          ? ""
+          : (", " + GroupThousands(std::to_string(result.ChangedWhileRead)) + " changed while read")
+                .c_str());
   if (result.Cancelled) return kExitInterrupted;
   return result.AllMatch() ? kExitDone : kExitNothingFound;
 }

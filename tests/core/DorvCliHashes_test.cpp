@@ -78,8 +78,7 @@ TEST_F(DorvCliHashes, VerifyFindsAByteChangedBehindSizeAndTimeAndTellsMissingAnd
   run = Cli({"verify", "C", "M", media.Path()});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "- other/a.jpg\n! photos/a.jpg\n+ photos/b.jpg\n");
-  EXPECT_NE(run.err.find("2 unchanged, 1 differ, 1 missing, 1 new"), std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find("2 unchanged, 1 differ, 1 missing, 1 new"), std::string::npos) << run.err;
 }
 
 TEST_F(DorvCliHashes, VerifyFailsOnAMediaWithoutHashesAndHashGoesOnLater) {

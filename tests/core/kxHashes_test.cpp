@@ -8,9 +8,9 @@
 
 #include <atomic>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliRunner.h"
@@ -137,9 +137,9 @@ struct THashedMedia {
       WriteFile(media / path, bytes);
     }
     ASSERT_EQ(RunCli(scratch, {"--data", data.Path(), "new-catalog", "C"}).status, 0);
-    ASSERT_EQ(RunCli(scratch, {"--data", data.Path(), "add", "C", media.Path(), "--name", "M"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunCli(scratch, {"--data", data.Path(), "add", "C", media.Path(), "--name", "M"}).status,
+        0);
     base = data.Path() + "/Catalogs/C";
   }
   size_t RowCount() {
@@ -216,18 +216,18 @@ TEST(kxHashPass, NotesFilesThatChangedAndHashesNoneOfThem) {
 }
 
 TEST(kxCataloguedFiles, EntriesInsideArchivesHaveNoHashes) {
-  const std::string section = MediaHeaderLine("M") + "\r\n-\r\n-\r\n" +
-                              FileEntryLine("a.zip", 0, 10) + "\r\n" +
-                              FolderEntryLine("docs", 0) + "\r\n" + BlockLine("a.zip") + "\r\n" +
-                              FileEntryLine("in.txt", 0, 3) + "\r\n" + FolderEntryLine("sub", 0) +
-                              "\r\n" + BlockLine("a.zip\\sub") + "\r\n" +
-                              FileEntryLine("deep.txt", 0, 3) + "\r\n" + BlockLine("docs") +
-                              "\r\n" + FileEntryLine("b.txt", 0, 4) + "\r\n";
+  const std::string section =
+      MediaHeaderLine("M") + "\r\n-\r\n-\r\n" + FileEntryLine("a.zip", 0, 10) + "\r\n" +
+      FolderEntryLine("docs", 0) + "\r\n" + BlockLine("a.zip") + "\r\n" +
+      FileEntryLine("in.txt", 0, 3) + "\r\n" + FolderEntryLine("sub", 0) + "\r\n" +
+      BlockLine("a.zip\\sub") + "\r\n" + FileEntryLine("deep.txt", 0, 3) + "\r\n" +
+      BlockLine("docs") + "\r\n" + FileEntryLine("b.txt", 0, 4) + "\r\n";
   std::vector<std::string> paths;
   for (const TkxCataloguedFile& f : FilesOutsideArchives(section, "/mnt/m/")) {
     paths.push_back(f.Path + " " + f.RealPath);
   }
-  EXPECT_EQ(paths, (std::vector<std::string>{"a.zip /mnt/m/a.zip", "docs\\b.txt /mnt/m/docs/b.txt"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"a.zip /mnt/m/a.zip", "docs\\b.txt /mnt/m/docs/b.txt"}));
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ TkxFileHash HashFileContents(const std::string& path, std::vector<char>& buffer,
   // O_NOATIME spares the disk a write per file read, but only the file's
   // owner may ask for it.
   int raw = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOATIME | O_NONBLOCK);
-  if (raw < 0 && errno == EPERM) raw = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (raw < 0 && errno == EPERM)
+    raw = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (raw < 0) {
     if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR || errno == ENXIO) {
       result.Outcome = TkxHashOutcome::NotRegular;

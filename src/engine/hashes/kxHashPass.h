@@ -23,8 +23,8 @@
 namespace dorv {
 
 struct TkxHashPassRequest {
-  std::string MediaName;  // the live media of that name
-  std::string RootPath;   // where the media's root is mounted
+  std::string MediaName;       // the live media of that name
+  std::string RootPath;        // where the media's root is mounted
   TkxHashReadOptions Reading;  // its Batch is the pass's own
 };
 
@@ -41,10 +41,10 @@ struct TkxHashNote {
 std::string HashNoteText(const TkxHashNote& note);
 
 struct TkxHashPassResult {
-  MediaRecord Record;          // the media hashed
-  size_t Files = 0;            // files outside archives the catalog records
-  size_t AlreadyHashed = 0;    // passed over: hashed before
-  size_t Hashed = 0;           // by this pass
+  MediaRecord Record;        // the media hashed
+  size_t Files = 0;          // files outside archives the catalog records
+  size_t AlreadyHashed = 0;  // passed over: hashed before
+  size_t Hashed = 0;         // by this pass
   int64_t HashedBytes = 0;
   double Seconds = 0;
   std::vector<TkxHashNote> Notes;

@@ -170,7 +170,8 @@ TkxHashReadSummary ReadHashes(const std::vector<std::string>& paths,
     std::unique_lock<std::mutex> lock(mutex);
     while (running > 0) {
       changed.wait_for(lock, std::chrono::milliseconds(100));
-      const bool full = pending.size() >= options.BatchFiles || pendingBytes >= options.BatchBytes ||
+      const bool full = pending.size() >= options.BatchFiles ||
+                        pendingBytes >= options.BatchBytes ||
                         TClock::now() - lastBatch >= std::chrono::seconds(1);
       if (full && !pending.empty()) {
         batch.swap(pending);

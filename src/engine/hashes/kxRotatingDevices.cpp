@@ -21,8 +21,8 @@ bool Exists(const std::string& path) {
 
 std::string BlockDeviceFolder(dev_t dev, const std::string& sysRoot) {
   if (major(dev) == 0) return "";  // anonymous: tmpfs, overlay, FUSE, NFS, btrfs
-  const std::string link = sysRoot + "/dev/block/" + std::to_string(major(dev)) + ":" +
-                           std::to_string(minor(dev));
+  const std::string link =
+      sysRoot + "/dev/block/" + std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
   char resolved[PATH_MAX];
   if (::realpath(link.c_str(), resolved) == nullptr) return "";
   std::string folder = resolved;

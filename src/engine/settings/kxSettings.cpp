@@ -117,6 +117,7 @@ void TkxSettings::LoadSettings(const std::string& path) {
   WalkThreads = std::clamp(ini.ReadInteger(kDorv, "WalkThreads", 0), 0, 16);
   NameIndex = ini.ReadInteger(kDorv, "NameIndex", 1) != 0;
   ArchiveFamiliesOff = ini.ReadString(kDorv, "ArchiveFamiliesOff", "");
+  IgnoredVolumes = ini.ReadString(kDorv, "IgnoredVolumes", "");
   OemCodePage = ini.ReadString(kDorv, "OemCodePage", "CP850");
   if (OemCodePage.empty()) OemCodePage = "CP850";
 }
@@ -133,6 +134,8 @@ void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const
     ini.WriteBool(kDorv, "NameIndex", NameIndex);
   if (!ArchiveFamiliesOff.empty() || ini.ValueExists(kDorv, "ArchiveFamiliesOff"))
     ini.WriteString(kDorv, "ArchiveFamiliesOff", ArchiveFamiliesOff);
+  if (!IgnoredVolumes.empty() || ini.ValueExists(kDorv, "IgnoredVolumes"))
+    ini.WriteString(kDorv, "IgnoredVolumes", IgnoredVolumes);
   ini.SaveToFile(path, fs);
 }
 

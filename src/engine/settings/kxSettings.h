@@ -32,6 +32,9 @@
 //   [Dorv]            ArchiveFamiliesOff=  the archive families (archives/kxArchiveFamilies.h)
 //                     not listed, their keys joined by ';' ("ZipFamily;Packages"); the
 //                     plug-in window writes it when the user switches one
+//   [Dorv]            IgnoredVolumes=  the volumes whose mounting the main window no longer
+//                     tells of, each by its UUID (its serial when it has none), joined by
+//                     ';'; written by the window's Ignore, only once it is not empty
 //   [Dorv]            OemCodePage=CP850  the code page FAT volume labels are read in
 //                     (an iconv name: CP437, CP850, CP866, ...)
 //
@@ -75,6 +78,7 @@ class TkxSettings {
   bool NameIndex = true;              // written only once it is in the file or false
   std::string ArchiveFamiliesOff;     // written only once it is in the file or not empty
   std::string OemCodePage = "CP850";  // read only (see above)
+  std::string IgnoredVolumes;         // written only once it is in the file or not empty
   std::string CatalogPathName;
 
   // [ContentExplorer], carried only

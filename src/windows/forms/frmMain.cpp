@@ -54,6 +54,7 @@
 #include "windows/forms/CatalogTreeQt.h"
 #include "windows/forms/DorvInfo.h"
 #include "windows/forms/MediaListModelQt.h"
+#include "windows/forms/MountBarQt.h"
 #include "windows/forms/frmAbout.h"
 #include "windows/forms/frmCatFolder.h"
 #include "windows/forms/frmEditMedia.h"
@@ -272,6 +273,8 @@ void TFormMain::BuildUi() {
   });
   stripLayout->addWidget(BtnSearch);
   rightLayout->addWidget(pnlSearch);
+  MountBar = new TMountBar(right);
+  rightLayout->addWidget(MountBar);
 
   MediaList = new TMediaListModel(images.MediaImages, this);
   lvMedias = new QTableView(right);
