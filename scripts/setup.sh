@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 # What building the programs needs (scripts/package.sh installs these too).
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libarchive-dev libpcre2-dev libicu-dev
           libblkid-dev qt6-translations-l10n libsqlite3-dev libexiv2-dev libtag1-dev
-          libavformat-dev libavcodec-dev libavutil-dev libjpeg62-turbo-dev libfuse3-dev)
+          libavformat-dev libavcodec-dev libavutil-dev libjpeg62-turbo-dev libffmpegthumbnailer-dev
+          libfuse3-dev)
 # What the tests and the other checks of `test` need besides (a build folder
 # made by `run` builds the tests as well).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev zip clang libclang-rt-14-dev

@@ -144,6 +144,10 @@
   X(SHtmlReport, "HTML report")                                                                \
   X(SJsonLines, "JSON Lines")                                                                  \
   X(SSelectFolder, "Select")                                                                   \
+  X(SReadingMetadata, "Reading metadata: %0:s of %1:s files")                                  \
+  X(SMakingThumbnails, "Making thumbnails: %0:s of %1:s pictures")                             \
+  X(SFactsNotRead, "The metadata or thumbnail of these files could not be read:")              \
+  X(SFactsNotKept, "The metadata could not be kept: %0:s")                                     \
   X(SSize, "Size")
 
 namespace dorv {

@@ -119,6 +119,10 @@ void TkxSettings::LoadSettings(const std::string& path) {
   ArchiveFamiliesOff = ini.ReadString(kDorv, "ArchiveFamiliesOff", "");
   IgnoredVolumes = ini.ReadString(kDorv, "IgnoredVolumes", "");
   OemCodePage = ini.ReadString(kDorv, "OemCodePage", "CP850");
+  ReadMetadata = ini.ReadInteger(kDorv, "ReadMetadata", 0) != 0;
+  MakeThumbnails = ini.ReadInteger(kDorv, "MakeThumbnails", 0) != 0;
+  MediaExplorer.FactColumns = ini.ReadString(kMedia, "FactColumns", "");
+  MediaExplorer.Preview = ini.ReadInteger(kMedia, "Preview", 0) != 0;
   if (OemCodePage.empty()) OemCodePage = "CP850";
 }
 
@@ -136,6 +140,14 @@ void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const
     ini.WriteString(kDorv, "ArchiveFamiliesOff", ArchiveFamiliesOff);
   if (!IgnoredVolumes.empty() || ini.ValueExists(kDorv, "IgnoredVolumes"))
     ini.WriteString(kDorv, "IgnoredVolumes", IgnoredVolumes);
+  const auto flag = [&ini](const char* section, const char* key, bool value) {
+    if (value || ini.ValueExists(section, key)) ini.WriteBool(section, key, value);
+  };
+  flag(kDorv, "ReadMetadata", ReadMetadata);
+  flag(kDorv, "MakeThumbnails", MakeThumbnails);
+  flag(kMedia, "Preview", MediaExplorer.Preview);
+  if (!MediaExplorer.FactColumns.empty() || ini.ValueExists(kMedia, "FactColumns"))
+    ini.WriteString(kMedia, "FactColumns", MediaExplorer.FactColumns);
   ini.SaveToFile(path, fs);
 }
 

@@ -912,7 +912,8 @@ void TFormMain::acUpdateMediaExecute() {
   TkxCatCatalog* catalog = media->Catalog;
   const std::string name = media->Name;
   const TUpdateMediaContext update{
-      program_, dialogs_, context_.Messages, context_.Images, &context_.Languages, Volumes};
+      program_, dialogs_,          context_.Messages, context_.Images, &context_.Languages,
+      Volumes,  &context_.Settings};
   const bool updated = ShowUpdateMedia(update, *catalog, name, this);
   if (!updated) return;
   catalog->ClearMedias();
