@@ -240,13 +240,16 @@ const CliCommand kCommands[] = {
      "all) found on a volume just mounted, 'new MOUNTPOINT LABEL SERIAL' for a\n"
      "volume none of them holds, 'unmounted MOUNTPOINT LABEL SERIAL'; with --update\n"
      "'updated CATALOG MEDIA added N removed N changed N' or 'failed CATALOG MEDIA\n"
-     "REASON'. A signal during an update stops its walk: that catalog stays as it\n"
+     "REASON'. An update that changed something keeps its change list in the data\n"
+     "folder's Updates/ folder: 'changes CATALOG MEDIA FILE' names the file.\n"
+     "A signal during an update stops its walk: that catalog stays as it\n"
      "was. A failed update is tried again at the media's next mount.\n",
      "dorv-cli watch Home --update --json",
      RunWatch},
     {{"update-mounted", "[NODE]", kListOptions},
      "catalogue again every media of NODE (default: all catalogs) whose volume is mounted",
-     "One 'updated' or 'failed' line per media, as watch prints them. Exit 1 when no\n"
+     "One 'updated' (then 'changes') or 'failed' line per media, as watch prints\n"
+     "them. Exit 1 when no\n"
      "media is on a mounted volume, 2 when an update failed.\n",
      "dorv-cli update-mounted Home",
      RunUpdateMounted},

@@ -41,13 +41,13 @@ class CliContext {
   const TkxSettings& Settings();
   // Where volumes are read, with the OEM code page of the settings.
   TkxVolumeRoot Volumes();
+  // --data DIR, or the program's own data folder when not given.
+  const std::string& DataDir();
 
  private:
   CliOptions options_;
   std::FILE* out_;
   TkxProgram& MakeProgram(bool loadPlugins);
-  // --data DIR, or the program's own data folder when not given.
-  const std::string& DataDir();
   // Deleted catalogs and folders go to the desktop's trash, as in the windows.
   TkxTrashFileOperations fileOps_;
   std::unique_ptr<TkxProgram> program_;
