@@ -4,7 +4,9 @@
 #include <functional>
 #include <utility>
 
+#include "engine/search/kxCopyCandidates.h"
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxErrors.h"
 #include "engine/store/kxNames.h"
 #include "engine/store/kxPackedNumbers.h"
 
@@ -12,8 +14,7 @@ namespace dorv {
 
 std::string CopyNameKey(std::string_view name) { return FoldName(name, true); }
 
-TSearchOutcome ListAllFiles(const std::vector<TCatalogRef>& catalogs,
-                            const TSearchControl& control) {
+TSearchParametersLists AllFilesCriteria() {
   // Every name starts with the empty text: one criterion that every file
   // and no folder meets.
   TSearchParametersLists lists;
@@ -23,15 +24,16 @@ TSearchOutcome ListAllFiles(const std::vector<TCatalogRef>& catalogs,
   all.Field = sfName;
   all.Files = true;
   all.Dirs = false;
-  return SearchCatalogs(lists, catalogs, control);
+  return lists;
 }
 
-namespace {
+TSearchOutcome ListAllFiles(const std::vector<TCatalogRef>& catalogs,
+                            const TSearchControl& control) {
+  return SearchCatalogs(AllFilesCriteria(), catalogs, control);
+}
 
-// The key of a result line under a rule, into a buffer reused line after
-// line; false for a line that is no file or is below minSize.
-bool KeyOf(std::string_view line, TDuplicateRule rule, int64_t minSize, std::string& key,
-           int64_t* size = nullptr) {
+bool SameFileKey(std::string_view line, TDuplicateRule rule, int64_t minSize, std::string& key,
+                 int64_t* size) {
   TkxResultFields f;
   if (SplitResultLine(line, f) < 3 || f.IsFolder()) return false;
   const int64_t bytes = UnpackNumber(f.Size);
@@ -48,8 +50,6 @@ bool KeyOf(std::string_view line, TDuplicateRule rule, int64_t minSize, std::str
   return true;
 }
 
-}  // namespace
-
 TSameFileRuns GroupSameFiles(const TMoxLines& lines, TDuplicateRule rule, int64_t minSize) {
   // Sorting 16-byte (hash, line) pairs keeps a million files within a few
   // dozen megabytes; the keys themselves are only built again where hashes
@@ -59,7 +59,7 @@ TSameFileRuns GroupSameFiles(const TMoxLines& lines, TDuplicateRule rule, int64_
   std::string key;
   const std::hash<std::string_view> hasher;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (KeyOf(lines[i], rule, minSize, key)) hashed.emplace_back(hasher(key), uint32_t(i));
+    if (SameFileKey(lines[i], rule, minSize, key)) hashed.emplace_back(hasher(key), uint32_t(i));
   }
   std::sort(hashed.begin(), hashed.end());
 
@@ -75,7 +75,7 @@ TSameFileRuns GroupSameFiles(const TMoxLines& lines, TDuplicateRule rule, int64_
     } else {
       keyed.clear();
       for (size_t k = i; k < j; ++k) {
-        KeyOf(lines[hashed[k].second], rule, minSize, key);
+        SameFileKey(lines[hashed[k].second], rule, minSize, key);
         keyed.emplace_back(key, hashed[k].second);
       }
       std::sort(keyed.begin(), keyed.end());
@@ -98,15 +98,13 @@ size_t TDuplicateReport::GroupOfLine(size_t line) const {
   return size_t(it - Groups.begin()) - 1;
 }
 
-TDuplicateReport FindDuplicates(const std::vector<TCatalogRef>& catalogs,
-                                const TDuplicateOptions& options, const TSearchControl& control) {
+namespace {
+
+// The report of the groups among lines, which hold every file of a group
+// (and perhaps others), in tree and file order.
+TDuplicateReport ReportOf(const TMoxLines& lines, const TDuplicateOptions& options) {
   TDuplicateReport report;
-  TSearchOutcome all = ListAllFiles(catalogs, control);
-  if (all.Stopped) {
-    report.Stopped = true;
-    return report;
-  }
-  const TSameFileRuns runs = GroupSameFiles(all.Lines, options.Rule, options.MinSize);
+  const TSameFileRuns runs = GroupSameFiles(lines, options.Rule, options.MinSize);
 
   struct TRun {
     uint32_t Start, Count;
@@ -118,7 +116,7 @@ TDuplicateReport FindDuplicates(const std::vector<TCatalogRef>& catalogs,
     const uint32_t start = runs.Starts[r], count = runs.Starts[r + 1] - start;
     if (count < 2) continue;
     int64_t size = 0;
-    KeyOf(all.Lines[runs.Rows[start]], options.Rule, options.MinSize, key, &size);
+    SameFileKey(lines[runs.Rows[start]], options.Rule, options.MinSize, key, &size);
     // A damaged catalog may claim any size: stop at the largest count.
     const int64_t copies = int64_t(count) - 1;
     const int64_t reclaimable = size > INT64_MAX / copies ? INT64_MAX : size * copies;
@@ -133,18 +131,68 @@ TDuplicateReport FindDuplicates(const std::vector<TCatalogRef>& catalogs,
   size_t lineCount = 0, byteCount = 0;
   for (const TRun& g : found) {
     lineCount += g.Count;
-    for (uint32_t k = 0; k < g.Count; ++k) byteCount += all.Lines[runs.Rows[g.Start + k]].size();
+    for (uint32_t k = 0; k < g.Count; ++k) byteCount += lines[runs.Rows[g.Start + k]].size();
   }
   report.Lines.Reserve(lineCount, byteCount);
   report.Groups.reserve(found.size());
   for (const TRun& g : found) {
     report.Groups.push_back({uint32_t(report.Lines.size()), g.Count, g.Size, g.Reclaimable});
-    for (uint32_t k = 0; k < g.Count; ++k) report.Lines.Add(all.Lines[runs.Rows[g.Start + k]]);
+    for (uint32_t k = 0; k < g.Count; ++k) report.Lines.Add(lines[runs.Rows[g.Start + k]]);
     report.Reclaimable = g.Reclaimable > INT64_MAX - report.Reclaimable
                              ? INT64_MAX
                              : report.Reclaimable + g.Reclaimable;
   }
   return report;
+}
+
+}  // namespace
+
+TDuplicateReport FindDuplicates(const std::vector<TCatalogRef>& catalogs,
+                                const TDuplicateOptions& options, const TSearchControl& control) {
+  // Two passes over the files, so that memory follows the duplicates found
+  // rather than the size of the catalogs (kxCopyCandidates.h). A writer that
+  // commits between the passes changes what the second one sees: the whole
+  // search is made again then.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    TDuplicateReport report;
+    TCopyCandidates candidates;
+    TPassTally first, second;
+    bool restarted = false;
+    std::string key;
+    TResultStream hashing;
+    hashing.Lines = [&](const TMoxLines& batch) {
+      for (size_t i = 0; i < batch.size(); ++i) {
+        const uint32_t line = first.Add(batch[i]);
+        if (SameFileKey(batch[i], options.Rule, options.MinSize, key)) candidates.Add(line, key);
+      }
+    };
+    hashing.Restart = [&] { restarted = true; };
+    if (!StreamCatalogs(AllFilesCriteria(), catalogs, hashing, PassControl(control, 0, 2))) {
+      report.Stopped = true;
+      return report;
+    }
+    if (!restarted) {
+      candidates.Mark(first.Lines);
+      TMoxLines marked;
+      TResultStream gathering;
+      gathering.Lines = [&](const TMoxLines& batch) {
+        for (size_t i = 0; i < batch.size(); ++i) {
+          const uint32_t line = second.Add(batch[i]);
+          if (line < first.Lines && candidates.IsMarked(line)) marked.Add(batch[i]);
+        }
+      };
+      gathering.Restart = [&] { restarted = true; };
+      if (!StreamCatalogs(AllFilesCriteria(), catalogs, gathering, PassControl(control, 1, 2))) {
+        report.Stopped = true;
+        return report;
+      }
+      if (!restarted && second == first) return ReportOf(marked, options);
+    }
+    if (attempt == kAttempts) {
+      throw EkxError("The catalogs kept changing while duplicates were sought; try again");
+    }
+  }
 }
 
 }  // namespace dorv
