@@ -1,7 +1,9 @@
 #include "engine/search/kxDuplicates.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "engine/search/kxCopyCandidates.h"
@@ -50,28 +52,32 @@ bool SameFileKey(std::string_view line, TDuplicateRule rule, int64_t minSize, st
   return true;
 }
 
-TSameFileRuns GroupSameFiles(const TMoxLines& lines, TDuplicateRule rule, int64_t minSize) {
-  // Sorting 16-byte (hash, line) pairs keeps a million files within a few
-  // dozen megabytes; the keys themselves are only built again where hashes
-  // meet, to tell a real match from a collision.
-  std::vector<std::pair<uint64_t, uint32_t>> hashed;
-  hashed.reserve(lines.size());
-  std::string key;
-  const std::hash<std::string_view> hasher;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (SameFileKey(lines[i], rule, minSize, key)) hashed.emplace_back(hasher(key), uint32_t(i));
-  }
-  std::sort(hashed.begin(), hashed.end());
+namespace {
 
-  TSameFileRuns runs;
-  runs.Rows.reserve(hashed.size());
+using THashed = std::vector<std::pair<uint64_t, uint32_t>>;
+
+// The runs of one bucket of (hash, line) pairs, sorted, appended to runs.
+void RunsOfBucket(THashed& hashed, const TMoxLines& lines, TDuplicateRule rule, int64_t minSize,
+                  TSameFileRuns& runs) {
+  std::sort(hashed.begin(), hashed.end());
   std::vector<std::pair<std::string, uint32_t>> keyed;
+  std::string firstKey, key;
   for (size_t i = 0; i < hashed.size();) {
     size_t j = i + 1;
     while (j < hashed.size() && hashed[j].first == hashed[i].first) ++j;
-    if (j - i == 1) {
+    // Equal hashes nearly always mean equal keys: the keys are compared in
+    // one reused buffer, and only a real collision sorts them.
+    bool mixed = false;
+    if (j - i > 1) {
+      SameFileKey(lines[hashed[i].second], rule, minSize, firstKey);
+      for (size_t k = i + 1; k < j && !mixed; ++k) {
+        SameFileKey(lines[hashed[k].second], rule, minSize, key);
+        mixed = key != firstKey;
+      }
+    }
+    if (!mixed) {
       runs.Starts.push_back(uint32_t(runs.Rows.size()));
-      runs.Rows.push_back(hashed[i].second);
+      for (size_t k = i; k < j; ++k) runs.Rows.push_back(hashed[k].second);
     } else {
       keyed.clear();
       for (size_t k = i; k < j; ++k) {
@@ -87,6 +93,63 @@ TSameFileRuns GroupSameFiles(const TMoxLines& lines, TDuplicateRule rule, int64_
       }
     }
     i = j;
+  }
+}
+
+}  // namespace
+
+TSameFileRuns GroupSameFiles(const TMoxLines& lines, TDuplicateRule rule, int64_t minSize) {
+  // Sorting 16-byte (hash, line) pairs keeps a million files within a few
+  // dozen megabytes; the keys themselves are only built again where hashes
+  // meet, to tell a real match from a collision. Both steps run on every
+  // core: the lines in slices, the pairs in buckets by the hash's top byte
+  // (equal hashes never straddle two buckets).
+  constexpr size_t kBuckets = 256;
+  const unsigned threads =
+      lines.size() < 65536 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+  std::vector<std::vector<THashed>> sliced(threads, std::vector<THashed>(kBuckets));
+  auto onThreads = [&](const std::function<void(unsigned)>& work) {
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (auto& t : pool) t.join();
+  };
+  onThreads([&](unsigned t) {
+    std::string key;
+    const std::hash<std::string_view> hasher;
+    const size_t from = lines.size() * t / threads, to = lines.size() * (t + 1) / threads;
+    for (size_t i = from; i < to; ++i) {
+      if (!SameFileKey(lines[i], rule, minSize, key)) continue;
+      const uint64_t h = hasher(key);
+      sliced[t][h >> 56].emplace_back(h, uint32_t(i));
+    }
+  });
+  std::vector<TSameFileRuns> bucketRuns(kBuckets);
+  std::atomic<size_t> next{0};
+  onThreads([&](unsigned) {
+    for (size_t b; (b = next.fetch_add(1)) < kBuckets;) {
+      THashed bucket = std::move(sliced[0][b]);
+      for (unsigned t = 1; t < threads; ++t) {
+        bucket.insert(bucket.end(), sliced[t][b].begin(), sliced[t][b].end());
+        THashed().swap(sliced[t][b]);
+      }
+      RunsOfBucket(bucket, lines, rule, minSize, bucketRuns[b]);
+    }
+  });
+
+  TSameFileRuns runs;
+  size_t rows = 0, starts = 0;
+  for (const TSameFileRuns& r : bucketRuns) {
+    rows += r.Rows.size();
+    starts += r.Starts.size();
+  }
+  runs.Rows.reserve(rows);
+  runs.Starts.reserve(starts + 1);
+  for (TSameFileRuns& r : bucketRuns) {
+    const uint32_t base = uint32_t(runs.Rows.size());
+    for (uint32_t s : r.Starts) runs.Starts.push_back(base + s);
+    runs.Rows.insert(runs.Rows.end(), r.Rows.begin(), r.Rows.end());
+    TSameFileRuns().Rows.swap(r.Rows);
   }
   runs.Starts.push_back(uint32_t(runs.Rows.size()));
   return runs;
@@ -109,23 +172,25 @@ TDuplicateReport ReportOf(const TMoxLines& lines, const TDuplicateOptions& optio
   struct TRun {
     uint32_t Start, Count;
     int64_t Size, Reclaimable;
+    uint32_t FirstRow;  // kept here: sorting by it must not chase rows
   };
   std::vector<TRun> found;
-  std::string key;
   for (size_t r = 0; r < runs.RunCount(); ++r) {
     const uint32_t start = runs.Starts[r], count = runs.Starts[r + 1] - start;
     if (count < 2) continue;
-    int64_t size = 0;
-    SameFileKey(lines[runs.Rows[start]], options.Rule, options.MinSize, key, &size);
+    // Only the size is wanted here: no need to fold the name again.
+    TkxResultFields f;
+    SplitResultLine(lines[runs.Rows[start]], f);
+    const int64_t size = UnpackNumber(f.Size);
     // A damaged catalog may claim any size: stop at the largest count.
     const int64_t copies = int64_t(count) - 1;
     const int64_t reclaimable = size > INT64_MAX / copies ? INT64_MAX : size * copies;
-    found.push_back({start, count, size, reclaimable});
+    found.push_back({start, count, size, reclaimable, runs.Rows[start]});
   }
   std::sort(found.begin(), found.end(), [&](const TRun& a, const TRun& b) {
     if (a.Reclaimable != b.Reclaimable) return a.Reclaimable > b.Reclaimable;
     if (a.Size != b.Size) return a.Size > b.Size;
-    return runs.Rows[a.Start] < runs.Rows[b.Start];
+    return a.FirstRow < b.FirstRow;
   });
 
   size_t lineCount = 0, byteCount = 0;
@@ -156,30 +221,26 @@ TDuplicateReport FindDuplicates(const std::vector<TCatalogRef>& catalogs,
   constexpr int kAttempts = 3;
   for (int attempt = 1;; ++attempt) {
     TDuplicateReport report;
-    TCopyCandidates candidates;
-    TPassTally first, second;
+    const std::vector<TkxCatalogStateStamp> before = StampsOf(catalogs);
+    TCopyCandidates candidates([&](std::string_view line, std::string& key) {
+      return SameFileKey(line, options.Rule, options.MinSize, key);
+    });
     bool restarted = false;
-    std::string key;
     TResultStream hashing;
-    hashing.Lines = [&](const TMoxLines& batch) {
-      for (size_t i = 0; i < batch.size(); ++i) {
-        const uint32_t line = first.Add(batch[i]);
-        if (SameFileKey(batch[i], options.Rule, options.MinSize, key)) candidates.Add(line, key);
-      }
-    };
+    hashing.Lines = [&](const TMoxLines& batch) { candidates.Add(batch); };
     hashing.Restart = [&] { restarted = true; };
     if (!StreamCatalogs(AllFilesCriteria(), catalogs, hashing, PassControl(control, 0, 2))) {
       report.Stopped = true;
       return report;
     }
     if (!restarted) {
-      candidates.Mark(first.Lines);
+      candidates.Mark();
       TMoxLines marked;
+      uint32_t line = 0;
       TResultStream gathering;
       gathering.Lines = [&](const TMoxLines& batch) {
-        for (size_t i = 0; i < batch.size(); ++i) {
-          const uint32_t line = second.Add(batch[i]);
-          if (line < first.Lines && candidates.IsMarked(line)) marked.Add(batch[i]);
+        for (size_t i = 0; i < batch.size(); ++i, ++line) {
+          if (candidates.IsMarked(line)) marked.Add(batch[i]);
         }
       };
       gathering.Restart = [&] { restarted = true; };
@@ -187,7 +248,9 @@ TDuplicateReport FindDuplicates(const std::vector<TCatalogRef>& catalogs,
         report.Stopped = true;
         return report;
       }
-      if (!restarted && second == first) return ReportOf(marked, options);
+      if (!restarted && line == candidates.Lines() && StampsOf(catalogs) == before) {
+        return ReportOf(marked, options);
+      }
     }
     if (attempt == kAttempts) {
       throw EkxError("The catalogs kept changing while duplicates were sought; try again");

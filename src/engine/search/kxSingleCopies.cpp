@@ -34,21 +34,23 @@ TSingleCopyReport FindSingleCopies(const std::vector<TCatalogRef>& catalogs,
   // marked ones. Files that only a hash collision marked have a single copy
   // too, and are found with a third pass in their place in the order.
   constexpr int kAttempts = 3;
+  auto keyOf = [](std::string_view line, std::string& key) {
+    return SameFileKey(line, TDuplicateRule::NameSize, INT64_MIN, key);
+  };
   for (int attempt = 1;; ++attempt) {
     TSingleCopyReport report;
-    TCopyCandidates candidates;
-    TPassTally first;
-    std::vector<uint32_t> mediaStarts;  // the first line of every media met
-    std::vector<uint32_t> mediaOfStart;
+    const std::vector<TkxCatalogStateStamp> before = StampsOf(catalogs);
+    TCopyCandidates candidates(keyOf);
+    // The lines where the media changes, and the media from there on.
+    std::vector<uint32_t> mediaStarts, mediaOfStart;
     bool restarted = false;
-    std::string key;
 
     std::unordered_map<std::string, uint32_t> mediaIds;
     std::string lastMedia, lastCatalog;
+    uint32_t line = 0;
     TResultStream counting;
     counting.Lines = [&](const TMoxLines& batch) {
-      for (size_t i = 0; i < batch.size(); ++i) {
-        const uint32_t line = first.Add(batch[i]);
+      for (size_t i = 0; i < batch.size(); ++i, ++line) {
         TkxResultFields f;
         SplitResultLine(batch[i], f);
         // Lines of one media follow each other, so the map is asked only
@@ -57,18 +59,18 @@ TSingleCopyReport FindSingleCopies(const std::vector<TCatalogRef>& catalogs,
           std::string id = std::string(f.Catalog) + '\n' + std::string(f.Media);
           auto [it, added] = mediaIds.emplace(std::move(id), uint32_t(report.Medias.size()));
           if (added) report.Medias.push_back({std::string(f.Catalog), std::string(f.Media)});
-          mediaStarts.push_back(line);
-          mediaOfStart.push_back(it->second);
+          if (mediaOfStart.empty() || mediaOfStart.back() != it->second) {
+            mediaStarts.push_back(line);
+            mediaOfStart.push_back(it->second);
+          }
           lastMedia = f.Media;
           lastCatalog = f.Catalog;
         }
         TMediaCopyShare& m = report.Medias[mediaOfStart.back()];
         ++m.Files;
         m.Bytes = Added(m.Bytes, UnpackNumber(f.Size));
-        if (SameFileKey(batch[i], TDuplicateRule::NameSize, INT64_MIN, key)) {
-          candidates.Add(line, key);
-        }
       }
+      candidates.Add(batch);
     };
     counting.Restart = [&] { restarted = true; };
     if (!StreamCatalogs(AllFilesCriteria(), catalogs, counting, PassControl(control, 0, 2))) {
@@ -79,28 +81,17 @@ TSingleCopyReport FindSingleCopies(const std::vector<TCatalogRef>& catalogs,
       if (attempt == kAttempts) break;
       continue;
     }
-    // The media of a line, by the runs of lines found; a media met twice
-    // (two runs) is one media.
-    auto mediaOf = [&](uint32_t line) {
-      return mediaOfStart[size_t(std::upper_bound(mediaStarts.begin(), mediaStarts.end(), line) -
+    auto mediaOf = [&](uint32_t l) {
+      return mediaOfStart[size_t(std::upper_bound(mediaStarts.begin(), mediaStarts.end(), l) -
                                  mediaStarts.begin()) -
                           1];
     };
-    {
-      // Runs of the same media id are one media for the candidates' test.
-      std::vector<uint32_t> starts;
-      for (size_t r = 0; r < mediaStarts.size(); ++r) {
-        if (r == 0 || mediaOfStart[r] != mediaOfStart[r - 1]) starts.push_back(mediaStarts[r]);
-      }
-      candidates.Mark(first.Lines, &starts);
-    }
+    candidates.Mark(&mediaStarts);
 
-    // Second (and perhaps third) pass.
     bool done = false;
     for (int round = 0; round < 2 && !done; ++round) {
       report.Lines.Clear();
       for (TMediaCopyShare& m : report.Medias) m.CopiedFiles = m.CopiedBytes = 0;
-      TPassTally second;
       struct TMarked {
         uint64_t Hash;
         uint32_t Key;  // line of keys
@@ -108,21 +99,24 @@ TSingleCopyReport FindSingleCopies(const std::vector<TCatalogRef>& catalogs,
         int64_t Size;
       };
       std::vector<TMarked> marked;
+      marked.reserve(candidates.MarkedCount());
       TMoxLines keys;
+      std::string key;
+      uint32_t seen = 0;
       TResultStream sorting;
       sorting.Lines = [&](const TMoxLines& batch) {
-        for (size_t i = 0; i < batch.size(); ++i) {
-          const uint32_t line = second.Add(batch[i]);
-          int64_t size = 0;
-          if (line >= first.Lines) continue;
-          if (!candidates.IsMarked(line)) {
-            if (SameFileKey(batch[i], TDuplicateRule::NameSize, INT64_MIN, key)) {
+        for (size_t i = 0; i < batch.size(); ++i, ++seen) {
+          if (!candidates.IsMarked(seen)) {
+            // A line without a key is no file: neither single nor copied.
+            TkxResultFields f;
+            if (seen < candidates.Lines() && SplitResultLine(batch[i], f) >= 3 && !f.IsFolder()) {
               report.Lines.Add(batch[i]);
             }
             continue;
           }
+          int64_t size = 0;
           SameFileKey(batch[i], TDuplicateRule::NameSize, INT64_MIN, key, &size);
-          marked.push_back({TCopyCandidates::HashOf(key), uint32_t(keys.size()), line, size});
+          marked.push_back({TCopyCandidates::HashOf(key), uint32_t(keys.size()), seen, size});
           keys.Add(key);
         }
       };
@@ -133,7 +127,7 @@ TSingleCopyReport FindSingleCopies(const std::vector<TCatalogRef>& catalogs,
         report.Lines.Clear();
         return report;
       }
-      if (restarted || !(second == first)) break;
+      if (restarted || seen != candidates.Lines() || !(StampsOf(catalogs) == before)) break;
       // The exact groups of the marked lines.
       std::sort(marked.begin(), marked.end(), [&](const TMarked& a, const TMarked& b) {
         if (a.Hash != b.Hash) return a.Hash < b.Hash;
