@@ -117,7 +117,12 @@ void TkxSettings::LoadSettings(const std::string& path) {
   WalkThreads = std::clamp(ini.ReadInteger(kDorv, "WalkThreads", 0), 0, 16);
   NameIndex = ini.ReadInteger(kDorv, "NameIndex", 1) != 0;
   ArchiveFamiliesOff = ini.ReadString(kDorv, "ArchiveFamiliesOff", "");
+  IgnoredVolumes = ini.ReadString(kDorv, "IgnoredVolumes", "");
   OemCodePage = ini.ReadString(kDorv, "OemCodePage", "CP850");
+  ReadMetadata = ini.ReadInteger(kDorv, "ReadMetadata", 0) != 0;
+  MakeThumbnails = ini.ReadInteger(kDorv, "MakeThumbnails", 0) != 0;
+  MediaExplorer.FactColumns = ini.ReadString(kMedia, "FactColumns", "");
+  MediaExplorer.Preview = ini.ReadInteger(kMedia, "Preview", 0) != 0;
   if (OemCodePage.empty()) OemCodePage = "CP850";
 }
 
@@ -133,6 +138,16 @@ void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const
     ini.WriteBool(kDorv, "NameIndex", NameIndex);
   if (!ArchiveFamiliesOff.empty() || ini.ValueExists(kDorv, "ArchiveFamiliesOff"))
     ini.WriteString(kDorv, "ArchiveFamiliesOff", ArchiveFamiliesOff);
+  if (!IgnoredVolumes.empty() || ini.ValueExists(kDorv, "IgnoredVolumes"))
+    ini.WriteString(kDorv, "IgnoredVolumes", IgnoredVolumes);
+  const auto flag = [&ini](const char* section, const char* key, bool value) {
+    if (value || ini.ValueExists(section, key)) ini.WriteBool(section, key, value);
+  };
+  flag(kDorv, "ReadMetadata", ReadMetadata);
+  flag(kDorv, "MakeThumbnails", MakeThumbnails);
+  flag(kMedia, "Preview", MediaExplorer.Preview);
+  if (!MediaExplorer.FactColumns.empty() || ini.ValueExists(kMedia, "FactColumns"))
+    ini.WriteString(kMedia, "FactColumns", MediaExplorer.FactColumns);
   ini.SaveToFile(path, fs);
 }
 

@@ -32,8 +32,18 @@
 //   [Dorv]            ArchiveFamiliesOff=  the archive families (archives/kxArchiveFamilies.h)
 //                     not listed, their keys joined by ';' ("ZipFamily;Packages"); the
 //                     plug-in window writes it when the user switches one
+//   [Dorv]            IgnoredVolumes=  the volumes whose mounting the main window no longer
+//                     tells of, each by its UUID (its serial when it has none), joined by
+//                     ';'; written by the window's Ignore, only once it is not empty
 //   [Dorv]            OemCodePage=CP850  the code page FAT volume labels are read in
 //                     (an iconv name: CP437, CP850, CP866, ...)
+//
+// Written only once they are in the file or differ from their defaults:
+//   [Dorv]            ReadMetadata=0  MakeThumbnails=0  the add and update dialogs' check
+//                     boxes "Read metadata" and "Make thumbnails", as last left
+//   [MediaExplorer]   FactColumns=  the fact keys (facts/kxFacts.h) shown as columns of the
+//                     explorer's list, in order, joined by ';' ("taken;camera;width")
+//                     Preview=0  1 shows the preview pane beside the list
 //
 // LastDrive holds the mount point of the volume last chosen in the add-media dialog, or "-"
 // for none. CatalogPathName is a catalog path such as "Catalogs\Music\Rock".
@@ -75,7 +85,10 @@ class TkxSettings {
   bool NameIndex = true;              // written only once it is in the file or false
   std::string ArchiveFamiliesOff;     // written only once it is in the file or not empty
   std::string OemCodePage = "CP850";  // read only (see above)
+  std::string IgnoredVolumes;         // written only once it is in the file or not empty
   std::string CatalogPathName;
+  bool ReadMetadata = false;    // written only once it is in the file or true
+  bool MakeThumbnails = false;  // written only once it is in the file or true
 
   // [ContentExplorer], carried only
   struct {
@@ -104,6 +117,8 @@ class TkxSettings {
   // [MediaExplorer]: widths indexed by TkxMediaColumn (Name, Size, Type, Date).
   struct {
     std::array<int, 4> ColumnWidths{236, 68, 159, 89};
+    std::string FactColumns;  // written only once it is in the file or not empty
+    bool Preview = false;     // written only once it is in the file or true
   } MediaExplorer;
 
   // [MainWindow]: widths of the media list's name, type and size columns; 0 until the user

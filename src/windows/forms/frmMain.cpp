@@ -54,6 +54,7 @@
 #include "windows/forms/CatalogTreeQt.h"
 #include "windows/forms/DorvInfo.h"
 #include "windows/forms/MediaListModelQt.h"
+#include "windows/forms/MountBarQt.h"
 #include "windows/forms/frmAbout.h"
 #include "windows/forms/frmCatFolder.h"
 #include "windows/forms/frmEditMedia.h"
@@ -272,6 +273,8 @@ void TFormMain::BuildUi() {
   });
   stripLayout->addWidget(BtnSearch);
   rightLayout->addWidget(pnlSearch);
+  MountBar = new TMountBar(right);
+  rightLayout->addWidget(MountBar);
 
   MediaList = new TMediaListModel(images.MediaImages, this);
   lvMedias = new QTableView(right);
@@ -909,7 +912,8 @@ void TFormMain::acUpdateMediaExecute() {
   TkxCatCatalog* catalog = media->Catalog;
   const std::string name = media->Name;
   const TUpdateMediaContext update{
-      program_, dialogs_, context_.Messages, context_.Images, &context_.Languages, Volumes};
+      program_, dialogs_,          context_.Messages, context_.Images, &context_.Languages,
+      Volumes,  &context_.Settings};
   const bool updated = ShowUpdateMedia(update, *catalog, name, this);
   if (!updated) return;
   catalog->ClearMedias();

@@ -34,6 +34,7 @@ class QTreeWidgetItem;
 
 namespace dorv {
 
+class IDesktopNotifier;
 class IDialogs;
 class TCatalogTreeWidget;
 class TFormCatFolder;
@@ -42,6 +43,9 @@ class TFormImages;
 class TFormLogo;
 class TFormNewCatalog;
 class TLanguageManager;
+class TMountBar;
+class TMountWatchQt;
+struct TkxMountChanges;
 class TMediaListModel;
 class TkxCatalog;
 class TkxCatCatalog;
@@ -131,6 +135,12 @@ class TFormMain : public QMainWindow {
   void RetranslateUi();
   // Where Edit Media looks for the media's mounted volume.
   TkxVolumeRoot Volumes;
+  // Tells of volumes mounted from now on in MountBar (and on the desktop
+  // through notifier, when not null) (frmMainMounts.cpp). Both must outlive
+  // the window.
+  void WatchMounts(TMountWatchQt& watch, IDesktopNotifier* notifier);
+  // What WatchMounts does for each change of the mounts.
+  void VolumesChanged(const TkxMountChanges& changes);
   // Whether the splash of the first activation has been shown.
   bool SplashShown() const { return splashShown_; }
 
@@ -176,6 +186,7 @@ class TFormMain : public QMainWindow {
   QStackedWidget* stackMedias;
   QPushButton* BtnSearch;
   QTableView* lvMedias;
+  TMountBar* MountBar;
   TMediaListModel* MediaList;
   QLabel* stbPanels[3];
   QTimer* Timer1;  // the first-run prompt
@@ -234,8 +245,12 @@ class TFormMain : public QMainWindow {
   void acAboutExecute();
   void acExitExecute();
   void acWebPageExecute();
+  // Selects the media of a mount notice in the tree and the list; false when
+  // it is no longer there.
+  bool SelectKnownMedia(const std::string& catalogPath, const std::string& mediaName);
 
   TFormMainContext context_;
+  IDesktopNotifier* notifier_ = nullptr;
   TkxProgram& program_;
   IDialogs& dialogs_;
   bool shown_ = false;
