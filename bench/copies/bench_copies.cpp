@@ -53,7 +53,8 @@ void Generate(const std::string& base, const std::string& linesFile, int files) 
         const int n = folder * perFolder + f;
         // Every third file is the same as one on the next media.
         const int owner = n % 3 == 0 ? (m / 2) * 2 : m;
-        const std::string name = "photo_" + std::to_string(owner) + "_" + std::to_string(n) + ".jpg";
+        const std::string name =
+            "photo_" + std::to_string(owner) + "_" + std::to_string(n) + ".jpg";
         const int64_t size = 1000 + int64_t(n) * 7;
         entries.push_back(test::FileLine(name, size));
         lines << name << ';' << size << '\n';
@@ -154,15 +155,14 @@ int main(int argc, char** argv) {
   const Figure single = Median([&] {
     return long(FindSingleCopies({{"Copies", base}}).Lines.size());
   });
-  const Figure pipe = Median([&] {
-    return Pipeline("LC_ALL=C sort '" + linesFile + "' | LC_ALL=C uniq -D | wc -l");
-  });
+  const Figure pipe = Median(
+      [&] { return Pipeline("LC_ALL=C sort '" + linesFile + "' | LC_ALL=C uniq -D | wc -l"); });
 
   std::printf("%ld cores, %d file entries in %d medias (median of 3, warm cache)\n",
               ::sysconf(_SC_NPROCESSORS_ONLN), files, kMedias);
   std::printf("                     wall s   peak MiB   found\n");
-  std::printf("duplicates:         %7.2f   %8.1f   %ld files in groups\n", dup.Seconds,
-              dup.PeakMiB, dup.Count);
+  std::printf("duplicates:         %7.2f   %8.1f   %ld files in groups\n", dup.Seconds, dup.PeakMiB,
+              dup.Count);
   std::printf("single copies:      %7.2f   %8.1f   %ld files\n", single.Seconds, single.PeakMiB,
               single.Count);
   std::printf("sort | uniq -D:     %7.2f   %8.1f   %ld lines\n", pipe.Seconds, pipe.PeakMiB,

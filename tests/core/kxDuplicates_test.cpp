@@ -198,7 +198,8 @@ std::string ReferenceSummary(const std::vector<TCatalogRef>& refs,
   std::vector<TGroup> groups;
   for (auto& [key, lines] : byKey) {
     if (lines.size() < 2) continue;
-    const int64_t size = std::stoll(UnpackDigits(NthField(3, std::string(all.Lines[lines[0]]), ';')));
+    const int64_t size =
+        std::stoll(UnpackDigits(NthField(3, std::string(all.Lines[lines[0]]), ';')));
     groups.push_back({size, size * int64_t(lines.size() - 1), lines});
   }
   std::sort(groups.begin(), groups.end(), [](const TGroup& a, const TGroup& b) {

@@ -106,8 +106,8 @@ void TCopyCandidates::Mark(const std::vector<uint32_t>* mediaStarts) {
   };
   // Bits of one word may belong to lines of two buckets: set them atomically.
   auto mark = [&](uint32_t line) {
-    std::atomic_ref<uint64_t>(marks_[line >> 6]).fetch_or(uint64_t(1) << (line & 63),
-                                                          std::memory_order_relaxed);
+    std::atomic_ref<uint64_t>(marks_[line >> 6])
+        .fetch_or(uint64_t(1) << (line & 63), std::memory_order_relaxed);
   };
   std::atomic<size_t> next{0}, marked{0};
   auto worker = [&] {
