@@ -146,7 +146,8 @@ int Show(CliContext& context, const TkxCollection& collection, THitsForm form) {
 
 int RunCollection(CliContext& context) {
   const std::vector<std::string>& args = context.Options().args;
-  if (args.size() < 2) throw ECliUsage("collection needs an action (add, remove, save, show) and NAME");
+  if (args.size() < 2)
+    throw ECliUsage("collection needs an action (add, remove, save, show) and NAME");
   const std::string& action = args[0];
   const std::string& name = args[1];
   const std::string& dataDir = context.ReadingProgram().DataDir();
@@ -167,7 +168,8 @@ int RunCollection(CliContext& context) {
     ChangeCollections(dataDir, [&](std::vector<TkxCollection>& collections) {
       TkxCollection* found = FindCollection(collections, name);
       if (found != nullptr && !found->IsSearch) {
-        throw EkxError("The collection " + found->Name + " holds hand-picked entries; choose another name.");
+        throw EkxError("The collection " + found->Name +
+                       " holds hand-picked entries; choose another name.");
       }
       if (found == nullptr) found = &collections.emplace_back();
       *found = {found->Name.empty() ? name : found->Name, true, {}, searchArgs};
@@ -185,16 +187,19 @@ int RunCollection(CliContext& context) {
     ChangeCollections(dataDir, [&](std::vector<TkxCollection>& collections) {
       TkxCollection* collection = FindCollection(collections, name);
       if (collection != nullptr && collection->IsSearch) {
-        throw EkxError("The collection " + collection->Name + " is a saved search; entries are added to a collection of their own.");
+        throw EkxError("The collection " + collection->Name +
+                       " is a saved search; entries are added to a collection of their own.");
       }
-      if (collection == nullptr) collection = &collections.emplace_back(TkxCollection{name, false, {}, {}});
+      if (collection == nullptr)
+        collection = &collections.emplace_back(TkxCollection{name, false, {}, {}});
       for (const TkxCollectionEntry& e : collection->Entries) {
         if (e == entry) return false;
       }
       collection->Entries.push_back(entry);
       return true;
     });
-    std::fprintf(context.Out(), "Added %s to %s\n", OneLine(args[4]).c_str(), OneLine(name).c_str());
+    std::fprintf(context.Out(), "Added %s to %s\n", OneLine(args[4]).c_str(),
+                 OneLine(name).c_str());
     return kExitDone;
   }
   if (action == "remove") {
@@ -247,7 +252,8 @@ int RunCollections(CliContext& context) {
       }
       std::fputs(line.Finish().c_str(), context.Out());
     } else if (c.IsSearch) {
-      std::fprintf(context.Out(), "%s\tsearch %s\n", OneLine(c.Name).c_str(), OneLine(what).c_str());
+      std::fprintf(context.Out(), "%s\tsearch %s\n", OneLine(c.Name).c_str(),
+                   OneLine(what).c_str());
     } else {
       std::fprintf(context.Out(), "%s\t%zu entr%s\n", OneLine(c.Name).c_str(), c.Entries.size(),
                    c.Entries.size() == 1 ? "y" : "ies");

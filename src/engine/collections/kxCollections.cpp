@@ -98,9 +98,8 @@ std::vector<TkxCollection> ParseCollections(const std::string& text, const std::
     }
   }
   if (!marked) {
-    throw EkxError("The file " + file +
-                   " is no collections file (its first line is not \"" + std::string(kMark) +
-                   "\"); it was left as it is.");
+    throw EkxError("The file " + file + " is no collections file (its first line is not \"" +
+                   std::string(kMark) + "\"); it was left as it is.");
   }
   return collections;
 }
