@@ -1,5 +1,6 @@
 #include "windows/explorer/FolderListModelQt.h"
 
+#include <QIcon>
 #include <algorithm>
 #include <charconv>
 
@@ -110,7 +111,8 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
       if (index.column() == mlcName) {
         if (thumbnails_ && facts_ != nullptr && !IsFolder(r)) {
           const QPixmap& picture = facts_->ThumbnailOf(PathOf(r));
-          if (!picture.isNull()) return picture;
+          // As an icon: the view scales it into its icon size.
+          if (!picture.isNull()) return QIcon(picture);
         }
         QString type;
         int icon = -1;

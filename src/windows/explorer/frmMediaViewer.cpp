@@ -1042,7 +1042,16 @@ void TFormMediaViewer::SetPreviewShown(bool shown) {
   context_.Settings.MediaExplorer.Preview = shown;
   if (ToolButtonPreview->isChecked() != shown) ToolButtonPreview->setChecked(shown);
   pnlPreview->setVisible(shown);
-  if (shown) UpdatePreview();
+  if (!shown) return;
+  // A pane hidden since the window was made has no width in the splitter.
+  QList<int> sizes = Splitter1->sizes();
+  if (sizes.size() == 3 && sizes[2] < kThumbnailSide) {
+    const int pane = kThumbnailSide + 24;
+    sizes[1] = std::max(200, sizes[1] - (pane - sizes[2]));
+    sizes[2] = pane;
+    Splitter1->setSizes(sizes);
+  }
+  UpdatePreview();
 }
 
 void TFormMediaViewer::UpdatePreview() {
@@ -1126,6 +1135,7 @@ void TFormMediaViewer::SetViewStyle(int style) {
   viewStyle_ = style;
   context_.Settings.MediaExplorerViewStyle = style;
   listModel_->SetThumbnails(style == kThumbnailsStyle);
+  lvIcons->setUniformItemSizes(style != kThumbnailsStyle);
   if (style == 3) {
     lvView->setCurrentWidget(lvDetails);
   } else if (style == kThumbnailsStyle) {
@@ -1133,6 +1143,9 @@ void TFormMediaViewer::SetViewStyle(int style) {
     lvIcons->setFlow(QListView::LeftToRight);
     lvIcons->setWrapping(true);
     lvIcons->setIconSize(QSize(kThumbnailViewSide, kThumbnailViewSide));
+    // The first row would size every cell, and a file's icon is smaller
+    // than a thumbnail.
+    lvIcons->setUniformItemSizes(false);
     lvIcons->setWordWrap(true);
     lvIcons->setMovement(QListView::Static);
     listModel_->SetLargeIcons(true);
