@@ -39,7 +39,18 @@ constexpr const char* kSchema =
     "  media INTEGER NOT NULL REFERENCES medias(id) ON DELETE CASCADE,"
     "  path TEXT NOT NULL,"
     "  jpeg BLOB NOT NULL,"
-    "  PRIMARY KEY(media, path)) WITHOUT ROWID;";
+    "  PRIMARY KEY(media, path)) WITHOUT ROWID;"
+    // Content hashes (engine/hashes/kxHashStore.h), with the entry's size and
+    // DOS time they were taken for; found by content for duplicates and
+    // copies.
+    "CREATE TABLE IF NOT EXISTS hashes("
+    "  media INTEGER NOT NULL REFERENCES medias(id) ON DELETE CASCADE,"
+    "  path TEXT NOT NULL,"
+    "  size INTEGER NOT NULL,"
+    "  time INTEGER NOT NULL,"
+    "  hash BLOB NOT NULL,"
+    "  PRIMARY KEY(media, path)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS hashes_by_content ON hashes(hash, size);";
 
 // The schema version of an open store; 0 when it has none yet.
 int StoreVersion(sqlite3* db, const std::string& path) {
@@ -158,6 +169,9 @@ void TkxFactsStore::WriteMediaFacts(const MediaRecord& media,
   const int64_t id = MediaId(media, true);
   TStatement(db_, path_, "DELETE FROM facts WHERE media=?").Bind(1, id).Run();
   TStatement(db_, path_, "DELETE FROM thumbnails WHERE media=?").Bind(1, id).Run();
+  // A media deleted and added again within its second has the old one's
+  // identity: none of the old one's hashes holds for it.
+  TStatement(db_, path_, "DELETE FROM hashes WHERE media=?").Bind(1, id).Run();
   InsertFacts(id, files);
   transaction.Commit();
 }
@@ -207,6 +221,59 @@ void TkxFactsStore::CarryMediaFacts(const MediaRecord& from, const MediaRecord& 
   }
   InsertFacts(id, fresh);
   Prune(live);
+  transaction.Commit();
+}
+
+namespace {
+
+// The tables whose rows are keyed by a media's row and a path: every such
+// table follows a file that moved, whoever added it to the store.
+std::vector<std::string> PerPathTables(sqlite3* db, const std::string& path) {
+  std::vector<std::string> tables;
+  {
+    TStatement list(db, path, "SELECT name FROM sqlite_master WHERE type='table'");
+    while (list.Step()) tables.push_back(list.Text(0));
+  }
+  std::vector<std::string> keyed;
+  for (const std::string& table : tables) {
+    TStatement columns(db, path, "SELECT name FROM pragma_table_info(?)");
+    columns.Bind(1, table);
+    bool media = false, hasPath = false;
+    while (columns.Step()) {
+      const std::string column = columns.Text(0);
+      media = media || column == "media";
+      hasPath = hasPath || column == "path";
+    }
+    if (media && hasPath) keyed.push_back(table);
+  }
+  return keyed;
+}
+
+// A table name from sqlite_master as an SQL identifier.
+std::string QuotedName(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+void TkxFactsStore::MovePaths(const MediaRecord& media,
+                              const std::vector<std::pair<std::string, std::string>>& moves) {
+  if (moves.empty()) return;
+  TTransaction transaction(db_, path_);
+  const int64_t id = MediaId(media, false);
+  if (id >= 0) {
+    for (const std::string& table : PerPathTables(db_, path_)) {
+      const std::string sql =
+          "UPDATE OR REPLACE " + QuotedName(table) + " SET path=? WHERE media=? AND path=?";
+      TStatement move(db_, path_, sql.c_str());
+      for (const auto& [from, to] : moves) move.Bind(1, to).Bind(2, id).Bind(3, from).Run();
+    }
+  }
   transaction.Commit();
 }
 

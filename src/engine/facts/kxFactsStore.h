@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/facts/kxFacts.h"
@@ -69,6 +70,14 @@ class TkxFactsStore {
   void CarryMediaFacts(const MediaRecord& from, const MediaRecord& to,
                        const std::vector<std::string>& keep, const std::vector<TkxFileFacts>& fresh,
                        const std::vector<MediaRecord>& live, TkxFreshParts parts = {});
+
+  // In one transaction: the rows of media at each move's first path, in
+  // every table keyed by media and path (facts, thumbnails and whatever
+  // else the store holds of a file), go to its second path: a file that
+  // moved keeps what the store knows of it. Nothing for a media the store
+  // does not know.
+  void MovePaths(const MediaRecord& media,
+                 const std::vector<std::pair<std::string, std::string>>& moves);
 
   // The facts of the file at path (components joined by '\') of media, in
   // the order of FactKeys(); empty when it has none.

@@ -152,6 +152,11 @@
     "Taken|Camera|Lens|Width|Height|Orientation|Latitude|Longitude|Artist|Album|Title|"        \
     "Track|Year|Genre|Duration|Bit rate|Codec|Frame rate")                                     \
   X(SNoFacts, "No metadata kept for this file")                                                \
+  X(SFolderWillBeDeleted,                                                                      \
+    "The catalog folder %0:s will be deleted with every catalog it holds\r\n"                  \
+    "You will lose all catalogued medias !!\r\n"                                               \
+    "Are you Sure ?")                                                                          \
+  X(SFileWritten, "The file was written:\r\n%0:s")                                             \
   X(SSize, "Size")
 
 namespace dorv {
