@@ -54,8 +54,8 @@ class TestExplorerFacts : public QObject {
 
   TFormMediaViewer& Open() {
     dialogs_ = TScriptedDialogs();
-    TMediaExplorerContext context{*program_, *images_, *formImages_, settings_, dialogs_,
-                                  &program_->Plugins()};
+    TMediaExplorerContext context{*program_, *images_, *formImages_,
+                                  settings_, dialogs_, &program_->Plugins()};
     viewer_ = std::make_unique<TFormMediaViewer>(context);
     TkxCatalog* catalog = program_->CatalogsRoot().FindByName("Photos");
     viewer_->PrepareMedia(*catalog->GetMedia(0), {});
@@ -102,12 +102,11 @@ class TestExplorerFacts : public QObject {
     // A picture 400 x 300 taken by a Pentax, a song by Edith Piaf, a note.
     made_ =
         test::RunTool("convert", {"-size", "400x300", "gradient:red-blue", media + "/p.jpg"}) &&
-        test::RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Pentax",
-                                   "-Model=Pentax K-1", "-DateTimeOriginal=2019:07:14 12:30:05",
-                                   media + "/p.jpg"}) &&
-        test::RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=2",
-                                 "-metadata", "artist=Édith Piaf", "-metadata", "album=Best",
-                                 "-b:a", "128k", media + "/song.mp3"});
+        test::RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Pentax", "-Model=Pentax K-1",
+                                   "-DateTimeOriginal=2019:07:14 12:30:05", media + "/p.jpg"}) &&
+        test::RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=2", "-metadata",
+                                 "artist=Édith Piaf", "-metadata", "album=Best", "-b:a", "128k",
+                                 media + "/song.mp3"});
     if (!made_) return;
     test::WriteFile(media + "/note.txt", "x");
     program_ = std::make_unique<TkxProgram>(dir_->Path() + "/data", nullptr, test::PluginsDir());
@@ -146,8 +145,7 @@ class TestExplorerFacts : public QObject {
     QCOMPARE(settings_.MediaExplorer.FactColumns, std::string("camera;artist"));
     QAbstractItemModel* model = v.lvDetails->model();
     QCOMPARE(model->index(RowOf("p.jpg"), 4).data().toString(), QStringLiteral("Pentax K-1"));
-    QCOMPARE(model->index(RowOf("song.mp3"), 5).data().toString(),
-             QString::fromUtf8("Édith Piaf"));
+    QCOMPARE(model->index(RowOf("song.mp3"), 5).data().toString(), QString::fromUtf8("Édith Piaf"));
     QVERIFY(model->index(RowOf("note.txt"), 4).data().toString().isEmpty());
     SaveScreenshot(v, QStringLiteral("explorer_fact_columns"));
     // A second click takes the column away again; the next window has what
@@ -174,7 +172,8 @@ class TestExplorerFacts : public QObject {
     QCOMPARE(shown.value<QIcon>().availableSizes(), QList<QSize>{QSize(256, 192)});
     // The song has no thumbnail: its icon.
     const QModelIndex song = v.ListModel().index(RowOf("song.mp3"), 0);
-    QVERIFY(!song.data(Qt::DecorationRole).value<QIcon>().availableSizes().contains(QSize(256, 192)));
+    QVERIFY(
+        !song.data(Qt::DecorationRole).value<QIcon>().availableSizes().contains(QSize(256, 192)));
     ClickRow("p.jpg");
     QCOMPARE(v.SelectedRows(), std::vector<int>{RowOf("p.jpg")});
     SaveScreenshot(v, QStringLiteral("explorer_thumbnails"));

@@ -20,8 +20,8 @@
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "engine/acquisition/kxScanner.h"
-#include "engine/facts/kxFacts.h"
 #include "engine/archives/kxPlugins.h"
+#include "engine/facts/kxFacts.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxSettings.h"
@@ -185,7 +185,8 @@ class TestSearchFacts : public QObject {
     // The picture is really there: the tip is as high as the thumbnail.
     QLabel shown;
     shown.setText(tip);
-    QVERIFY2(shown.sizeHint().height() >= 192, qPrintable(QString::number(shown.sizeHint().height())));
+    QVERIFY2(shown.sizeHint().height() >= 192,
+             qPrintable(QString::number(shown.sizeHint().height())));
     // A song has no thumbnail: its name alone.
     QTest::keyClick(w.edSearch, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w.edSearch, QStringLiteral("song"));

@@ -7,8 +7,8 @@
 #include "engine/explorer/kxMediaTree.h"
 #include "engine/facts/kxFacts.h"
 #include "windows/common/FactsTextQt.h"
-#include "windows/common/MediaFactsQt.h"
 #include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/MediaFactsQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/kxImagesQt.h"
 

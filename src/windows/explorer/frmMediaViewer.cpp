@@ -352,9 +352,8 @@ void TFormMediaViewer::BuildPanels() {
   connect(lvDetails->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { Guard([this, column] { ColumnClick(column); }); });
   lvDetails->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(lvDetails->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    ColumnsMenu->popup(lvDetails->header()->mapToGlobal(p));
-  });
+  connect(lvDetails->header(), &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { ColumnsMenu->popup(lvDetails->header()->mapToGlobal(p)); });
   lvIcons = new QListView(lvView);
   lvIcons->setObjectName(QStringLiteral("lvIcons"));
   lvIcons->setModel(listModel_.get());
@@ -523,8 +522,8 @@ void TFormMediaViewer::UpdateTitle() {
 void TFormMediaViewer::RetranslateUi() {
   setWindowTitle(QStringLiteral("Media Explorer"));
   const std::pair<QToolButton*, const char*> buttons[] = {
-      {ToolButton2, "Back"},      {ToolButton4, "Forward"},    {ToolButton8, "Up"},
-      {ToolButton10, "Folders"},  {ToolButton3, "Properties"}, {ToolButton6, "View Style"},
+      {ToolButton2, "Back"},       {ToolButton4, "Forward"},      {ToolButton8, "Up"},
+      {ToolButton10, "Folders"},   {ToolButton3, "Properties"},   {ToolButton6, "View Style"},
       {ToolButtonMap, "Size Map"}, {ToolButtonPreview, "Preview"}};
   for (auto [button, text] : buttons) {
     button->setText(QString::fromLatin1(text));
@@ -1014,8 +1013,7 @@ void TFormMediaViewer::SetFactColumns(const std::vector<std::string>& keys) {
     FactColumnActions[i]->setChecked(std::find(columns.begin(), columns.end(), &FactKeys()[i]) !=
                                      columns.end());
   }
-  if (stored == context_.Settings.MediaExplorer.FactColumns &&
-      columns == listModel_->FactColumns())
+  if (stored == context_.Settings.MediaExplorer.FactColumns && columns == listModel_->FactColumns())
     return;
   // The four columns keep the widths the user gave them across the reset.
   if (shown_) SaveColumnWidths();

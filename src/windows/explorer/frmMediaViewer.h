@@ -105,13 +105,13 @@ class TFormMediaViewer : public QDialog {
 
   // ---- Controls (the names of the language file) ----
   QToolBar* ToolBar1;
-  QToolButton* ToolButton2;    // Back, always disabled
-  QToolButton* ToolButton4;    // Forward, always disabled
-  QToolButton* ToolButton8;    // Up
-  QToolButton* ToolButton10;   // Folders (check)
-  QToolButton* ToolButton3;    // Properties
-  QToolButton* ToolButton6;    // View Style (drop-down)
-  QToolButton* ToolButtonMap;  // Size Map (check): the map instead of the list
+  QToolButton* ToolButton2;        // Back, always disabled
+  QToolButton* ToolButton4;        // Forward, always disabled
+  QToolButton* ToolButton8;        // Up
+  QToolButton* ToolButton10;       // Folders (check)
+  QToolButton* ToolButton3;        // Properties
+  QToolButton* ToolButton6;        // View Style (drop-down)
+  QToolButton* ToolButtonMap;      // Size Map (check): the map instead of the list
   QToolButton* ToolButtonPreview;  // Preview (check): the preview pane
   QWidget* Panel1;
   QLabel* lblPath;

@@ -13,12 +13,12 @@
 #include "engine/search/kxSearchCriteria.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxSettings.h"
-#include "windows/common/BackgroundJobsQt.h"
 #include "engine/store/kxCatalogs.h"
+#include "windows/common/BackgroundJobsQt.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/search/ResultsTableQt.h"
-#include "windows/search/SearchHitTipsQt.h"
 #include "windows/search/SearchHitActions.h"
+#include "windows/search/SearchHitTipsQt.h"
 #include "windows/settings/LanguageQt.h"
 
 namespace dorv {

@@ -180,7 +180,7 @@ class TFormMatches : public QDialog {
   // term (engine/search/kxFactTerm.h) of the search.
   static constexpr int kFactRows = 3;
   QGroupBox* gbMetadata;
-  QComboBox* cbFact[kFactRows];   // none, then the keys in the order of FactKeys()
+  QComboBox* cbFact[kFactRows];  // none, then the keys in the order of FactKeys()
   QLineEdit* edFact[kFactRows];
   QLabel* lblFactHint;
   QGroupBox* GroupBox2;  // "Display Only:"

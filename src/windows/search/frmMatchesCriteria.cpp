@@ -71,8 +71,7 @@ void TFormMatches::UpdateButtons() {
   // Limits alone make a search; a pattern needs its text.
   const bool limits = !edMinSize->text().trimmed().isEmpty() ||
                       !edMaxSize->text().trimmed().isEmpty() || chkFromDate->isChecked() ||
-                      chkToDate->isChecked() || cbKind->currentIndex() > 0 ||
-                      FactRowsFilled();
+                      chkToDate->isChecked() || cbKind->currentIndex() > 0 || FactRowsFilled();
   const bool text = !edSearch->text().isEmpty() || (limits && !chkRegex->isChecked());
   const bool idle = !Searching();
   BtnSearch->setEnabled(text && idle);
