@@ -103,8 +103,6 @@ class TStatement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-
-
 // Rolls back a transaction that did not reach its commit.
 class TTransaction {
  public:

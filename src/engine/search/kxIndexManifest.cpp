@@ -4,9 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -149,7 +148,8 @@ TManifestRead ReadIndexManifest(const std::string& path, TIndexManifest& out) {
   }
   const auto inlined = std::find_if(out.Segments.begin(), out.Segments.end(),
                                     [](const auto& s) { return s.Slot == kInlineSlot; });
-  if (inlined == out.Segments.end()) return size == length ? TManifestRead::Read : TManifestRead::Damaged;
+  if (inlined == out.Segments.end())
+    return size == length ? TManifestRead::Read : TManifestRead::Damaged;
   out.InlineAt = InlineOrigin(length);
   // The gap before the segment is covered by no checksum: it must be zero.
   if (bytes.size() != out.InlineAt || size != out.InlineAt + inlined->Bytes ||
@@ -208,7 +208,8 @@ bool ReadCatalogNow(const std::string& basePath, TCatalogNow& out) {
     span.Key = MediaKey(r);
     span.CatStart = Get<int32_t>(r + kRecordCatStart);
     span.CatEnd = int64_t(Get<int32_t>(r + kRecordCatEnd)) + 1;
-    span.TreBytes = int64_t(Get<int32_t>(r + kRecordTreEnd)) - Get<int32_t>(r + kRecordTreStart) + 1;
+    span.TreBytes =
+        int64_t(Get<int32_t>(r + kRecordTreEnd)) - Get<int32_t>(r + kRecordTreStart) + 1;
     out.Live.push_back(span);
   }
   return true;

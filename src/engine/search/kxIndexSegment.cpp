@@ -97,9 +97,10 @@ TIndexSegmentBytes BuildIndexSegment(const TkxMappedFile& cat, const std::vector
 
     TkxForwardWindow window(cat, kBuildWindow, true);
     window.Restart(size_t(span.CatStart));
-    TkxSectionReader reader(std::string_view(reinterpret_cast<const char*>(cat.Data()) + span.CatStart,
-                                             size_t(span.CatEnd - span.CatStart)),
-                            span.CatStart);
+    TkxSectionReader reader(
+        std::string_view(reinterpret_cast<const char*>(cat.Data()) + span.CatStart,
+                         size_t(span.CatEnd - span.CatStart)),
+        span.CatStart);
     TkxSectionItem line;
     bool first = true, groupOpen = false;
     uint32_t groupStart = 0, groupKind = 0;
@@ -398,9 +399,10 @@ TIndexSegment::TCandidates TIndexSegment::Candidates(std::vector<uint32_t> trigr
     return out;
   }
   const uint32_t rarest = out.cursors_.front().Left;
-  out.cursors_.erase(std::remove_if(out.cursors_.begin() + 1, out.cursors_.end(),
-                                    [&](const auto& c) { return c.Left / kDecodesPerTest > rarest; }),
-                     out.cursors_.end());
+  out.cursors_.erase(
+      std::remove_if(out.cursors_.begin() + 1, out.cursors_.end(),
+                     [&](const auto& c) { return c.Left / kDecodesPerTest > rarest; }),
+      out.cursors_.end());
   return out;
 }
 

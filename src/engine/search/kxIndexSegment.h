@@ -3,7 +3,8 @@
 // kxCatalogFiles.h).
 // The manifest "<base>.idx" says which segment holds which media; a segment
 // never says where its medias lie in the contents file, only what each media
-// was when it was indexed, so that a change of other medias (an add after
+// was when it was indexed (its record's MediaKey and its section's length in
+// the contents file, which the index reads), so that a change of other medias (an add after
 // them, the deletion of one before them, which moves their sections) leaves
 // it valid.
 //
@@ -27,7 +28,10 @@
 //                                 0: the lines before a catalog's first header
 //                u32 cat start    where the section began when indexed
 //                u32 cat bytes    the section's length in the contents file
-//                u32 tree bytes   its length in the tree file (0: no table)
+//                u32 tree bytes   its length in the tree file (0: no table);
+//                                 told, not compared: a deletion rewrites the
+//                                 folder offsets, so the tree sections after
+//                                 it change length, their contents not
 //                u32 first entry  its first entry's number
 //                u32 first group  its first group's number
 //                u32 zero

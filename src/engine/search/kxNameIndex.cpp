@@ -97,7 +97,7 @@ struct TOpenedIndex {
     }
     span = Now.Live[i];
     return m.HasHeader && m.Key == span.Key && m.CatBytes == span.CatEnd - span.CatStart &&
-           m.TreBytes == span.TreBytes && span.CatEnd <= Now.Fingerprint.CatBytes;
+           span.CatEnd <= Now.Fingerprint.CatBytes;
   }
 };
 

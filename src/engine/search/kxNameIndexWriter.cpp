@@ -37,7 +37,7 @@ constexpr size_t kMaxSegments = 12;
 // Neighbours smaller than this together are one segment: a small catalog's
 // index is read again whole at every change (cheaper than a segment's files
 // and its fsyncs), and is one file.
-constexpr uint64_t kSegmentFloor = 1 << 20;
+constexpr uint64_t kSegmentFloor = 256 << 10;
 
 // The lines before the first header, and each live media's section, of a
 // catalog without a media table.
@@ -147,8 +147,7 @@ TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs)
       const auto& medias = oldSegments[size_t(s)]->Medias();
       for (; m < medias.size(); ++m) {
         const TSegmentMedia& sm = medias[m];
-        if (sm.HasHeader && sm.Key == span.Key && sm.CatBytes == span.CatEnd - span.CatStart &&
-            sm.TreBytes == span.TreBytes) {
+        if (sm.HasHeader && sm.Key == span.Key && sm.CatBytes == span.CatEnd - span.CatStart) {
           found = s;
           at = m;
           break;

@@ -369,10 +369,11 @@ bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs) {
       while (struct dirent* de = ::readdir(dir)) {
         // The index's segments: "." + the index's name + a slot's hex digit.
         const std::string_view entry(de->d_name);
-        const bool segment = f == &files.Index && entry.size() > name.size() + 2 &&
-                             entry[0] == '.' && entry.compare(1, name.size(), name) == 0 &&
-                             std::isxdigit(static_cast<unsigned char>(entry[name.size() + 1])) &&
-                             IsTemporaryOf(de->d_name, std::string(entry.substr(0, name.size() + 2)));
+        const bool segment =
+            f == &files.Index && entry.size() > name.size() + 2 && entry[0] == '.' &&
+            entry.compare(1, name.size(), name) == 0 &&
+            std::isxdigit(static_cast<unsigned char>(entry[name.size() + 1])) &&
+            IsTemporaryOf(de->d_name, std::string(entry.substr(0, name.size() + 2)));
         if (IsTemporaryOf(de->d_name, name) || segment ||
             (f == &files.Dat && IsTemporaryOf(de->d_name, journal)))
           stale.push_back(folder + "/" + de->d_name);
