@@ -33,8 +33,8 @@ using test::TestMedia;
 using Texts = std::vector<std::string>;
 
 const char* const kWords[] = {"report", "Caf\xC3\xA9", "photo", "holiday", "zorblax", "2024"};
-const char* const kQueries[] = {"report", "cafe", "photo holiday", "zorblax", "report 2024",
-                                "nothing_like_it"};
+const char* const kQueries[] = {"report",  "cafe",        "photo holiday",
+                                "zorblax", "report 2024", "nothing_like_it"};
 
 // A media of about lines entries (well above the size below which
 // neighbouring segments are always merged, 256 KiB together).
@@ -106,7 +106,8 @@ class IndexSegments : public ::testing::Test {
   std::set<std::string> SegmentFiles(const std::string& basePath) {
     std::set<std::string> files;
     for (unsigned slot = 0; slot < kIndexSegmentSlots; ++slot) {
-      if (PathExists(IndexSegmentFile(basePath, slot))) files.insert(IndexSegmentFile(basePath, slot));
+      if (PathExists(IndexSegmentFile(basePath, slot)))
+        files.insert(IndexSegmentFile(basePath, slot));
     }
     return files;
   }
