@@ -94,24 +94,31 @@ void TkxSizeMap::AddChildren(int parent, const TStringList& listing, const std::
   }
 }
 
-void TkxSizeMap::Layout(const TkxMapRect& area, double inset) {
-  rects_.assign(entries_.size(), TkxMapRect{area.X, area.Y, 0, 0});
-  LayoutChildren(0, topCount_, area, inset);
+void TkxSizeMap::Layout(const TkxMapRect& area, double inset, double top) {
+  rects_ = LayoutRects(area, inset, top);
 }
 
-void TkxSizeMap::LayoutChildren(int first, int count, const TkxMapRect& area, double inset) {
+std::vector<TkxMapRect> TkxSizeMap::LayoutRects(const TkxMapRect& area, double inset,
+                                                double top) const {
+  std::vector<TkxMapRect> rects(entries_.size(), TkxMapRect{area.X, area.Y, 0, 0});
+  LayoutChildren(rects, 0, topCount_, area, inset, top < 0 ? inset : top);
+  return rects;
+}
+
+void TkxSizeMap::LayoutChildren(std::vector<TkxMapRect>& rects, int first, int count,
+                                const TkxMapRect& area, double inset, double top) const {
   if (count <= 0) return;
   std::vector<int64_t> sizes(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) sizes[size_t(k)] = entries_[size_t(first + k)].Bytes;
-  const std::vector<TkxMapRect> rects = SquarifiedLayout(sizes, area);
+  const std::vector<TkxMapRect> laid = SquarifiedLayout(sizes, area);
   for (int k = 0; k < count; ++k) {
-    const TkxMapRect& r = rects[size_t(k)];
-    rects_[size_t(first + k)] = r;
+    const TkxMapRect& r = laid[size_t(k)];
+    rects[size_t(first + k)] = r;
     const TkxSizeMapEntry& e = entries_[size_t(first + k)];
     // A rectangle too small for its frame shows no children.
-    if (e.ChildCount > 0 && r.W > 2 * inset + 2 && r.H > 2 * inset + 2) {
-      LayoutChildren(e.FirstChild, e.ChildCount,
-                     {r.X + inset, r.Y + inset, r.W - 2 * inset, r.H - 2 * inset}, inset);
+    if (e.ChildCount > 0 && r.W > 2 * inset + 2 && r.H > inset + top + 2) {
+      LayoutChildren(rects, e.FirstChild, e.ChildCount,
+                     {r.X + inset, r.Y + top, r.W - 2 * inset, r.H - inset - top}, inset, top);
     }
   }
 }
