@@ -1,5 +1,7 @@
 #include "engine/explorer/kxSizeMap.h"
 
+#include <unordered_set>
+
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxStringList.h"
@@ -63,6 +65,16 @@ void TkxSizeMap::BuildOnce(std::string_view folderPath, int levels) {
 void TkxSizeMap::AddChildren(int parent, const TStringList& listing, const std::string& folderPath,
                              bool inArchive, int depth) {
   const int first = int(entries_.size());
+  // The entries of the folder that have a block of their own: its folders
+  // and, outside archives, the files whose contents the catalog holds. Told
+  // by the index once per listing, not by a lookup per file.
+  std::unordered_set<std::string_view> blocks;
+  if (!inArchive) {
+    for (std::string_view name : tree_->ChildBlockNames(folderPath)) blocks.insert(name);
+  }
+  const auto pathOf = [&](std::string_view name) {
+    return folderPath.empty() ? std::string(name) : folderPath + '\\' + std::string(name);
+  };
   for (const std::string& line : listing) {
     TkxEntryFields f;
     if (!SplitEntryLine(line, f)) continue;
@@ -70,22 +82,25 @@ void TkxSizeMap::AddChildren(int parent, const TStringList& listing, const std::
     e.Name = std::string(f.Name);
     e.Parent = parent;
     e.Depth = depth;
-    e.Path = folderPath.empty() ? e.Name : folderPath + '\\' + e.Name;
     if (f.IsFolder()) {
+      e.Path = pathOf(f.Name);
       e.IsFolder = tree_->FolderOffset(e.Path) >= 0;
       e.Bytes = SubtreeBytes(*tree_, *base_, e.Path, inArchive);
       e.InArchive = inArchive;
+      if (!e.IsFolder) e.Path.clear();
     } else {
       e.Bytes = UnpackNumber(f.Size);
       e.Kind = FileKindOfName(e.Name);
       // A file whose contents the catalog holds is an archive, whatever its
       // name says (the walk knows ZIP files by their first bytes too), and
       // opens like a folder.
-      e.IsFolder = !inArchive && tree_->FolderOffset(e.Path) >= 0;
-      if (e.IsFolder) e.Kind = TkxFileKind::Archive;
-      e.InArchive = e.IsFolder;
+      if (!blocks.empty() && blocks.count(f.Name) != 0) {
+        e.IsFolder = true;
+        e.Kind = TkxFileKind::Archive;
+        e.InArchive = true;
+        e.Path = pathOf(f.Name);
+      }
     }
-    if (!e.IsFolder) e.Path.clear();
     entries_.push_back(std::move(e));
   }
   if (parent >= 0) {
