@@ -27,12 +27,15 @@ constexpr CliOptionDef kAddOptions[] = {
      1, 16},
     {"metadata", nullptr, "read the metadata of pictures, music and videos"},
     {"thumbnails", nullptr, "make thumbnails of pictures (at most 256 pixels)"},
+    {"hash", nullptr, "take the content hash of every file (outside archives)"},
 };
 
 constexpr CliOptionDef kEditOptions[] = {
     {"type", "N", "media type 0-7", 0, 7},
     {"type-text", "TEXT", "type text (at most 50 bytes)"},
     {"comments", "TEXT", "comments (at most 255 bytes)"},
+    {"location", "TEXT", "where the media is kept (\"Shelf 2, box 7\"; empty clears)"},
+    {"auto-update", "on|off", "update the media when its volume is mounted (watch)"},
 };
 
 constexpr CliOptionDef kUpdateOptions[] = {
@@ -46,6 +49,14 @@ constexpr CliOptionDef kUpdateOptions[] = {
     {"no-archives", nullptr, "do not list the contents of archives"},
     {"metadata", nullptr, "read the metadata of pictures, music and videos again"},
     {"thumbnails", nullptr, "make the thumbnails of pictures again"},
+    {"hash", nullptr, "take the content hashes of the files that have none"},
+};
+
+constexpr CliOptionDef kHashOptions[] = {
+    {"threads", "N",
+     "read with at most N threads, 1-64 (default: one per\n"
+     "core; one file at a time on a rotating disk)",
+     1, 64},
 };
 
 constexpr CliOptionDef kSearchOptions[] = {
@@ -87,7 +98,9 @@ constexpr CliOptionDef kMountOptions[] = {
 };
 
 constexpr CliOptionDef kDuplicatesOptions[] = {
-    {"by", "name,size|name,size,time", "what makes two files the same (default name,size)"},
+    {"by", "name,size|name,size,time|content",
+     "what makes two files the same (default name,size;\n"
+     "content: equal content hashes, whatever the names)"},
     {"min-size", "SIZE", "leave out smaller files; K, M, G (1024s); default 1"},
     kTsv,
     kJson,
@@ -189,10 +202,33 @@ const CliCommand kCommands[] = {
      "dorv-cli rename Films 1 \"Holiday 2024\"",
      RunRename},
     {{"edit", "CATALOG MEDIA", kEditOptions},
-     "change a media's type, type text or comments",
-     "At least one option is needed; the fields not given keep their values.\n",
+     "change a media's type, type text, comments, location or automatic update",
+     "At least one option is needed; the fields not given keep their values. The location\n"
+     "and the automatic update are kept in the catalog's side store and stay with the\n"
+     "media through updates and renames.\n",
      "dorv-cli edit Films \"Holiday 2024\" --comments \"box 3\"",
      RunEdit},
+    {{"tag", "CATALOG MEDIA [PATH] WORD...", {}, true, true},
+     "add (+WORD) or remove (-WORD) tags of a media, or of a folder or file of it",
+     "Tags are words, case ignored; search finds them with tag:WORD. They stay with\n"
+     "their entry through updates of the media while its path is there.\n",
+     "dorv-cli tag Photos \"Holiday 2024\" Rome/IMG_0001.jpg +rome +best -todo",
+     RunTag},
+    {{"note", "CATALOG MEDIA [PATH] TEXT", {}, true},
+     "set the note of a media, or of a folder or file of it (an empty TEXT clears it)",
+     "Search finds it with note:WORD.\n",
+     "dorv-cli note Photos \"Holiday 2024\" Rome \"the day at the Colosseum\"",
+     RunNote},
+    {{"rate", "CATALOG MEDIA PATH N", {}},
+     "rate a folder or file of a media (PATH '/': the media itself) from 1 to 5; 0 clears",
+     "Search finds ratings with rating:N, rating:>=N or rating:A..B.\n",
+     "dorv-cli rate Photos \"Holiday 2024\" Rome/IMG_0001.jpg 5",
+     RunRate},
+    {{"tags", "[NODE]", kListOptions},
+     "list every tag of the catalogs of NODE (default: all) with the number of entries having it",
+     "One tag a line: the tag, a tab, the count. Exit 1 when there are none.\n",
+     "dorv-cli tags Photos",
+     RunTags},
     {{"delete", "CATALOG MEDIA", {}},
      "delete a media from its catalog",
      "",
@@ -203,6 +239,20 @@ const CliCommand kCommands[] = {
      "The walk's options default to those of the media's add.\n",
      "dorv-cli update Films \"Holiday 2024\" --dry-run --list",
      RunUpdate},
+    {{"hash", "CATALOG MEDIA [ROOT]", kHashOptions},
+     "take the content hashes of a media's files from its mounted volume (or ROOT)",
+     "Files hashed before are passed over: a stopped pass (Ctrl-C, exit 130) goes on\n"
+     "where it ended. Files that changed since the media was catalogued are named and\n"
+     "left without a hash: update the media first.\n",
+     "dorv-cli hash Backups \"Disk 3\"",
+     RunHash},
+    {{"verify", "CATALOG MEDIA [ROOT]", kHashOptions},
+     "read a hashed media again and tell which files differ from their hashes",
+     "One line a file: '! path' bytes differ (whatever its size and time say) or\n"
+     "cannot be read, '- path' missing, '+ path' new; the count of unchanged files\n"
+     "on stderr. Exit 0 when all match, 1 when something differs, 2 on failure.\n",
+     "dorv-cli verify Backups \"Disk 3\"",
+     RunVerify},
     {{"locate", "CATALOG MEDIA [PATH]", kListOptions},
      "print the real path of a media's root or of PATH on its mounted volume",
      "Exit 1 when no mounted volume holds the media or the path is gone.\n",
@@ -213,15 +263,19 @@ const CliCommand kCommands[] = {
      "Runs until Ctrl-C (exit 130) or SIGTERM (exit 0). Lines, tab-separated:\n"
      "'known CATALOG MEDIA MOUNTPOINT' for a media of the catalogs of NODE (default:\n"
      "all) found on a volume just mounted, 'new MOUNTPOINT LABEL SERIAL' for a\n"
-     "volume none of them holds, 'unmounted MOUNTPOINT LABEL SERIAL'; with --update\n"
+     "volume none of them holds, 'unmounted MOUNTPOINT LABEL SERIAL'; with --update,\n"
+     "or for a media set to 'edit --auto-update on',\n"
      "'updated CATALOG MEDIA added N removed N changed N' or 'failed CATALOG MEDIA\n"
-     "REASON'. A signal during an update stops its walk: that catalog stays as it\n"
+     "REASON'. An update that changed something keeps its change list in the data\n"
+     "folder's Updates/ folder: 'changes CATALOG MEDIA FILE' names the file.\n"
+     "A signal during an update stops its walk: that catalog stays as it\n"
      "was. A failed update is tried again at the media's next mount.\n",
      "dorv-cli watch Home --update --json",
      RunWatch},
     {{"update-mounted", "[NODE]", kListOptions},
      "catalogue again every media of NODE (default: all catalogs) whose volume is mounted",
-     "One 'updated' or 'failed' line per media, as watch prints them. Exit 1 when no\n"
+     "One 'updated' (then 'changes') or 'failed' line per media, as watch prints\n"
+     "them. Exit 1 when no\n"
      "media is on a mounted volume, 2 when an update failed.\n",
      "dorv-cli update-mounted Home",
      RunUpdateMounted},

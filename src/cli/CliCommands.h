@@ -41,13 +41,13 @@ class CliContext {
   const TkxSettings& Settings();
   // Where volumes are read, with the OEM code page of the settings.
   TkxVolumeRoot Volumes();
+  // --data DIR, or the program's own data folder when not given.
+  const std::string& DataDir();
 
  private:
   CliOptions options_;
   std::FILE* out_;
   TkxProgram& MakeProgram(bool loadPlugins);
-  // --data DIR, or the program's own data folder when not given.
-  const std::string& DataDir();
   // Deleted catalogs and folders go to the desktop's trash, as in the windows.
   TkxTrashFileOperations fileOps_;
   std::unique_ptr<TkxProgram> program_;
@@ -91,6 +91,25 @@ class TInterruptGuard {
 // The index in records of the live media named typed (UTF-8, which finds the media of a
 // catalog made on Windows too); -1 when there is none (CliMediaCommands.cpp).
 int FindTypedMedia(const std::vector<MediaRecord>& records, std::string_view typed);
+
+// The entry typedPath ('/' or '\\' between names) of the media Arg(1) of the catalog
+// Arg(0): the media's record, the entry line and the path the side store keys it by, read
+// from one committed state (CliMediaCommands.cpp). An empty path is the media itself when
+// mediaItself (Line and StoredPath empty), a usage error otherwise.
+struct TFoundEntry {
+  std::string Base;
+  MediaRecord Record;
+  std::string Line;
+  std::string StoredPath;
+};
+TFoundEntry FindMediaEntry(CliContext& context, const std::string& typedPath,
+                           bool mediaItself = false);
+
+// The user's marks (CliMarksCommands.cpp).
+int RunTag(CliContext& context);
+int RunNote(CliContext& context);
+int RunRate(CliContext& context);
+int RunTags(CliContext& context);
 
 // The name index (CliIndexCommand.cpp).
 int RunIndex(CliContext& context);
@@ -150,6 +169,15 @@ int RunMount(CliContext& context);
 
 // Search (CliSearchCommands.cpp).
 int RunSearch(CliContext& context);
+
+// Content hashes (CliHashCommands.cpp): hash a media's files, verify a media.
+int RunHash(CliContext& context);
+int RunVerify(CliContext& context);
+// The hash pass of add and update --hash, and of hash: the media named media
+// (its exact name) of the catalog at base, read from root; reports on stderr
+// and returns the exit status (kExitInterrupted after Ctrl-C).
+int HashCataloguedMedia(CliContext& context, const std::string& base, const std::string& media,
+                        const std::string& root);
 
 // Duplicates and single copies (CliCopiesCommands.cpp).
 int RunDuplicates(CliContext& context);

@@ -93,6 +93,9 @@ TEST_F(DorvCliWatch, UpdatesAKnownVolumeMountedElsewhereAndTellsANewOne) {
   ASSERT_TRUE(watch.WaitForOut("updated\tCatalogs\\Home\tStick\tadded 1\tremoved 0\tchanged 0\n"))
       << watch.Wait().out;
   EXPECT_TRUE(Listed("fresh.txt"));
+  // What the update found is kept for the user to read later.
+  const std::string kept = "changes\tCatalogs\\Home\tStick\t" + data / "Updates/";
+  ASSERT_TRUE(watch.WaitForOut(kept)) << watch.Wait().out;
   ASSERT_TRUE(other.Mount(places / "third"));
   ASSERT_TRUE(watch.WaitForOut("new\t" + places / "third" + "\tBackup\t")) << watch.Wait().out;
   watch.Signal(SIGTERM);
@@ -101,6 +104,13 @@ TEST_F(DorvCliWatch, UpdatesAKnownVolumeMountedElsewhereAndTellsANewOne) {
   EXPECT_NE(run.out.find("known\tCatalogs\\Home\tStick\t" + places / "second" + "\n"),
             std::string::npos)
       << run.out;
+  const size_t at = run.out.find(kept);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const size_t from = run.out.rfind('\t', at + kept.size()) + 1;
+  const std::string file = run.out.substr(from, run.out.find('\n', from) - from);
+  EXPECT_EQ(ReadFile(file),
+            "Updated media Stick of Catalogs\\Home from " + places / "second" +
+                ": 1 file added, 0 removed, 0 changed; 0 folders added, 0 removed\n+ fresh.txt\n");
   // The catalogued volume is not new anywhere.
   EXPECT_EQ(run.out.find("new\t" + places / "second"), std::string::npos) << run.out;
 }
@@ -123,12 +133,51 @@ TEST_F(DorvCliWatch, ReportsWithoutUpdatingUnlessAsked) {
   EXPECT_FALSE(Listed("fresh.txt"));
 }
 
+// A media set to update automatically is updated at its mount without
+// --update, its location and flag kept through the update; set off again it
+// is only told.
+TEST_F(DorvCliWatch, UpdatesAMediaSetToUpdateAutomaticallyUnasked) {
+  ASSERT_EQ(Cli({"edit", "Home", "Stick", "--auto-update", "on", "--location", "drawer"}).status,
+            0);
+  {
+    TCliProcess watch(scratch, "watch", {"--data", data.Path(), "watch", "Home"});
+    ASSERT_TRUE(watch.WaitForErr("watching the mounts")) << watch.Wait().err;
+    stick->Unmount();
+    ASSERT_TRUE(stick->Mount(places / "second"));
+    ASSERT_TRUE(watch.WaitForOut("updated\tCatalogs\\Home\tStick\tadded 1\tremoved 0\tchanged 0\n"))
+        << watch.Wait().out;
+    watch.Signal(SIGTERM);
+    EXPECT_EQ(watch.Wait().status, 0);
+  }
+  EXPECT_TRUE(Listed("fresh.txt"));
+  const CliRun props = Cli({"props", "Home", "Stick", "--json"});
+  EXPECT_NE(props.out.find("\"location\":\"drawer\",\"auto_update\":true"), std::string::npos)
+      << props.out;
+
+  ASSERT_EQ(Cli({"edit", "Home", "Stick", "--auto-update", "off"}).status, 0);
+  WriteFile(stick->point + "/later.txt", "later");
+  TCliProcess watch(scratch, "watch2", {"--data", data.Path(), "watch", "Home"});
+  ASSERT_TRUE(watch.WaitForErr("watching the mounts")) << watch.Wait().err;
+  stick->Unmount();
+  ASSERT_TRUE(stick->Mount(places / "third"));
+  ASSERT_TRUE(watch.WaitForOut("known\tCatalogs\\Home\tStick\t" + places / "third" + "\n"))
+      << watch.Wait().out;
+  watch.Signal(SIGTERM);
+  const CliRun run = watch.Wait();
+  EXPECT_EQ(run.out.find("updated"), std::string::npos) << run.out;
+  EXPECT_FALSE(Listed("later.txt"));
+}
+
 // update-mounted updates what is mounted now, and finds nothing once the
 // volume is gone.
 TEST_F(DorvCliWatch, UpdateMountedUpdatesTheMountedMediasOnce) {
   const CliRun run = Cli({"update-mounted"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "updated\tCatalogs\\Home\tStick\tadded 1\tremoved 0\tchanged 0\n");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n', 0) + 1),
+            "updated\tCatalogs\\Home\tStick\tadded 1\tremoved 0\tchanged 0\n");
+  EXPECT_NE(run.out.find("\nchanges\tCatalogs\\Home\tStick\t" + data / "Updates/"),
+            std::string::npos)
+      << run.out;
   EXPECT_TRUE(Listed("fresh.txt"));
   stick->Unmount();
   const CliRun none = Cli({"update-mounted", "Home"});

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/facts/kxMarksSchema.h"
 #include "engine/facts/kxSqlite.h"
 #include "engine/store/kxErrors.h"
 
@@ -39,7 +40,18 @@ constexpr const char* kSchema =
     "  media INTEGER NOT NULL REFERENCES medias(id) ON DELETE CASCADE,"
     "  path TEXT NOT NULL,"
     "  jpeg BLOB NOT NULL,"
-    "  PRIMARY KEY(media, path)) WITHOUT ROWID;";
+    "  PRIMARY KEY(media, path)) WITHOUT ROWID;"
+    // Content hashes (engine/hashes/kxHashStore.h), with the entry's size and
+    // DOS time they were taken for; found by content for duplicates and
+    // copies.
+    "CREATE TABLE IF NOT EXISTS hashes("
+    "  media INTEGER NOT NULL REFERENCES medias(id) ON DELETE CASCADE,"
+    "  path TEXT NOT NULL,"
+    "  size INTEGER NOT NULL,"
+    "  time INTEGER NOT NULL,"
+    "  hash BLOB NOT NULL,"
+    "  PRIMARY KEY(media, path)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS hashes_by_content ON hashes(hash, size);";
 
 // The schema version of an open store; 0 when it has none yet.
 int StoreVersion(sqlite3* db, const std::string& path) {
@@ -99,6 +111,7 @@ std::unique_ptr<TkxFactsStore> TkxFactsStore::OpenToWrite(const std::string& bas
   // Every table is made when missing: a store of this version written
   // before one of them was added gets it.
   Exec(db, path, kSchema);
+  Exec(db, path, kMarksSchema);
   if (version == 0) {
     TStatement(db, path, "INSERT INTO store_version(version) VALUES(?)")
         .Bind(1, int64_t(kVersion))
@@ -155,9 +168,14 @@ void TkxFactsStore::WriteMediaFacts(const MediaRecord& media,
                                     const std::vector<MediaRecord>& live) {
   TTransaction transaction(db_, path_);
   Prune(live);
+  // A media deleted and added again within one second has the old one's
+  // identity: the new media starts without anything of the old one, in any
+  // of the tables keyed by its row.
+  TStatement(db_, path_, "DELETE FROM medias WHERE serial=? AND date_added=?")
+      .Bind(1, media.SerialNumber)
+      .Bind(2, media.DateAdded)
+      .Run();
   const int64_t id = MediaId(media, true);
-  TStatement(db_, path_, "DELETE FROM facts WHERE media=?").Bind(1, id).Run();
-  TStatement(db_, path_, "DELETE FROM thumbnails WHERE media=?").Bind(1, id).Run();
   InsertFacts(id, files);
   transaction.Commit();
 }
@@ -165,10 +183,12 @@ void TkxFactsStore::WriteMediaFacts(const MediaRecord& media,
 void TkxFactsStore::CarryMediaFacts(const MediaRecord& from, const MediaRecord& to,
                                     const std::vector<std::string>& keep,
                                     const std::vector<TkxFileFacts>& fresh,
-                                    const std::vector<MediaRecord>& live, TkxFreshParts parts) {
+                                    const std::vector<MediaRecord>& live, TkxFreshParts parts,
+                                    const TCarryRows& carryRows) {
   TTransaction transaction(db_, path_);
   const int64_t old = MediaId(from, false);
   const int64_t id = MediaId(to, true);
+  if (old >= 0 && carryRows) carryRows(old, id);
   const std::set<std::string> kept(keep.begin(), keep.end());
   if (old >= 0 && old != id) {
     TStatement carry(db_, path_, "UPDATE OR REPLACE facts SET media=? WHERE media=? AND path=?");
@@ -207,6 +227,59 @@ void TkxFactsStore::CarryMediaFacts(const MediaRecord& from, const MediaRecord& 
   }
   InsertFacts(id, fresh);
   Prune(live);
+  transaction.Commit();
+}
+
+namespace {
+
+// The tables whose rows are keyed by a media's row and a path: every such
+// table follows a file that moved, whoever added it to the store.
+std::vector<std::string> PerPathTables(sqlite3* db, const std::string& path) {
+  std::vector<std::string> tables;
+  {
+    TStatement list(db, path, "SELECT name FROM sqlite_master WHERE type='table'");
+    while (list.Step()) tables.push_back(list.Text(0));
+  }
+  std::vector<std::string> keyed;
+  for (const std::string& table : tables) {
+    TStatement columns(db, path, "SELECT name FROM pragma_table_info(?)");
+    columns.Bind(1, table);
+    bool media = false, hasPath = false;
+    while (columns.Step()) {
+      const std::string column = columns.Text(0);
+      media = media || column == "media";
+      hasPath = hasPath || column == "path";
+    }
+    if (media && hasPath) keyed.push_back(table);
+  }
+  return keyed;
+}
+
+// A table name from sqlite_master as an SQL identifier.
+std::string QuotedName(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+void TkxFactsStore::MovePaths(const MediaRecord& media,
+                              const std::vector<std::pair<std::string, std::string>>& moves) {
+  if (moves.empty()) return;
+  TTransaction transaction(db_, path_);
+  const int64_t id = MediaId(media, false);
+  if (id >= 0) {
+    for (const std::string& table : PerPathTables(db_, path_)) {
+      const std::string sql =
+          "UPDATE OR REPLACE " + QuotedName(table) + " SET path=? WHERE media=? AND path=?";
+      TStatement move(db_, path_, sql.c_str());
+      for (const auto& [from, to] : moves) move.Bind(1, to).Bind(2, id).Bind(3, from).Run();
+    }
+  }
   transaction.Commit();
 }
 

@@ -19,8 +19,11 @@
 // in docs/file-formats.md, section 8.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/facts/kxFacts.h"
@@ -66,9 +69,23 @@ class TkxFactsStore {
   // facts of medias not in live are removed as above.
   // parts says what fresh holds: its files' facts, their thumbnails or both
   // are replaced, the other part kept.
+  // carryRows, when given, carries the rows of the store's other tables: it
+  // is called inside the same transaction with the medias rows of from and
+  // to (the same row when the update kept the identity), before from's row
+  // is dropped; it is not called when from has no row.
+  using TCarryRows = std::function<void(int64_t fromRow, int64_t toRow)>;
   void CarryMediaFacts(const MediaRecord& from, const MediaRecord& to,
                        const std::vector<std::string>& keep, const std::vector<TkxFileFacts>& fresh,
-                       const std::vector<MediaRecord>& live, TkxFreshParts parts = {});
+                       const std::vector<MediaRecord>& live, TkxFreshParts parts = {},
+                       const TCarryRows& carryRows = {});
+
+  // In one transaction: the rows of media at each move's first path, in
+  // every table keyed by media and path (facts, thumbnails and whatever
+  // else the store holds of a file), go to its second path: a file that
+  // moved keeps what the store knows of it. Nothing for a media the store
+  // does not know.
+  void MovePaths(const MediaRecord& media,
+                 const std::vector<std::pair<std::string, std::string>>& moves);
 
   // The facts of the file at path (components joined by '\') of media, in
   // the order of FactKeys(); empty when it has none.
