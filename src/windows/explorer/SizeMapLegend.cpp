@@ -5,9 +5,29 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "windows/explorer/SizeMapView.h"
-
 namespace dorv {
+
+QColor TSizeMapLegend::KindColor(TkxFileKind kind) {
+  switch (kind) {
+    case TkxFileKind::Image:
+      return QColor(0x4C, 0xAF, 0x50);
+    case TkxFileKind::Audio:
+      return QColor(0xFF, 0x98, 0x00);
+    case TkxFileKind::Video:
+      return QColor(0xE5, 0x39, 0x35);
+    case TkxFileKind::Document:
+      return QColor(0x1E, 0x88, 0xE5);
+    case TkxFileKind::Archive:
+      return QColor(0x8E, 0x24, 0xAA);
+    case TkxFileKind::Other:
+      break;
+  }
+  return QColor(0x9E, 0x9E, 0x9E);
+}
+
+QColor TSizeMapLegend::FolderColor(int depth) {
+  return QColor(0x55, 0x5F, 0x6B).lighter(100 + 15 * depth);
+}
 
 TSizeMapLegend::TSizeMapLegend(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SizeMapLegend"));
@@ -20,8 +40,7 @@ TSizeMapLegend::TSizeMapLegend(QWidget* parent) : QWidget(parent) {
   const int side = fontMetrics().height() - 2;
   for (int k = 0; k <= kFileKindCount; ++k) {
     QPixmap swatch(side, side);
-    swatch.fill(k < kFileKindCount ? TSizeMapView::KindColor(TkxFileKind(k))
-                                   : TSizeMapView::FolderColor(0));
+    swatch.fill(k < kFileKindCount ? KindColor(TkxFileKind(k)) : FolderColor(0));
     {
       // Framed, so the grey of other files stands out from a grey window.
       QPainter frame(&swatch);

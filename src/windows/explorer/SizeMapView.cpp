@@ -59,27 +59,9 @@ TSizeMapView::~TSizeMapView() {
   jobs_->Cancel();
 }
 
-QColor TSizeMapView::KindColor(TkxFileKind kind) {
-  switch (kind) {
-    case TkxFileKind::Image:
-      return QColor(0x4C, 0xAF, 0x50);
-    case TkxFileKind::Audio:
-      return QColor(0xFF, 0x98, 0x00);
-    case TkxFileKind::Video:
-      return QColor(0xE5, 0x39, 0x35);
-    case TkxFileKind::Document:
-      return QColor(0x1E, 0x88, 0xE5);
-    case TkxFileKind::Archive:
-      return QColor(0x8E, 0x24, 0xAA);
-    case TkxFileKind::Other:
-      break;
-  }
-  return QColor(0x9E, 0x9E, 0x9E);
-}
+QColor TSizeMapView::KindColor(TkxFileKind kind) { return TSizeMapLegend::KindColor(kind); }
 
-QColor TSizeMapView::FolderColor(int depth) {
-  return QColor(0x55, 0x5F, 0x6B).lighter(100 + 15 * depth);
-}
+QColor TSizeMapView::FolderColor(int depth) { return TSizeMapLegend::FolderColor(depth); }
 
 void TSizeMapView::SetTexts(const QStringList& kindNames, const QString& hint,
                             const QString& layingOut) {
