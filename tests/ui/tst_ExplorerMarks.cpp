@@ -148,8 +148,9 @@ class TestExplorerMarks : public QObject {
 
     // The tooltip of the name tells them.
     const QString tip = IndexOf("a.txt").data(Qt::ToolTipRole).toString();
-    QVERIFY2(tip.contains(QString(4, QChar(0x2605))) && tip.contains(QStringLiteral("the first one")),
-             qPrintable(tip));
+    QVERIFY2(
+        tip.contains(QString(4, QChar(0x2605))) && tip.contains(QStringLiteral("the first one")),
+        qPrintable(tip));
     QVERIFY(IndexOf("Rome").data(Qt::ToolTipRole).toString().contains(QStringLiteral("#rome")));
     // A word that is no tag is refused with a message; nothing changes.
     dialogs_.DialogScripts.push_back(Type(&shown, QStringLiteral("-bad")));
