@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
+#include <QMimeData>
 #include <QtTest>
 #include <memory>
 
@@ -528,6 +529,65 @@ class TestMediaViewer : public QObject {
     v.acOpenInShell->trigger();
     QCOMPARE(dialogs_.OpenFailedTargets, QStringList({QString::fromStdString(volume / "readme.txt"),
                                                       QString::fromStdString(volume.Path())}));
+  }
+
+  // Back and Forward walk the folders shown, by the buttons, Alt+Left/Right
+  // and the mouse's side buttons; the folder left is selected on the way back.
+  void backAndForwardRetraceTheFolders() {
+    TFormMediaViewer& v = Open();
+    QVERIFY(!v.ToolButton2->isEnabled());
+    Enter("Data");
+    Enter("Photos");
+    QVERIFY(v.ToolButton2->isEnabled());
+    QVERIFY(!v.ToolButton4->isEnabled());
+    v.ToolButton2->click();
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QCOMPARE(SelectedName(), QStringLiteral("Photos"));
+    QVERIFY(v.ToolButton4->isEnabled());
+    QTest::keyClick(v.ListView(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(v.CurrentPath(), std::string());
+    QCOMPARE(SelectedName(), QStringLiteral("Data"));
+    QVERIFY(!v.ToolButton2->isEnabled());
+    QTest::keyClick(v.ListView(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QTest::mouseClick(v.ListView()->viewport(), Qt::ForwardButton);
+    QCOMPARE(v.CurrentPath(), std::string("Data\\Photos"));
+    QVERIFY(!v.ToolButton4->isEnabled());
+    QTest::mouseClick(v.trvFolders->viewport(), Qt::BackButton);
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    // A new way drops what was ahead.
+    v.GoToPath(QStringLiteral("Empty"));
+    QVERIFY(!v.ToolButton4->isEnabled());
+    v.ToolButton2->click();
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+  }
+
+  // The right-click menu opens what Enter opens; a drag carries the real
+  // files when the media is mounted, the catalog paths otherwise.
+  void openItemAndDraggingOut() {
+    TFormMediaViewer& v = Open();
+    QCOMPARE(v.PopupMenu1->actions().first(), v.acOpen);
+    v.SelectRow(RowOf("Data"));
+    v.acOpen->trigger();
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    v.GoBack();
+    const QModelIndexList rows{v.ListModel().index(RowOf("readme.txt"), 0),
+                               v.ListModel().index(RowOf("Data"), 0)};
+    QVERIFY(v.ListModel().flags(rows[0]) & Qt::ItemIsDragEnabled);
+    std::unique_ptr<QMimeData> text(v.ListModel().mimeData(rows));
+    QVERIFY(text);
+    QVERIFY(!text->hasUrls());
+    QCOMPARE(text->text(), QStringLiteral("CD1:\\Data\nCD1:\\readme.txt"));
+    QCOMPARE(locator_.Asked, 0);
+    test::TempDir volume;
+    test::WriteFile(volume / "readme.txt", "x");
+    std::filesystem::create_directories(volume / "Data");
+    locator_.Root = volume.Path();
+    std::unique_ptr<QMimeData> files(v.ListModel().mimeData(rows));
+    QCOMPARE(files->urls(), (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(volume / "Data")),
+                                         QUrl::fromLocalFile(QString::fromStdString(
+                                             volume / "readme.txt"))}));
+    QVERIFY(files->hasFormat(QStringLiteral("text/uri-list")));
   }
 
   void opensTheRealFilesOfRecordedNames() {

@@ -1,5 +1,7 @@
 #include "windows/explorer/FolderListModelQt.h"
 
+#include <QMimeData>
+
 #include <algorithm>
 #include <charconv>
 
@@ -141,6 +143,20 @@ QModelIndexList TFolderListModel::match(const QModelIndex& start, int role, cons
   int row = FindRow(ToCatalogText(value.toString()), start.row(), flags & Qt::MatchWrap);
   if (row < 0) return {};
   return {index(row, mlcName)};
+}
+
+Qt::ItemFlags TFolderListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (index.isValid() && DragData) f |= Qt::ItemIsDragEnabled;
+  return f;
+}
+
+QStringList TFolderListModel::mimeTypes() const {
+  return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
+}
+
+QMimeData* TFolderListModel::mimeData(const QModelIndexList& indexes) const {
+  return DragData ? DragData(indexes) : nullptr;
 }
 
 }  // namespace dorv
