@@ -10,12 +10,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
-#include <QMimeData>
 #include <QtTest>
 #include <memory>
 
@@ -584,9 +584,9 @@ class TestMediaViewer : public QObject {
     std::filesystem::create_directories(volume / "Data");
     locator_.Root = volume.Path();
     std::unique_ptr<QMimeData> files(v.ListModel().mimeData(rows));
-    QCOMPARE(files->urls(), (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(volume / "Data")),
-                                         QUrl::fromLocalFile(QString::fromStdString(
-                                             volume / "readme.txt"))}));
+    QCOMPARE(files->urls(),
+             (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(volume / "Data")),
+                          QUrl::fromLocalFile(QString::fromStdString(volume / "readme.txt"))}));
     QVERIFY(files->hasFormat(QStringLiteral("text/uri-list")));
   }
 

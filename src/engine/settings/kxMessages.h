@@ -153,6 +153,11 @@
     "You will lose all catalogued medias !!\r\n"                                               \
     "Are you Sure ?")                                                                          \
   X(SFileWritten, "The file was written:\r\n%0:s")                                             \
+  X(SRecentSearches, "Recent searches")                                                        \
+  X(SSavedSearches, "Saved searches")                                                          \
+  X(SSaveSearch, "&Save this search...")                                                       \
+  X(SSearchName, "Name of the search:")                                                        \
+  X(SClearRecent, "&Clear recent searches")                                                    \
   X(SSize, "Size")
 
 namespace dorv {

@@ -1,7 +1,6 @@
 #include "windows/explorer/FolderListModelQt.h"
 
 #include <QMimeData>
-
 #include <algorithm>
 #include <charconv>
 

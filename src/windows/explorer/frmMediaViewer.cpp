@@ -798,10 +798,9 @@ void TFormMediaViewer::Travel(std::vector<std::string>& from, std::vector<std::s
   from.pop_back();
   to.push_back(currentPath_);
   TFlagScope moving(travelling_, true);
-  TkxFolderNode* node = tree_.RevealPath(media_->Name + (path.empty() ? "" : '\\' + path),
-                                         [this](TkxFolderNode& n) {
-                                           trvFolders->expand(treeModel_->IndexOf(&n));
-                                         });
+  TkxFolderNode* node =
+      tree_.RevealPath(media_->Name + (path.empty() ? "" : '\\' + path),
+                       [this](TkxFolderNode& n) { trvFolders->expand(treeModel_->IndexOf(&n)); });
   if (!node) node = tree_.Root();
   SelectNode(node, false);
   currentPath_ = NodePath(node);
@@ -809,7 +808,8 @@ void TFormMediaViewer::Travel(std::vector<std::string>& from, std::vector<std::s
   ShowFolder();
   // The folder just left is selected, as a file manager does.
   const std::string& left = to.back();
-  if (left.size() > currentPath_.size() && left.compare(0, currentPath_.size(), currentPath_) == 0) {
+  if (left.size() > currentPath_.size() &&
+      left.compare(0, currentPath_.size(), currentPath_) == 0) {
     std::string child = left.substr(currentPath_.empty() ? 0 : currentPath_.size() + 1);
     child = child.substr(0, child.find('\\'));
     SelectNames({child}, child);

@@ -49,6 +49,7 @@ class TMountBar;
 class TMountWatchQt;
 struct TkxMountChanges;
 class TMediaListModel;
+class TSearchHistory;
 class TkxCatalog;
 class TkxCatCatalog;
 class TkxMedia;
@@ -198,6 +199,7 @@ class TFormMain : public QMainWindow {
   QLabel* lblMedias;
   QLabel* lblSearch;
   QLineEdit* edtSearch;
+  TSearchHistory* SearchHistory;  // edtSearch's recent and saved searches
   QStackedWidget* stackMedias;
   QPushButton* BtnSearch;
   QTableView* lvMedias;

@@ -15,6 +15,7 @@
 #include "engine/settings/kxMessages.h"
 #include "engine/store/kxErrors.h"
 #include "windows/common/DialogsQt.h"
+#include "windows/common/SearchHistoryQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/search/frmMatches.h"
 
@@ -135,6 +136,7 @@ void TFormMatches::BtnSearchClick() {
     return;
   }
   RebuildFilterTree(r.SelectedList);
+  SearchHistory->Remember(edSearch->text());
   RunSearch();
   UpdateButtons();
 }

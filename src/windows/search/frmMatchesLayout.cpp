@@ -26,6 +26,7 @@
 #include "engine/search/kxSearchCriteria.h"
 #include "engine/settings/kxMessages.h"
 #include "windows/common/FormImages.h"
+#include "windows/common/SearchHistoryQt.h"
 #include "windows/search/DrawnStatusPanel.h"
 #include "windows/search/ResultsTableQt.h"
 #include "windows/search/frmMatches.h"
@@ -170,6 +171,8 @@ QWidget* TFormMatches::BuildSearchPage() {
   edSearch = new QLineEdit(GroupBox1);
   edSearch->setObjectName(QStringLiteral("edSearch"));
   g1->addWidget(edSearch, 3, 0, 1, 3);
+  SearchHistory = new TSearchHistory(*edSearch, context_.Settings, context_.Dialogs,
+                                     &context_.Messages, [this] { BtnSearchClick(); });
   // Off: "cafe" finds "Café"; on: accented letters must match as typed.
   chkAccents = new QCheckBox(GroupBox1);
   chkAccents->setObjectName(QStringLiteral("chkAccents"));
