@@ -31,6 +31,7 @@
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxPackedNumbers.h"
+#include "windows/common/LocaleDatesQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/kxImagesQt.h"
 #include "windows/controls/ImageEdit.h"
@@ -164,11 +165,11 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.StatusText(0), QStringLiteral("Dir: \\"));
     QCOMPARE(v.StatusText(1), QStringLiteral("Files : 1"));
     QCOMPARE(v.StatusText(2), QStringLiteral("Dirs: 2"));
-    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,000 Bytes  (0 MB)"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,000 Bytes"));
     QCOMPARE(SelectedName(), QStringLiteral("Data"));
     QCOMPARE(v.lvDetails->model()->index(0, mlcSize).data().toString(), QStringLiteral("<DIR>"));
     QCOMPARE(v.lvDetails->model()->index(2, mlcModified).data().toString(),
-             QStringLiteral("15/06/2024 12:30"));
+             LocaleDateTimeText(QDateTime(QDate(2024, 6, 15), QTime(12, 30))));
     // The tree: the root expanded, its folders with their children present.
     QTreeView* tree = v.trvFolders;
     QModelIndex root = tree->model()->index(0, 0);
@@ -207,7 +208,7 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.StatusText(0), QStringLiteral("Dir: Data\\"));
     QCOMPARE(v.StatusText(1), QStringLiteral("Files : 2"));
     QCOMPARE(v.StatusText(2), QStringLiteral("Dirs: 1"));
-    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,572,864 Bytes  (1 MB)"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,572,864 Bytes  (1.5 MB)"));
     QCOMPARE(v.windowTitle(), QStringLiteral("Media Explorer - CD1:\\Data"));
     QCOMPARE(v.PathBox->ImageIndex(), images_->FolderImageIndex());
     const int photos = RowOf("Photos");
@@ -289,7 +290,7 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.PathBox->ImageIndex(),
              program_->Plugins().PluginForPath("Data\\backup.zip")->ImageIndex);
     QVERIFY(v.PathBox->ImageIndex() > 0);
-    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 10 Bytes  (0 MB)"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 10 Bytes"));
     // The archive's node shows its inner folders.
     QModelIndex zip = v.trvFolders->currentIndex();
     QCOMPARE(zip.data().toString(), QStringLiteral("backup.zip"));
@@ -356,7 +357,7 @@ class TestMediaViewer : public QObject {
     v.acProperties->trigger();
     QCOMPARE(name, QStringLiteral("Multiple..."));
     QCOMPARE(files, QStringLiteral("2"));
-    QCOMPARE(compressed, QStringLiteral("1,048,576 Bytes  (1 MB)"));
+    QCOMPARE(compressed, QStringLiteral("1,048,576 Bytes  (1024 KB)"));
   }
 
   void nodeProperties() {

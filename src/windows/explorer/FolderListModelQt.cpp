@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "engine/explorer/kxMediaTree.h"
+#include "windows/common/LocaleDatesQt.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/kxImagesQt.h"
@@ -73,7 +74,7 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
           return type;
         }
         case mlcModified:
-          return QString::fromStdString(table_.GetFieldText(3, r));
+          return CatalogDateText(QString::fromStdString(table_.GetFieldText(3, r)));
       }
       return {};
     case Qt::DecorationRole:

@@ -42,6 +42,7 @@
 #include "windows/common/IconGridQt.h"
 #include "windows/common/NameCollationQt.h"
 #include "windows/common/OpenFailedQt.h"
+#include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/kxImagesQt.h"
 #include "windows/controls/ImageEdit.h"
@@ -657,8 +658,7 @@ void TFormMediaViewer::ShowFolder() {
   StatusPanels[2]->setText(MessageText(msg::SDirs) + QStringLiteral(": ") +
                            GroupedText(totals.Folders));
   StatusPanels[3]->setText(MessageText(msg::STotalFileSize) + QStringLiteral(": ") +
-                           GroupedText(totals.Bytes) + QStringLiteral(" Bytes  (") +
-                           QString::number(totals.Bytes / 1048576) + QStringLiteral(" MB)"));
+                           BytesAndSize(totals.Bytes));
   if (totals.Damaged) throw EkxError(kDamagedListingMessage);
   if (SizeMapShown()) {
     SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), currentPath_);

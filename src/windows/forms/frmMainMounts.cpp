@@ -20,6 +20,7 @@
 #include "windows/common/DesktopNotifierQt.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/MountWatchQt.h"
+#include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/forms/MediaListModelQt.h"
 #include "windows/forms/MountBarQt.h"
@@ -148,7 +149,7 @@ void TFormMain::VolumesChanged(const TkxMountChanges& changes) {
     notice.Volume = volume;
     const int64_t total = DriveTotalBytes(volume.MountPoint);
     notice.Text = FromCatalogText(FormatMessageText(
-        messages.Text(msg::SMountNew), {ToCatalogText(VolumeName(volume)), FormatByteSize(total)}));
+        messages.Text(msg::SMountNew), {ToCatalogText(VolumeName(volume)), ToCatalogText(ByteSizeText(total))}));
     if (notifier_) notifier_->Notify(QStringLiteral("Dorv"), notice.Text);
     MountBar->Add(std::move(notice));
   }

@@ -18,6 +18,7 @@
 #include "engine/store/kxDates.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxUnreadItems.h"
+#include "windows/common/LocaleDatesQt.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/LocaleNumbersQt.h"
@@ -258,23 +259,21 @@ void TFormProperties::RetranslateUi() {
 void TFormProperties::FillMediaProperties(TkxMedia& media) {
   media_ = &media;
   const MediaRecord r = mediaBase_.ReadRecord(media.Index);
-  const QString bytes3 = QStringLiteral(" Bytes   (");
   lblName->setText(FromCatalogText(r.Name));
   lblNameZip->setText(FromCatalogText(r.Name));
   lblLabel->setText(FromCatalogText(r.VolumeLabel));
   lblSerial->setText(FromCatalogText(r.SerialNumber));
   lblFiles->setText(GroupedText(r.Files));
   lblDirs->setText(GroupedText(r.Folders));
-  lblFree->setText(GroupedText(r.FreeBytes) + bytes3 + GigabyteText(r.FreeBytes) +
-                   QStringLiteral(" GB)"));
-  lblSize->setText(GroupedText(r.Size) + bytes3 + ByteSizeText(r.Size) + QStringLiteral(")"));
+  // The unit fits the count: a free space of some KB is no "0.00 GB".
+  lblFree->setText(BytesAndSize(r.FreeBytes, 3));
+  lblSize->setText(BytesAndSize(r.Size, 3));
   lblCatalog->setText(media.Catalog ? FromCatalogText(media.Catalog->GetPathName()) : QString());
   lblMediaSizeInCatalog->setText(GroupedText(int64_t(r.CatEnd) - r.CatStart + 1) +
                                  QStringLiteral(" Bytes"));
   const TDateParts d = PartsFromDateTime(r.DateAdded);
   const QDateTime added(QDate(d.year, d.month, d.day), QTime(d.hour, d.minute, d.second));
-  lblDate->setText(QLocale().toString(added.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                   QLocale().toString(added.time(), QLocale::LongFormat));
+  lblDate->setText(LocaleDateTimeText(added, true));
   lblType->setText(FromCatalogText(r.MediaTypeText));
   txtComments->setPlainText(FromCatalogText(r.Comments));
   txtComments->setToolTip(txtComments->toPlainText());
@@ -282,16 +281,13 @@ void TFormProperties::FillMediaProperties(TkxMedia& media) {
   lblTotalZip->setText(GroupedText(r.Archives));
   lblTotalFilesZip->setText(GroupedText(r.FilesInArchives));
   lblTotalDirsZip->setText(GroupedText(r.FoldersInArchives));
-  lblTotalSizeZipCompressed->setText(GroupedText(r.ArchiveBytes) + bytes3 +
-                                     GigabyteText(r.ArchiveBytes) + QStringLiteral(" GB)"));
-  lblTotalSizeZipUncompressed->setText(GroupedText(r.BytesInArchives) + bytes3 +
-                                       GigabyteText(r.BytesInArchives) + QStringLiteral(" GB)"));
+  lblTotalSizeZipCompressed->setText(BytesAndSize(r.ArchiveBytes, 3));
+  lblTotalSizeZipUncompressed->setText(BytesAndSize(r.BytesInArchives, 3));
   lblTotaMedialFilesZip->setText(GroupedText(int64_t(r.Files) + r.FilesInArchives));
   lblTotalMediaDirsZip->setText(GroupedText(int64_t(r.Folders) + r.FoldersInArchives));
   lblTotalMediaSizeZipCompressed->setText(lblSize->text());
   const int64_t u = r.Size + r.BytesInArchives - r.ArchiveBytes;
-  lblTotalMediaSizeZipUnCompressed->setText(GroupedText(u) + QStringLiteral(" Bytes  (") +
-                                            GigabyteText(u) + QStringLiteral(" GB)"));
+  lblTotalMediaSizeZipUnCompressed->setText(BytesAndSize(u));
 
   lblMediaStart->setText(GroupedText(r.CatStart));
   lblMediaEnd->setText(GroupedText(r.CatEnd));
