@@ -99,6 +99,7 @@ int main(int argc, char* argv[]) {
   });
   dorv::TkxSettings settings;
   dorv::TkxMessages messages;
+  images.Messages = &messages;  // "File" and "XYZ File" in the chosen language
   dorv::TkxMediaSubTypes subTypes(paths->SubTypesFile());
   dorv::TLanguageManager languages(paths->LanguagesDir());
   dorv::TFormImages formImages;

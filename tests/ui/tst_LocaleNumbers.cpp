@@ -41,10 +41,11 @@ class TestLocaleNumbers : public QObject {
     QCOMPARE(ByteSizeText(7987846), size);
     // What files for other programs carry stays raw.
     QCOMPARE(FormatByteSize(7987846, '.'), std::string("7.6 MB"));
-    QCOMPARE(BytesAndSize(1572864), (language == 1033 ? QStringLiteral("1,572,864 Bytes  (1.5 MB)")
-                                                      : QStringLiteral("1.572.864 Bytes  (1,5 MB)")));
-    QCOMPARE(BytesAndSize(1000, 3), language == 1033 ? QStringLiteral("1,000 Bytes")
-                                                     : QStringLiteral("1.000 Bytes"));
+    QCOMPARE(BytesAndSize(1572864),
+             (language == 1033 ? QStringLiteral("1,572,864 Bytes  (1.5 MB)")
+                               : QStringLiteral("1.572.864 Bytes  (1,5 MB)")));
+    QCOMPARE(BytesAndSize(1000, 3),
+             language == 1033 ? QStringLiteral("1,000 Bytes") : QStringLiteral("1.000 Bytes"));
   }
 
   // Dates with the whole year and the language's order and time of day; a

@@ -749,6 +749,25 @@ class TestMainWindow : public QObject {
     QVERIFY(f.dialogs_.Messages.empty());  // the search window was not asked for
   }
 
+  // The media list's type column speaks the chosen language.
+  void mediaTypesInTheChosenLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("English") << 1033 << "Hard Disk (HD)";
+    QTest::newRow("German") << 1031 << "Festplatte (HD)";
+    QTest::newRow("Portuguese") << 1046 << QString::fromUtf8("Disco R\u00edgido (HD)");
+  }
+  void mediaTypesInTheChosenLanguage() {
+    QFETCH(int, language);
+    QFETCH(QString, type);
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(language);
+    WriteCatalog(f.Data("Catalogs/Home"), {Media("Disc", 10, "", 1)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Home");
+    QCOMPARE(form.MediaList->index(0, 1).data().toString(), type);
+  }
+
   void settingsSurviveARestart() {
     TMainWindowFixture f;
     f.WriteLanguageSetting(1046);

@@ -171,13 +171,12 @@ class TestProperties : public QObject {
                        "1,048,576 Bytes  (1024 KB)",
                        "0 Bytes"};
     QTest::newRow("no count below a KB, one decimal above")
-        << "1234567;2;0;10;4;2621440;3;1572864"
-        << QStringList{"1,234,567",
-                       "2",
-                       "0 Bytes",
-                       "3",
-                       "1,572,864 Bytes  (1.5 MB)",
-                       "2,621,440 Bytes  (2.5 MB)"};
+        << "1234567;2;0;10;4;2621440;3;1572864" << QStringList{"1,234,567",
+                                                               "2",
+                                                               "0 Bytes",
+                                                               "3",
+                                                               "1,572,864 Bytes  (1.5 MB)",
+                                                               "2,621,440 Bytes  (2.5 MB)"};
   }
 
   void contentStats() {

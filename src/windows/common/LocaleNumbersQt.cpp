@@ -30,8 +30,8 @@ QString ByteSizeText(int64_t bytes) {
 QString BytesAndSize(int64_t bytes, int gap) {
   QString text = GroupedNumber(bytes) + QStringLiteral(" Bytes");
   if (bytes > 1024)
-    text += QString(gap, QLatin1Char(' ')) + QLatin1Char('(') + ByteSizeText(bytes) +
-            QLatin1Char(')');
+    text +=
+        QString(gap, QLatin1Char(' ')) + QLatin1Char('(') + ByteSizeText(bytes) + QLatin1Char(')');
   return text;
 }
 

@@ -24,8 +24,8 @@ TSearchHistory::TSearchHistory(QLineEdit& box, TkxSettings& settings, IDialogs& 
   setObjectName(box.objectName() + QStringLiteral("History"));
   Menu = new QMenu(&box);
   Menu->setObjectName(box.objectName() + QStringLiteral("HistoryMenu"));
-  Button = box.addAction(box.style()->standardIcon(QStyle::SP_ArrowDown),
-                         QLineEdit::TrailingPosition);
+  Button =
+      box.addAction(box.style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
   Button->setObjectName(box.objectName() + QStringLiteral("HistoryButton"));
   acSave = new QAction(this);
   acSave->setObjectName(QStringLiteral("acSaveSearch"));
@@ -40,7 +40,9 @@ TSearchHistory::TSearchHistory(QLineEdit& box, TkxSettings& settings, IDialogs& 
   Fill();
 }
 
-void TSearchHistory::Remember(const QString& text) { settings_.RememberSearch(ToCatalogText(text)); }
+void TSearchHistory::Remember(const QString& text) {
+  settings_.RememberSearch(ToCatalogText(text));
+}
 
 void TSearchHistory::Fill() {
   Menu->clear();
@@ -60,8 +62,7 @@ void TSearchHistory::Fill() {
     heading(msg::SSavedSearches);
     for (const auto& [name, search] : settings_.SavedSearches) {
       const QString text = FromCatalogText(search);
-      QAction* item =
-          Menu->addAction(FromCatalogText(name) + QStringLiteral("  \u2013  ") + text);
+      QAction* item = Menu->addAction(FromCatalogText(name) + QStringLiteral("  \u2013  ") + text);
       connect(item, &QAction::triggered, this, [this, text] { Choose(text); });
     }
   }

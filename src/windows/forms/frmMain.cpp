@@ -302,6 +302,7 @@ void TFormMain::BuildUi() {
   rightLayout->addWidget(MountBar);
 
   MediaList = new TMediaListModel(images.MediaImages, this);
+  MediaList->Messages = &context_.Messages;
   lvMedias = new QTableView(right);
   lvMedias->setObjectName(QStringLiteral("lvMedias"));
   lvMedias->setModel(MediaList);

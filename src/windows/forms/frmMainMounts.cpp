@@ -19,8 +19,8 @@
 #include "engine/watch/kxKnownMedias.h"
 #include "windows/common/DesktopNotifierQt.h"
 #include "windows/common/DialogsQt.h"
-#include "windows/common/MountWatchQt.h"
 #include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/MountWatchQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/forms/MediaListModelQt.h"
 #include "windows/forms/MountBarQt.h"
@@ -148,8 +148,9 @@ void TFormMain::VolumesChanged(const TkxMountChanges& changes) {
     TMountNotice notice;
     notice.Volume = volume;
     const int64_t total = DriveTotalBytes(volume.MountPoint);
-    notice.Text = FromCatalogText(FormatMessageText(
-        messages.Text(msg::SMountNew), {ToCatalogText(VolumeName(volume)), ToCatalogText(ByteSizeText(total))}));
+    notice.Text = FromCatalogText(
+        FormatMessageText(messages.Text(msg::SMountNew),
+                          {ToCatalogText(VolumeName(volume)), ToCatalogText(ByteSizeText(total))}));
     if (notifier_) notifier_->Notify(QStringLiteral("Dorv"), notice.Text);
     MountBar->Add(std::move(notice));
   }
