@@ -118,6 +118,7 @@ int main(int argc, char* argv[]) {
     window.OpenProperties = [&](dorv::TkxMedia& media) {
       dorv::TFormProperties properties(program->MediaBase(), dialogs, formImages, &window);
       properties.Archives = &program->Plugins();
+      properties.Messages = &messages;
       languages.Register(&properties, QStringLiteral("TFormProperties"),
                          [&properties] { properties.RetranslateUi(); });
       properties.ShowMediaProperties(media);

@@ -933,6 +933,7 @@ TFormProperties& TFormMediaViewer::Properties() {
     ownProperties_ = std::make_unique<TFormProperties>(context_.Program.MediaBase(),
                                                        context_.Dialogs, context_.FormImages, this);
     ownProperties_->Archives = &context_.Program.Plugins();
+    ownProperties_->Messages = context_.Messages;
     if (context_.Languages)
       context_.Languages->Register(ownProperties_.get(), QStringLiteral("TFormProperties"),
                                    [d = ownProperties_.get()] { d->RetranslateUi(); });

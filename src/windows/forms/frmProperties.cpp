@@ -8,12 +8,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/kinds/kxKindBreakdown.h"
 #include "engine/search/kxCatalogSearch.h"
+#include "engine/settings/kxMessages.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDates.h"
 #include "engine/store/kxMediaBase.h"
@@ -268,7 +271,13 @@ void TFormProperties::FillMediaProperties(TkxMedia& media) {
   // The unit fits the count: a free space of some KB is no "0.00 GB".
   lblFree->setText(BytesAndSize(r.FreeBytes, 3));
   lblSize->setText(BytesAndSize(r.Size, 3));
-  lblCatalog->setText(media.Catalog ? FromCatalogText(media.Catalog->GetPathName()) : QString());
+  // The path as the tree shows it: its root by the name the tree gives it.
+  QString catalogPath = media.Catalog ? FromCatalogText(media.Catalog->GetPathName()) : QString();
+  const QString root = QString::fromLatin1(kCatalogsRootName);
+  if (catalogPath == root || catalogPath.startsWith(root + QLatin1Char('\\')))
+    catalogPath.replace(0, root.size(), MessageText(Messages, msg::SCatalogs));
+  lblCatalog->setText(catalogPath);
+  lblCatalog->setToolTip(catalogPath);
   lblMediaSizeInCatalog->setText(GroupedText(int64_t(r.CatEnd) - r.CatStart + 1) +
                                  QStringLiteral(" Bytes"));
   const TDateParts d = PartsFromDateTime(r.DateAdded);
@@ -317,6 +326,14 @@ void TFormProperties::ShowMediaProperties(TkxMedia& media) {
 }
 
 void TFormProperties::showEvent(QShowEvent* event) {
+  // Every tab's title and the header's media name show whole in any
+  // language: the dialog widens for them (never narrower than its own width).
+  const QMargins margins = layout()->contentsMargins();
+  const int tabs = PageControl1->tabBar()->sizeHint().width() + 8;
+  const int header = PageControl1->widget(0)->sizeHint().width();
+  const int wanted = std::max(tabs, header) + margins.left() + margins.right() + 8;
+  const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 4096, 4096);
+  setFixedWidth(std::clamp(wanted, kClientWidth, std::max(kClientWidth, screenArea.width())));
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   QDialog::showEvent(event);
 }

@@ -258,10 +258,12 @@ QWidget* TFormMatches::BuildFilterBox() {
   tvFilters->setObjectName(QStringLiteral("tvFilters"));
   tvFilters->setHeaderHidden(true);
   tvFilters->setIconSize(QSize(24, 16));
-  // A criterion reads as a sentence: as wide as it is, scrolled sideways in
-  // the narrow panel, never cut.
-  tvFilters->header()->setStretchLastSection(false);
-  tvFilters->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  // A criterion reads as a sentence: it wraps in the narrow panel, whole in
+  // any language, and its tool tip holds it too.
+  tvFilters->header()->setStretchLastSection(true);
+  tvFilters->setWordWrap(true);
+  tvFilters->setTextElideMode(Qt::ElideNone);
+  tvFilters->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   g2->addWidget(tvFilters, 1);
   auto* gauge = new QHBoxLayout;
   pbSearch = new QProgressBar(GroupBox2);
