@@ -92,6 +92,35 @@ class TInterruptGuard {
 // catalog made on Windows too); -1 when there is none (CliMediaCommands.cpp).
 int FindTypedMedia(const std::vector<MediaRecord>& records, std::string_view typed);
 
+// The entry typedPath ('/' or '\\' between names) of the media Arg(1) of the catalog
+// Arg(0): the media's record, the entry line and the path the side store keys it by, read
+// from one committed state (CliMediaCommands.cpp). An empty path is the media itself when
+// mediaItself (Line and StoredPath empty), a usage error otherwise.
+struct TFoundEntry {
+  std::string Base;
+  MediaRecord Record;
+  std::string Line;
+  std::string StoredPath;
+  std::string Catalog;       // its tree path ("Catalogs\Home")
+  std::string CatalogField;  // the catalog as search results name it
+};
+TFoundEntry FindMediaEntry(CliContext& context, const std::string& typedPath,
+                           bool mediaItself = false);
+// The same for the catalog and media typed.
+TFoundEntry FindMediaEntry(CliContext& context, const std::string& catalog,
+                           const std::string& media, const std::string& typedPath,
+                           bool mediaItself);
+
+// Collections (CliCollectionCommands.cpp).
+int RunCollection(CliContext& context);
+int RunCollections(CliContext& context);
+
+// The user's marks (CliMarksCommands.cpp).
+int RunTag(CliContext& context);
+int RunNote(CliContext& context);
+int RunRate(CliContext& context);
+int RunTags(CliContext& context);
+
 // The name index (CliIndexCommand.cpp).
 int RunIndex(CliContext& context);
 
@@ -150,6 +179,9 @@ int RunMount(CliContext& context);
 
 // Search (CliSearchCommands.cpp).
 int RunSearch(CliContext& context);
+// Raises ECliUsage for the options of a search that RunSearch would refuse before it
+// searches (steps without words, values an option does not take).
+void CheckSearchArgs(const CliOptions& options);
 
 // Content hashes (CliHashCommands.cpp): hash a media's files, verify a media.
 int RunHash(CliContext& context);
