@@ -405,7 +405,8 @@ newer_windows() {
 MAP_X=409 ADVANCED_X=112 MAPCLICK_X=300 MAPCLICK_Y=150
 
 # The tree's own commands: F2 edits the catalog's name in place (Escape
-# leaves it), View > Refresh (Ctrl+R) reads the catalogs again.
+# leaves it), View > Refresh (Ctrl+R) reads the catalogs again; then the
+# explorer's Back and Forward.
 tree_and_history() {
   xdotool windowactivate --sync "$main" 2>/dev/null
   keys F2  # the selected catalog, wherever the focus is but the media list
@@ -414,10 +415,25 @@ tree_and_history() {
   [ -f "$APP/Catalogs/Home.dat" ] || fail "Escape in the tree's name box renamed the catalog"
   keys ctrl+r
   shot refreshed
+  # The explorer's Back and Forward: into the first folder, back with
+  # Alt+Left, forward again with Alt+Right.
+  keys F12
+  if expectwin "$T_EXPLORER" >/dev/null; then
+    keys Return
+    waitwin "Holiday:.Backup" 5 >/dev/null || fail "Enter did not open the explorer's first folder"
+    keys alt+Left
+    waitwin "Holiday:.$" 5 >/dev/null || fail "Alt+Left did not go back to the media's root"
+    shot explorer_back
+    keys alt+Right
+    waitwin "Holiday:.Backup" 5 >/dev/null || fail "Alt+Right did not go forward again"
+    keys Escape
+    gonewin "$T_EXPLORER" || fail "Escape did not close the explorer"
+  fi
 }
 
 if [ "$PART" = new ]; then
   newer_windows
+  tree_and_history
   stop "$main"
   finish
 fi
