@@ -132,11 +132,10 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
     }
     throw;
   }
-  TkxWalkedMedia section =
-      WalkMedia(progress, request.DirectoriesOnly, request.UsePlugins, counters, request.Name,
-                request.RootPath, request.Volumes,
-                WalkThreadsFor(request.RootPath, request.Threads, request.Volumes),
-                std::move(spill));
+  TkxWalkedMedia section = WalkMedia(
+      progress, request.DirectoriesOnly, request.UsePlugins, counters, request.Name,
+      request.RootPath, request.Volumes,
+      WalkThreadsFor(request.RootPath, request.Threads, request.Volumes), std::move(spill));
 
   TkxFactsReadResult facts;
   if (request.ReadFacts || request.MakeThumbnails) {
@@ -175,8 +174,8 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   TkxSpilledText tree{section.Spill.get(), {}};
   {
     TkxSpillWriter writer(*section.Spill);
-    TkxTreeSectionBuilder builder(name, catStart,
-                                  [&](std::string_view part) { writer.Append(part, tree.Extents); });
+    TkxTreeSectionBuilder builder(
+        name, catStart, [&](std::string_view part) { writer.Append(part, tree.Extents); });
     section.Read([&](std::string_view part) { builder.Feed(part); });
     builder.Finish();
     writer.Flush();
@@ -238,8 +237,9 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   CatalogCommitted(basePath);
   try {
     // Kept for the media's Properties; the media is added whatever happens.
-    AppendUnreadItems(basePath, r,
-                      UnreadNotes(request.RootPath, section.Section.Unread, section.Section.Skipped));
+    AppendUnreadItems(
+        basePath, r,
+        UnreadNotes(request.RootPath, section.Section.Unread, section.Section.Skipped));
   } catch (const EkxError&) {
   }
 

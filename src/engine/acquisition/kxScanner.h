@@ -48,6 +48,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +75,8 @@ class TkxPlugin;
 class TkxPlugins;
 class TkxMediaBase;
 class TkxCatCatalog;
+class TkxPreviousListings;
+struct TkxWalkEntry;
 struct TkxWalkFrame;
 
 // The user cancelled the walk and confirmed: nothing was written.
@@ -123,6 +126,8 @@ struct TkxMediaSection {
   // time, nesting depth) ended early: catalogued with what was read. Full
   // paths on the media.
   std::vector<std::string> CutShort;
+  // Folders whose listing was taken from the previous one (SetPreviousListings).
+  int64_t FoldersNotRelisted = 0;
 };
 
 // A walked media whose lines wait on a spill file (kxSectionSpill.h), in
@@ -228,6 +233,21 @@ class TkxScanner {
   // Where the walks that follow put their lines while they run ("": the
   // system's temporary folder). AddMediaToCatalog uses the catalog's folder.
   void SetSpillFolder(const std::string& folder) { spillFolder_ = folder; }
+  // The walks that follow take the listing of a folder from previous (the
+  // media's section as the catalog holds it) instead of reading the folder,
+  // when the folder's modification time is the one its line in the previous
+  // listing records: its sub-folders and archives are still looked at (and
+  // walked, each by the same rule), its other files are not, so a file
+  // changed in place in such a folder keeps its old line. The root is always
+  // read. Null: every folder is read. previous must outlive the walks.
+  // keptUpTo (a DOS date-time) bounds the recorded times whose listings are
+  // kept: a folder changed again within the same two seconds as the time
+  // recorded would show the same time, so only times at least two seconds
+  // before the previous walk ended (its record's DateAdded) can be trusted.
+  void SetPreviousListings(const TkxPreviousListings* previous, uint32_t keptUpTo = UINT32_MAX) {
+    previous_ = previous;
+    keptUpTo_ = keptUpTo;
+  }
   // Sets counters to 0 and walks rootPath; appends the root's entry lines and
   // all blocks to out. Raises EInOutError when the root cannot be opened.
   // With more than one thread, sub-folders are walked at once by up to
@@ -268,8 +288,15 @@ class TkxScanner {
   friend struct TkxWalkFrame;
   // Reads one folder (its entries, their lines), then goes through its
   // children (WalkChildren).
+  // oldTime: the folder's time in the previous listing of its parent (-1:
+  // none); when it is the folder's time now, its previous listing is taken.
   void ScanFolder(int fd, const std::string& realPath, const std::string& blockPath, bool isRoot,
-                  int depth, Walk& walk);
+                  int depth, int64_t oldTime, Walk& walk);
+  // Fills entries from the folder's previous listing (the folder open as
+  // fd), looking at its sub-folders and archives only; false when one of
+  // them is not what the listing says, and the folder must be read.
+  bool ReuseListing(int fd, std::string_view listing, const std::string& blockPath, bool isRoot,
+                    Walk& walk, std::vector<TkxWalkEntry>& entries);
   // Goes into the children of frame from frame.next up to frame.end (which
   // hand-overs may lower meanwhile), then puts the handed-over ranges'
   // output in its place.
@@ -298,6 +325,8 @@ class TkxScanner {
   IkxFileSystem& fs_;
   kxListingBounds archiveBounds_{};
   std::string spillFolder_;
+  const TkxPreviousListings* previous_ = nullptr;
+  uint32_t keptUpTo_ = UINT32_MAX;
 };
 
 }  // namespace dorv

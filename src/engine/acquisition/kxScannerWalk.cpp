@@ -13,12 +13,16 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxDates.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxLineSplitter.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxStringList.h"
 #include "engine/store/kxTextOrder.h"
 
@@ -98,17 +102,6 @@ constexpr size_t kDentsBuffer = size_t(256) << 10;
 // A branch's lines go to the spill once they are this many bytes.
 constexpr size_t kDrainBytes = size_t(64) << 10;
 
-// One entry of the folder being read.
-struct Entry {
-  std::string line;
-  std::string real;  // the name on disk
-  struct stat st;
-  bool enter = false;       // a folder of this mount
-  bool mountPoint = false;  // a folder another mount is mounted on
-  bool archive = false;     // the recorded name is an archive kind's, or its first bytes are
-  TkxPlugin* bySignature = nullptr;  // the plug-in the first bytes chose
-};
-
 // The system's words for errno e, as the middle of a sentence.
 std::string ReasonOf(int e) {
   // A folder that was another one when it was opened sets no error.
@@ -120,8 +113,7 @@ std::string ReasonOf(int e) {
 // The status of name in dirFd by one statx: what fstatat tells, and the mount
 // id when the system tells it (false otherwise). False with errno set when
 // the entry cannot be looked at.
-bool StatEntry(int dirFd, const char* name, struct stat& st, bool& hasMountId,
-               uint64_t& mountId) {
+bool StatEntry(int dirFd, const char* name, struct stat& st, bool& hasMountId, uint64_t& mountId) {
   struct statx sx {};
   if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT,
               STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_MTIME |
@@ -145,7 +137,7 @@ bool StatEntry(int dirFd, const char* name, struct stat& st, bool& hasMountId,
 }  // namespace
 
 void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::string& blockPath,
-                            bool isRoot, int depth, Walk& walk) {
+                            bool isRoot, int depth, int64_t oldTime, Walk& walk) {
   TkxRangeTotals& c = *walk.counters;
   if (!isRoot) AppendLine(walk.out->Text, BlockLine(blockPath));
   walk.currentFolder = &realPath;
@@ -153,8 +145,27 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
   // folder of the walk: each closes its own.
   TkxFd folder(fd);
 
-  std::vector<Entry> entries;
-  if (folder.IsOpen()) {
+  std::vector<TkxWalkEntry> entries;
+  // The folder's previous listing, when the walk has one.
+  const TkxPreviousListings* previous = walk.shared->previous;
+  std::optional<std::string_view> old;
+  if (previous != nullptr) old = previous->Listing(isRoot ? std::string_view() : blockPath);
+  bool reused = false;
+  if (folder.IsOpen() && old && oldTime >= 0 && oldTime <= walk.shared->keptUpTo) {
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && int64_t(DosDateTimeFromUnix(now.st_mtime)) == oldTime) {
+      const TkxRangeTotals before = c;
+      reused = ReuseListing(fd, *old, blockPath, isRoot, walk, entries);
+      if (reused) {
+        walk.shared->reused.fetch_add(1, std::memory_order_relaxed);
+      } else {
+        // Something in it is not what the listing says: read it.
+        c = before;
+        entries.clear();
+      }
+    }
+  }
+  if (folder.IsOpen() && !reused) {
     std::unique_ptr<char[]>& buffer = walk.thread->dents;
     if (!buffer) buffer.reset(new char[kDentsBuffer]);
     for (;;) {
@@ -175,7 +186,7 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
         if (walk.directoriesOnly && !isRoot && de->d_type != DT_DIR && de->d_type != DT_UNKNOWN) {
           continue;
         }
-        Entry e;
+        TkxWalkEntry e;
         bool hasMountId = false;
         uint64_t mountId = 0;
         if (!StatEntry(fd, n, e.st, hasMountId, mountId)) {
@@ -200,8 +211,8 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
         }
         e.line = MakeEntryLine(e.real, e.st, e.archive, c);
         if (isDir) {
-          e.mountPoint = walk.byMount ? hasMountId && mountId != walk.mountId
-                                      : e.st.st_dev != walk.device;
+          e.mountPoint =
+              walk.byMount ? hasMountId && mountId != walk.mountId : e.st.st_dev != walk.device;
           e.enter = !e.mountPoint;
         }
         entries.push_back(std::move(e));
@@ -213,11 +224,12 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
   // Sorted by the whole line; of identical lines (two names that clean to the
   // same text, with the same time and size) one is kept, and the other no
   // longer counts.
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return CompareText(a.line, b.line) < 0; });
+  std::sort(entries.begin(), entries.end(), [](const TkxWalkEntry& a, const TkxWalkEntry& b) {
+    return CompareText(a.line, b.line) < 0;
+  });
   TkxWalkFrame frame;
   for (size_t i = 0; i < entries.size(); ++i) {
-    Entry& e = entries[i];
+    TkxWalkEntry& e = entries[i];
     if (i > 0 && e.line == entries[i - 1].line) {
       if (S_ISDIR(e.st.st_mode)) {
         --c.Folders;
@@ -241,9 +253,25 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
     child.dev = e.st.st_dev;
     child.ino = e.st.st_ino;
     child.bySignature = e.bySignature;
+    child.oldTime = e.oldTime;
     frame.children.push_back(std::move(child));
   }
-  entries = std::vector<Entry>();
+  if (old && !reused) {
+    // The sub-folders' times in the previous listing, found by name.
+    std::unordered_map<std::string_view, int64_t> times;
+    TkxLineSplitter lines(*old);
+    std::string_view line;
+    TkxEntryFields f;
+    while (lines.Next(line)) {
+      if (SplitEntryLine(line, f) && f.IsFolder()) times.emplace(f.Name, UnpackNumber(f.Time));
+    }
+    for (TkxWalkChild& child : frame.children) {
+      if (child.kind != TkxWalkChild::TKind::Folder) continue;
+      const auto it = times.find(child.recorded);
+      if (it != times.end()) child.oldTime = it->second;
+    }
+  }
+  entries = std::vector<TkxWalkEntry>();
   if (walk.out->Text.size() >= kDrainBytes) walk.Drain();
 
   // Deep folders let go of their descriptor before descending (all but the
@@ -257,6 +285,65 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
   frame.isRoot = isRoot;
   frame.depth = depth;
   WalkChildren(frame, walk);
+}
+
+bool TkxScanner::ReuseListing(int fd, std::string_view listing, const std::string& blockPath,
+                              bool isRoot, Walk& walk, std::vector<TkxWalkEntry>& entries) {
+  TkxRangeTotals& c = *walk.counters;
+  const TkxPreviousListings& previous = *walk.shared->previous;
+  TkxLineSplitter lines(listing);
+  std::string_view line;
+  while (lines.Next(line)) {
+    TkxEntryFields f;
+    if (!SplitEntryLine(line, f)) return false;
+    TkxWalkEntry e;
+    e.real = std::string(f.Name);
+    const bool isFolder = f.IsFolder();
+    // Sub-folders are looked at to be walked, and archives to be listed
+    // again; a plain file keeps its line.
+    bool look = isFolder;
+    if (!isFolder) {
+      if (walk.directoriesOnly && !isRoot) return false;  // no such line in such a listing
+      const std::string childBlock = isRoot ? e.real : blockPath + '\\' + e.real;
+      look = plugins_.IsArchiveFile(e.real) || (walk.usePlugins && previous.HasBlock(childBlock));
+    }
+    if (!look) {
+      e.line = std::string(line);
+      std::memset(&e.st, 0, sizeof e.st);
+      e.st.st_mode = S_IFREG;
+      const int64_t size = std::max<int64_t>(0, UnpackNumber(f.Size));
+      e.st.st_size = off_t(size);
+      ++c.Files;
+      c.Bytes += size;
+      entries.push_back(std::move(e));
+      walk.MaybeReport();
+      continue;
+    }
+    // A name the listing cleaned is not the one on disk: the folder is read.
+    bool hasMountId = false;
+    uint64_t mountId = 0;
+    if (!StatEntry(fd, e.real.c_str(), e.st, hasMountId, mountId)) return false;
+    if (S_ISDIR(e.st.st_mode) != isFolder) return false;
+    if (isFolder) {
+      e.oldTime = UnpackNumber(f.Time);
+    } else {
+      e.archive = plugins_.IsArchiveFile(e.real);
+      if (!e.archive && walk.usePlugins && S_ISREG(e.st.st_mode) &&
+          e.st.st_size >= kArchiveSignatureBytes) {
+        e.bySignature = plugins_.PluginBySignature(fd, e.real.c_str());
+        e.archive = e.bySignature != nullptr;
+      }
+    }
+    e.line = MakeEntryLine(e.real, e.st, e.archive, c);
+    if (isFolder) {
+      e.mountPoint =
+          walk.byMount ? hasMountId && mountId != walk.mountId : e.st.st_dev != walk.device;
+      e.enter = !e.mountPoint;
+    }
+    entries.push_back(std::move(e));
+    walk.MaybeReport();
+  }
+  return true;
 }
 
 void TkxScanner::WalkChildren(TkxWalkFrame& frame, Walk& walk) {
@@ -276,7 +363,7 @@ void TkxScanner::WalkChildren(TkxWalkFrame& frame, Walk& walk) {
     if (e.kind == TkxWalkChild::TKind::MountPoint) {
       // Its block is there, empty, so the folder opens like any other.
       walk.out->NotEntered.push_back(childPath);
-      ScanFolder(-1, childPath, childBlock, false, frame.depth + 1, walk);
+      ScanFolder(-1, childPath, childBlock, false, frame.depth + 1, -1, walk);
       walk.currentFolder = &realPath;
       continue;
     }
@@ -303,7 +390,7 @@ void TkxScanner::WalkChildren(TkxWalkFrame& frame, Walk& walk) {
       walk.anchorDepth = walk.names.size();
     }
     walk.names.push_back(e.real);
-    ScanFolder(childFd, childPath, childBlock, false, frame.depth + 1, walk);
+    ScanFolder(childFd, childPath, childBlock, false, frame.depth + 1, e.oldTime, walk);
     walk.names.pop_back();
     walk.anchorFd = outerAnchor;
     walk.anchorDepth = outerDepth;
@@ -399,7 +486,7 @@ void TkxScanner::WalkBranches(WalkShared& shared) {
           WalkChildren(frame, *branch);
         } else {
           ScanFolder(branch->startFd.Release(), branch->startPath, branch->startBlock,
-                     branch->startIsRoot, branch->startDepth, *branch);
+                     branch->startIsRoot, branch->startDepth, -1, *branch);
         }
         branch->ClosePiece(nullptr);
       } catch (const WalkAborted&) {
@@ -439,11 +526,11 @@ unsigned TkxScanner::WalkThreadsFor(const std::string& rootPath, unsigned limit,
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::vector<TkxSpillExtent> TkxScanner::WalkInto(TkxSectionSpill& spill,
-                                                 IkxScanProgress* progress, bool directoriesOnly,
-                                                 bool usePlugins, TkxRangeTotals& counters,
-                                                 const std::string& rootPath,
-                                                 TkxMediaSection& out, unsigned threads) {
+std::vector<TkxSpillExtent> TkxScanner::WalkInto(TkxSectionSpill& spill, IkxScanProgress* progress,
+                                                 bool directoriesOnly, bool usePlugins,
+                                                 TkxRangeTotals& counters,
+                                                 const std::string& rootPath, TkxMediaSection& out,
+                                                 unsigned threads) {
   counters = TkxRangeTotals{};
   std::string root = rootPath;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -455,6 +542,8 @@ std::vector<TkxSpillExtent> TkxScanner::WalkInto(TkxSectionSpill& spill,
   WalkShared shared;
   shared.progress = progress;
   shared.spill = &spill;
+  shared.previous = previous_;
+  shared.keptUpTo = keptUpTo_;
   shared.threads = std::clamp(threads, 1u, kMaxWalkThreads);
   shared.maxOpenDepth = std::max(16, kMaxOpenDepth / int(shared.threads));
   shared.nextReport =
@@ -535,6 +624,7 @@ std::vector<TkxSpillExtent> TkxScanner::WalkInto(TkxSectionSpill& spill,
     counters.ArchiveBytes += t.ArchiveBytes;
     counters.Archives += t.Archives;
   }
+  out.FoldersNotRelisted += shared.reused.load();
   walk.currentFolder = &root;
   walk.Report();
   return extents;

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/acquisition/kxPreviousListings.h"
 #include "engine/acquisition/kxScanner.h"
 #include "engine/acquisition/kxSectionSpill.h"
 #include "engine/store/kxDisplayText.h"
@@ -61,6 +62,9 @@ struct TkxWalkThread {
 struct TkxScanner::WalkShared {
   IkxScanProgress* progress = nullptr;
   TkxSectionSpill* spill = nullptr;
+  const TkxPreviousListings* previous = nullptr;  // kxScanner.h: SetPreviousListings
+  int64_t keptUpTo = 0;                           // the latest folder time trusted
+  std::atomic<int64_t> reused{0};                 // folders not listed again
   unsigned threads = 1;
   // Each thread holds about maxOpenDepth descriptors in a deep tree, so all
   // of them together stay within the usual limit of 1,024.
@@ -86,6 +90,18 @@ struct TkxScanner::WalkShared {
   }
 };
 
+// One entry of the folder being read, or of its previous listing.
+struct TkxWalkEntry {
+  std::string line;
+  std::string real;  // the name on disk
+  struct stat st;
+  bool enter = false;       // a folder of this mount
+  bool mountPoint = false;  // a folder another mount is mounted on
+  bool archive = false;     // the recorded name is an archive kind's, or its first bytes are
+  TkxPlugin* bySignature = nullptr;  // the plug-in the first bytes chose
+  int64_t oldTime = -1;              // a folder's time in the previous listing
+};
+
 // A folder's entry the walk has yet to go into once the folder's lines are
 // out: a sub-folder, a folder another mount is mounted on, or an archive.
 struct TkxWalkChild {
@@ -96,6 +112,7 @@ struct TkxWalkChild {
   dev_t dev = 0;         // as the listing saw it: the folder opened must be the same
   ino_t ino = 0;
   TkxPlugin* bySignature = nullptr;  // the plug-in an archive's first bytes chose
+  int64_t oldTime = -1;              // a folder's time in the previous listing; -1: none
 };
 
 // The children of one folder being gone through, on the stack of the thread

@@ -18,8 +18,7 @@ void AppendCrLf(std::string& out, std::string_view line) {
 
 }  // namespace
 
-TkxTreeSectionBuilder::TkxTreeSectionBuilder(const std::string& name, int64_t catStart,
-                                             TSink sink)
+TkxTreeSectionBuilder::TkxTreeSectionBuilder(const std::string& name, int64_t catStart, TSink sink)
     : sink_(std::move(sink)), pos_(catStart) {
   AppendCrLf(out_, MediaHeaderLine(name));
 }
