@@ -9,14 +9,15 @@ cd "$(dirname "$0")/.."
 # What building the programs needs (scripts/package.sh installs these too).
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libarchive-dev libpcre2-dev libicu-dev
           libblkid-dev qt6-translations-l10n libsqlite3-dev libexiv2-dev libtag1-dev
-          libavformat-dev libavcodec-dev libavutil-dev libjpeg62-turbo-dev libfuse3-dev)
+          libavformat-dev libavcodec-dev libavutil-dev libjpeg62-turbo-dev libffmpegthumbnailer-dev
+          libfuse3-dev libxxhash-dev)
 # What the tests and the other checks of `test` need besides (a build folder
 # made by `run` builds the tests as well).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev zip clang libclang-rt-14-dev
                clang-format git groff-base appstream desktop-file-utils python3 xvfb xdotool
                openbox imagemagick x11-utils libarchive-tools p7zip-full xorriso gcab zstd lz4
                xz-utils bzip2 dosfstools exfatprogs exfat-fuse ntfs-3g
-               libimage-exiftool-perl ffmpeg fuse3 attr)
+               libimage-exiftool-perl ffmpeg fuse3 attr fusefat xxhash)
 
 MODE=${1:-run}
 case "$MODE" in

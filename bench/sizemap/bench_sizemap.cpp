@@ -51,7 +51,7 @@ struct Fixture {
     tree.BuildMediaTree("BIG");
     view = std::make_unique<TSizeMapView>();
     view->resize(1280, 800);
-    view->ShowFolder(tree, base, archives, "All");
+    view->ShowFolder(tree, base, "All");
   }
   ~Fixture() { std::filesystem::remove_all(dir); }
 };

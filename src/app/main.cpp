@@ -13,8 +13,10 @@
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxMediaTypes.h"
 #include "windows/acquisition/frmAddMedia.h"
+#include "windows/common/DesktopNotifierQt.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
+#include "windows/common/MountWatchQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/TrashFileOperationsQt.h"
 #include "windows/common/kxImagesQt.h"
@@ -135,7 +137,18 @@ int main(int argc, char* argv[]) {
           {*program, settings, messages, subTypes, dialogs, formImages, &images, &languages},
           catalog, &window);
     };
-    window.showMaximized();
+    // Volumes mounted from now on are told of; without a mount table to
+    // watch the program goes on without.
+    dorv::TDesktopNotifier notifier;
+    std::unique_ptr<dorv::TMountWatchQt> mounts;
+    try {
+      mounts = std::make_unique<dorv::TMountWatchQt>();
+      mounts->MakeInstance();
+      window.WatchMounts(*mounts, &notifier);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "dorv: %s\n", e.what());
+    }
+    window.ShowAsLastTime();
     result = app.exec();
   }  // the window writes the settings as it goes
   return result;

@@ -27,6 +27,7 @@ constexpr CliOptionDef kAddOptions[] = {
      1, 16},
     {"metadata", nullptr, "read the metadata of pictures, music and videos"},
     {"thumbnails", nullptr, "make thumbnails of pictures (at most 256 pixels)"},
+    {"hash", nullptr, "take the content hash of every file (outside archives)"},
 };
 
 constexpr CliOptionDef kEditOptions[] = {
@@ -50,6 +51,14 @@ constexpr CliOptionDef kUpdateOptions[] = {
     {"no-archives", nullptr, "do not list the contents of archives"},
     {"metadata", nullptr, "read the metadata of pictures, music and videos again"},
     {"thumbnails", nullptr, "make the thumbnails of pictures again"},
+    {"hash", nullptr, "take the content hashes of the files that have none"},
+};
+
+constexpr CliOptionDef kHashOptions[] = {
+    {"threads", "N",
+     "read with at most N threads, 1-64 (default: one per\n"
+     "core; one file at a time on a rotating disk)",
+     1, 64},
 };
 
 constexpr CliOptionDef kSearchOptions[] = {
@@ -91,7 +100,9 @@ constexpr CliOptionDef kMountOptions[] = {
 };
 
 constexpr CliOptionDef kDuplicatesOptions[] = {
-    {"by", "name,size|name,size,time", "what makes two files the same (default name,size)"},
+    {"by", "name,size|name,size,time|content",
+     "what makes two files the same (default name,size;\n"
+     "content: equal content hashes, whatever the names)"},
     {"min-size", "SIZE", "leave out smaller files; K, M, G (1024s); default 1"},
     kTsv,
     kJson,
@@ -207,6 +218,20 @@ const CliCommand kCommands[] = {
      "The walk's options default to those of the media's add.\n",
      "dorv-cli update Films \"Holiday 2024\" --dry-run --list",
      RunUpdate},
+    {{"hash", "CATALOG MEDIA [ROOT]", kHashOptions},
+     "take the content hashes of a media's files from its mounted volume (or ROOT)",
+     "Files hashed before are passed over: a stopped pass (Ctrl-C, exit 130) goes on\n"
+     "where it ended. Files that changed since the media was catalogued are named and\n"
+     "left without a hash: update the media first.\n",
+     "dorv-cli hash Backups \"Disk 3\"",
+     RunHash},
+    {{"verify", "CATALOG MEDIA [ROOT]", kHashOptions},
+     "read a hashed media again and tell which files differ from their hashes",
+     "One line a file: '! path' bytes differ (whatever its size and time say) or\n"
+     "cannot be read, '- path' missing, '+ path' new; the count of unchanged files\n"
+     "on stderr. Exit 0 when all match, 1 when something differs, 2 on failure.\n",
+     "dorv-cli verify Backups \"Disk 3\"",
+     RunVerify},
     {{"locate", "CATALOG MEDIA [PATH]", kListOptions},
      "print the real path of a media's root or of PATH on its mounted volume",
      "Exit 1 when no mounted volume holds the media or the path is gone.\n",
@@ -219,13 +244,16 @@ const CliCommand kCommands[] = {
      "all) found on a volume just mounted, 'new MOUNTPOINT LABEL SERIAL' for a\n"
      "volume none of them holds, 'unmounted MOUNTPOINT LABEL SERIAL'; with --update\n"
      "'updated CATALOG MEDIA added N removed N changed N' or 'failed CATALOG MEDIA\n"
-     "REASON'. A signal during an update stops its walk: that catalog stays as it\n"
+     "REASON'. An update that changed something keeps its change list in the data\n"
+     "folder's Updates/ folder: 'changes CATALOG MEDIA FILE' names the file.\n"
+     "A signal during an update stops its walk: that catalog stays as it\n"
      "was. A failed update is tried again at the media's next mount.\n",
      "dorv-cli watch Home --update --json",
      RunWatch},
     {{"update-mounted", "[NODE]", kListOptions},
      "catalogue again every media of NODE (default: all catalogs) whose volume is mounted",
-     "One 'updated' or 'failed' line per media, as watch prints them. Exit 1 when no\n"
+     "One 'updated' (then 'changes') or 'failed' line per media, as watch prints\n"
+     "them. Exit 1 when no\n"
      "media is on a mounted volume, 2 when an update failed.\n",
      "dorv-cli update-mounted Home",
      RunUpdateMounted},

@@ -41,13 +41,13 @@ class CliContext {
   const TkxSettings& Settings();
   // Where volumes are read, with the OEM code page of the settings.
   TkxVolumeRoot Volumes();
+  // --data DIR, or the program's own data folder when not given.
+  const std::string& DataDir();
 
  private:
   CliOptions options_;
   std::FILE* out_;
   TkxProgram& MakeProgram(bool loadPlugins);
-  // --data DIR, or the program's own data folder when not given.
-  const std::string& DataDir();
   // Deleted catalogs and folders go to the desktop's trash, as in the windows.
   TkxTrashFileOperations fileOps_;
   std::unique_ptr<TkxProgram> program_;
@@ -150,6 +150,15 @@ int RunMount(CliContext& context);
 
 // Search (CliSearchCommands.cpp).
 int RunSearch(CliContext& context);
+
+// Content hashes (CliHashCommands.cpp): hash a media's files, verify a media.
+int RunHash(CliContext& context);
+int RunVerify(CliContext& context);
+// The hash pass of add and update --hash, and of hash: the media named media
+// (its exact name) of the catalog at base, read from root; reports on stderr
+// and returns the exit status (kExitInterrupted after Ctrl-C).
+int HashCataloguedMedia(CliContext& context, const std::string& base, const std::string& media,
+                        const std::string& root);
 
 // Duplicates and single copies (CliCopiesCommands.cpp).
 int RunDuplicates(CliContext& context);

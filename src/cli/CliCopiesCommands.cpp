@@ -1,7 +1,7 @@
 // dorv-cli duplicates and unique: the same files across medias, and the files
 // that have no second copy.
 //
-//   dorv-cli duplicates NODE [--by name,size|name,size,time] [--min-size SIZE] [--tsv]
+//   dorv-cli duplicates NODE [--by name,size|name,size,time|content] [--min-size SIZE] [--tsv]
 //   dorv-cli unique NODE [--media MEDIA] [--tsv]
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "cli/CliCommands.h"
 #include "engine/export/kxResultExport.h"
 #include "engine/search/MoxTable.h"
+#include "engine/search/kxContentDuplicates.h"
 #include "engine/search/kxDuplicates.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/search/kxSingleCopies.h"
@@ -33,6 +34,7 @@ struct TCopiesArgs {
   std::string node;
   bool tsv = false, json = false;
   TDuplicateOptions duplicates;
+  bool byContent = false;
   std::string media;
   bool haveMedia = false;
 };
@@ -49,8 +51,10 @@ TCopiesArgs ParseCopiesArgs(const CliOptions& options) {
       parsed.duplicates.Rule = TDuplicateRule::NameSize;
     } else if (SameTextAscii(rule, "name,size,time")) {
       parsed.duplicates.Rule = TDuplicateRule::NameSizeTime;
+    } else if (SameTextAscii(rule, "content")) {
+      parsed.byContent = true;
     } else {
-      throw ECliUsage("--by takes one of: name,size, name,size,time");
+      throw ECliUsage("--by takes one of: name,size, name,size,time, content");
     }
   }
   if (options.Has("min-size")) {
@@ -129,7 +133,16 @@ std::string SizeCell(int64_t bytes, bool tsv) {
 
 int RunDuplicates(CliContext& context) {
   const TCopiesArgs args = ParseCopiesArgs(context.Options());
-  const TDuplicateReport report = FindDuplicates(NodeCatalogs(context, args.node), args.duplicates);
+  size_t notHashed = 0;
+  TDuplicateReport report;
+  if (args.byContent) {
+    TContentDuplicateReport byContent =
+        FindContentDuplicates(NodeCatalogs(context, args.node), args.duplicates.MinSize);
+    report = std::move(byContent.Report);
+    notHashed = byContent.NotHashed;
+  } else {
+    report = FindDuplicates(NodeCatalogs(context, args.node), args.duplicates);
+  }
 
   std::vector<std::vector<std::string>> rows;
   std::string json;
@@ -154,6 +167,10 @@ int RunDuplicates(CliContext& context) {
                GroupThousands(std::to_string(report.Groups.size())).c_str(),
                GroupThousands(std::to_string(report.Lines.size())).c_str(),
                FormatByteSize(report.Reclaimable).c_str());
+  if (args.byContent) {
+    std::fprintf(stderr, "Not hashed (left out): %s files\n",
+                 GroupThousands(std::to_string(notHashed)).c_str());
+  }
   return report.Groups.empty() ? kExitNothingFound : kExitDone;
 }
 

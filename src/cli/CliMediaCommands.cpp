@@ -314,6 +314,9 @@ int RunAdd(CliContext& context) {
   // Last, on one line: everything the catalog does not hold as it is.
   const std::string unread = UnreadItemsReport(root, result.Unread, result.Skipped);
   if (!unread.empty()) std::fprintf(stderr, "dorv-cli: %s\n", OneLine(unread).c_str());
+  // After the add's commit: a stopped or failed pass leaves the media added,
+  // and `hash` goes on from what it committed.
+  if (options.Switch("hash")) return HashCataloguedMedia(context, base, r.Name, root);
   return 0;
 }
 

@@ -26,15 +26,6 @@ class QuietProgress final : public IkxScanProgress {
   TInterruptGuard guard_;
 };
 
-// A change's path as the list prints it: '/' between names, and after a
-// folder's.
-std::string ListedPath(const TkxMediaChange& change) {
-  std::string path = change.Path;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (IsFolderChange(change.Kind)) path += '/';
-  return path;
-}
-
 }  // namespace
 
 int RunUpdate(CliContext& context) {
@@ -88,7 +79,7 @@ int RunUpdate(CliContext& context) {
     }
   } else if (options.Switch("list")) {
     for (const TkxMediaChange& c : result.Comparison.Changes) {
-      std::fprintf(context.Out(), "%c %s\n", ChangeSign(c.Kind), ListedPath(c).c_str());
+      std::fprintf(context.Out(), "%s\n", ChangeListLine(c).c_str());
     }
   }
   std::fprintf(stderr, "%s media %s of %s from %s: %s\n",
@@ -104,6 +95,9 @@ int RunUpdate(CliContext& context) {
   }
   const std::string unread = UnreadItemsReport(result.RootPath, result.Unread, result.Skipped);
   if (!unread.empty()) std::fprintf(stderr, "dorv-cli: %s\n", unread.c_str());
+  if (result.Written && options.Switch("hash")) {
+    return HashCataloguedMedia(context, base, result.Record.Name, result.RootPath);
+  }
   return kExitDone;
 }
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "engine/watch/kxKnownMediaUpdate.h"
 #include "engine/watch/kxKnownMedias.h"
 #include "engine/watch/kxMountWatch.h"
+#include "engine/watch/kxUpdateLog.h"
 
 namespace dorv::cli {
 
@@ -71,6 +73,14 @@ class EventPrinter {
     } else {
       Put({"updated", Field(m.CatalogPath), Field(m.Record.Name), "added " + std::to_string(added),
            "removed " + std::to_string(removed), "changed " + std::to_string(t.FilesChanged)});
+    }
+  }
+  // Where an update's change list was kept (kxUpdateLog.h).
+  void Kept(const TkxKnownMedia& m, const std::string& file) {
+    if (json_) {
+      Put(Media(TkxJsonLine().Text("event", "changes"), m).Text("file", file));
+    } else {
+      Put({"changes", Field(m.CatalogPath), Field(m.Record.Name), file});
     }
   }
   void Volume(const char* event, const TkxVolume& v) {
@@ -133,7 +143,17 @@ bool UpdateOne(CliContext& context, EventPrinter& events, const TkxKnownMedia& m
   try {
     const auto result =
         UpdateKnownMedia(updater, program.MediaBase(), media, &progress, context.Volumes());
-    if (result) events.Updated(media, result->Comparison.Totals);
+    if (!result) return true;
+    events.Updated(media, result->Comparison.Totals);
+    if (result->Written && result->Comparison.Totals.All() > 0) {
+      try {
+        events.Kept(media, KeepUpdateLog(context.DataDir(), media.CatalogPath, *result,
+                                         std::time(nullptr)));
+      } catch (const std::exception& e) {
+        events.Failed(media.CatalogPath, media.Record.Name,
+                      std::string("updated, but its change list was not kept: ") + e.what());
+      }
+    }
     return true;
   } catch (const ECancelUpdate&) {
     events.Failed(media.CatalogPath, media.Record.Name, "stopped; the catalog was not changed");

@@ -437,6 +437,77 @@ TEST_F(DorvCliSideStore, ThumbnailsAreSmallUprightAndKeptWithoutTheMedia) {
   EXPECT_FALSE(Exists(scratch / "none.jpg"));
 }
 
+TEST_F(DorvCliSideStore, AFilmsThumbnailIsAFrameOfIt) {
+  if (FindTool("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is needed to make the film";
+  ASSERT_TRUE(RunTool(
+      "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=red:size=640x360:rate=25:duration=2",
+                 "-c:v", "libx264", "-pix_fmt", "yuv420p", media / "clip.mp4"}));
+  WriteFile(media / "noise.mkv", std::string(5000, '\x5a'));
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  const CliRun add = Cli({"add", "C", media.Path(), "--name", "Films", "--thumbnails"});
+  ASSERT_EQ(add.status, 0) << add.err;
+  EXPECT_NE(add.err.find("noise.mkv: "), std::string::npos) << add.err;
+  fs::remove_all(media.Path());
+  const std::string out = scratch / "frame.jpg";
+  ASSERT_EQ(Cli({"thumbnail", "C", "Films", "clip.mp4", out}).status, 0);
+  std::string seen;
+  ASSERT_TRUE(RunTool("convert",
+                      {out, "-format", "%m %w %h %[fx:p{128,72}.r>0.9&&p{128,72}.g<0.1]", "info:"},
+                      &seen));
+  EXPECT_EQ(seen, "JPEG 256 144 1");  // red, as the film is
+  EXPECT_LT(fs::file_size(out), 30000u);
+}
+
+// The CRC of a PNG chunk (its type and data), as the format defines it.
+uint32_t PngCrc(const std::string& bytes) {
+  uint32_t crc = 0xffffffffu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xffffffffu;
+}
+
+void PutBigEndian(std::string& bytes, size_t at, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[at + i] = char(value >> (8 * (width - 1 - i)));
+}
+
+// Pictures whose headers claim more pixels than any decoder should take:
+// a PNG of 100,000 x 100,000 and a JPEG of 65,500 x 65,500 (the largest the
+// format holds), both a few hundred bytes. The add reads their claims,
+// makes no thumbnail of them, names the JPEG and goes on.
+TEST_F(DorvCliSideStore, PicturesClaimingHugeSizesCostNothing) {
+  ASSERT_TRUE(RunTool("convert", {"-size", "16x16", "xc:green", media / "small.png"}));
+  std::string png = ReadFile(media / "small.png");
+  ASSERT_EQ(png.substr(12, 4), "IHDR");
+  PutBigEndian(png, 16, 100000, 4);
+  PutBigEndian(png, 20, 100000, 4);
+  PutBigEndian(png, 29, PngCrc(png.substr(12, 17)), 4);
+  WriteFile(media / "huge.png", png);
+  ASSERT_TRUE(RunTool("convert", {"-size", "16x16", "xc:green", media / "small.jpg"}));
+  std::string jpeg = ReadFile(media / "small.jpg");
+  const size_t sof = jpeg.find("\xff\xc0");
+  ASSERT_NE(sof, std::string::npos);
+  PutBigEndian(jpeg, sof + 5, 65500, 2);
+  PutBigEndian(jpeg, sof + 7, 65500, 2);
+  WriteFile(media / "huge.jpg", jpeg);
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  const CliRun add =
+      Cli({"add", "C", media.Path(), "--name", "Huge", "--metadata", "--thumbnails"});
+  ASSERT_EQ(add.status, 0) << add.err;
+  const size_t named = add.err.find("huge.jpg: ");
+  ASSERT_NE(named, std::string::npos) << add.err;
+  EXPECT_NE(add.err.find("a picture of 65500 x 65500 pixels, too large to decode", named),
+            std::string::npos)
+      << add.err;
+  const CliRun info = Cli({"info", "C", "Huge", "huge.png", "--json"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(JsonValue(info.out, "width"), "100000");
+  for (const char* name : {"huge.png", "huge.jpg"}) {
+    EXPECT_EQ(Cli({"thumbnail", "C", "Huge", name, scratch / "t.jpg"}).status, 1) << name;
+  }
+}
+
 TEST_F(DorvCliSideStore, TheStoreTravelsWithItsCatalog) {
   ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
   ASSERT_EQ(Cli({"new-folder", "F"}).status, 0);

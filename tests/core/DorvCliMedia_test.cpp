@@ -18,6 +18,7 @@
 #include "CatalogChecks.h"
 #include "CatalogWriter.h"
 #include "CliRunner.h"
+#include "LoopVolume.h"
 #include "TestSupport.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
@@ -765,5 +766,62 @@ TEST_F(DorvCliMedia, AddHonoursTheArchiveFamiliesSwitchedOff) {
     ASSERT_EQ(add.status, 0) << add.err;
     const CliRun found = Cli({"search", catalog, "inner.txt"});
     EXPECT_EQ(found.status, c.searchStatus) << found.out << found.err;
+  }
+}
+
+// Windows writes a FAT volume's label in the OEM code page; Dorv.Ini's
+// OemCodePage names it (850 unless set), for `volumes` and for the label an
+// add records alike. The volume is mounted by fusefat with the loop device
+// as its source, as a FUSE mount of a block device is read through it.
+TEST_F(DorvCliMedia, FatLabelsAreReadInTheConfiguredOemCodePage) {
+  using dorv::test::FindTool;
+  using dorv::test::RunTool;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: attaches a loop device and mounts FAT";
+  for (const char* tool : {"losetup", "mkfs.vfat", "fusefat"}) {
+    if (FindTool(tool).empty()) GTEST_SKIP() << "needs " << tool;
+  }
+  const std::string image = scratch / "fat.img";
+  WriteFile(image, "");
+  fs::resize_file(image, 2u << 20);
+  ASSERT_TRUE(RunTool("mkfs.vfat", {"-i", "0E5A0850", "-n", "XTX 2024", image}));
+  // This mkfs.vfat refuses bytes above 0x7F in a label: "ÉTÉ 2024" in code
+  // page 850 (É is 0x90) goes where it put the label, in the boot sector and
+  // in the root folder's label entry.
+  std::string bytes = ReadFile(image);
+  int patched = 0;
+  for (size_t at = bytes.find("XTX 2024   "); at != std::string::npos;
+       at = bytes.find("XTX 2024   ", at + 1), ++patched) {
+    bytes.replace(at, 3, "\x90T\x90");
+  }
+  ASSERT_EQ(patched, 2);
+  WriteFile(image, bytes);
+  dorv::test::TLoopDevice loop(image);
+  ASSERT_TRUE(loop.Attached());
+  const std::string point = fs::canonical(media.Path()).string();
+  dorv::test::TMount mount("fusefat", {"-o", "ro,fsname=" + loop.Path(), loop.Path(), point});
+  ASSERT_TRUE(mount.Mounted());
+
+  const struct {
+    const char* setting;  // the line in Dorv.Ini
+    const char* label;
+  } cases[] = {{"", "ÉTÉ 2024"}, {"OemCodePage=CP866\r\n", "РTР 2024"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(data / "Dorv.Ini", std::string("[Dorv]\r\n") + c.setting);
+    const CliRun volumes = Cli({"volumes"});
+    ASSERT_EQ(volumes.status, 0) << volumes.err;
+    EXPECT_NE(volumes.out.find(point + "\tLocal Disk\t" + c.label + "\t0e5a-0850\t"),
+              std::string::npos)
+        << volumes.out;
+    const std::string catalog = "C" + std::to_string(++n);
+    ASSERT_EQ(Cli({"new-catalog", catalog}).status, 0);
+    const CliRun add = Cli({"add", catalog, point, "--name", "Fat"});
+    ASSERT_EQ(add.status, 0) << add.err;
+    const CliRun props = Cli({"props", catalog, "Fat"});
+    ASSERT_EQ(props.status, 0) << props.err;
+    EXPECT_NE(props.out.find(std::string("Volume label:        ") + c.label + "\n"),
+              std::string::npos)
+        << props.out;
   }
 }

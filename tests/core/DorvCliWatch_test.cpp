@@ -93,6 +93,9 @@ TEST_F(DorvCliWatch, UpdatesAKnownVolumeMountedElsewhereAndTellsANewOne) {
   ASSERT_TRUE(watch.WaitForOut("updated\tCatalogs\\Home\tStick\tadded 1\tremoved 0\tchanged 0\n"))
       << watch.Wait().out;
   EXPECT_TRUE(Listed("fresh.txt"));
+  // What the update found is kept for the user to read later.
+  const std::string kept = "changes\tCatalogs\\Home\tStick\t" + data / "Updates/";
+  ASSERT_TRUE(watch.WaitForOut(kept)) << watch.Wait().out;
   ASSERT_TRUE(other.Mount(places / "third"));
   ASSERT_TRUE(watch.WaitForOut("new\t" + places / "third" + "\tBackup\t")) << watch.Wait().out;
   watch.Signal(SIGTERM);
@@ -101,6 +104,13 @@ TEST_F(DorvCliWatch, UpdatesAKnownVolumeMountedElsewhereAndTellsANewOne) {
   EXPECT_NE(run.out.find("known\tCatalogs\\Home\tStick\t" + places / "second" + "\n"),
             std::string::npos)
       << run.out;
+  const size_t at = run.out.find(kept);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const size_t from = run.out.rfind('\t', at + kept.size()) + 1;
+  const std::string file = run.out.substr(from, run.out.find('\n', from) - from);
+  EXPECT_EQ(ReadFile(file),
+            "Updated media Stick of Catalogs\\Home from " + places / "second" +
+                ": 1 file added, 0 removed, 0 changed; 0 folders added, 0 removed\n+ fresh.txt\n");
   // The catalogued volume is not new anywhere.
   EXPECT_EQ(run.out.find("new\t" + places / "second"), std::string::npos) << run.out;
 }
@@ -128,7 +138,11 @@ TEST_F(DorvCliWatch, ReportsWithoutUpdatingUnlessAsked) {
 TEST_F(DorvCliWatch, UpdateMountedUpdatesTheMountedMediasOnce) {
   const CliRun run = Cli({"update-mounted"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "updated\tCatalogs\\Home\tStick\tadded 1\tremoved 0\tchanged 0\n");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n', 0) + 1),
+            "updated\tCatalogs\\Home\tStick\tadded 1\tremoved 0\tchanged 0\n");
+  EXPECT_NE(run.out.find("\nchanges\tCatalogs\\Home\tStick\t" + data / "Updates/"),
+            std::string::npos)
+      << run.out;
   EXPECT_TRUE(Listed("fresh.txt"));
   stick->Unmount();
   const CliRun none = Cli({"update-mounted", "Home"});

@@ -67,13 +67,13 @@ TEST_F(SizeMapTest, FoldersAndArchivesOpenToTheLevelsAsked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
-    map.Build(tree, catalog, archives, c.folder, c.levels);
+    map.Build(tree, catalog, c.folder, c.levels);
     EXPECT_EQ(Summary(), c.entries);
   }
 }
 
 TEST_F(SizeMapTest, ChildrenNestInsideTheirFolderAndAPointFindsTheDeepest) {
-  map.Build(tree, catalog, archives, "Data", 3);
+  map.Build(tree, catalog, "Data", 3);
   map.Layout({0, 0, 400, 300}, 4);
   const auto& entries = map.Entries();
   const auto& rects = map.Rects();
@@ -92,6 +92,124 @@ TEST_F(SizeMapTest, ChildrenNestInsideTheirFolderAndAPointFindsTheDeepest) {
     EXPECT_EQ(entries[size_t(map.TopOf(p2))].Name, "Photos");
   }
   EXPECT_EQ(map.EntryAt(-1, -1), -1);
+}
+
+}  // namespace
+}  // namespace dorv
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "CliDataTest.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/kinds/kxKindBreakdown.h"
+#include "engine/store/kxMediaBase.h"
+
+namespace dorv {
+namespace {
+
+// Medias catalogued by the real program, read back as the explorer reads
+// them: with the media table and through the tree opened on it.
+class SizeMapCatalogTest : public test::TCliDataTest {
+ protected:
+  void Open(const std::string& media) {
+    base = data / "Catalogs/C";
+    catalog.SetBaseName(base);
+    medias.SetBaseName(base);
+    tree.OpenMedia(base, medias, media);
+  }
+  std::string Names() const {
+    std::string out;
+    for (int i = 0; i < map.TopCount(); ++i) {
+      const TkxSizeMapEntry& e = map.Entries()[size_t(i)];
+      out += (out.empty() ? "" : ", ") + e.Name + " " + std::to_string(e.Bytes) +
+             (e.IsFolder ? " open" : "");
+    }
+    return out;
+  }
+  std::string base;
+  TkxPlugins plugins;
+  TkxCatalogBase catalog{plugins};
+  TkxMediaBase medias;
+  TkxMediaTree tree{catalog, plugins};
+  TkxSizeMap map;
+};
+
+// Another program deletes an earlier media while the map is shown: every
+// offset of the open media moves. The next map is read from the new state,
+// not from the old offsets over the new contents file.
+TEST_F(SizeMapCatalogTest, AMapReadAfterAnotherProgramCommittedShowsTheMediaItself) {
+  test::TempDir first, second;
+  for (int i = 0; i < 40; ++i) test::WriteFile(first / ("gone" + std::to_string(i)), "a");
+  std::filesystem::create_directories(second / "Docs");
+  test::WriteFile(second / "Docs/kept.txt", "bb");
+  test::WriteFile(second / "top.txt", "ccc");
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  ASSERT_EQ(Cli({"add", "C", first.Path(), "--name", "First"}).status, 0);
+  ASSERT_EQ(Cli({"add", "C", second.Path(), "--name", "Second"}).status, 0);
+  Open("Second");
+  map.Build(tree, catalog, "", 2);
+  const std::string before = Names();
+  EXPECT_EQ(before, "Docs 2 open, top.txt 3");
+
+  ASSERT_EQ(Cli({"delete", "C", "First"}).status, 0);
+  map.Build(tree, catalog, "", 2);
+  EXPECT_EQ(Names(), before);
+  ASSERT_EQ(map.Entries().size(), 3u);
+  EXPECT_EQ(map.Entries()[2].Name, "kept.txt");
+}
+
+// A ZIP under a name of its own is catalogued with its contents: the map,
+// the tree, the counters and the breakdown by kind take it for the archive
+// the catalog says it is, not for the plain file its name suggests.
+TEST_F(SizeMapCatalogTest, AnArchiveKnownByItsContentsIsShownAsOne) {
+  plugins.LoadAll(test::PluginsDir());
+  test::TempDir media;
+  test::WriteFile(media / "inner.txt", "x");
+  test::WriteFile(media / "note.txt", "12345");
+  ASSERT_EQ(std::system(
+                ("cd '" + media.Path() + "' && zip -q data.bin inner.txt && rm inner.txt").c_str()),
+            0);
+  const int64_t zipBytes = int64_t(std::filesystem::file_size(media / "data.bin"));
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "M"}).status, 0);
+  Open("M");
+
+  map.Build(tree, catalog, "", 2);
+  int zip = -1;
+  for (int i = 0; i < map.TopCount(); ++i) {
+    if (map.Entries()[size_t(i)].Name == "data.bin") zip = i;
+  }
+  ASSERT_GE(zip, 0) << Names();
+  const TkxSizeMapEntry& e = map.Entries()[size_t(zip)];
+  EXPECT_TRUE(e.IsFolder);
+  EXPECT_EQ(e.Kind, TkxFileKind::Archive);
+  EXPECT_EQ(e.Bytes, zipBytes);
+  ASSERT_EQ(e.ChildCount, 1);
+  EXPECT_EQ(map.Entries()[size_t(e.FirstChild)].Name, "inner.txt");
+
+  EXPECT_TRUE(tree.IsArchivePath("data.bin"));
+  EXPECT_TRUE(tree.IsInArchivePath("data.bin"));
+  EXPECT_FALSE(tree.IsArchivePath("note.txt"));
+  ASSERT_EQ(tree.Root()->ChildCount(), 1);
+  const ContentStats stats = tree.NodeStats(*tree.Root()->Child(0), true);
+  EXPECT_EQ(stats.Archives, 1);
+  EXPECT_EQ(stats.FilesInArchives, 1);
+
+  const auto range = tree.SubtreeRange("");
+  ASSERT_TRUE(range);
+  TkxRangeTotals totals;
+  catalog.RangeTotals(range->first, range->second, false, totals);
+  EXPECT_EQ(totals.Archives, 1);
+  EXPECT_EQ(totals.ArchiveBytes, zipBytes);
+  EXPECT_EQ(totals.Files, 2);
+  EXPECT_EQ(totals.FilesInArchives, 1);
+  const TkxKindBreakdown kinds =
+      KindBreakdown(catalog.CatFileName(), range->first, range->second, false, plugins);
+  EXPECT_EQ(kinds[size_t(TkxFileKind::Archive)].Files, 1);
+  EXPECT_EQ(kinds[size_t(TkxFileKind::Archive)].Bytes, zipBytes);
+  EXPECT_EQ(kinds[size_t(TkxFileKind::Document)].Files, 1);  // note.txt, not inner.txt
+  EXPECT_EQ(kinds[size_t(TkxFileKind::Other)].Files, 0);
 }
 
 }  // namespace

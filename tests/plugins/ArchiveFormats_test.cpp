@@ -120,6 +120,14 @@ const TFormatCase kFormats[] = {
       "data.tar.xz\\usr;01022020102030;D", "data.tar.xz\\usr\\share;01022020102030;D",
       "data.tar.xz\\usr\\share\\t;01022020102030;D",
       "data.tar.xz\\usr\\share\\t\\readme.txt;01022020102030;1"}},
+    // An RPM package: its cpio payload listed as the package's contents. The
+    // package is a fixture (tests/fixtures/packages/make-rpm.sh made it), as
+    // rpmbuild is no tool the tests need.
+    {"Balvik",
+     "t.rpm",
+     "cp '" DORV_FIXTURES_DIR "/packages/t.rpm' t.rpm",
+     {"usr\\share\\t;01022020102030;D", "usr\\share\\t\\docs;01022020102030;D",
+      "usr\\share\\t\\docs\\a.txt;01022020102030;6", "usr\\share\\t\\readme.txt;01022020102030;2"}},
     {"Sedmik", "t.7z", "cd tree && 7z a -bso0 -bsp0 ../t.7z docs readme.txt", kTree},
     {"Diskvik", "t.iso", "xorriso -as mkisofs -quiet -J -R -o t.iso tree 2>/dev/null", kTree},
     {"Diskvik", "joliet.iso", "xorriso -as mkisofs -quiet -J -o joliet.iso tree 2>/dev/null",

@@ -23,9 +23,11 @@
 #include "CatalogWriter.h"
 #include "Clicks.h"
 #include "FakeVolumeRoot.h"
+#include "LoopVolume.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
 #include "engine/acquisition/kxScanner.h"
+#include "engine/facts/kxFactsStore.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/acquisition/frmAddMedia.h"
@@ -142,6 +144,10 @@ struct TEnv {
 const QString kCancelQuestion = QStringLiteral(
     "Are you sure you want to cancel adding this media ?\r\n\r\n"
     "Note: if You Cancel, this media will not be catalogued.");
+
+// Where a user clicks a check box: on its box (its widget may be wider than
+// the box and the text, and a click beside them does nothing).
+QPoint BoxOf(const QCheckBox& box) { return {8, box.height() / 2}; }
 
 MediaRecord Normalised(MediaRecord r) {
   r.DateAdded = 0;
@@ -597,6 +603,60 @@ class TestAddMedia : public QObject {
     TkxMediaBase& mediaBase = env.f.program_->MediaBase();
     mediaBase.SetBaseName(env.f.Data("Catalogs/Home"));
     QCOMPARE(int(mediaBase.RecordCount()), medias);
+  }
+
+  // "Read metadata" and "Make thumbnails", clicked as a user does: the add
+  // reads the picture's facts and makes its thumbnail, shows the reading in
+  // its progress, names the damaged picture in its report, and the next
+  // dialog proposes the same choice.
+  void readsMetadataWhenAskedAndRemembersIt() {
+    TEnv env({"Home"});
+    const std::string stick = env.volumes.stick;
+    if (!RunTool("convert", {"-size", "640x480", "gradient:red-blue", stick + "/p.jpg"}) ||
+        !RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Pentax", "-Model=Pentax K-1",
+                              stick + "/p.jpg"})) {
+      QSKIP("convert and exiftool are needed to make the picture");
+    }
+    WriteFile(stick + "/cut.jpg", ReadFile(stick + "/p.jpg").substr(0, 300));
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      d.txtMediaName->setText(QStringLiteral("Photos"));
+      d.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&d));
+      QVERIFY(!d.chkMetadata->isChecked());
+      QVERIFY(!d.chkThumbnails->isChecked());
+      QTest::mouseClick(d.chkMetadata, Qt::LeftButton, {}, BoxOf(*d.chkMetadata));
+      QTest::mouseClick(d.chkThumbnails, Qt::LeftButton, {}, BoxOf(*d.chkThumbnails));
+      env.f.dialogs_.Answers.push_back(TAnswer::No);
+      d.cmdAdd->click();
+      QCOMPARE(d.AddedCount(), 1);
+      QCOMPARE(d.AddingMedia().lblFile->text(), QStringLiteral("Reading metadata: 2 of 2 files"));
+      QVERIFY(d.AddingMedia().Label2->isHidden());
+    });
+    const QString text = env.Last().Text;
+    const QString named =
+        QStringLiteral("The metadata or thumbnail of these files could not be read:\n") +
+        FromCatalogText(stick + "/cut.jpg: ");
+    QVERIFY2(text.contains(named), qPrintable(text));
+    QVERIFY(env.f.settings_.ReadMetadata);
+    QVERIFY(env.f.settings_.MakeThumbnails);
+    TkxMediaBase mediaBase;
+    mediaBase.SetBaseName(env.f.Data("Catalogs/Home"));
+    const MediaRecord r = mediaBase.ReadRecord(0);
+    auto store = TkxFactsStore::OpenToRead(env.f.Data("Catalogs/Home"));
+    QVERIFY(store);
+    const TkxFactList facts = store->FactsOf(r, "p.jpg");
+    QCOMPARE(FactValueText(FindFact(facts, "camera").value_or(std::string())),
+             std::string("Pentax K-1"));
+    QVERIFY(!store->ThumbnailOf(r, "p.jpg").empty());
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      QVERIFY(d.chkMetadata->isChecked());
+      QVERIFY(d.chkThumbnails->isChecked());
+      d.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&d));
+      QTest::mouseClick(d.chkThumbnails, Qt::LeftButton, {}, BoxOf(*d.chkThumbnails));
+    });
+    QVERIFY(env.f.settings_.ReadMetadata);
+    QVERIFY(!env.f.settings_.MakeThumbnails);
   }
 
   void cancelThenYesWritesNothing() {

@@ -12,10 +12,12 @@
 
 #include "CatalogChecks.h"
 #include "Clicks.h"
+#include "LoopVolume.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
 #include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
+#include "engine/facts/kxFactsStore.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/acquisition/frmAddingMedia.h"
@@ -178,6 +180,38 @@ class TestUpdateMedia : public QObject {
     QVERIFY(!env.f.dialogs_.Messages.empty());
     QVERIFY2(env.f.dialogs_.Messages.back().Text.startsWith(QStringLiteral("Not a folder: ")),
              qPrintable(env.f.dialogs_.Messages.back().Text));
+  }
+
+  // The dialog proposes "Read metadata" as the settings remember it; the
+  // update reads the facts of the picture, which was catalogued without them.
+  void readsMetadataAsTheSettingsPropose() {
+    TEnv env;
+    if (!RunTool("convert", {"-size", "64x48", "xc:red", env.tree / "p.jpg"}) ||
+        !RunTool("exiftool",
+                 {"-q", "-overwrite_original", "-Make=Sigma", "-Model=fp", env.tree / "p.jpg"})) {
+      QSKIP("convert and exiftool are needed to make the picture");
+    }
+    env.f.settings_.ReadMetadata = true;
+    const auto update = [&](TFormUpdateMedia& d) {
+      QVERIFY(d.chkMetadata->isChecked());
+      QVERIFY(!d.chkThumbnails->isChecked());
+      env.TypeRoot(d);
+      QTest::mouseClick(d.btnUpdate, Qt::LeftButton);
+    };
+    env.f.dialogs_.DialogScripts.push_back([&](QDialog& dialog) {
+      update(static_cast<TFormUpdateMedia&>(dialog));
+      return dialog.result();
+    });
+    env.f.dialogs_.DialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    env.f.Form().acUpdateMedia->trigger();
+    if (QTest::currentTestFailed()) return;
+    TkxMediaBase mediaBase;
+    mediaBase.SetBaseName(env.f.Data("Catalogs/Home"));
+    auto store = TkxFactsStore::OpenToRead(env.f.Data("Catalogs/Home"));
+    QVERIFY(store);
+    const TkxFactList facts = store->FactsOf(mediaBase.ReadRecord(0), "p.jpg");
+    QCOMPARE(FactValueText(FindFact(facts, "camera").value_or(std::string())),
+             std::string("Sigma fp"));
   }
 };
 

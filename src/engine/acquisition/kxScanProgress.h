@@ -6,6 +6,7 @@
 // keep the cancel flag in an atomic.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace dorv {
@@ -19,6 +20,11 @@ struct TkxScanLabels {
   // After the walk, what the add does instead ("Reading metadata: 3.412 of
   // 10.000 files"), also given as CurrentFolder; empty during the walk.
   std::string Stage;
+  // The stage's figures, for a window that says them in its own language:
+  // files done and in all, and whether thumbnails alone are made.
+  size_t StageDone = 0;
+  size_t StageTotal = 0;
+  bool ThumbnailsOnly = false;
 };
 
 class IkxScanProgress {

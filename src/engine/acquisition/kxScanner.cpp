@@ -64,10 +64,11 @@ void AppendInPieces(IkxFileSystem& fs, const std::string& path,
 TkxFactsReadResult ReadMediaFacts(const std::string& section, const std::string& rootPath,
                                   IkxScanProgress* progress, TkxFactsWanted wanted) {
   std::vector<TkxFactsCandidate> candidates = FactsCandidates(section, rootPath);
-  // Thumbnails alone are made of pictures only.
+  // Thumbnails alone are made of pictures and films only.
   if (!wanted.Facts) {
-    std::erase_if(candidates,
-                  [](const TkxFactsCandidate& c) { return c.Kind != TkxFileKind::Image; });
+    std::erase_if(candidates, [](const TkxFactsCandidate& c) {
+      return c.Kind != TkxFileKind::Image && c.Kind != TkxFileKind::Video;
+    });
   }
   TkxFactsReadResult result = ReadFacts(
       candidates, std::max(1u, std::thread::hardware_concurrency()),
@@ -77,6 +78,9 @@ TkxFactsReadResult ReadMediaFacts(const std::string& section, const std::string&
         labels.Stage =
             wanted.Facts ? FactsProgressText(done, total) : ThumbnailsProgressText(done, total);
         labels.CurrentFolder = labels.Stage;
+        labels.StageDone = done;
+        labels.StageTotal = total;
+        labels.ThumbnailsOnly = !wanted.Facts;
         progress->ShowProgress(labels);
       },
       [&] {

@@ -190,6 +190,8 @@ TkxMediaTree::TkxMediaTree(const TkxCatalogBase& catalogBase, const IkxArchiveCl
 void TkxMediaTree::Clear() {
   if (observer_) observer_->BeginResetTree();
   index_.Clear();
+  archivePaths_.clear();
+  listedFolders_.clear();
   root_.reset();
   nodeCount_ = 0;
   catEnd_ = 0;
@@ -270,11 +272,7 @@ void TkxMediaTree::TakeState() {
 }
 
 TStringList TkxMediaTree::ListFolder(std::string_view path) {
-  if (mediaBase_ == nullptr) return catalogBase_.ListFolder(FolderOffset(path), catEnd_);
-  return ReadOneState(basePath_, [&] {
-    if (!(StampOfState(basePath_) == stamp_)) TakeState();
-    return catalogBase_.ListFolder(FolderOffset(path), catEnd_);
-  });
+  return ReadInState([&] { return catalogBase_.ListFolder(FolderOffset(path), catEnd_); });
 }
 
 int TkxMediaTree::ImageFor(std::string_view text) const {
@@ -283,6 +281,57 @@ int TkxMediaTree::ImageFor(std::string_view text) const {
     if (image >= 0) return image;
   }
   return images_.FolderImage;
+}
+
+bool TkxMediaTree::IsArchivePath(std::string_view path) const {
+  if (path.empty()) return false;
+  if (archives_.IsArchiveFile(LastComponent(path))) return true;
+  if (index_.IndexOf(path) < 0) return false;  // no contents: a file or an empty folder
+  if (const auto known = archivePaths_.find(std::string(path)); known != archivePaths_.end()) {
+    return known->second;
+  }
+  const size_t slash = path.rfind('\\');
+  const std::string folder(slash == std::string_view::npos ? std::string_view()
+                                                           : path.substr(0, slash));
+  if (!listedFolders_.insert(folder).second) return false;
+  const int32_t start = index_.FolderOffset(folder);
+  if (start < 0) return false;
+  const std::string prefix = folder.empty() ? std::string() : folder + '\\';
+  for (const std::string& line : catalogBase_.ListFolder(start, catEnd_)) {
+    TkxEntryFields f;
+    if (!SplitEntryLine(line, f)) continue;
+    const std::string entry = prefix + std::string(f.Name);
+    if (index_.IndexOf(entry) >= 0) archivePaths_[entry] = !f.IsFolder();
+  }
+  const auto told = archivePaths_.find(std::string(path));
+  return told != archivePaths_.end() && told->second;
+}
+
+bool TkxMediaTree::IsInArchivePath(std::string_view path) const {
+  if (archives_.IsInArchive(path)) return true;
+  for (size_t at = 0; at <= path.size(); ++at) {
+    if (at == path.size() || path[at] == '\\') {
+      if (IsArchivePath(path.substr(0, at))) return true;
+    }
+  }
+  return false;
+}
+
+int TkxMediaTree::NodeImage(TkxFolderNode& node) const {
+  if (node.imageTold_ || !node.Parent()) return node.ImageIndex();
+  node.imageTold_ = true;
+  if (node.image_ == images_.FolderImage && images_.ArchiveImage) {
+    try {
+      if (IsArchivePath(NodePath(&node))) {
+        const int image = images_.ArchiveImage(ExtensionOf(node.Text()));
+        if (image >= 0) node.image_ = image;
+      }
+    } catch (const std::exception&) {
+      // A listing that cannot be read shows the folder picture; the listing
+      // itself reports what is wrong when the user opens it.
+    }
+  }
+  return node.ImageIndex();
 }
 
 TkxFolderNode* TkxMediaTree::AddNode(TkxFolderNode& parent, std::string text, int order) {
@@ -460,8 +509,8 @@ void TkxMediaTree::AddRange(std::string_view path, bool inArchive, ContentStats&
 ContentStats TkxMediaTree::NodeStats(const TkxFolderNode& node, bool countNode) const {
   ContentStats stats;
   const std::string path = NodePath(&node);
-  const bool inArchive = archives_.IsInArchive(path);
-  const bool isArchive = node.Parent() && archives_.IsArchiveFile(node.Text());
+  const bool isArchive = node.Parent() && IsArchivePath(path);
+  const bool inArchive = isArchive || IsInArchivePath(path);
   if (isArchive) {
     stats.Archives += 1;
     stats.Files += 1;
@@ -481,7 +530,7 @@ ContentStats TkxMediaTree::SelectionStats(const std::vector<TkxListedRow>& rows,
                                           std::string_view currentPath) const {
   if (allSelected && selectedNode) return NodeStats(*selectedNode, false);
   ContentStats stats;
-  const bool inArchive = archives_.IsInArchive(FastUpperCase(currentPath));
+  const bool inArchive = IsInArchivePath(currentPath);
   for (const TkxListedRow& row : rows) {
     const int64_t size = row.SizeText == "<DIR>" ? 0 : ToInt64(row.SizeText);
     const std::string rowPath =
@@ -489,7 +538,7 @@ ContentStats TkxMediaTree::SelectionStats(const std::vector<TkxListedRow>& rows,
     if (row.SizeText == "<DIR>") {
       ++(inArchive ? stats.FoldersInArchives : stats.Folders);
       AddRange(rowPath, inArchive, stats);
-    } else if (archives_.IsArchiveFile(row.Caption)) {
+    } else if (IsArchivePath(rowPath)) {
       if (inArchive) {
         stats.FilesInArchives += 1;
         stats.BytesInArchives += size;

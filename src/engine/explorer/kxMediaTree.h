@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -125,6 +127,7 @@ class TkxFolderNode {
   int row_;
   int order_;
   bool loaded_ = false;
+  bool imageTold_ = false;  // NodeImage asked the catalog
   std::vector<std::unique_ptr<TkxFolderNode>> children_;
 };
 
@@ -195,6 +198,19 @@ class TkxMediaTree {
   // built again (the observer hears a reset). Without OpenMedia, reads the
   // catalog as it is.
   TStringList ListFolder(std::string_view path);
+  // Runs read, which reads the catalog's files at the offsets of this tree
+  // (ListFolder, RangeTotals over SubtreeRange, ...), in one committed state
+  // as ListFolder does: the state is taken again first when another program
+  // committed, and read runs again when a commit came while it ran. Without
+  // OpenMedia, runs read once on the catalog as it is.
+  template <typename Read>
+  auto ReadInState(Read&& read) -> decltype(read()) {
+    if (mediaBase_ == nullptr) return read();
+    return ReadOneState(basePath_, [&] {
+      if (!(StampOfState(basePath_) == stamp_)) TakeState();
+      return read();
+    });
+  }
 
   const MediaTreeIndex& Index() const { return index_; }
   TkxFolderNode* Root() const { return root_.get(); }
@@ -206,6 +222,18 @@ class TkxMediaTree {
   // The contents byte range (start, end) of the folder's entries and
   // everything below it; none for a path that is not indexed.
   std::optional<std::pair<int32_t, int32_t>> SubtreeRange(std::string_view path) const;
+
+  // Whether the path names an archive: a file whose contents the catalog
+  // holds (the walk knows some archives by their first bytes, whatever their
+  // name), or a name of an enabled archive kind. Read from the listing of the
+  // path's folder, once per folder.
+  bool IsArchivePath(std::string_view path) const;
+  // The path is an archive or lies inside one (IsArchivePath of a component).
+  bool IsInArchivePath(std::string_view path) const;
+  // The picture of a node, an archive's once the catalog told it apart from a
+  // folder (asked when the node is shown, so folders never shown are never
+  // read).
+  int NodeImage(TkxFolderNode& node) const;
 
   // Adds the node's grandchildren the first time; later calls (and the root)
   // do nothing. Always lets the expansion go on.
@@ -256,6 +284,9 @@ class TkxMediaTree {
   std::string basePath_, mediaName_;
   TkxMediaBase* mediaBase_ = nullptr;
   TkxCatalogStateStamp stamp_;
+  // IsArchivePath's answers by path, for the folders whose listing was read.
+  mutable std::unordered_map<std::string, bool> archivePaths_;
+  mutable std::unordered_set<std::string> listedFolders_;
 };
 
 }  // namespace dorv

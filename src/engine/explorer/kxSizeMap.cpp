@@ -21,19 +21,29 @@ int64_t SubtreeBytes(const TkxMediaTree& tree, const TkxCatalogBase& base, std::
 
 }  // namespace
 
-void TkxSizeMap::Build(const TkxMediaTree& tree, const TkxCatalogBase& base,
-                       const IkxArchiveClassifier& archives, std::string_view folderPath,
+void TkxSizeMap::Build(TkxMediaTree& tree, const TkxCatalogBase& base, std::string_view folderPath,
                        int levels) {
   tree_ = &tree;
   base_ = &base;
-  archives_ = &archives;
+  // Offsets of one state read in that state: a commit elsewhere (a media
+  // before this one deleted) moves every line, and the old offsets would
+  // read another media's lines or a line cut in two.
+  tree.ReadInState([&] {
+    BuildOnce(folderPath, levels);
+    return 0;
+  });
+}
+
+void TkxSizeMap::BuildOnce(std::string_view folderPath, int levels) {
+  const TkxMediaTree& tree = *tree_;
   entries_.clear();
   rects_.clear();
+  topCount_ = 0;
   const std::string path(folderPath);
   const int32_t start = tree.FolderOffset(path);
   TStringList listing;
-  if (start >= 0) listing = base.ListFolder(start, tree.CatEnd());
-  AddChildren(-1, listing, path, archives.IsInArchive(path), 0);
+  if (start >= 0) listing = base_->ListFolder(start, tree.CatEnd());
+  AddChildren(-1, listing, path, tree.IsInArchivePath(path), 0);
   topCount_ = int(entries_.size());
   // Breadth first: the children of level d are read after all of level d.
   for (int depth = 1; depth < levels; ++depth) {
@@ -44,8 +54,8 @@ void TkxSizeMap::Build(const TkxMediaTree& tree, const TkxCatalogBase& base,
       const int32_t at = tree.FolderOffset(e.Path);
       if (at < 0) continue;
       const std::string childPath = e.Path;
-      AddChildren(int(i), base.ListFolder(at, tree.CatEnd()), childPath,
-                  archives.IsInArchive(childPath), depth);
+      const bool inArchive = e.InArchive;
+      AddChildren(int(i), base_->ListFolder(at, tree.CatEnd()), childPath, inArchive, depth);
     }
   }
 }
@@ -64,12 +74,16 @@ void TkxSizeMap::AddChildren(int parent, const TStringList& listing, const std::
     if (f.IsFolder()) {
       e.IsFolder = tree_->FolderOffset(e.Path) >= 0;
       e.Bytes = SubtreeBytes(*tree_, *base_, e.Path, inArchive);
+      e.InArchive = inArchive;
     } else {
       e.Bytes = UnpackNumber(f.Size);
       e.Kind = FileKindOfName(e.Name);
-      // An archive whose contents were catalogued opens like a folder.
-      e.IsFolder =
-          !inArchive && archives_->IsArchiveFile(e.Name) && tree_->FolderOffset(e.Path) >= 0;
+      // A file whose contents the catalog holds is an archive, whatever its
+      // name says (the walk knows ZIP files by their first bytes too), and
+      // opens like a folder.
+      e.IsFolder = !inArchive && tree_->FolderOffset(e.Path) >= 0;
+      if (e.IsFolder) e.Kind = TkxFileKind::Archive;
+      e.InArchive = e.IsFolder;
     }
     if (!e.IsFolder) e.Path.clear();
     entries_.push_back(std::move(e));

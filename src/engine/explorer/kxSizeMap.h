@@ -19,11 +19,12 @@ struct TkxSizeMapEntry {
   std::string Name;
   int64_t Bytes = 0;  // a folder: the files below it; an archive: the file
   TkxFileKind Kind = TkxFileKind::Other;
-  bool IsFolder = false;  // a folder, or an archive with catalogued contents
-  std::string Path;       // a folder's path on the media ('\'-joined)
-  int Parent = -1;        // the entry it lies in; -1 at the top
-  int Depth = 0;          // 0 for the entries of the folder itself
-  int FirstChild = 0;     // children are FirstChild .. FirstChild + ChildCount - 1
+  bool IsFolder = false;   // a folder, or an archive with catalogued contents
+  std::string Path;        // a folder's path on the media ('\'-joined)
+  bool InArchive = false;  // a folder inside an archive, or an archive itself
+  int Parent = -1;         // the entry it lies in; -1 at the top
+  int Depth = 0;           // 0 for the entries of the folder itself
+  int FirstChild = 0;      // children are FirstChild .. FirstChild + ChildCount - 1
   int ChildCount = 0;
 };
 
@@ -31,10 +32,13 @@ class TkxSizeMap {
  public:
   // Reads the folder at folderPath (relative, '' the root) of the media the
   // tree was loaded from, and the folders and archives below it down to
-  // levels deep (1: the folder's own entries only). Raises what ListFolder and
-  // RangeTotals raise.
-  void Build(const TkxMediaTree& tree, const TkxCatalogBase& base,
-             const IkxArchiveClassifier& archives, std::string_view folderPath, int levels);
+  // levels deep (1: the folder's own entries only). Everything is read in one
+  // committed state through the tree (TkxMediaTree::ReadInState), which takes
+  // the state again when another program committed since the media was
+  // opened. An archive is what the catalog holds contents for, whatever its
+  // name. Raises what ListFolder and RangeTotals raise.
+  void Build(TkxMediaTree& tree, const TkxCatalogBase& base, std::string_view folderPath,
+             int levels);
 
   const std::vector<TkxSizeMapEntry>& Entries() const { return entries_; }
   int TopCount() const { return topCount_; }  // entries 0 .. TopCount-1
@@ -50,13 +54,13 @@ class TkxSizeMap {
   int TopOf(int entry) const;
 
  private:
+  void BuildOnce(std::string_view folderPath, int levels);
   void AddChildren(int parent, const TStringList& listing, const std::string& folderPath,
                    bool inArchive, int depth);
   void LayoutChildren(int first, int count, const TkxMapRect& area, double inset);
 
   const TkxMediaTree* tree_ = nullptr;
   const TkxCatalogBase* base_ = nullptr;
-  const IkxArchiveClassifier* archives_ = nullptr;
   std::vector<TkxSizeMapEntry> entries_;
   std::vector<TkxMapRect> rects_;
   int topCount_ = 0;

@@ -97,6 +97,8 @@ TkxFactsReadResult ReadFacts(const std::vector<TkxFactsCandidate>& candidates, u
           if (wanted.Facts) outcomes[i].Facts = ReadFileFacts(c.RealPath, c.Kind);
           if (wanted.Thumbnails && c.Kind == TkxFileKind::Image) {
             outcomes[i].Thumbnail = MakeThumbnail(c.RealPath);
+          } else if (wanted.Thumbnails && c.Kind == TkxFileKind::Video) {
+            outcomes[i].Thumbnail = MakeVideoThumbnail(c.RealPath);
           }
         } catch (const EkxError& e) {
           outcomes[i].Problem = e.what();

@@ -8,14 +8,18 @@
 #include <set>
 #include <utility>
 
+#include "engine/facts/kxSqlite.h"
 #include "engine/store/kxErrors.h"
 
 namespace dorv {
 
 namespace {
 
-// A second process writing the store makes this one wait up to so long.
-constexpr int kBusyTimeoutMs = 10000;
+using sqlite::Exec;
+using sqlite::Fail;
+using sqlite::OpenDatabase;
+using sqlite::TStatement;
+using sqlite::TTransaction;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS store_version(version INTEGER NOT NULL);"
@@ -35,130 +39,18 @@ constexpr const char* kSchema =
     "  media INTEGER NOT NULL REFERENCES medias(id) ON DELETE CASCADE,"
     "  path TEXT NOT NULL,"
     "  jpeg BLOB NOT NULL,"
-    "  PRIMARY KEY(media, path)) WITHOUT ROWID;";
-
-[[noreturn]] void Fail(sqlite3* db, const std::string& path, const char* what) {
-  throw EkxError("The side store " + path + " cannot be " + what + ": " +
-                 (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
-}
-
-// One prepared statement; every outside value goes in through Bind.
-class TStatement {
- public:
-  TStatement(sqlite3* db, const std::string& path, const char* sql) : db_(db), path_(path) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail(db, path, "read");
-  }
-  ~TStatement() { sqlite3_finalize(stmt_); }
-  TStatement(const TStatement&) = delete;
-  TStatement& operator=(const TStatement&) = delete;
-
-  TStatement& Bind(int i, const std::string& text) {
-    Check(sqlite3_bind_text(stmt_, i, text.data(), int(text.size()), SQLITE_TRANSIENT));
-    return *this;
-  }
-  TStatement& Bind(int i, int64_t value) {
-    Check(sqlite3_bind_int64(stmt_, i, value));
-    return *this;
-  }
-  TStatement& Bind(int i, double value) {
-    Check(sqlite3_bind_double(stmt_, i, value));
-    return *this;
-  }
-  TStatement& BindBlob(int i, const std::string& bytes) {
-    Check(sqlite3_bind_blob(stmt_, i, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT));
-    return *this;
-  }
-  std::string Blob(int column) {
-    const void* data = sqlite3_column_blob(stmt_, column);
-    return data != nullptr ? std::string(static_cast<const char*>(data),
-                                         size_t(sqlite3_column_bytes(stmt_, column)))
-                           : std::string();
-  }
-  TStatement& Bind(int i, const TkxFactValue& value) {
-    std::visit([&](const auto& v) { Bind(i, v); }, value);
-    return *this;
-  }
-  // True while there is a row.
-  bool Step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) Fail(db_, path_, "read or written");
-    return false;
-  }
-  void Run() {
-    while (Step()) {
-    }
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  void Reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  int64_t Integer(int column) { return sqlite3_column_int64(stmt_, column); }
-  double Real(int column) { return sqlite3_column_double(stmt_, column); }
-  std::string Text(int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return text != nullptr ? std::string(text, size_t(sqlite3_column_bytes(stmt_, column)))
-                           : std::string();
-  }
-  TkxFactValue Value(int column) {
-    switch (sqlite3_column_type(stmt_, column)) {
-      case SQLITE_INTEGER:
-        return Integer(column);
-      case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt_, column);
-      default:
-        return Text(column);
-    }
-  }
-
- private:
-  void Check(int rc) {
-    if (rc != SQLITE_OK) Fail(db_, path_, "written");
-  }
-  sqlite3* db_;
-  const std::string& path_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-void Exec(sqlite3* db, const std::string& path, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db, path, "written");
-}
-
-// Rolls back a transaction that did not reach its commit.
-class TTransaction {
- public:
-  TTransaction(sqlite3* db, const std::string& path) : db_(db), path_(path) {
-    // IMMEDIATE: the write lock is taken now (waiting up to the busy
-    // timeout), not half-way through.
-    Exec(db, path, "BEGIN IMMEDIATE");
-  }
-  ~TTransaction() {
-    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  void Commit() {
-    Exec(db_, path_, "COMMIT");
-    done_ = true;
-  }
-
- private:
-  sqlite3* db_;
-  const std::string& path_;
-  bool done_ = false;
-};
-
-sqlite3* OpenDatabase(const std::string& path, int flags) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-    sqlite3_close(db);
-    throw EkxError("The side store " + path + " cannot be opened: " + message);
-  }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  sqlite3_extended_result_codes(db, 1);
-  return db;
-}
+    "  PRIMARY KEY(media, path)) WITHOUT ROWID;"
+    // Content hashes (engine/hashes/kxHashStore.h), with the entry's size and
+    // DOS time they were taken for; found by content for duplicates and
+    // copies.
+    "CREATE TABLE IF NOT EXISTS hashes("
+    "  media INTEGER NOT NULL REFERENCES medias(id) ON DELETE CASCADE,"
+    "  path TEXT NOT NULL,"
+    "  size INTEGER NOT NULL,"
+    "  time INTEGER NOT NULL,"
+    "  hash BLOB NOT NULL,"
+    "  PRIMARY KEY(media, path)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS hashes_by_content ON hashes(hash, size);";
 
 // The schema version of an open store; 0 when it has none yet.
 int StoreVersion(sqlite3* db, const std::string& path) {
@@ -277,6 +169,9 @@ void TkxFactsStore::WriteMediaFacts(const MediaRecord& media,
   const int64_t id = MediaId(media, true);
   TStatement(db_, path_, "DELETE FROM facts WHERE media=?").Bind(1, id).Run();
   TStatement(db_, path_, "DELETE FROM thumbnails WHERE media=?").Bind(1, id).Run();
+  // A media deleted and added again within its second has the old one's
+  // identity: none of the old one's hashes holds for it.
+  TStatement(db_, path_, "DELETE FROM hashes WHERE media=?").Bind(1, id).Run();
   InsertFacts(id, files);
   transaction.Commit();
 }
@@ -326,6 +221,59 @@ void TkxFactsStore::CarryMediaFacts(const MediaRecord& from, const MediaRecord& 
   }
   InsertFacts(id, fresh);
   Prune(live);
+  transaction.Commit();
+}
+
+namespace {
+
+// The tables whose rows are keyed by a media's row and a path: every such
+// table follows a file that moved, whoever added it to the store.
+std::vector<std::string> PerPathTables(sqlite3* db, const std::string& path) {
+  std::vector<std::string> tables;
+  {
+    TStatement list(db, path, "SELECT name FROM sqlite_master WHERE type='table'");
+    while (list.Step()) tables.push_back(list.Text(0));
+  }
+  std::vector<std::string> keyed;
+  for (const std::string& table : tables) {
+    TStatement columns(db, path, "SELECT name FROM pragma_table_info(?)");
+    columns.Bind(1, table);
+    bool media = false, hasPath = false;
+    while (columns.Step()) {
+      const std::string column = columns.Text(0);
+      media = media || column == "media";
+      hasPath = hasPath || column == "path";
+    }
+    if (media && hasPath) keyed.push_back(table);
+  }
+  return keyed;
+}
+
+// A table name from sqlite_master as an SQL identifier.
+std::string QuotedName(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+void TkxFactsStore::MovePaths(const MediaRecord& media,
+                              const std::vector<std::pair<std::string, std::string>>& moves) {
+  if (moves.empty()) return;
+  TTransaction transaction(db_, path_);
+  const int64_t id = MediaId(media, false);
+  if (id >= 0) {
+    for (const std::string& table : PerPathTables(db_, path_)) {
+      const std::string sql =
+          "UPDATE OR REPLACE " + QuotedName(table) + " SET path=? WHERE media=? AND path=?";
+      TStatement move(db_, path_, sql.c_str());
+      for (const auto& [from, to] : moves) move.Bind(1, to).Bind(2, id).Bind(3, from).Run();
+    }
+  }
   transaction.Commit();
 }
 

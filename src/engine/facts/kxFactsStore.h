@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/facts/kxFacts.h"
@@ -70,6 +71,14 @@ class TkxFactsStore {
                        const std::vector<std::string>& keep, const std::vector<TkxFileFacts>& fresh,
                        const std::vector<MediaRecord>& live, TkxFreshParts parts = {});
 
+  // In one transaction: the rows of media at each move's first path, in
+  // every table keyed by media and path (facts, thumbnails and whatever
+  // else the store holds of a file), go to its second path: a file that
+  // moved keeps what the store knows of it. Nothing for a media the store
+  // does not know.
+  void MovePaths(const MediaRecord& media,
+                 const std::vector<std::pair<std::string, std::string>>& moves);
+
   // The facts of the file at path (components joined by '\') of media, in
   // the order of FactKeys(); empty when it has none.
   TkxFactList FactsOf(const MediaRecord& media, const std::string& path);
@@ -77,6 +86,16 @@ class TkxFactsStore {
   std::string ThumbnailOf(const MediaRecord& media, const std::string& path);
   // Every file of media that has facts, sorted by path (without thumbnails).
   std::vector<TkxFileFacts> AllFactsOf(const MediaRecord& media);
+
+  // For the store's other tables (written through kxSqlite.h): the open
+  // database, its file, and the row of media in the medias table (-1 when it
+  // has none and create is false). A table keyed by that row must reference
+  // medias(id) ON DELETE CASCADE so that pruning a media removes its rows; a
+  // row that must outlive an update is carried to the new row before
+  // CarryMediaFacts drops the old one.
+  sqlite3* Database() const { return db_; }
+  const std::string& FilePath() const { return path_; }
+  int64_t MediaRow(const MediaRecord& media, bool create) { return MediaId(media, create); }
 
  private:
   explicit TkxFactsStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}

@@ -1,4 +1,4 @@
-// Thumbnails of pictures: at most kThumbnailSide pixels on the longer side,
+// Thumbnails of pictures and films: at most kThumbnailSide pixels on the longer side,
 // upright (the Exif orientation applied), as a JPEG of about 10 KB.
 //
 // The picture comes from the file's largest embedded preview that is big
@@ -26,6 +26,11 @@ inline constexpr int64_t kMaxDecodedPixels = 16 * 1024 * 1024;
 // no picture this can decode (not a JPEG and no JPEG preview). Raises
 // EkxError naming the fault for a damaged or oversized picture.
 std::string MakeThumbnail(const std::string& realPath);
+
+// The JPEG bytes of the thumbnail of the film at realPath: a frame a tenth of
+// the way in, through libffmpegthumbnailer (kxVideoThumbnails.cpp). Raises
+// EkxError when no frame can be decoded.
+std::string MakeVideoThumbnail(const std::string& realPath);
 
 // The thumbnail of an encoded JPEG (with its Exif orientation, 1 to 8, to
 // apply). Raises EkxError as MakeThumbnail does.

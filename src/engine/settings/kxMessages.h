@@ -116,6 +116,21 @@
   X(SInsideArchive, "%0:s is inside the archive %1:s.\r\nThe archive is opened in its place.") \
   X(SMediaChanged, "The media has changed since last catalog.\r\nCannot find path:")           \
   X(SInstantIn, "in %0:s")                                                                     \
+  X(SMountKnown, "%0:s '%1:s' is mounted: catalogued as %2:s in %3:s, %4:s")                   \
+  X(SMountNew, "New volume '%0:s' (%1:s)")                                                     \
+  X(SMountUsbStick, "USB stick")                                                               \
+  X(SMountUpdate, "&Update")                                                                   \
+  X(SMountExplore, "&Explore")                                                                 \
+  X(SMountAdd, "&Add to catalog...")                                                           \
+  X(SMountIgnore, "&Ignore")                                                                   \
+  X(SMountPickCatalog,                                                                         \
+    "Select the catalog to add the volume to, then press Add to catalog... again.")            \
+  X(SAgoToday, "today")                                                                        \
+  X(SAgoDays, "%0:s days ago")                                                                 \
+  X(SAgoMonth, "a month ago")                                                                  \
+  X(SAgoMonths, "%0:s months ago")                                                             \
+  X(SAgoYear, "a year ago")                                                                    \
+  X(SAgoYears, "%0:s years ago")                                                               \
   X(SFolderCatalogued,                                                                         \
     "The folder %0:s is catalogued in this catalog already, as the media %1:s.\r\n"            \
     "Add it again?")                                                                           \
@@ -129,6 +144,15 @@
   X(SHtmlReport, "HTML report")                                                                \
   X(SJsonLines, "JSON Lines")                                                                  \
   X(SSelectFolder, "Select")                                                                   \
+  X(SReadingMetadata, "Reading metadata: %0:s of %1:s files")                                  \
+  X(SMakingThumbnails, "Making thumbnails: %0:s of %1:s pictures")                             \
+  X(SFactsNotRead, "The metadata or thumbnail of these files could not be read:")              \
+  X(SFactsNotKept, "The metadata could not be kept: %0:s")                                     \
+  X(SFolderWillBeDeleted,                                                                      \
+    "The catalog folder %0:s will be deleted with every catalog it holds\r\n"                  \
+    "You will lose all catalogued medias !!\r\n"                                               \
+    "Are you Sure ?")                                                                          \
+  X(SFileWritten, "The file was written:\r\n%0:s")                                             \
   X(SSize, "Size")
 
 namespace dorv {

@@ -32,8 +32,25 @@
 //   [Dorv]            ArchiveFamiliesOff=  the archive families (archives/kxArchiveFamilies.h)
 //                     not listed, their keys joined by ';' ("ZipFamily;Packages"); the
 //                     plug-in window writes it when the user switches one
+//   [Dorv]            IgnoredVolumes=  the volumes whose mounting the main window no longer
+//                     tells of, each by its UUID (its serial when it has none), joined by
+//                     ';'; written by the window's Ignore, only once it is not empty
 //   [Dorv]            OemCodePage=CP850  the code page FAT volume labels are read in
 //                     (an iconv name: CP437, CP850, CP866, ...)
+//
+// Written only once they are in the file or differ from their defaults:
+//   [Dorv]            ReadMetadata=0  MakeThumbnails=0  the add and update dialogs' check
+//                     boxes "Read metadata" and "Make thumbnails", as last left
+//   [MediaExplorer]   FactColumns=  the fact keys (facts/kxFacts.h) shown as columns of the
+//                     explorer's list, in order, joined by ';' ("taken;camera;width")
+//                     Preview=0  1 shows the preview pane beside the list
+// Written only once the windows have set them (an older file lacks them; they read as
+// empty):
+//   [MainWindow]      Geometry=  the main window's last size and place, as hexadecimal bytes
+//                     the windows make and read (empty: the window starts maximised)
+//   [RecentSearches]  Search0=... Search9=  the texts last searched for, newest first
+//   [SavedSearches]   Name0= Text0=  Name1= Text1= ...  searches the user named, in the
+//                     order they were saved; a pair missing either half is left out
 //
 // LastDrive holds the mount point of the volume last chosen in the add-media dialog, or "-"
 // for none. CatalogPathName is a catalog path such as "Catalogs\Music\Rock".
@@ -42,6 +59,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/store/kxFileSystem.h"
 
@@ -75,7 +94,10 @@ class TkxSettings {
   bool NameIndex = true;              // written only once it is in the file or false
   std::string ArchiveFamiliesOff;     // written only once it is in the file or not empty
   std::string OemCodePage = "CP850";  // read only (see above)
+  std::string IgnoredVolumes;         // written only once it is in the file or not empty
   std::string CatalogPathName;
+  bool ReadMetadata = false;    // written only once it is in the file or true
+  bool MakeThumbnails = false;  // written only once it is in the file or true
 
   // [ContentExplorer], carried only
   struct {
@@ -104,6 +126,8 @@ class TkxSettings {
   // [MediaExplorer]: widths indexed by TkxMediaColumn (Name, Size, Type, Date).
   struct {
     std::array<int, 4> ColumnWidths{236, 68, 159, 89};
+    std::string FactColumns;  // written only once it is in the file or not empty
+    bool Preview = false;     // written only once it is in the file or true
   } MediaExplorer;
 
   // [MainWindow]: widths of the media list's name, type and size columns; 0 until the user
@@ -111,6 +135,18 @@ class TkxSettings {
   struct {
     std::array<int, 3> ColumnWidths{0, 0, 0};
   } MediaList;
+  std::string MainWindowGeometry;  // [MainWindow] Geometry
+
+  // [RecentSearches], newest first, at most kMaxRecentSearches.
+  std::vector<std::string> RecentSearches;
+  static constexpr size_t kMaxRecentSearches = 10;
+  // Puts text first among the recent searches (once, ignoring blanks around it), dropping
+  // the oldest beyond the bound; an empty text changes nothing.
+  void RememberSearch(const std::string& text);
+  // [SavedSearches]: (name, search text) in the order saved.
+  std::vector<std::pair<std::string, std::string>> SavedSearches;
+  // Saves text under name, replacing a saved search of the same name (exact match).
+  void SaveSearch(const std::string& name, const std::string& text);
 
   // Reads every key with its default into the values. A missing or unreadable file, section
   // or key gives the defaults; this never raises.

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/store/MoxLongText.h"
+#include "engine/store/kxArchiveBlocks.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogRewrite.h"
@@ -170,9 +171,15 @@ void TkxCatalogBase::RangeTotals(int32_t start, int32_t end, bool inArchive,
   TMoxLongText reader;
   OpenRange(reader, catFileName_, fs_, start, end);
   std::string line;
+  TkxArchiveBlocks blocks(archives_, inArchive);
   while (reader.ReadLine(line)) {
     if (IsBlockLine(line)) {
-      inArchive = archives_.IsInArchive(BlockPath(line));
+      const TkxArchiveBlocks::TBlock block = blocks.EnterBlock(BlockPath(line));
+      inArchive = block.InArchive;
+      if (block.FoundArchive) {
+        ++totals.Archives;
+        AddBytes(totals.ArchiveBytes, block.Bytes);
+      }
       continue;
     }
     if (IsHeaderLine(line)) continue;
@@ -182,6 +189,7 @@ void TkxCatalogBase::RangeTotals(int32_t start, int32_t end, bool inArchive,
       continue;
     }
     int64_t bytes = UnpackNumber(entry.Size);
+    blocks.Entry(entry.Name, false, bytes);
     if (!inArchive && archives_.IsArchiveFile(entry.Name)) {
       ++totals.Archives;
       AddBytes(totals.ArchiveBytes, bytes);

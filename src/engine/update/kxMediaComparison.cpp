@@ -163,6 +163,14 @@ bool IsFolderChange(TkxChangeKind kind) {
   return kind == TkxChangeKind::FolderAdded || kind == TkxChangeKind::FolderRemoved;
 }
 
+std::string ChangeListLine(const TkxMediaChange& change) {
+  std::string line{ChangeSign(change.Kind), ' '};
+  line += change.Path;
+  std::replace(line.begin() + 2, line.end(), '\\', '/');
+  if (IsFolderChange(change.Kind)) line += '/';
+  return line;
+}
+
 TkxMediaComparison CompareMediaSections(std::string_view oldSection, std::string_view newSection) {
   const Parsed before = Parse(oldSection);
   const Parsed after = Parse(newSection);

@@ -42,6 +42,10 @@ struct TkxMediaChange {
 // The sign a change is listed with: '+' added, '-' removed, '~' changed.
 char ChangeSign(TkxChangeKind kind);
 bool IsFolderChange(TkxChangeKind kind);
+// The change as a line of a change list, without its line end: the sign, a
+// blank and the path with '/' between names, a folder's ended by '/'
+// ("+ Photos/2024/", "* notes.txt").
+std::string ChangeListLine(const TkxMediaChange& change);
 
 struct TkxChangeTotals {
   int64_t FilesAdded = 0, FilesRemoved = 0, FilesChanged = 0;

@@ -9,6 +9,7 @@
 #include "engine/store/kxMediaBase.h"
 #include "windows/acquisition/frmInsertMedia.h"
 #include "windows/common/DialogsQt.h"
+#include "windows/common/MountWatchQt.h"
 #include "windows/common/OpenFailedQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/settings/LanguageQt.h"
@@ -27,6 +28,20 @@ bool TInsertMediaLocator::IsMounted(TkxMediaBase& mediaBase, const TkxMedia& med
 bool TInsertMediaLocator::AskForMedia(QWidget* parent, const TkxMedia& media) {
   TFormInsertMedia form(dialogs_, images_, mediaBase_, parent);
   if (Languages) Languages->Translate(form, QStringLiteral("TFormInsertMedia"));
+  // The prompt goes on by itself once the volume is there: the user who
+  // plugged the disk in need not also press Retry.
+  if (TMountWatchQt* watch = TMountWatchQt::Instance()) {
+    QObject::connect(watch, &TMountWatchQt::Changed, &form,
+                     [this, &form, &media](const TkxMountChanges& changes) {
+                       std::string root;
+                       if (changes.Mounted.empty() || !form.isVisible()) return;
+                       try {
+                         if (IsMounted(mediaBase_, media, root)) form.accept();
+                       } catch (const std::exception&) {
+                         // Retry by hand reports it.
+                       }
+                     });
+  }
   return form.AskForMedia(media.Index);
 }
 

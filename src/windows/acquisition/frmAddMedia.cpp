@@ -37,6 +37,7 @@
 #include "engine/store/kxMediaTypes.h"
 #include "engine/store/kxNames.h"
 #include "engine/store/kxStringList.h"
+#include "windows/acquisition/FactsReportQt.h"
 #include "windows/acquisition/MediaLocatorQt.h"
 #include "windows/acquisition/frmAddingMedia.h"
 #include "windows/acquisition/frmSelectComments.h"
@@ -53,7 +54,7 @@ namespace dorv {
 namespace {
 
 constexpr int kWidth = 640;
-constexpr int kHeight = 520;
+constexpr int kHeight = 548;
 constexpr int kMaxNameBytes = 32;
 
 // True when the folder holds nothing (or cannot be listed).
@@ -263,6 +264,14 @@ void TFormAddMedia::BuildOwnControls() {
   // Root files are always recorded.
   CheckBox1->setChecked(true);
   CheckBox1->setEnabled(false);
+  // What is read of the files besides their names, sizes and dates: opt-in,
+  // since it opens every picture, song and film.
+  chkMetadata = new QCheckBox(this);
+  chkMetadata->setObjectName(QStringLiteral("chkMetadata"));
+  chkMetadata->setGeometry(12, 522, 270, 20);
+  chkThumbnails = new QCheckBox(this);
+  chkThumbnails->setObjectName(QStringLiteral("chkThumbnails"));
+  chkThumbnails->setGeometry(290, 522, 240, 20);
   cmdAdd = MakeButton(this, "cmdAdd", 290, 482, 240);
   Button2 = MakeButton(this, "Button2", 540, 482, 90);
 }
@@ -341,6 +350,8 @@ void TFormAddMedia::RetranslateUi() {
   Label3->setText(QStringLiteral("Type a mount point or a folder here if it is not in the list"));
   chkDirsOnly->setText(QStringLiteral("Add Only Dirs Structure (Exclude Files)  "));
   CheckBox1->setText(QStringLiteral("Catalog Root Files"));
+  chkMetadata->setText(QStringLiteral("Read metadata"));
+  chkThumbnails->setText(QStringLiteral("Make thumbnails"));
   Button2->setText(QStringLiteral("&Close"));
   SetAddCaption();
 }
@@ -363,11 +374,15 @@ void TFormAddMedia::FormShow() {
   }
   SetAddCaption();
   CheckZipPlugin();
+  chkMetadata->setChecked(context_.Settings.ReadMetadata);
+  chkThumbnails->setChecked(context_.Settings.MakeThumbnails);
 }
 
 void TFormAddMedia::FormClose() {
   txtComments->clear();
   context_.Settings.LastDrive = currentDrive_.empty() ? std::string("-") : currentDrive_;
+  context_.Settings.ReadMetadata = chkMetadata->isChecked();
+  context_.Settings.MakeThumbnails = chkThumbnails->isChecked();
 }
 
 void TFormAddMedia::FitTexts() {
@@ -390,6 +405,8 @@ void TFormAddMedia::FitTexts() {
   const int addMin = std::max(160, cmdAdd->fontMetrics().horizontalAdvance(addPrefix) + 48);
   widen(chkDirsOnly, addRight - addMin);
   widen(CheckBox1, addRight - addMin);
+  widen(chkMetadata, chkThumbnails->x() - 4);
+  widen(chkThumbnails, kWidth - 8);
   const int addLeft = std::max(
       cmdAdd->x(),
       std::max(chkDirsOnly->x() + chkDirsOnly->width(), CheckBox1->x() + CheckBox1->width()) + 8);
@@ -743,6 +760,8 @@ void TFormAddMedia::cmdAddClick() {
   request.ArchiveBounds = LoadArchiveBounds(context_.Program.DataDir());
   request.Volumes = context_.Volumes;
   request.Threads = unsigned(context_.Settings.WalkThreads);
+  request.ReadFacts = chkMetadata->isChecked();
+  request.MakeThumbnails = chkThumbnails->isChecked();
 
   FormAddingMedia->Image1->setPixmap(context_.Images.MediaImagesLarge.Pixmap(request.MediaType));
   FormAddingMedia->Label1->setText(Msg(msg::SAddingMedia) + QLatin1Char(' ') +
@@ -750,6 +769,7 @@ void TFormAddMedia::cmdAddClick() {
                                    QLatin1Char(' ') + pathName + QStringLiteral("..."));
   TkxAddMediaResult result;
   FormAddingMedia->CancelQuestion = Msg(msg::SCancelAddQuestion);
+  FormAddingMedia->Messages = &context_.Messages;
   try {
     const TkxPlugins& plugins = context_.Program.Plugins();
     FormAddingMedia->Run([&](IkxScanProgress& progress) {
@@ -792,6 +812,9 @@ void TFormAddMedia::cmdAddClick() {
     for (const std::string& path : result.CutShort)
       text += QStringLiteral("\n") + FromCatalogText(path);
   }
+  if (!result.FactsProblems.empty() || !result.FactsStoreError.empty())
+    text += QStringLiteral("\n\n") +
+            FactsReportText(context_.Messages, result.FactsProblems, result.FactsStoreError);
   // Last: every item the catalog does not hold as it is, with the reason.
   const std::string unread = UnreadItemsReport(request.RootPath, result.Unread, result.Skipped);
   if (!unread.empty()) text += QStringLiteral("\n\n") + FromCatalogText(unread);

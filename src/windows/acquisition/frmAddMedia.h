@@ -104,6 +104,8 @@ class TFormAddMedia : public QDialog {
   QLineEdit* edtOutraUnidade;
   QCheckBox* chkDirsOnly;
   QCheckBox* CheckBox1;
+  QCheckBox* chkMetadata;    // "Read metadata", remembered in the settings
+  QCheckBox* chkThumbnails;  // "Make thumbnails", remembered in the settings
   QPushButton* cmdAdd;
   QPushButton* Button2;
 

@@ -8,8 +8,10 @@
 #include <QTimer>
 #include <exception>
 
+#include "engine/settings/kxMessages.h"
 #include "windows/common/BackgroundJobsQt.h"
 #include "windows/common/DialogsQt.h"
+#include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/TextQt.h"
 
 namespace dorv {
@@ -76,6 +78,8 @@ void TFormAddingMedia::RetranslateUi() {
 }
 
 void TFormAddingMedia::ResetLabels() {
+  Label2->show();
+  lblFile->setGeometry(134, 66, kWidth - 144, 20);
   lblFile->clear();
   lblFiles->setText(QStringLiteral("00.000"));
   lblDirs->setText(QStringLiteral("00.000"));
@@ -96,10 +100,28 @@ void TFormAddingMedia::ApplyLabels() {
     labels = std::move(pending_);
     hasPending_ = false;
   }
-  const QString folder = FromCatalogText(labels.CurrentFolder);
-  const QString files = FromCatalogText(labels.Files);
-  const QString dirs = FromCatalogText(labels.Folders);
-  const QString size = FromCatalogText(labels.Size);
+  QString folder = FromCatalogText(labels.CurrentFolder);
+  QString files = FromCatalogText(labels.Files);
+  QString dirs = FromCatalogText(labels.Folders);
+  QString size = FromCatalogText(labels.Size);
+  if (!labels.Stage.empty()) {
+    // After the walk: its figures stay, and the stage takes the folder's
+    // whole line ("Reading metadata: 3,412 of 10,000 files").
+    files = lblFiles->text();
+    dirs = lblDirs->text();
+    size = lblSize->text();
+    if (Messages != nullptr) {
+      const std::string done = ToCatalogText(GroupedNumber(int64_t(labels.StageDone)));
+      const std::string total = ToCatalogText(GroupedNumber(int64_t(labels.StageTotal)));
+      folder = FromCatalogText(FormatMessageText(
+          Messages->Text(labels.ThumbnailsOnly ? msg::SMakingThumbnails : msg::SReadingMetadata),
+          {done, total}));
+    }
+    if (!Label2->isHidden()) {
+      Label2->hide();
+      lblFile->setGeometry(Label2->x(), lblFile->y(), kWidth - 2 * Label2->x(), lblFile->height());
+    }
+  }
   if (folder == lblFile->text() && files == lblFiles->text() && dirs == lblDirs->text() &&
       size == lblSize->text())
     return;

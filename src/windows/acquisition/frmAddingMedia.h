@@ -28,6 +28,7 @@ namespace dorv {
 
 class IDialogs;
 class TBackgroundJobs;
+class TkxMessages;
 
 class TFormAddingMedia : public QDialog, public IkxScanProgress {
   Q_OBJECT
@@ -61,6 +62,9 @@ class TFormAddingMedia : public QDialog, public IkxScanProgress {
   bool ConfirmCancel(const std::string& question) override;
   // The cancel question in the chosen language; empty asks the walk's own.
   QString CancelQuestion;
+  // The texts of the chosen language for the stages after the walk; null
+  // shows the engine's English line.
+  const TkxMessages* Messages = nullptr;
   // Returns once the UI thread has stopped handling events, and the UI
   // thread stays stopped until the work has ended. No window can then point
   // the engine objects at the catalog (which would take back an add it finds

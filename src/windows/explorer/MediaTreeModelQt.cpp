@@ -53,7 +53,7 @@ QVariant TMediaTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return FromCatalogText(node->Text());
     case Qt::DecorationRole:
-      return icon_ ? icon_(node->ImageIndex()) : QIcon();
+      return icon_ ? icon_(tree_.NodeImage(*node)) : QIcon();
     default:
       return {};
   }

@@ -49,12 +49,12 @@ QColor TSizeMapView::KindColor(TkxFileKind kind) {
   return QColor(0x9E, 0x9E, 0x9E);
 }
 
-void TSizeMapView::ShowFolder(const TkxMediaTree& tree, const TkxCatalogBase& base,
-                              const IkxArchiveClassifier& archives, const std::string& folderPath) {
+void TSizeMapView::ShowFolder(TkxMediaTree& tree, const TkxCatalogBase& base,
+                              const std::string& folderPath) {
   hovered_ = -1;
   laidOut_ = false;
   try {
-    map_.Build(tree, base, archives, folderPath, kLevels);
+    map_.Build(tree, base, folderPath, kLevels);
   } catch (...) {
     map_ = TkxSizeMap();
     update();

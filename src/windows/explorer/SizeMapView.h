@@ -28,8 +28,7 @@ class TSizeMapView : public QWidget {
 
   // Reads the folder (kxSizeMap.h) and draws it. Raises what Build raises;
   // the map is then empty.
-  void ShowFolder(const TkxMediaTree& tree, const TkxCatalogBase& base,
-                  const IkxArchiveClassifier& archives, const std::string& folderPath);
+  void ShowFolder(TkxMediaTree& tree, const TkxCatalogBase& base, const std::string& folderPath);
   void Clear();
 
   const TkxSizeMap& Map() const { return map_; }

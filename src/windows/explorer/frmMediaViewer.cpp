@@ -494,7 +494,7 @@ QIcon TFormMediaViewer::TreeIcon(int imageIndex) const {
 
 int TFormMediaViewer::PathBoxImage() const {
   if (currentPath_.empty()) return 0;
-  if (context_.Program.Plugins().IsInArchive(currentPath_)) {
+  if (tree_.IsInArchivePath(currentPath_)) {
     if (context_.Plugins) {
       if (TkxPlugin* plugin = context_.Plugins->PluginForPath(currentPath_)) {
         if (plugin->ImageIndex >= 0) return plugin->ImageIndex;
@@ -630,8 +630,7 @@ void TFormMediaViewer::ShowFolder() {
                            QString::number(totals.Bytes / 1048576) + QStringLiteral(" MB)"));
   if (totals.Damaged) throw EkxError(kDamagedListingMessage);
   if (SizeMapShown()) {
-    SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), context_.Program.Plugins(),
-                        currentPath_);
+    SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), currentPath_);
   }
 }
 
@@ -648,8 +647,7 @@ void TFormMediaViewer::SetSizeMapShown(bool shown) {
   lvView->setCurrentWidget(SizeMap);
   SetNoItemsVisible(false);
   if (media_) {
-    SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), context_.Program.Plugins(),
-                        currentPath_);
+    SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), currentPath_);
   }
 }
 
@@ -863,16 +861,16 @@ void TFormMediaViewer::ShowNodeProperties() {
     return;
   }
   const ContentStats stats = tree_.NodeStats(*node, true);
-  const bool archive = context_.Program.Plugins().IsArchiveFile(node->Text());
+  const std::string path = NodePath(node);
+  const bool archive = tree_.IsArchivePath(path);
   const QIcon icon =
       archive ? context_.Images.ShellFileIcon(FromCatalogText(node->Text()), sfkFile, true, false)
               : context_.Images.ShellFileIcon(QString(), sfkClosedFolder, true, false);
-  const std::string path = NodePath(node);
   TkxKindBreakdown kinds{};
   if (const auto range = tree_.SubtreeRange(path)) {
     TkxPlugins& archives = context_.Program.Plugins();
     // Inside an archive (or on one) its contents are what there is to count.
-    const bool inArchive = archives.IsInArchive(path);
+    const bool inArchive = tree_.IsInArchivePath(path);
     kinds = KindBreakdown(context_.Program.CatalogBase().CatFileName(), range->first, range->second,
                           inArchive, archives, inArchive);
   }

@@ -13,9 +13,11 @@
 #include "engine/archives/kxPlugins.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxMessages.h"
+#include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaBase.h"
+#include "windows/acquisition/FactsReportQt.h"
 #include "windows/acquisition/frmAddingMedia.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
@@ -72,6 +74,14 @@ TFormUpdateMedia::TFormUpdateMedia(const TUpdateMediaContext& context, TkxCatCat
   chkPlugins->setObjectName(QStringLiteral("chkPlugins"));
   chkDirsOnly = new QCheckBox(this);
   chkDirsOnly->setObjectName(QStringLiteral("chkDirsOnly"));
+  chkMetadata = new QCheckBox(this);
+  chkMetadata->setObjectName(QStringLiteral("chkMetadata"));
+  chkThumbnails = new QCheckBox(this);
+  chkThumbnails->setObjectName(QStringLiteral("chkThumbnails"));
+  if (context_.Settings != nullptr) {
+    chkMetadata->setChecked(context_.Settings->ReadMetadata);
+    chkThumbnails->setChecked(context_.Settings->MakeThumbnails);
+  }
   btnUpdate = new QPushButton(this);
   btnUpdate->setObjectName(QStringLiteral("btnUpdate"));
   btnUpdate->setDefault(true);
@@ -93,6 +103,8 @@ TFormUpdateMedia::TFormUpdateMedia(const TUpdateMediaContext& context, TkxCatCat
   layout->addLayout(grid);
   layout->addWidget(chkPlugins);
   layout->addWidget(chkDirsOnly);
+  layout->addWidget(chkMetadata);
+  layout->addWidget(chkThumbnails);
   layout->addLayout(buttons);
 
   Progress = new TFormAddingMedia(context_.Dialogs, this);
@@ -111,6 +123,8 @@ void TFormUpdateMedia::RetranslateUi() {
   lblHint->setText(QStringLiteral("Empty: the volume with the media's serial number"));
   chkPlugins->setText(QStringLiteral("Catalog Archive Plugins"));
   chkDirsOnly->setText(QStringLiteral("Add Only Dirs Structure (Exclude Files)"));
+  chkMetadata->setText(QStringLiteral("Read metadata"));
+  chkThumbnails->setText(QStringLiteral("Make thumbnails"));
   btnUpdate->setText(QStringLiteral("&Update"));
   btnClose->setText(QStringLiteral("&Close"));
 }
@@ -156,6 +170,12 @@ void TFormUpdateMedia::btnUpdateClick() {
   request.UsePlugins = chkPlugins->isChecked();
   request.DirectoriesOnly = chkDirsOnly->isChecked();
   request.Volumes = context_.Volumes;
+  request.ReadFacts = chkMetadata->isChecked();
+  request.MakeThumbnails = chkThumbnails->isChecked();
+  if (context_.Settings != nullptr) {
+    context_.Settings->ReadMetadata = request.ReadFacts;
+    context_.Settings->MakeThumbnails = request.MakeThumbnails;
+  }
 
   TFormAddingMedia& progress = *Progress;
   if (context_.Languages)
@@ -165,6 +185,7 @@ void TFormUpdateMedia::btnUpdateClick() {
                            FromCatalogText(mediaName_) + QLatin1Char(' ') + Msg(msg::SToCatalog) +
                            QLatin1Char(' ') + FromCatalogText(catalog_.GetPathName()) +
                            QStringLiteral("..."));
+  progress.Messages = &context_.Messages;
   const std::string question = context_.Messages.Text(msg::SCancelUpdateQuestion);
   const TkxPlugins& plugins = context_.Program.Plugins();
   try {
@@ -187,9 +208,11 @@ void TFormUpdateMedia::btnUpdateClick() {
   catalog_.ClearMedias();
   // The media is updated; what it could not read is said before the changes.
   const std::string unread = UnreadItemsReport(result_.RootPath, result_.Unread, result_.Skipped);
-  if (!unread.empty()) {
-    context_.Dialogs.Warning(this, QStringLiteral("Dorv"), FromCatalogText(unread));
-  }
+  QString warning = FromCatalogText(unread);
+  const QString facts =
+      FactsReportText(context_.Messages, result_.FactsProblems, result_.FactsStoreError);
+  if (!facts.isEmpty()) warning += (warning.isEmpty() ? QString() : QStringLiteral("\n\n")) + facts;
+  if (!warning.isEmpty()) context_.Dialogs.Warning(this, QStringLiteral("Dorv"), warning);
   TFormUpdateResult window(context_.Dialogs, result_.Comparison, this);
   if (context_.Languages) {
     context_.Languages->Register(&window, QStringLiteral("TFormUpdateResult"),

@@ -26,6 +26,7 @@ class TLanguageManager;
 class TkxCatCatalog;
 class TkxMessages;
 class TkxProgram;
+class TkxSettings;
 
 struct TUpdateMediaContext {
   TkxProgram& Program;
@@ -34,6 +35,8 @@ struct TUpdateMediaContext {
   const TFormImages& Images;
   TLanguageManager* Languages = nullptr;  // translates the windows when given
   TkxVolumeRoot Volumes{};                // where the volumes are read ("/")
+  // ReadMetadata and MakeThumbnails are proposed and set again; null: both off.
+  TkxSettings* Settings = nullptr;
 };
 
 class TFormUpdateMedia : public QDialog {
@@ -59,6 +62,8 @@ class TFormUpdateMedia : public QDialog {
   QLabel* lblHint;  // "Empty: the volume with the media's serial number"
   QCheckBox* chkPlugins;
   QCheckBox* chkDirsOnly;
+  QCheckBox* chkMetadata;    // "Read metadata": the facts of every file read again
+  QCheckBox* chkThumbnails;  // "Make thumbnails"
   QPushButton* btnUpdate;
   QPushButton* btnClose;
   TFormAddingMedia* Progress;  // the walk's progress window, shown by Update

@@ -1,0 +1,42 @@
+#include "engine/store/kxArchiveBlocks.h"
+
+namespace dorv {
+
+TkxArchiveBlocks::TkxArchiveBlocks(const IkxArchiveClassifier& archives, bool inArchive)
+    : archives_(archives) {
+  levels_.push_back({std::string(), inArchive, {}});
+}
+
+TkxArchiveBlocks::TBlock TkxArchiveBlocks::EnterBlock(std::string_view blockPath) {
+  const size_t slash = blockPath.rfind('\\');
+  const std::string_view folder =
+      slash == std::string_view::npos ? std::string_view() : blockPath.substr(0, slash);
+  const std::string_view name =
+      slash == std::string_view::npos ? blockPath : blockPath.substr(slash + 1);
+  // The walk writes depth first: the block's folder is on the way down, and
+  // the range's first listing (whose path the reader may not know) is at the
+  // bottom.
+  while (levels_.size() > 1 && levels_.back().Path != folder) levels_.pop_back();
+  TLevel& parent = levels_.back();
+  TBlock block;
+  name_.assign(name);
+  block.InArchive = parent.InArchive || archives_.IsInArchive(blockPath);
+  if (!parent.InArchive) {
+    if (const auto file = parent.Files.find(name_); file != parent.Files.end()) {
+      block.InArchive = true;
+      block.FoundArchive = !archives_.IsArchiveFile(name);
+      block.Bytes = file->second;
+      block.Name = name_;
+    }
+  }
+  levels_.push_back({std::string(blockPath), block.InArchive, {}});
+  return block;
+}
+
+void TkxArchiveBlocks::Entry(std::string_view name, bool isFolder, int64_t bytes) {
+  TLevel& level = levels_.back();
+  if (level.InArchive || isFolder) return;
+  level.Files.emplace(std::string(name), bytes);
+}
+
+}  // namespace dorv

@@ -1,0 +1,220 @@
+// Disks noticed while the program runs: the main window's mount bar with its
+// line of notices, a real ext4 volume catalogued, unmounted and mounted again
+// elsewhere (as root; skipped otherwise), an unknown one told as new and
+// ignored for good, and the insert-media prompt going on by itself once its
+// volume is mounted.
+#include <unistd.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "LoopVolume.h"
+#include "MainWindowFixture.h"
+#include "engine/acquisition/kxScanner.h"
+#include "engine/archives/kxPlugins.h"
+#include "engine/store/kxCatalogBase.h"
+#include "engine/store/kxCatalogs.h"
+#include "engine/store/kxMediaBase.h"
+#include "windows/acquisition/MediaLocatorQt.h"
+#include "windows/common/DesktopNotifierQt.h"
+#include "windows/common/MountWatchQt.h"
+#include "windows/forms/MountBarQt.h"
+
+using namespace dorv;
+using namespace dorv::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+TMountNotice Notice(bool known, const std::string& point, const QString& text) {
+  TMountNotice n;
+  n.Known = known;
+  n.Volume.MountPoint = point;
+  n.Text = text;
+  return n;
+}
+
+void Click(QPushButton* button) {
+  QVERIFY(button->isVisible());
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// An ext4 image on a loop device with a UUID of its own, so that tests run at
+// once never see one serial twice.
+struct TVolume {
+  std::unique_ptr<TLoopDevice> loop;
+  std::unique_ptr<TMount> mount;
+  std::string point, uuid;
+
+  TVolume(const std::string& image, const std::string& label) {
+    fs::resize_file((WriteFile(image, ""), image), uintmax_t(8) << 20);
+    uuid = ReadFile("/proc/sys/kernel/random/uuid");
+    while (!uuid.empty() && uuid.back() == '\n') uuid.pop_back();
+    if (RunTool("mkfs.ext4", {"-q", "-U", uuid, "-L", label, image})) {
+      loop = std::make_unique<TLoopDevice>(image);
+    }
+  }
+  bool Mount(const std::string& at) {
+    fs::create_directories(at);
+    mount =
+        std::make_unique<TMount>("mount", std::vector<std::string>{"-t", "ext4", loop->Path(), at});
+    point = at;
+    return mount->Mounted();
+  }
+  void Unmount() { mount.reset(); }
+};
+
+class TRecordingNotifier final : public IDesktopNotifier {
+ public:
+  void Notify(const QString&, const QString& body) override { Bodies << body; }
+  QStringList Bodies;
+};
+
+// A catalog Home holding the ext4 volume "Stick" as the media Fotos, the
+// volume unmounted again, and the main window started over it.
+struct TEnv {
+  TempDir places;
+  std::unique_ptr<TVolume> stick;
+  TMainWindowFixture f;
+  TRecordingNotifier notifier;
+  std::unique_ptr<TMountWatchQt> watch;
+
+  bool Make() {
+    stick = std::make_unique<TVolume>(places / "stick.img", "Stick");
+    if (!stick->loop || !stick->loop->Attached() || !stick->Mount(places / "first")) return false;
+    WriteFile(stick->point + "/photo.jpg", "jpeg");
+    const std::string base = f.Data("Catalogs/Home");
+    TkxPlugins plugins;
+    TkxCatalogBase catalogBase(plugins);
+    TkxMediaBase mediaBase;
+    catalogBase.CreateCatalogFiles(base);
+    TkxAddMediaRequest r;
+    r.RootPath = stick->point;
+    r.Name = "Fotos";
+    TkxScanner(catalogBase, mediaBase, plugins).AddMediaToCatalog(base, r, nullptr);
+    stick->Unmount();
+    f.WriteLanguageSetting(1033);
+    f.Start();
+    watch = std::make_unique<TMountWatchQt>();
+    watch->MakeInstance();
+    f.Form().WatchMounts(*watch, &notifier);
+    return true;
+  }
+  TMountBar& Bar() { return *f.Form().MountBar; }
+};
+
+bool CanMount() {
+  if (::geteuid() != 0) return false;
+  return !FindTool("mkfs.ext4").empty();
+}
+
+}  // namespace
+
+class tst_MountBar : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void noticesWaitInLineAndGoWithTheirVolume() {
+    TMountBar bar;
+    bar.resize(800, 40);
+    bar.show();
+    QStringList acted;
+    bar.OnIgnore = [&](const TMountNotice& n) { acted << QStringLiteral("ignore ") + n.Text; };
+    bool added = false;
+    bar.OnAdd = [&](const TMountNotice&) { return added; };
+    bar.Add(Notice(true, "/m/a", QStringLiteral("known a")));
+    bar.Add(Notice(false, "/m/b", QStringLiteral("new b")));
+    bar.Add(Notice(false, "/m/c", QStringLiteral("new c")));
+    QVERIFY(bar.isVisible());
+    QCOMPARE(bar.lblText->text(), QStringLiteral("known a"));
+    QVERIFY(bar.BtnUpdate->isVisible() && bar.BtnExplore->isVisible());
+    QVERIFY(!bar.BtnAdd->isVisible());
+
+    Click(bar.BtnIgnore);
+    QCOMPARE(acted, QStringList{QStringLiteral("ignore known a")});
+    QCOMPARE(bar.lblText->text(), QStringLiteral("new b"));
+    QVERIFY(bar.BtnAdd->isVisible() && !bar.BtnUpdate->isVisible());
+
+    // Unmounted before the user answered: the next one shows.
+    bar.Forget("/m/b");
+    QCOMPARE(bar.lblText->text(), QStringLiteral("new c"));
+    // An add the user cancelled keeps the notice; one that added ends it.
+    Click(bar.BtnAdd);
+    QCOMPARE(bar.lblText->text(), QStringLiteral("new c"));
+    added = true;
+    Click(bar.BtnAdd);
+    QVERIFY(!bar.isVisible());
+    QCOMPARE(bar.Waiting(), size_t(0));
+  }
+
+  void aCataloguedVolumeMountedElsewhereIsOfferedAndExplored() {
+    if (!CanMount()) QSKIP("mounting loop devices needs root and mkfs.ext4");
+    TEnv env;
+    QVERIFY(env.Make());
+    QString explored;
+    env.f.Form().OpenExplorer = [&](TkxMedia& media) {
+      explored = QString::fromStdString(media.Name);
+    };
+    QVERIFY(env.stick->Mount(env.places / "second"));
+    QTRY_VERIFY_WITH_TIMEOUT(env.Bar().isVisible(), 20000);
+    const QString text = env.Bar().lblText->text();
+    QVERIFY2(
+        text.contains(QStringLiteral("'Stick' is mounted: catalogued as Fotos in Home, today")),
+        qPrintable(text));
+    QCOMPARE(env.notifier.Bodies, QStringList{text});
+    Click(env.Bar().BtnExplore);
+    QCOMPARE(explored, QStringLiteral("Fotos"));
+    QVERIFY(!env.Bar().isVisible());
+
+    // Unknown: told as new; ignored, it is not told again.
+    TVolume backup(env.places / "backup.img", "Backup");
+    QVERIFY(backup.loop && backup.loop->Attached());
+    QVERIFY(backup.Mount(env.places / "third"));
+    QTRY_VERIFY_WITH_TIMEOUT(env.Bar().isVisible(), 20000);
+    QVERIFY2(env.Bar().lblText->text().startsWith(QStringLiteral("New volume 'Backup' (")),
+             qPrintable(env.Bar().lblText->text()));
+    QVERIFY(env.Bar().BtnAdd->isVisible());
+    Click(env.Bar().BtnIgnore);
+    QVERIFY(QString::fromStdString(env.f.settings_.IgnoredVolumes)
+                .contains(QString::fromStdString(backup.uuid)));
+    backup.Unmount();
+    QVERIFY(backup.Mount(env.places / "fourth"));
+    // The stick's notice comes after the backup's mount was handled.
+    env.stick->Unmount();
+    QVERIFY(env.stick->Mount(env.places / "fifth"));
+    QTRY_VERIFY_WITH_TIMEOUT(env.Bar().isVisible(), 20000);
+    QVERIFY(env.Bar().Current()->Known);
+    QCOMPARE(env.Bar().Waiting(), size_t(1));
+  }
+
+  void theInsertPromptGoesOnWhenItsVolumeIsMounted() {
+    if (!CanMount()) QSKIP("mounting loop devices needs root and mkfs.ext4");
+    TEnv env;
+    QVERIFY(env.Make());
+    env.f.Select("Catalogs\\Home");
+    env.f.SelectRow(0);
+    TkxMedia* media = env.f.Form().SelectedMedia(true);
+    TInsertMediaLocator locator(env.f.dialogs_, env.f.images_, env.f.program_->MediaBase());
+    bool shown = false;
+    int result = -1;
+    env.f.dialogs_.DialogScripts.push_back([&](QDialog& prompt) {
+      shown = true;
+      // Plugging the disk in is all the user does; should the prompt stay,
+      // the test gives up after a while instead of hanging.
+      QTimer::singleShot(0, [&] { QVERIFY(env.stick->Mount(env.places / "again")); });
+      QTimer::singleShot(30000, &prompt, &QDialog::reject);
+      result = prompt.exec();
+      return result;
+    });
+    QVERIFY(locator.AskForMedia(&env.f.Form(), *media));
+    QVERIFY(shown);
+    QCOMPARE(result, int(QDialog::Accepted));
+  }
+};
+
+QTEST_MAIN(tst_MountBar)
+#include "tst_MountBar.moc"
