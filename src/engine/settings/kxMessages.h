@@ -92,6 +92,7 @@
   X(SModifiedFrom, "Modified From")                                                            \
   X(SModifiedTo, "Modified Up To")                                                             \
   X(SKindIs, "Kind Is")                                                                        \
+  X(SMarkedWith, "Marked")                                                                     \
   X(SKindImage, "Pictures")                                                                    \
   X(SKindAudio, "Audio")                                                                       \
   X(SKindVideo, "Video")                                                                       \
