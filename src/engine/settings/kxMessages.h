@@ -149,6 +149,10 @@
   X(SMakingThumbnails, "Making thumbnails: %0:s of %1:s pictures")                             \
   X(SFactsNotRead, "The metadata or thumbnail of these files could not be read:")              \
   X(SFactsNotKept, "The metadata could not be kept: %0:s")                                     \
+  X(SFactLabels,                                                                               \
+    "Taken|Camera|Lens|Width|Height|Orientation|Latitude|Longitude|Artist|Album|Title|"        \
+    "Track|Year|Genre|Duration|Bit rate|Codec|Frame rate")                                     \
+  X(SNoFacts, "No metadata kept for this file")                                                \
   X(SFolderWillBeDeleted,                                                                      \
     "The catalog folder %0:s will be deleted with every catalog it holds\r\n"                  \
     "You will lose all catalogued medias !!\r\n"                                               \
