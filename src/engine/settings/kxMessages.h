@@ -126,6 +126,9 @@
   X(SMountIgnore, "&Ignore")                                                                   \
   X(SMountPickCatalog,                                                                         \
     "Select the catalog to add the volume to, then press Add to catalog... again.")            \
+  X(SMountUpdated, "%0:s in %1:s was updated: %2:s added, %3:s removed, %4:s changed")         \
+  X(SMountUpdateFailed, "Updating %0:s in %1:s failed: %2:s")                                  \
+  X(SMountShowChanges, "&Show changes")                                                        \
   X(SAgoToday, "today")                                                                        \
   X(SAgoDays, "%0:s days ago")                                                                 \
   X(SAgoMonth, "a month ago")                                                                  \
