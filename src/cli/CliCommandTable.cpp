@@ -40,7 +40,7 @@ constexpr CliOptionDef kUpdateOptions[] = {
     {"dry-run", nullptr, "tell what changed without writing the catalog"},
     {"list", nullptr,
      "one line per change on stdout: '+ path', '- path',\n"
-     "'~ path' (folders end with '/')"},
+     "'~ path' (folders end with '/'), '> old -> new' (moved)"},
     kJson,
     {"dirs-only", nullptr, "below the root record folders only"},
     {"archives", nullptr, "list the contents of archives"},

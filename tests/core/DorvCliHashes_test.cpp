@@ -3,6 +3,7 @@
 // renamed copy is a duplicate and a file of the same name and size with
 // other bytes is not.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,9 @@
 #include "CliDataTest.h"
 #include "LoopVolume.h"
 #include "TestSupport.h"
+#include "engine/facts/kxFactsStore.h"
+#include "engine/facts/kxSqlite.h"
+#include "engine/hashes/kxCataloguedFiles.h"
 
 using dorv::test::CliRun;
 using dorv::test::ReadFile;
@@ -123,3 +127,78 @@ TEST_F(DorvCliHashes, ContentDuplicatesAreRenamedCopiesAndNotSameNamedOthers) {
 }
 
 }  // namespace
+
+namespace dorv {
+namespace {
+
+using test::TCliDataTest;
+
+class DorvCliMoves : public TCliDataTest {
+ protected:
+  std::string Base() { return data.Path() + "/Catalogs/C"; }
+  MediaRecord Record() { return ReadCataloguedMedia(Base(), "M").Record; }
+  TempDir media;
+};
+
+TEST_F(DorvCliMoves, AnUpdateOfAHashedMediaTellsMovesAndTheFactsOfEveryTableGoAlong) {
+  fs::create_directories(media / "old");
+  WriteFile(media / "old/song.mp3", Noise(70000, 5));
+  WriteFile(media / "old/twin1", Noise(9000, 6));
+  WriteFile(media / "old/twin2", Noise(9000, 6));
+  WriteFile(media / "stays.txt", "stays");
+  ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
+  ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "M"}).status, 0);
+  {
+    // Facts as an add writes them, and a table of the store's keyed by media and path that this
+    // code does not know (as the user's marks are).
+    const auto store = TkxFactsStore::OpenToWrite(Base());
+    store->WriteMediaFacts(Record(), {{"old\\song.mp3", {{"artist", std::string("Me")}}, {}}},
+                           {Record()});
+    sqlite3* db = store->Database();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE marks(media INTEGER REFERENCES medias(id) ON DELETE "
+                           "CASCADE, path TEXT, note TEXT);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite::TStatement(db, store->FilePath(), "INSERT INTO marks VALUES(?, ?, 'keep')")
+        .Bind(1, store->MediaRow(Record(), false))
+        .Bind(2, std::string("old\\song.mp3"))
+        .Run();
+  }
+  ASSERT_EQ(Cli({"hash", "C", "M", media.Path()}).status, 0);
+  fs::create_directories(media / "new");
+  fs::rename(media / "old/song.mp3", media / "new/renamed.mp3");
+  fs::rename(media / "old/twin1", media / "new/twin1");
+  fs::rename(media / "old/twin2", media / "twin2 again");
+  // Same name and size, other bytes: no move.
+  WriteFile(media / "new/other.mp3", Noise(70000, 9));
+  CliRun run = Cli({"update", "C", "M", media.Path(), "--list"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "+ new/\n"
+            "> old/twin2 -> twin2 again\n"
+            "+ new/other.mp3\n"
+            "> old/song.mp3 -> new/renamed.mp3\n"
+            "> old/twin1 -> new/twin1\n");
+  EXPECT_NE(run.err.find("3 files moved"), std::string::npos) << run.err;
+
+  const auto store = TkxFactsStore::OpenToRead(Base());
+  ASSERT_NE(store, nullptr);
+  const TkxFactList facts = store->FactsOf(Record(), "new\\renamed.mp3");
+  ASSERT_EQ(facts.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(facts[0].Value), "Me");
+  sqlite::TStatement marks(store->Database(), store->FilePath(),
+                           "SELECT path FROM marks WHERE media=?");
+  marks.Bind(1, store->MediaRow(Record(), false));
+  ASSERT_TRUE(marks.Step());
+  EXPECT_EQ(marks.Text(0), "new\\renamed.mp3");
+  // The hashes went along: verify reads every file but the new one.
+  run = Cli({"verify", "C", "M", media.Path()});
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("5 unchanged, 0 differ, 0 missing, 0 new, 0 not hashed"),
+            std::string::npos)
+      << run.err;
+}
+
+}  // namespace
+}  // namespace dorv
