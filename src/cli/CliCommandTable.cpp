@@ -95,6 +95,12 @@ constexpr CliOptionDef kMountOptions[] = {
     {"foreground", nullptr, "stay in the foreground (log on stderr) until unmounted"},
 };
 
+constexpr CliOptionDef kWhereOptions[] = {
+    {"in", "NODE", "look in that catalog or catalog folder only (default: all)"},
+    {"threads", "N", "read with at most N threads, 1-64 (default: one per core)", 1, 64},
+    kTsv,
+};
+
 constexpr CliOptionDef kDuplicatesOptions[] = {
     {"by", "name,size|name,size,time|content",
      "what makes two files the same (default name,size;\n"
@@ -269,6 +275,15 @@ const CliCommand kCommands[] = {
      "most bytes to reclaim first, totals on stderr. Exit 1 when there are none.\n",
      "dorv-cli duplicates Catalogs --min-size 100M",
      RunDuplicates},
+    {{"where", "FILE...", kWhereOptions},
+     "tell where the catalogs hold copies of local files (of every file below a FILE that is a "
+     "folder)",
+     "Medias with content hashes answer by content, whatever the names; medias without\n"
+     "by name and size (said so). For files: each one and its copies (catalog / media /\n"
+     "path). For a folder: the files below it that exist nowhere else, and how many and\n"
+     "how large they are on stderr. Exit 1 when a file has no copy.\n",
+     "dorv-cli where ~/Photos",
+     RunWhere},
     {{"unique", "NODE", kUniqueOptions},
      "files found on one media only (no copy of the same name and size elsewhere)",
      "One a line: name, size, media, path, modified, catalog; per media the share\n"

@@ -126,6 +126,36 @@ TEST_F(DorvCliHashes, ContentDuplicatesAreRenamedCopiesAndNotSameNamedOthers) {
   EXPECT_NE(run.out.find("a.jpg\t300000\tM\tother\\"), std::string::npos) << run.out;
 }
 
+TEST_F(DorvCliHashes, WhereFindsCopiesByContentOrByNameAndSizeAndSumsUpAFolder) {
+  ASSERT_EQ(Add(true).status, 0);
+  TempDir unhashed;
+  WriteFile(unhashed / "notes.txt", "other!");  // name and size of notes.txt
+  ASSERT_EQ(Cli({"add", "C", unhashed.Path(), "--name", "N"}).status, 0);
+
+  TempDir local;
+  WriteFile(local / "mine.jpg", Noise(300000, 1));  // a.jpg's bytes
+  WriteFile(local / "notes.txt", "notes\n");
+  fs::create_directories(local / "sub");
+  WriteFile(local / "sub/lonely.bin", Noise(1000, 77));
+  CliRun run = Cli({"where", local / "mine.jpg", local / "notes.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, local / "mine.jpg" +
+                         "\n  C / M / other/renamed copy.jpg\n  C / M / photos/a.jpg\n" +
+                         local / "notes.txt" +
+                         "\n  C / M / notes.txt\n  C / N / notes.txt  (by name and size)\n");
+  EXPECT_NE(run.err.find("1 media without content hashes"), std::string::npos) << run.err;
+
+  run = Cli({"where", local / "sub/lonely.bin", "--tsv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, local / "sub/lonely.bin" + "\t\t\t\tnone\n");
+
+  run = Cli({"where", local.Path()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, local / "sub/lonely.bin" + "\n");
+  EXPECT_NE(run.err.find("1 of 3 files, 1.000, exist nowhere else"), std::string::npos) << run.err;
+  EXPECT_EQ(Cli({"where", local / "missing"}).status, 2);
+}
+
 }  // namespace
 
 namespace dorv {
