@@ -68,11 +68,10 @@ TkxCopyIndex::TkxCopyIndex(const std::vector<TCatalogRef>& catalogs) {
       unhashed_.push_back(ref.Name + " / " + r.Name);
       // Every file entry, inside archives too: a name and a size are all
       // that is known of them.
-      ForEachFileEntry(media.Section,
-                       [&](const std::string& path, std::string_view name, int64_t size) {
-                         byName_[NameSizeKey(name, size)].push_back(
-                             TkxFoundCopy{ref.Name, r.Name, path, false});
-                       });
+      ForEachFileEntry(
+          media.Section, [&](const std::string& path, std::string_view name, int64_t size) {
+            byName_[NameSizeKey(name, size)].push_back(TkxFoundCopy{ref.Name, r.Name, path, false});
+          });
     }
     catalogs_.push_back(std::move(catalog));
   }
@@ -93,7 +92,8 @@ std::vector<TkxFoundCopy> TkxCopyIndex::CopiesOf(std::string_view name, int64_t 
     }
   }
   auto named = byName_.find(NameSizeKey(name, size));
-  if (named != byName_.end()) copies.insert(copies.end(), named->second.begin(), named->second.end());
+  if (named != byName_.end())
+    copies.insert(copies.end(), named->second.begin(), named->second.end());
   return copies;
 }
 
