@@ -78,8 +78,10 @@ struct TMediaArgs {
   MediaRecord record;
 };
 
+// Neither hashing nor verifying opens archives: the program without its
+// plug-ins.
 TMediaArgs MediaArgs(CliContext& context) {
-  TkxCatFolder& root = context.Program().CatalogsRoot();
+  TkxCatFolder& root = context.ReadingProgram().CatalogsRoot();
   root.LoadCatalogFromDisk();
   const std::string path = NormalizeCatalogPath(context.Arg(0));
   auto* catalog = dynamic_cast<TkxCatCatalog*>(root.FindByPathName(path));
@@ -87,7 +89,7 @@ TMediaArgs MediaArgs(CliContext& context) {
   TMediaArgs args;
   args.base = catalog->GetNativePath();
   args.catalogName = catalog->GetPathName();
-  TkxMediaBase& mediaBase = context.Program().MediaBase();
+  TkxMediaBase& mediaBase = context.ReadingProgram().MediaBase();
   mediaBase.SetBaseName(args.base);
   const std::vector<MediaRecord> records = mediaBase.ReadAllRecords();
   const int i = FindTypedMedia(records, context.Arg(1));
@@ -145,7 +147,7 @@ int RunHash(CliContext& context) {
 
 int RunVerify(CliContext& context) {
   const TMediaArgs args = MediaArgs(context);
-  TkxProgram& program = context.Program();
+  TkxProgram& program = context.ReadingProgram();
   TkxVerifyRequest request;
   request.MediaName = args.media;
   request.RootPath = args.root;
