@@ -148,7 +148,7 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& e) {
       std::fprintf(stderr, "dorv: %s\n", e.what());
     }
-    window.showMaximized();
+    window.ShowAsLastTime();
     result = app.exec();
   }  // the window writes the settings as it goes
   return result;

@@ -2,12 +2,15 @@
 // folders, list the medias of a catalog or folder.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/CliCommands.h"
 #include "engine/export/kxJsonLine.h"
 #include "engine/export/kxMediaJson.h"
+#include "engine/facts/kxFactsStore.h"
+#include "engine/marks/kxUserMarks.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDates.h"
 #include "engine/store/kxDisplayText.h"
@@ -127,6 +130,8 @@ int RunMedias(CliContext& context) {
   int count = node->GetMediaCount();
   // The whole records, one read of each catalog's table, for the JSON.
   std::map<TkxCatCatalog*, std::vector<MediaRecord>> records;
+  // Their side stores, for the marks (null: none).
+  std::map<TkxCatCatalog*, std::unique_ptr<TkxFactsStore>> stores;
   for (int i = 0; i < count; ++i) {
     TkxMedia* media = node->GetMedia(i);
     if (media == nullptr) continue;
@@ -138,8 +143,16 @@ int RunMedias(CliContext& context) {
         it->second = mediaBase.ReadAllRecords();
       }
       if (size_t(media->Index) < it->second.size()) {
-        const std::string line =
-            MediaJson(it->second[size_t(media->Index)], media->Catalog->GetPathName());
+        const MediaRecord& r = it->second[size_t(media->Index)];
+        auto [store, opened] = stores.try_emplace(media->Catalog);
+        if (opened) store->second = TkxFactsStore::OpenToRead(media->Catalog->GetNativePath());
+        TkxMediaMarks mediaMarks;
+        TkxMarks marks;
+        if (store->second) {
+          mediaMarks = MediaMarksOf(*store->second, r);
+          marks = MarksOf(*store->second, r, "");
+        }
+        const std::string line = MediaJson(r, media->Catalog->GetPathName(), mediaMarks, marks);
         std::fputs(line.c_str(), context.Out());
       }
       continue;

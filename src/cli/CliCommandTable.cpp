@@ -34,6 +34,8 @@ constexpr CliOptionDef kEditOptions[] = {
     {"type", "N", "media type 0-7", 0, 7},
     {"type-text", "TEXT", "type text (at most 50 bytes)"},
     {"comments", "TEXT", "comments (at most 255 bytes)"},
+    {"location", "TEXT", "where the media is kept (\"Shelf 2, box 7\"; empty clears)"},
+    {"auto-update", "on|off", "update the media when its volume is mounted (watch)"},
 };
 
 constexpr CliOptionDef kUpdateOptions[] = {
@@ -206,10 +208,33 @@ const CliCommand kCommands[] = {
      "dorv-cli rename Films 1 \"Holiday 2024\"",
      RunRename},
     {{"edit", "CATALOG MEDIA", kEditOptions},
-     "change a media's type, type text or comments",
-     "At least one option is needed; the fields not given keep their values.\n",
+     "change a media's type, type text, comments, location or automatic update",
+     "At least one option is needed; the fields not given keep their values. The location\n"
+     "and the automatic update are kept in the catalog's side store and stay with the\n"
+     "media through updates and renames.\n",
      "dorv-cli edit Films \"Holiday 2024\" --comments \"box 3\"",
      RunEdit},
+    {{"tag", "CATALOG MEDIA [PATH] WORD...", {}, true, true},
+     "add (+WORD) or remove (-WORD) tags of a media, or of a folder or file of it",
+     "Tags are words, case ignored; search finds them with tag:WORD. They stay with\n"
+     "their entry through updates of the media while its path is there.\n",
+     "dorv-cli tag Photos \"Holiday 2024\" Rome/IMG_0001.jpg +rome +best -todo",
+     RunTag},
+    {{"note", "CATALOG MEDIA [PATH] TEXT", {}, true},
+     "set the note of a media, or of a folder or file of it (an empty TEXT clears it)",
+     "Search finds it with note:WORD.\n",
+     "dorv-cli note Photos \"Holiday 2024\" Rome \"the day at the Colosseum\"",
+     RunNote},
+    {{"rate", "CATALOG MEDIA PATH N", {}},
+     "rate a folder or file of a media (PATH '/': the media itself) from 1 to 5; 0 clears",
+     "Search finds ratings with rating:N, rating:>=N or rating:A..B.\n",
+     "dorv-cli rate Photos \"Holiday 2024\" Rome/IMG_0001.jpg 5",
+     RunRate},
+    {{"tags", "[NODE]", kListOptions},
+     "list every tag of the catalogs of NODE (default: all) with the number of entries having it",
+     "One tag a line: the tag, a tab, the count. Exit 1 when there are none.\n",
+     "dorv-cli tags Photos",
+     RunTags},
     {{"delete", "CATALOG MEDIA", {}},
      "delete a media from its catalog",
      "",
@@ -244,7 +269,8 @@ const CliCommand kCommands[] = {
      "Runs until Ctrl-C (exit 130) or SIGTERM (exit 0). Lines, tab-separated:\n"
      "'known CATALOG MEDIA MOUNTPOINT' for a media of the catalogs of NODE (default:\n"
      "all) found on a volume just mounted, 'new MOUNTPOINT LABEL SERIAL' for a\n"
-     "volume none of them holds, 'unmounted MOUNTPOINT LABEL SERIAL'; with --update\n"
+     "volume none of them holds, 'unmounted MOUNTPOINT LABEL SERIAL'; with --update,\n"
+     "or for a media set to 'edit --auto-update on',\n"
      "'updated CATALOG MEDIA added N removed N changed N' or 'failed CATALOG MEDIA\n"
      "REASON'. An update that changed something keeps its change list in the data\n"
      "folder's Updates/ folder: 'changes CATALOG MEDIA FILE' names the file.\n"

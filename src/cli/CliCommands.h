@@ -92,6 +92,25 @@ class TInterruptGuard {
 // catalog made on Windows too); -1 when there is none (CliMediaCommands.cpp).
 int FindTypedMedia(const std::vector<MediaRecord>& records, std::string_view typed);
 
+// The entry typedPath ('/' or '\\' between names) of the media Arg(1) of the catalog
+// Arg(0): the media's record, the entry line and the path the side store keys it by, read
+// from one committed state (CliMediaCommands.cpp). An empty path is the media itself when
+// mediaItself (Line and StoredPath empty), a usage error otherwise.
+struct TFoundEntry {
+  std::string Base;
+  MediaRecord Record;
+  std::string Line;
+  std::string StoredPath;
+};
+TFoundEntry FindMediaEntry(CliContext& context, const std::string& typedPath,
+                           bool mediaItself = false);
+
+// The user's marks (CliMarksCommands.cpp).
+int RunTag(CliContext& context);
+int RunNote(CliContext& context);
+int RunRate(CliContext& context);
+int RunTags(CliContext& context);
+
 // The name index (CliIndexCommand.cpp).
 int RunIndex(CliContext& context);
 

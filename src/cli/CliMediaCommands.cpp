@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cli/CliCommands.h"
@@ -17,6 +18,7 @@
 #include "engine/export/kxMediaJson.h"
 #include "engine/facts/kxFactsStore.h"
 #include "engine/kinds/kxFileKinds.h"
+#include "engine/marks/kxUserMarks.h"
 #include "engine/settings/kxArchiveBounds.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogLines.h"
@@ -331,6 +333,7 @@ int RunLs(CliContext& context) {
       context.Options().args.size() > 2 ? MediaFolderPath(context.Arg(2)) : std::string();
   // The record, the check and the listing of one committed state: another
   // program may replace the catalog's files between two of them.
+  MediaRecord listed;
   const TStringList lines = ReadOneState(base, [&] {
     mediaBase.SetBaseName(base);
     catalogBase.SetBaseName(base);
@@ -339,8 +342,14 @@ int RunLs(CliContext& context) {
     // A damaged boundary would list another media's lines, or none at all.
     catalogBase.VerifySections();
     const int64_t start = FolderStart(catalogBase, r, folder);
+    listed = r;
     return catalogBase.ListFolder(int32_t(start), r.CatEnd);
   });
+  // The entries' marks, by their paths within the media.
+  std::unordered_map<std::string, TkxMarks> marks;
+  if (form == TOutputForm::Json) {
+    if (auto store = TkxFactsStore::OpenToRead(base)) marks = AllMarksOf(*store, listed);
+  }
   for (const std::string& line : lines) {
     const TkxEntryLine entry = ReadEntryLine(line);
     const int64_t time = UnpackNumber(entry.Time), size = UnpackNumber(entry.Size);
@@ -352,9 +361,14 @@ int RunLs(CliContext& context) {
       } else {
         json.Number("size", size);
       }
-      const std::string object = json.TextOrNull("modified", IsoLocalTimeOfDos(time))
-                                     .Bool("is_folder", entry.IsFolder())
-                                     .Finish();
+      json.TextOrNull("modified", IsoLocalTimeOfDos(time)).Bool("is_folder", entry.IsFolder());
+      std::string path = folder;
+      if (!path.empty()) path.push_back('\\');
+      path.append(entry.Name);
+      const auto it = marks.find(path);
+      const TkxMarks& m = it != marks.end() ? it->second : TkxMarks{};
+      const std::string object =
+          json.Texts("tags", m.Tags).Text("note", m.Note).Number("rating", m.Rating).Finish();
       std::fputs(object.c_str(), context.Out());
       continue;
     }
@@ -371,26 +385,22 @@ int RunLs(CliContext& context) {
   return kExitDone;
 }
 
-// The entry at the path argument (Arg(2)) of the media Arg(1) of the catalog
-// Arg(0): the media's record, the entry line and the path the side store
-// keys it by, read from one committed state.
-struct TFoundEntry {
-  std::string Base;
-  MediaRecord Record;
-  std::string Line;
-  std::string StoredPath;
-};
-
-TFoundEntry FindMediaEntry(CliContext& context) {
+TFoundEntry FindMediaEntry(CliContext& context, const std::string& typedPath, bool mediaItself) {
   TkxProgram& program = context.ReadingProgram();
   TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
   const std::string base = catalog.GetNativePath();
   TkxMediaBase& mediaBase = program.MediaBase();
   TkxCatalogBase& catalogBase = program.CatalogBase();
-  const std::string path = MediaFolderPath(context.Arg(2));
+  const std::string path = MediaFolderPath(typedPath);
   const size_t cut = path.rfind('\\');
   const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
   const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (name.empty() && mediaItself) {
+    mediaBase.SetBaseName(base);
+    MediaRecord r;
+    FindMedia(mediaBase, context.Arg(1), &r);
+    return {base, r, "", ""};
+  }
   if (name.empty()) throw ECliUsage("the path of a folder or file of the media is needed");
   MediaRecord r;
   std::string line;
@@ -405,7 +415,7 @@ TFoundEntry FindMediaEntry(CliContext& context) {
     TStringList names;
     for (const std::string& l : lines) names.push_back(std::string(ReadEntryLine(l).Name));
     const int e = FindTypedName(names, name, false);
-    if (e < 0) throw EkxError("Not found on media " + OneLine(r.Name) + ": " + context.Arg(2));
+    if (e < 0) throw EkxError("Not found on media " + OneLine(r.Name) + ": " + typedPath);
     line = lines[size_t(e)];
     return 0;
   });
@@ -415,17 +425,40 @@ TFoundEntry FindMediaEntry(CliContext& context) {
   return {base, r, line, storedPath};
 }
 
+namespace {
+
+// The marks an entry or a media has, one field each.
+template <typename TField>
+void PrintMarks(const TField& field, const TkxMarks& marks) {
+  if (!marks.Tags.empty()) {
+    std::string tags;
+    for (const std::string& tag : marks.Tags) {
+      if (!tags.empty()) tags.append(", ");
+      tags.append(tag);
+    }
+    field("Tags", tags);
+  }
+  if (marks.Rating > 0) field("Rating", std::to_string(marks.Rating));
+  if (!marks.Note.empty()) field("Note", marks.Note);
+}
+
+}  // namespace
+
 int RunInfo(CliContext& context) {
   const bool json = context.Options().Switch("json");
-  const TFoundEntry found = FindMediaEntry(context);
+  const TFoundEntry found = FindMediaEntry(context, context.Arg(2));
   const std::string& base = found.Base;
   const MediaRecord& r = found.Record;
   const std::string& storedPath = found.StoredPath;
   const TkxEntryLine entry = ReadEntryLine(found.Line);
   TkxFactList facts;
+  TkxMarks marks;
   // Only through the live record just read: facts of a media that is no
   // longer in the catalog are never shown.
-  if (auto store = TkxFactsStore::OpenToRead(base)) facts = store->FactsOf(r, storedPath);
+  if (auto store = TkxFactsStore::OpenToRead(base)) {
+    facts = store->FactsOf(r, storedPath);
+    marks = MarksOf(*store, r, storedPath);
+  }
   const std::string kind =
       entry.IsFolder() ? "folder" : std::string(FileKindKey(FileKindOfName(entry.Name)));
   const int64_t time = UnpackNumber(entry.Time);
@@ -439,6 +472,7 @@ int RunInfo(CliContext& context) {
       object.Number("size", UnpackNumber(entry.Size));
     }
     object.TextOrNull("modified", IsoLocalTimeOfDos(time)).Text("kind", kind);
+    object.Texts("tags", marks.Tags).Text("note", marks.Note).Number("rating", marks.Rating);
     for (const TkxFact& fact : facts) {
       if (const auto* text = std::get_if<std::string>(&fact.Value)) {
         object.Text(fact.Key, *text);
@@ -458,6 +492,7 @@ int RunInfo(CliContext& context) {
   field("Size", entry.IsFolder() ? "<DIR>" : BytesText(UnpackNumber(entry.Size)));
   field("Modified", DosMinuteText(time));
   field("Kind", kind);
+  PrintMarks(field, marks);
   for (const TkxFact& fact : facts) {
     const TkxFactKey* key = FindFactKey(fact.Key);
     std::string value = FactValueText(fact.Value);
@@ -469,7 +504,7 @@ int RunInfo(CliContext& context) {
 }
 
 int RunThumbnail(CliContext& context) {
-  const TFoundEntry found = FindMediaEntry(context);
+  const TFoundEntry found = FindMediaEntry(context, context.Arg(2));
   std::string jpeg;
   if (auto store = TkxFactsStore::OpenToRead(found.Base)) {
     jpeg = store->ThumbnailOf(found.Record, found.StoredPath);
@@ -495,8 +530,14 @@ int RunProps(CliContext& context) {
   MediaRecord r;
   const int32_t index = FindMedia(mediaBase, context.Arg(1), &r);
   std::FILE* out = context.Out();
+  TkxMediaMarks mediaMarks;
+  TkxMarks marks;
+  if (auto store = TkxFactsStore::OpenToRead(catalog.GetNativePath())) {
+    mediaMarks = MediaMarksOf(*store, r);
+    marks = MarksOf(*store, r, "");
+  }
   if (context.Options().Switch("json")) {
-    std::fputs(MediaJson(r, catalog.GetPathName()).c_str(), out);
+    std::fputs(MediaJson(r, catalog.GetPathName(), mediaMarks, marks).c_str(), out);
     return kExitDone;
   }
   auto field = [&](const char* label, const std::string& value) {
@@ -512,6 +553,11 @@ int RunProps(CliContext& context) {
   field("Media type:", std::to_string(r.MediaType) + " " + MediaTypeName(r.MediaType));
   field("Type text:", OneLine(r.MediaTypeText));
   field("Comments:", OneLine(r.Comments));
+  field("Location:", OneLine(mediaMarks.Location));
+  field("Auto update:", mediaMarks.AutoUpdate ? "on" : "off");
+  PrintMarks([&](const std::string& label,
+                 const std::string& value) { field((label + ":").c_str(), OneLine(value)); },
+             marks);
   field("Date added:", DateAddedText(r.DateAdded));
   field("Free space:", BytesText(r.FreeBytes));
   field("Folders:", count(r.Folders));
@@ -552,8 +598,16 @@ int RunEdit(CliContext& context) {
   if (options.values.count("type")) changes.MediaType = MediaTypeOption(options.Value("type"));
   if (options.values.count("type-text")) changes.MediaTypeText = options.Value("type-text");
   if (options.values.count("comments")) changes.Comments = options.Value("comments");
-  if (!changes.MediaType && !changes.MediaTypeText && !changes.Comments) {
-    throw ECliUsage("edit needs --type, --type-text or --comments");
+  TkxMarksEdit marks;
+  if (options.Has("location")) marks.Location = options.Value("location");
+  if (options.Has("auto-update")) {
+    const std::string value = options.Value("auto-update");
+    if (value != "on" && value != "off") throw ECliUsage("--auto-update takes on or off");
+    marks.AutoUpdate = value == "on";
+  }
+  const bool record = changes.MediaType || changes.MediaTypeText || changes.Comments;
+  if (!record && !marks.Location && !marks.AutoUpdate) {
+    throw ECliUsage("edit needs --type, --type-text, --comments, --location or --auto-update");
   }
   TkxProgram& program = context.Program();
   TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
@@ -561,7 +615,10 @@ int RunEdit(CliContext& context) {
   mediaBase.SetBaseName(catalog.GetNativePath());
   MediaRecord seen;
   FindMedia(mediaBase, context.Arg(1), &seen);
-  const MediaRecord r = EditMedia(program.CatalogBase(), mediaBase, catalog, seen, changes);
+  // The record's fields first: a refused one leaves the side store as it was too.
+  const MediaRecord r =
+      record ? EditMedia(program.CatalogBase(), mediaBase, catalog, seen, changes) : seen;
+  if (marks.Location || marks.AutoUpdate) EditMarks(catalog.GetNativePath(), r, "", marks);
   std::fprintf(context.Out(), "Edited media %s in %s\n", OneLine(r.Name).c_str(),
                OneLine(catalog.GetPathName()).c_str());
   return 0;

@@ -157,7 +157,9 @@ CliOptions ParseCommandLine(int argc, char** argv, std::span<const CliCommandDef
   for (int i = 1; i < argc; ++i) {
     if (i == commandAt) continue;
     const std::string arg = argv[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+    const bool dashWord = command != nullptr && command->dashWords && i > commandAt &&
+                          arg.size() >= 2 && arg[0] == '-' && arg[1] != '-' && arg != "-h";
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-' || dashWord) {
       if (i > commandAt || commandAt == 0) {
         options.args.push_back(arg);
         options.items.push_back({{}, arg});

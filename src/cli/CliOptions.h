@@ -39,6 +39,9 @@ struct CliCommandDef {
   const char* arguments;
   std::span<const CliOptionDef> options;
   bool checksArgs = false;
+  // Words after the command that start with one '-' ("-holiday") are arguments, not options
+  // ("--" options and -h stay options).
+  bool dashWords = false;
 };
 
 // One word of the command line after the command: an option with its value, or an argument.

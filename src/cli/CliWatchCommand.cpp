@@ -234,8 +234,9 @@ int RunWatch(CliContext& context) {
       for (const TkxKnownMedia& media : found.Medias) events.Known(media);
       // One after another: a catalog's writer lock is taken by one update at a time.
       for (const TkxKnownMedia& media : found.Medias) {
-        if (!update || stopSignal != 0) break;
-        UpdateOne(context, events, media);
+        if (stopSignal != 0) break;
+        // Without --update only the medias the user asked to keep current.
+        if (update || media.AutoUpdate) UpdateOne(context, events, media);
       }
     }
   }

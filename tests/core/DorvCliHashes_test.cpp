@@ -16,6 +16,7 @@
 #include "engine/facts/kxFactsStore.h"
 #include "engine/facts/kxSqlite.h"
 #include "engine/hashes/kxCataloguedFiles.h"
+#include "engine/marks/kxUserMarks.h"
 
 using dorv::test::CliRun;
 using dorv::test::ReadFile;
@@ -186,15 +187,18 @@ TEST_F(DorvCliMoves, AnUpdateOfAHashedMediaTellsMovesAndTheFactsOfEveryTableGoAl
                            {Record()});
     sqlite3* db = store->Database();
     ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE marks(media INTEGER REFERENCES medias(id) ON DELETE "
+                           "CREATE TABLE later_rows(media INTEGER REFERENCES medias(id) ON DELETE "
                            "CASCADE, path TEXT, note TEXT);",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
-    sqlite::TStatement(db, store->FilePath(), "INSERT INTO marks VALUES(?, ?, 'keep')")
+    sqlite::TStatement(db, store->FilePath(), "INSERT INTO later_rows VALUES(?, ?, 'keep')")
         .Bind(1, store->MediaRow(Record(), false))
         .Bind(2, std::string("old\\song.mp3"))
         .Run();
   }
+  TkxMarksEdit tag;
+  tag.AddTags = {"favourite"};
+  EditMarks(Base(), Record(), "old\\song.mp3", tag);
   ASSERT_EQ(Cli({"hash", "C", "M", media.Path()}).status, 0);
   fs::create_directories(media / "new");
   fs::rename(media / "old/song.mp3", media / "new/renamed.mp3");
@@ -218,10 +222,12 @@ TEST_F(DorvCliMoves, AnUpdateOfAHashedMediaTellsMovesAndTheFactsOfEveryTableGoAl
   ASSERT_EQ(facts.size(), 1u);
   EXPECT_EQ(std::get<std::string>(facts[0].Value), "Me");
   sqlite::TStatement marks(store->Database(), store->FilePath(),
-                           "SELECT path FROM marks WHERE media=?");
+                           "SELECT path FROM later_rows WHERE media=?");
   marks.Bind(1, store->MediaRow(Record(), false));
   ASSERT_TRUE(marks.Step());
   EXPECT_EQ(marks.Text(0), "new\\renamed.mp3");
+  EXPECT_EQ(MarksOf(*store, Record(), "new\\renamed.mp3").Tags,
+            std::vector<std::string>{"favourite"});
   // The hashes went along: verify reads every file but the new one.
   run = Cli({"verify", "C", "M", media.Path()});
   EXPECT_EQ(run.out, "");

@@ -115,7 +115,22 @@ class TJsonReader {
       i_ += v.text.size();
       return true;
     }
-    return false;  // nested objects and arrays are not part of these lines
+    if (Take('[')) return Texts(v);
+    return false;  // nested objects are not part of these lines
+  }
+  // An array of strings (a list of tags), its items joined by '\n' in text.
+  bool Texts(TJsonValue& v) {
+    v.kind = 'a';
+    Blank();
+    if (Take(']')) return true;
+    do {
+      Blank();
+      TJsonValue item;
+      if (!String(item)) return false;
+      v.text += (v.text.empty() ? "" : "\n") + item.text;
+      Blank();
+    } while (Take(','));
+    return Take(']');
   }
   const std::string& s_;
   size_t i_ = 0;
@@ -151,8 +166,9 @@ TEST_F(DorvCliJson, EveryListingCommandWritesOneObjectALineWithItsKeys) {
     std::map<std::string, std::string> first;  // values of the first line's keys
   };
   const std::vector<std::string> mediaKeys = {
-      "name",     "size",    "files", "folders",    "type",      "serial",   "label",
-      "comments", "catalog", "free",  "date_added", "type_text", "archives", "type_number"};
+      "name",     "size",        "files", "folders",    "type",      "serial",   "label",
+      "comments", "catalog",     "free",  "date_added", "type_text", "archives", "type_number",
+      "location", "auto_update", "tags",  "note",       "rating"};
   const std::vector<std::string> hitKeys = {"name",     "size",    "media",    "path",
                                             "modified", "catalog", "is_folder"};
   const std::vector<Case> cases = {
@@ -177,8 +193,8 @@ TEST_F(DorvCliJson, EveryListingCommandWritesOneObjectALineWithItsKeys) {
        {{"name", "Fotos F\xC3\xA9rias"}, {"label", "F\xC3\x89RIAS"}}},
       {{"ls", "Home", "Disc 1"},
        3,
-       {"name", "size", "modified", "is_folder"},
-       {{"name", "Docs"}, {"is_folder", "true"}}},
+       {"name", "size", "modified", "is_folder", "tags", "note", "rating"},
+       {{"name", "Docs"}, {"is_folder", "true"}, {"tags", ""}, {"rating", "0"}}},
       {{"ls", "Win/Old", "Fotos F\xC3\xA9rias", "F\xC3\xA9rias"}, 3, {"name", "size"}, {}},
       {{"search", "Home", "txt"}, 4, hitKeys, {}},
       {{"search", "Home", "--", "tab"},

@@ -133,6 +133,41 @@ TEST_F(DorvCliWatch, ReportsWithoutUpdatingUnlessAsked) {
   EXPECT_FALSE(Listed("fresh.txt"));
 }
 
+// A media set to update automatically is updated at its mount without
+// --update, its location and flag kept through the update; set off again it
+// is only told.
+TEST_F(DorvCliWatch, UpdatesAMediaSetToUpdateAutomaticallyUnasked) {
+  ASSERT_EQ(Cli({"edit", "Home", "Stick", "--auto-update", "on", "--location", "drawer"}).status,
+            0);
+  {
+    TCliProcess watch(scratch, "watch", {"--data", data.Path(), "watch", "Home"});
+    ASSERT_TRUE(watch.WaitForErr("watching the mounts")) << watch.Wait().err;
+    stick->Unmount();
+    ASSERT_TRUE(stick->Mount(places / "second"));
+    ASSERT_TRUE(watch.WaitForOut("updated\tCatalogs\\Home\tStick\tadded 1\tremoved 0\tchanged 0\n"))
+        << watch.Wait().out;
+    watch.Signal(SIGTERM);
+    EXPECT_EQ(watch.Wait().status, 0);
+  }
+  EXPECT_TRUE(Listed("fresh.txt"));
+  const CliRun props = Cli({"props", "Home", "Stick", "--json"});
+  EXPECT_NE(props.out.find("\"location\":\"drawer\",\"auto_update\":true"), std::string::npos)
+      << props.out;
+
+  ASSERT_EQ(Cli({"edit", "Home", "Stick", "--auto-update", "off"}).status, 0);
+  WriteFile(stick->point + "/later.txt", "later");
+  TCliProcess watch(scratch, "watch2", {"--data", data.Path(), "watch", "Home"});
+  ASSERT_TRUE(watch.WaitForErr("watching the mounts")) << watch.Wait().err;
+  stick->Unmount();
+  ASSERT_TRUE(stick->Mount(places / "third"));
+  ASSERT_TRUE(watch.WaitForOut("known\tCatalogs\\Home\tStick\t" + places / "third" + "\n"))
+      << watch.Wait().out;
+  watch.Signal(SIGTERM);
+  const CliRun run = watch.Wait();
+  EXPECT_EQ(run.out.find("updated"), std::string::npos) << run.out;
+  EXPECT_FALSE(Listed("later.txt"));
+}
+
 // update-mounted updates what is mounted now, and finds nothing once the
 // volume is gone.
 TEST_F(DorvCliWatch, UpdateMountedUpdatesTheMountedMediasOnce) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "CatalogWriter.h"
 #include "TestSupport.h"
 #include "engine/store/kxErrors.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv {
 namespace {
@@ -142,6 +146,90 @@ INSTANTIATE_TEST_SUITE_P(
                       kEmptyToo,
                       "0: A:e B:e"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A node of 70,000 files (enough for every thread to take part) with names
+// from a small pool in mixed case, few sizes and two times, so that groups
+// are many, large and tied on every ordering key.
+std::vector<TCatalogRef> GeneratedNode(const test::TempDir& dir) {
+  uint32_t seed = 7;
+  auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  std::vector<TCatalogRef> refs;
+  for (int c = 0; c < 2; ++c) {
+    std::vector<TestMedia> medias;
+    for (int m = 0; m < 3; ++m) {
+      TestMedia media{"M" + std::to_string(c) + std::to_string(m)};
+      for (int f = 0; f < 40; ++f) media.root.push_back(FolderLine("d" + std::to_string(f)));
+      for (int f = 0; f < 40; ++f) {
+        test::TestBlock block{"d" + std::to_string(f), {}};
+        for (int k = 0; k < 290; ++k) {
+          std::string name = "f" + std::to_string(rnd() % 4000) + ".dat";
+          if (rnd() % 2) name[0] = 'F';
+          block.lines.push_back(
+              FileLine(name, int64_t(rnd() % 40), rnd() % 4 ? test::kTestDosTime : kOtherTime));
+        }
+        media.blocks.push_back(std::move(block));
+      }
+      medias.push_back(std::move(media));
+    }
+    const std::string base = dir / ("Catalogs/G" + std::to_string(c));
+    test::WriteCatalog(base, medias);
+    refs.push_back({"G" + std::to_string(c), base});
+  }
+  return refs;
+}
+
+// The groups as a plain map of keys over every file would give them.
+std::string ReferenceSummary(const std::vector<TCatalogRef>& refs,
+                             const TDuplicateOptions& options) {
+  const TSearchOutcome all = ListAllFiles(refs);
+  std::map<std::string, std::vector<size_t>> byKey;
+  for (size_t i = 0; i < all.Lines.size(); ++i) {
+    const std::string l(all.Lines[i]);
+    const int64_t size = std::stoll(UnpackDigits(NthField(3, l, ';')));
+    if (size < options.MinSize) continue;
+    std::string key = CopyNameKey(NthField(1, l, ';')) + '/' + std::to_string(size);
+    if (options.Rule == TDuplicateRule::NameSizeTime) key += '/' + NthField(2, l, ';');
+    byKey[key].push_back(i);
+  }
+  struct TGroup {
+    int64_t size, reclaimable;
+    std::vector<size_t> lines;
+  };
+  std::vector<TGroup> groups;
+  for (auto& [key, lines] : byKey) {
+    if (lines.size() < 2) continue;
+    const int64_t size =
+        std::stoll(UnpackDigits(NthField(3, std::string(all.Lines[lines[0]]), ';')));
+    groups.push_back({size, size * int64_t(lines.size() - 1), lines});
+  }
+  std::sort(groups.begin(), groups.end(), [](const TGroup& a, const TGroup& b) {
+    if (a.reclaimable != b.reclaimable) return a.reclaimable > b.reclaimable;
+    if (a.size != b.size) return a.size > b.size;
+    return a.lines[0] < b.lines[0];
+  });
+  std::string out;
+  for (const TGroup& g : groups) {
+    if (!out.empty()) out += " / ";
+    out += std::to_string(g.reclaimable) + ":";
+    for (size_t i : g.lines) {
+      std::string l(all.Lines[i]);
+      out += " " + NthField(5, l, ';') + ":" + NthField(4, l, ';') + NthField(1, l, ';');
+    }
+  }
+  return out;
+}
+
+TEST(DuplicatesGenerated, SameGroupsAsAPlainMapOfKeys) {
+  test::TempDir dir;
+  const std::vector<TCatalogRef> refs = GeneratedNode(dir);
+  const TDuplicateOptions atLeast30{TDuplicateRule::NameSize, 30};
+  for (const TDuplicateOptions& options : {kBySize, kByTime, atLeast30, kEmptyToo}) {
+    const TDuplicateReport report = FindDuplicates(refs, options);
+    EXPECT_FALSE(report.Groups.empty());
+    EXPECT_EQ(Summary(report), ReferenceSummary(refs, options))
+        << int(options.Rule) << " " << options.MinSize;
+  }
+}
 
 TEST(DuplicatesInput, DamagedCatalogIsRefusedUnchanged) {
   test::TempDir dir;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "FaultyFileSystem.h"
@@ -198,4 +199,42 @@ TEST(kxSettings, LockTimeoutIsReadButNeverAdded) {
       EXPECT_EQ(saved.find(key) != std::string::npos, std::string(c.line).find(key) == 0) << c.line;
     }
   }
+}
+
+// The window's place and the searches are written once set, read back in order, and a
+// cleared list stays cleared.
+TEST(kxSettings, GeometryRecentAndSavedSearchesRoundTrip) {
+  TempDir dir;
+  TkxSettings s;
+  for (int i = 0; i < 12; ++i) s.RememberSearch("word" + std::to_string(i));
+  s.RememberSearch("  word5 ");  // again: moves first, once
+  s.RememberSearch("   ");
+  ASSERT_EQ(s.RecentSearches.size(), TkxSettings::kMaxRecentSearches);
+  EXPECT_EQ(s.RecentSearches[0], "word5");
+  EXPECT_EQ(s.RecentSearches[1], "word11");
+  EXPECT_EQ(std::count(s.RecentSearches.begin(), s.RecentSearches.end(), "word5"), 1);
+  s.SaveSearch("Holidays", "beach *.jpg");
+  s.SaveSearch("Films", "*.mkv");
+  s.SaveSearch("Holidays", "sea *.jpg");
+  s.SaveSearch("", "nameless");
+  s.MainWindowGeometry = "01d9d0cb";
+  s.SaveSettings(dir / "Dorv.Ini");
+  TkxSettings back;
+  back.LoadSettings(dir / "Dorv.Ini");
+  EXPECT_EQ(back.RecentSearches, s.RecentSearches);
+  const std::vector<std::pair<std::string, std::string>> saved{{"Holidays", "sea *.jpg"},
+                                                               {"Films", "*.mkv"}};
+  EXPECT_EQ(back.SavedSearches, saved);
+  EXPECT_EQ(back.MainWindowGeometry, "01d9d0cb");
+  back.RecentSearches.clear();
+  back.SaveSettings(dir / "Dorv.Ini");
+  TkxSettings cleared;
+  cleared.LoadSettings(dir / "Dorv.Ini");
+  EXPECT_TRUE(cleared.RecentSearches.empty());
+  EXPECT_EQ(cleared.SavedSearches, saved);
+  // A name without its text (a hand-edited file) is left out.
+  WriteFile(dir / "Dorv.Ini", "[SavedSearches]\nName0=Only name\nName1=A\nText1=a b\n");
+  cleared.LoadSettings(dir / "Dorv.Ini");
+  EXPECT_EQ(cleared.SavedSearches,
+            (std::vector<std::pair<std::string, std::string>>{{"A", "a b"}}));
 }

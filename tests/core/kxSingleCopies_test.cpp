@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "CatalogWriter.h"
 #include "TestSupport.h"
+#include "engine/search/kxDuplicates.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv {
 namespace {
@@ -78,6 +83,61 @@ TEST(SingleCopiesShare, LargeMediaPercentDoesNotOverflow) {
   m.Bytes = INT64_MAX;
   m.CopiedBytes = INT64_MAX / 2;
   EXPECT_EQ(m.CopiedPercent(), 49);
+}
+
+// 70,000 files with names from a small pool in mixed case and few sizes,
+// on four medias of two catalogs: the singles and shares are those a plain
+// map from each key to its medias gives.
+TEST(SingleCopiesGenerated, SameAnswersAsAPlainMapOfKeys) {
+  test::TempDir dir;
+  uint32_t seed = 11;
+  auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  std::vector<TCatalogRef> refs;
+  for (int c = 0; c < 2; ++c) {
+    std::vector<TestMedia> medias;
+    for (int m = 0; m < 2; ++m) {
+      TestMedia media{"M" + std::to_string(c) + std::to_string(m)};
+      for (int k = 0; k < 17500; ++k) {
+        std::string name = "f" + std::to_string(rnd() % 30000);
+        if (rnd() % 2) name[0] = 'F';
+        media.root.push_back(FileLine(name, int64_t(rnd() % 8)));
+      }
+      medias.push_back(std::move(media));
+    }
+    const std::string base = dir / ("Catalogs/G" + std::to_string(c));
+    test::WriteCatalog(base, medias);
+    refs.push_back({"G" + std::to_string(c), base});
+  }
+
+  const TSearchOutcome all = ListAllFiles(refs);
+  std::map<std::string, std::set<std::string>> mediasOf;
+  auto keyOf = [](const std::string& l) {
+    return CopyNameKey(NthField(1, l, ';')) + '/' + NthField(3, l, ';');
+  };
+  for (size_t i = 0; i < all.Lines.size(); ++i) {
+    const std::string l(all.Lines[i]);
+    mediasOf[keyOf(l)].insert(NthField(6, l, ';') + '/' + NthField(5, l, ';'));
+  }
+  std::vector<std::string> singles;
+  std::map<std::string, int64_t> copied;
+  for (size_t i = 0; i < all.Lines.size(); ++i) {
+    const std::string l(all.Lines[i]);
+    if (mediasOf[keyOf(l)].size() == 1) {
+      singles.push_back(l);
+    } else {
+      copied[NthField(6, l, ';') + '/' + NthField(5, l, ';')] +=
+          std::stoll(UnpackDigits(NthField(3, l, ';')));
+    }
+  }
+
+  const TSingleCopyReport report = FindSingleCopies(refs);
+  ASSERT_EQ(report.Lines.size(), singles.size());
+  EXPECT_GT(singles.size(), 1000u);
+  for (size_t i = 0; i < singles.size(); ++i) EXPECT_EQ(report.Lines[i], singles[i]) << i;
+  ASSERT_EQ(report.Medias.size(), 4u);
+  for (const TMediaCopyShare& m : report.Medias) {
+    EXPECT_EQ(m.CopiedBytes, copied[m.Catalog + '/' + m.Media]) << m.Media;
+  }
 }
 
 }  // namespace

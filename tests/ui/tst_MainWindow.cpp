@@ -137,7 +137,7 @@ class TestMainWindow : public QObject {
     f.WriteLanguageSetting(1033);
     WriteCatalog(f.Data("Catalogs/Music/Rock"), {Media("Disc 1", 10), Media("Disc 2", 20)});
     TFormMain& form = f.Start();
-    QList<QAction*> catalogOnly{form.acAddMEdia, form.acRemoveCatalog};
+    QList<QAction*> catalogOnly{form.acAddMEdia};
     QList<QAction*> mediaOnly{form.acDeleteMedia, form.acExploreMedia, form.acEditMedia,
                               form.acMediaProperties};
     QList<QAction*> always{form.acAddCatFolder, form.acAddCatalog, form.acSearchMedias,
@@ -147,8 +147,13 @@ class TestMainWindow : public QObject {
       for (QAction* a : mediaOnly) QCOMPARE(a->isEnabled(), media);
       for (QAction* a : always) QVERIFY(a->isEnabled());
     };
+    f.Select("Catalogs");  // the root is neither deleted nor renamed
+    QVERIFY(!form.acRemoveCatalog->isEnabled());
+    QVERIFY(!form.acRenameCatalog->isEnabled());
     f.Select("Catalogs\\Music");  // a folder, no row
     check(false, false);
+    QVERIFY(form.acRemoveCatalog->isEnabled());
+    QVERIFY(form.acRenameCatalog->isEnabled());
     f.SelectRow(1);  // a row of the folder's list
     check(false, true);
     f.Select("Catalogs\\Music\\Rock");  // a catalog: the list is new, no row
@@ -427,6 +432,144 @@ class TestMainWindow : public QObject {
     QVERIFY(!Exists(f.Data("Catalogs/Old.dat")));
     QCOMPARE(f.trash_.Trashed.size(), size_t(3));
     QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs"));
+  }
+
+  // F2 edits the name in the tree in place; a refused name stays in its box,
+  // selected; Delete in the tree moves a folder with its catalogs to the trash.
+  void renamingAndDeletingFromTheTree() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Music/Rock"), {Media("Disc", 10)});
+    WriteCatalog(f.Data("Catalogs/Music/Pop"), {Media("Disc", 10)});
+    TFormMain& form = f.Start();
+    QTreeWidget* tree = form.treeCatalogs;
+    auto editor = [&]() -> QLineEdit* {
+      for (QLineEdit* box : tree->viewport()->findChildren<QLineEdit*>())
+        if (box->isVisible()) return box;
+      return nullptr;
+    };
+    f.Select("Catalogs\\Music\\Rock");
+    QTest::keyClick(tree, Qt::Key_F2);
+    QLineEdit* box = editor();
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("Rock"));
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("Jazz"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_COMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Music\\Jazz"));
+    QVERIFY(Exists(f.Data("Catalogs/Music/Jazz.dat")));
+    QVERIFY(!Exists(f.Data("Catalogs/Music/Rock.dat")));
+    QCOMPARE(form.MediaList->rowCount(), 1);
+
+    // A name the folder holds already: told, kept in the box, nothing renamed.
+    QTest::keyClick(tree, Qt::Key_F2);
+    QTRY_VERIFY(editor() && editor()->isVisible());
+    editor()->selectAll();
+    QTest::keyClicks(editor(), QStringLiteral("pop"));
+    const size_t before = f.dialogs_.Messages.size();
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTRY_COMPARE(f.dialogs_.Messages.size(), before + 1);
+    QCOMPARE(f.dialogs_.Messages.back().Kind, TMessageKind::Error);
+    QVERIFY(f.dialogs_.Messages.back().Text.contains(QStringLiteral("pop")));
+    QTRY_VERIFY(editor() && editor()->isVisible());
+    QCOMPARE(editor()->text(), QStringLiteral("pop"));
+    QCOMPARE(editor()->selectedText(), QStringLiteral("pop"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QVERIFY(Exists(f.Data("Catalogs/Music/Jazz.dat")));
+    QCOMPARE(f.Item("Catalogs\\Music\\Jazz")->text(0), QStringLiteral("Jazz"));
+
+    // The folder through its right-click menu, then Delete.
+    f.Select("Catalogs\\Music");
+    form.acRenameCatalog->trigger();
+    QVERIFY(editor());
+    editor()->selectAll();
+    QTest::keyClicks(editor(), QStringLiteral("Songs"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTRY_COMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Songs"));
+    QVERIFY(f.Item("Catalogs\\Songs\\Jazz"));
+    QVERIFY(f.Item("Catalogs\\Songs")->isExpanded());
+    tree->setFocus();
+    const size_t messages = f.dialogs_.Messages.size();
+    QTest::keyClick(tree, Qt::Key_Delete);  // answered No
+    QCOMPARE(f.dialogs_.Messages.size(), messages + 1);
+    QVERIFY(f.dialogs_.Messages.back().Text.startsWith(
+        QStringLiteral("The catalog folder Catalogs\\Songs will be deleted")));
+    QVERIFY(Exists(f.Data("Catalogs/Songs/Jazz.dat")));
+    f.dialogs_.Answers.push_back(TAnswer::Yes);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    QVERIFY(!Exists(f.Data("Catalogs/Songs")));
+    QCOMPARE(f.trash_.Trashed, std::vector<std::string>{f.Data("Catalogs/Songs")});
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs"));
+    QVERIFY(!f.Item("Catalogs\\Songs"));
+  }
+
+  // Catalogs made or changed by another program show without a restart; the
+  // selected catalog and media stay selected.
+  void catalogsChangedOutsideShowWithoutARestart() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Home"), {Media("Disc 1", 10), Media("Disc 2", 20)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Home");
+    f.SelectRow(1);
+    WriteCatalog(f.Data("Catalogs/Later/Made"), {Media("New", 10)});
+    QTRY_VERIFY(f.Item("Catalogs\\Later\\Made") != nullptr);
+    QCOMPARE(f.SelectedPath(), QStringLiteral("Catalogs\\Home"));
+    QCOMPARE(form.SelectedMedia(false)->Name, std::string("Disc 2"));
+    WriteCatalog(f.Data("Catalogs/Home"),
+                 {Media("Disc 1", 10), Media("Disc 2", 20), Media("Disc 3", 30)});
+    QTRY_COMPARE(form.MediaList->rowCount(), 3);
+    QCOMPARE(form.SelectedMedia(false)->Name, std::string("Disc 2"));
+    fs::remove_all(f.Data("Catalogs/Later"));
+    form.acRefresh->trigger();
+    QVERIFY(!f.Item("Catalogs\\Later"));
+    QCOMPARE(form.StatusText(1), QStringLiteral("Medias: 3"));
+  }
+
+  // Several rows: Delete asks once, naming each, and deletes them all;
+  // commands for one media are off meanwhile.
+  void severalMediasAreDeletedAtOnce() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Box/A"), {Media("One", 10), Media("Two", 20)});
+    WriteCatalog(f.Data("Catalogs/Box/B"), {Media("Three", 30), Media("Four", 40)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Box");
+    f.SelectRow(0);
+    ClickIndex(*form.lvMedias, form.MediaList->index(2, 0), Qt::ControlModifier);
+    ClickIndex(*form.lvMedias, form.MediaList->index(3, 0), Qt::ControlModifier);
+    QCOMPARE(form.SelectedMedias().size(), size_t(3));
+    QVERIFY(form.acDeleteMedia->isEnabled());
+    QVERIFY(form.acUpdateMedia->isEnabled());
+    QVERIFY(!form.acEditMedia->isEnabled());
+    QVERIFY(!form.acExploreMedia->isEnabled());
+    f.dialogs_.Answers.push_back(TAnswer::Yes);
+    form.lvMedias->setFocus();
+    QTest::keyClick(form.lvMedias, Qt::Key_Delete);
+    QCOMPARE(f.dialogs_.Messages.front().Text,
+             QStringLiteral("Are you Sure you want to delete the following media(s): \n\n"
+                            "A - One\nB - Three\nB - Four ?"));
+    QStringList left;
+    for (int r = 0; r < form.MediaList->rowCount(); ++r)
+      left << form.MediaList->index(r, 0).data().toString();
+    QCOMPARE(left, QStringList{"A - Two"});
+    QCOMPARE(fs::file_size(f.Data("Catalogs/Box/B.dat")), uintmax_t(0));
+  }
+
+  void theWindowComesBackWhereItWas() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    TFormMain& form = f.Start();
+    form.showNormal();
+    form.setGeometry(60, 40, 700, 500);
+    f.Stop();
+    TkxSettings stored;
+    stored.LoadSettings(f.Data("Dorv.Ini"));
+    QVERIFY(!stored.MainWindowGeometry.empty());
+    TFormMain& again = f.Start();
+    again.ShowAsLastTime();
+    QCOMPARE(again.size(), QSize(700, 500));
+    QVERIFY(!again.isMaximized());
   }
 
   void editingAMediaName() {

@@ -68,6 +68,17 @@ TkxJsonLine& TkxJsonLine::Text(std::string_view key, std::string_view text) {
   return *this;
 }
 
+TkxJsonLine& TkxJsonLine::Texts(std::string_view key, const std::vector<std::string>& texts) {
+  Key(key);
+  line_ += '[';
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) line_ += ',';
+    line_ += JsonString(texts[i]);
+  }
+  line_ += ']';
+  return *this;
+}
+
 TkxJsonLine& TkxJsonLine::Number(std::string_view key, int64_t value) {
   Key(key);
   line_ += std::to_string(value);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dorv {
 
@@ -19,6 +20,8 @@ class TkxJsonLine {
   // A real number with up to six decimals, trailing zeros left out; null
   // for a value that is not finite (JSON has no NaN).
   TkxJsonLine& Real(std::string_view key, double value);
+  // An array of texts.
+  TkxJsonLine& Texts(std::string_view key, const std::vector<std::string>& texts);
   // A text, or null when it is empty (a date that is no date).
   TkxJsonLine& TextOrNull(std::string_view key, std::string_view text);
   // The object with its line break; the builder is empty again afterwards.

@@ -7,9 +7,11 @@
 
 namespace dorv {
 
-std::string MediaJson(const MediaRecord& r, std::string_view catalog) {
-  return TkxJsonLine()
-      .Text("name", r.Name)
+namespace {
+
+TkxJsonLine RecordJson(const MediaRecord& r, std::string_view catalog) {
+  TkxJsonLine line;
+  line.Text("name", r.Name)
       .Text("catalog", catalog)
       .Number("size", r.Size)
       .Number("files", r.Files)
@@ -26,7 +28,24 @@ std::string MediaJson(const MediaRecord& r, std::string_view catalog) {
       .Number("archive_bytes", r.ArchiveBytes)
       .Number("folders_in_archives", r.FoldersInArchives)
       .Number("files_in_archives", r.FilesInArchives)
-      .Number("bytes_in_archives", r.BytesInArchives)
+      .Number("bytes_in_archives", r.BytesInArchives);
+  return line;
+}
+
+}  // namespace
+
+std::string MediaJson(const MediaRecord& r, std::string_view catalog) {
+  return RecordJson(r, catalog).Finish();
+}
+
+std::string MediaJson(const MediaRecord& r, std::string_view catalog,
+                      const TkxMediaMarks& mediaMarks, const TkxMarks& marks) {
+  return RecordJson(r, catalog)
+      .Text("location", mediaMarks.Location)
+      .Bool("auto_update", mediaMarks.AutoUpdate)
+      .Texts("tags", marks.Tags)
+      .Text("note", marks.Note)
+      .Number("rating", marks.Rating)
       .Finish();
 }
 

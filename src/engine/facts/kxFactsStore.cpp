@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/facts/kxMarksSchema.h"
 #include "engine/facts/kxSqlite.h"
 #include "engine/store/kxErrors.h"
 
@@ -110,6 +111,7 @@ std::unique_ptr<TkxFactsStore> TkxFactsStore::OpenToWrite(const std::string& bas
   // Every table is made when missing: a store of this version written
   // before one of them was added gets it.
   Exec(db, path, kSchema);
+  Exec(db, path, kMarksSchema);
   if (version == 0) {
     TStatement(db, path, "INSERT INTO store_version(version) VALUES(?)")
         .Bind(1, int64_t(kVersion))
@@ -166,12 +168,14 @@ void TkxFactsStore::WriteMediaFacts(const MediaRecord& media,
                                     const std::vector<MediaRecord>& live) {
   TTransaction transaction(db_, path_);
   Prune(live);
+  // A media deleted and added again within one second has the old one's
+  // identity: the new media starts without anything of the old one, in any
+  // of the tables keyed by its row.
+  TStatement(db_, path_, "DELETE FROM medias WHERE serial=? AND date_added=?")
+      .Bind(1, media.SerialNumber)
+      .Bind(2, media.DateAdded)
+      .Run();
   const int64_t id = MediaId(media, true);
-  TStatement(db_, path_, "DELETE FROM facts WHERE media=?").Bind(1, id).Run();
-  TStatement(db_, path_, "DELETE FROM thumbnails WHERE media=?").Bind(1, id).Run();
-  // A media deleted and added again within its second has the old one's
-  // identity: none of the old one's hashes holds for it.
-  TStatement(db_, path_, "DELETE FROM hashes WHERE media=?").Bind(1, id).Run();
   InsertFacts(id, files);
   transaction.Commit();
 }
@@ -179,10 +183,12 @@ void TkxFactsStore::WriteMediaFacts(const MediaRecord& media,
 void TkxFactsStore::CarryMediaFacts(const MediaRecord& from, const MediaRecord& to,
                                     const std::vector<std::string>& keep,
                                     const std::vector<TkxFileFacts>& fresh,
-                                    const std::vector<MediaRecord>& live, TkxFreshParts parts) {
+                                    const std::vector<MediaRecord>& live, TkxFreshParts parts,
+                                    const TCarryRows& carryRows) {
   TTransaction transaction(db_, path_);
   const int64_t old = MediaId(from, false);
   const int64_t id = MediaId(to, true);
+  if (old >= 0 && carryRows) carryRows(old, id);
   const std::set<std::string> kept(keep.begin(), keep.end());
   if (old >= 0 && old != id) {
     TStatement carry(db_, path_, "UPDATE OR REPLACE facts SET media=? WHERE media=? AND path=?");

@@ -19,6 +19,8 @@
 // in docs/file-formats.md, section 8.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,9 +71,15 @@ class TkxFactsStore {
   // facts of medias not in live are removed as above.
   // parts says what fresh holds: its files' facts, their thumbnails or both
   // are replaced, the other part kept.
+  // carryRows, when given, carries the rows of the store's other tables: it
+  // is called inside the same transaction with the medias rows of from and
+  // to (the same row when the update kept the identity), before from's row
+  // is dropped; it is not called when from has no row.
+  using TCarryRows = std::function<void(int64_t fromRow, int64_t toRow)>;
   void CarryMediaFacts(const MediaRecord& from, const MediaRecord& to,
                        const std::vector<std::string>& keep, const std::vector<TkxFileFacts>& fresh,
-                       const std::vector<MediaRecord>& live, TkxFreshParts parts = {});
+                       const std::vector<MediaRecord>& live, TkxFreshParts parts = {},
+                       const TCarryRows& carryRows = {});
 
   // In one transaction: the rows of media at each move's first path, in
   // every table keyed by media and path (facts, thumbnails and whatever

@@ -385,15 +385,24 @@ auto ReadingAgainOnChange(const std::string& basePath, const std::function<void(
   }
 }
 
+// With stream, the lines found are handed over and dropped every tick and at
+// the end, so results never holds more than a tick's worth.
 bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& catalog,
-                       TMoxLines& results, const TSearchControl& control) {
+                       TMoxLines& results, const TSearchControl& control,
+                       const TResultStream* stream = nullptr) {
   const TCatalogFiles files = VerifyCatalogFiles(catalog.BasePath);
   const TSectionPlan plan = PlanSections(files);
   int64_t size = plan.Checked ? plan.End : FileSize64(files.CatFile);
   if (files.CatLimit >= 0 && files.CatLimit < size) size = files.CatLimit;
   const int64_t bytesPerPercent = std::max<int64_t>(1, size / 100);
   auto stopRequested = [&] { return control.StopRequested && control.StopRequested(); };
+  auto handOver = [&] {
+    if (stream == nullptr) return;
+    stream->Lines(results);
+    results.Clear();
+  };
   auto progress = [&](int64_t bytes) {
+    handOver();
     if (control.Progress) {
       control.Progress(static_cast<int>(std::min<int64_t>(100, bytes / bytesPerPercent)),
                        catalog.Name);
@@ -521,6 +530,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   if (plan.Checked && nextSection != plan.Starts.size()) {
     throw CatalogDamage(files.CatFile, "the media table holds medias the contents file lacks");
   }
+  handOver();
   if (control.Progress) control.Progress(100, catalog.Name);
   return true;
 }
@@ -545,6 +555,26 @@ bool SearchCatalog(const TSearchParametersLists& lists, const TCatalogRef& catal
   return ReadingAgainOnChange(
       catalog.BasePath, [&] { results.Truncate(mark); },
       [&] { return SearchCatalogOnce(lists, catalog, results, control); });
+}
+
+bool StreamCatalogs(const TSearchParametersLists& lists, const std::vector<TCatalogRef>& catalogs,
+                    const TResultStream& stream, const TSearchControl& control) {
+  for (const auto& c : catalogs) {
+    ReadingAgainOnChange(
+        c.BasePath, [] {}, [&] { return PlanSections(VerifyCatalogFiles(c.BasePath)); });
+  }
+  TMoxLines batch;
+  for (const auto& c : catalogs) {
+    const bool done = ReadingAgainOnChange(
+        c.BasePath,
+        [&] {
+          batch.Clear();
+          if (stream.Restart) stream.Restart();
+        },
+        [&] { return SearchCatalogOnce(lists, c, batch, control, &stream); });
+    if (!done) return false;
+  }
+  return true;
 }
 
 TSearchOutcome SearchCatalogs(const TSearchParametersLists& lists,

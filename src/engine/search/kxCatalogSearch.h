@@ -83,4 +83,24 @@ TSearchOutcome SearchCatalogs(const TSearchParametersLists& lists,
                               const std::vector<TCatalogRef>& catalogs,
                               const TSearchControl& control = {}, unsigned maxThreads = 0);
 
+// Result lines handed over as they are found rather than kept, for passes
+// over catalogs whose results would not fit in memory.
+struct TResultStream {
+  // The lines found since the last call, in file order; they are dropped
+  // once the call returns. Called every 1000 lines read and at the end of
+  // each catalog.
+  std::function<void(const TMoxLines& batch)> Lines;
+  // The catalog changed under the reader and is read again from its start:
+  // what it handed over so far no longer counts.
+  std::function<void()> Restart;
+};
+
+// Searches the catalogs one after the other in the order given, handing the
+// result lines to stream instead of returning them. The checks and errors
+// are SearchCatalogs', made for every catalog before any is read. The name
+// index is not asked: it answers with every line at once. Returns false when
+// stopped.
+bool StreamCatalogs(const TSearchParametersLists& lists, const std::vector<TCatalogRef>& catalogs,
+                    const TResultStream& stream, const TSearchControl& control = {});
+
 }  // namespace dorv

@@ -23,6 +23,15 @@ enum class TDuplicateRule { NameSize, NameSizeTime };
 // names are equal. Accents count: "Café.jpg" and "Cafe.jpg" are two files.
 std::string CopyNameKey(std::string_view name);
 
+// The key under which two result lines are the same file by the rule, into
+// a buffer reused line after line (size: the file's); false for a line that
+// is no file result line or whose size is below minSize.
+bool SameFileKey(std::string_view line, TDuplicateRule rule, int64_t minSize, std::string& key,
+                 int64_t* size = nullptr);
+
+// The criteria that every file and no folder meets.
+TSearchParametersLists AllFilesCriteria();
+
 // Every file (no folders) of the catalogs as search result lines
 // ("name;time;size;folder;media;catalog", kxCatalogSearch.h), in tree and
 // file order. Raises what SearchCatalogs raises: a damaged or missing catalog

@@ -85,6 +85,9 @@ bool TEntryCriterion::Holds(const TEntryFacts& entry) const {
     const std::optional<TkxFactValue> value = FindFact(*entry.Facts, term.Key->Name);
     if (!value || !term.Matches(*value)) return false;
   }
+  for (const TkxMarkTerm& term : limits_.Marks) {
+    if (!term.Matches(entry.Marks, entry.Location)) return false;
+  }
   if (limits_.Kind) {
     if (limits_.Kind->Folder != entry.IsFolder) return false;
     if (!entry.IsFolder && FileKindOfName(entry.Name) != limits_.Kind->File) return false;
@@ -135,6 +138,7 @@ std::string TEntryCriterion::Describe(const std::function<std::string(const char
          text(limits_.Kind->Folder ? "SKindFolder" : kNames[static_cast<int>(limits_.Kind->File)]));
   }
   for (const TkxFactTerm& term : limits_.Facts) part("SMetadataIs", term.Typed);
+  for (const TkxMarkTerm& term : limits_.Marks) part("SMarkedWith", term.Typed);
   if (limits_.Pattern) {
     static const char* const kFields[] = {"SName", "SPath", "SMedia"};
     part("SMatchesPattern", *limits_.Pattern);

@@ -17,6 +17,7 @@
 #include "engine/facts/kxFacts.h"
 #include "engine/kinds/kxFileKinds.h"
 #include "engine/search/kxFactTerm.h"
+#include "engine/search/kxMarkTerm.h"
 #include "engine/search/kxNamePattern.h"
 #include "engine/store/kxDates.h"
 
@@ -45,8 +46,11 @@ struct TEntryLimits {
   std::optional<std::string> Pattern;  // a regular expression on the field
   // Terms on the file's facts (kxFactTerm.h); a file without the fact fails.
   std::vector<TkxFactTerm> Facts;
+  // Terms on the user's marks of the entry or its media (kxMarkTerm.h).
+  std::vector<TkxMarkTerm> Marks;
   bool Empty() const {
-    return !MinSize && !MaxSize && !From && !To && !Kind && !Pattern && Facts.empty();
+    return !MinSize && !MaxSize && !From && !To && !Kind && !Pattern && Facts.empty() &&
+           Marks.empty();
   }
 };
 
@@ -62,6 +66,9 @@ struct TEntryFacts {
   int64_t FolderBytes = 0;
   // The entry's facts from the catalog's side store; null when it has none.
   const TkxFactList* Facts = nullptr;
+  // The entry's marks (null when it has none) and its media's location.
+  const TkxMarks* Marks = nullptr;
+  std::string_view Location;
 };
 
 // The text a pattern is tested against (the word criteria's fields).
@@ -75,6 +82,7 @@ class TEntryCriterion {
   const TEntryLimits& Limits() const { return limits_; }
   bool NeedsFolderSizes() const { return limits_.MinSize || limits_.MaxSize; }
   bool NeedsFacts() const { return !limits_.Facts.empty(); }
+  bool NeedsMarks() const { return !limits_.Marks.empty(); }
   // Every limit holds for the entry.
   bool Holds(const TEntryFacts& entry) const;
 

@@ -15,9 +15,10 @@ TkxListsMatcher::TkxListsMatcher(const TSearchParametersLists& lists, const std:
       if (!c.Entry) (c.MatchAccents ? exactKeys : plainKeys) = true;
       needFolderSizes_ = needFolderSizes_ || (c.Entry && c.Dirs && c.Entry->NeedsFolderSizes());
       needFacts_ = needFacts_ || (c.Entry && c.Entry->NeedsFacts());
+      needMarks_ = needMarks_ || (c.Entry && c.Entry->NeedsMarks());
     }
   }
-  if (needFacts_ && !basePath.empty()) {
+  if ((needFacts_ || needMarks_) && !basePath.empty()) {
     store_ = TkxFactsStore::OpenToRead(basePath);
     if (store_) records_ = ReadMediaTable(TkxCatalogFiles::Of(basePath).Dat);
   }
@@ -32,12 +33,21 @@ TkxListsMatcher::~TkxListsMatcher() = default;
 void TkxListsMatcher::SetMedia(std::string_view media) {
   media_.assign(media);
   mediaFacts_.clear();
+  mediaMarks_.clear();
+  location_.clear();
   if (store_) {
-    // Only a live record's facts: those of a deleted media are never shown.
+    // Only a live record's facts and marks: those of a deleted media are
+    // never shown.
     for (const MediaRecord& r : records_) {
       if (!r.Deleted && SameMediaName(r.Name, media_)) {
-        for (TkxFileFacts& file : store_->AllFactsOf(r)) {
-          mediaFacts_.emplace(std::move(file.Path), std::move(file.Facts));
+        if (needFacts_) {
+          for (TkxFileFacts& file : store_->AllFactsOf(r)) {
+            mediaFacts_.emplace(std::move(file.Path), std::move(file.Facts));
+          }
+        }
+        if (needMarks_) {
+          mediaMarks_ = AllMarksOf(*store_, r);
+          location_ = MediaMarksOf(*store_, r).Location;
         }
         break;
       }
@@ -62,14 +72,26 @@ void TkxListsMatcher::SetFolder(std::string_view blockPath) {
 bool TkxListsMatcher::Holds(const TkxEntryFields& entry, int64_t folderBytes) {
   const bool isFolder = entry.IsFolder();
   if (needName_) nameKey_.Set(entry.Name);
-  TEntryFacts facts{isFolder, entry.Name, entry.Time, entry.Size, folder_, media_};
+  TEntryFacts facts;
+  facts.IsFolder = isFolder;
+  facts.Name = entry.Name;
+  facts.Time = entry.Time;
+  facts.Size = entry.Size;
+  facts.Folder = folder_;
+  facts.Media = media_;
   facts.FolderBytes = folderBytes;
-  if (!mediaFacts_.empty() && !isFolder) {
+  if ((!mediaFacts_.empty() && !isFolder) || !mediaMarks_.empty()) {
     path_.assign(folder_);
     path_.append(entry.Name);
-    auto it = mediaFacts_.find(path_);
-    if (it != mediaFacts_.end()) facts.Facts = &it->second;
+    if (!isFolder) {
+      auto it = mediaFacts_.find(path_);
+      if (it != mediaFacts_.end()) facts.Facts = &it->second;
+    }
+    // A folder's own marks: a tag on a folder finds the folder.
+    auto marked = mediaMarks_.find(path_);
+    if (marked != mediaMarks_.end()) facts.Marks = &marked->second;
   }
+  facts.Location = location_;
   for (const auto& list : lists_) {
     bool holds = !list.empty();
     for (const auto& c : list) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/facts/kxFactsStore.h"
+#include "engine/marks/kxUserMarks.h"
 #include "engine/search/kxFoldedKey.h"
 #include "engine/search/kxSearchCriteria.h"
 #include "engine/store/kxCatalogLines.h"
@@ -27,6 +28,8 @@ class TkxListsMatcher {
   ~TkxListsMatcher();
   // A criterion asks for facts of files.
   bool NeedsFacts() const { return needFacts_; }
+  // A criterion asks for the user's marks (kxUserMarks.h).
+  bool NeedsMarks() const { return needMarks_; }
 
   // A criterion needs a folder's catalogued size (TkxFolderSizes).
   bool NeedsFolderSizes() const { return needFolderSizes_; }
@@ -48,12 +51,14 @@ class TkxListsMatcher {
 
  private:
   const TSearchParametersLists& lists_;
-  bool needName_ = false, needFolderSizes_ = false, needFacts_ = false;
-  // With criteria on facts: the store, the catalog's live records, and the
-  // facts of the current media by path.
+  bool needName_ = false, needFolderSizes_ = false, needFacts_ = false, needMarks_ = false;
+  // With criteria on facts or marks: the store, the catalog's live records,
+  // and the facts and marks of the current media by path.
   std::unique_ptr<TkxFactsStore> store_;
   std::vector<MediaRecord> records_;
   std::unordered_map<std::string, TkxFactList> mediaFacts_;
+  std::unordered_map<std::string, TkxMarks> mediaMarks_;
+  std::string location_;
   std::string path_;
   std::string media_, mediaField_, folder_;
   TkxFoldedKey mediaKey_, folderKey_, pathKey_, nameKey_;

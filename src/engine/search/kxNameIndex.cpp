@@ -445,8 +445,10 @@ TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const std::s
     for (const auto& c : list) {
       // A folder's catalogued size is known only by reading the whole file.
       if (c.Entry && c.Dirs && c.Entry->NeedsFolderSizes()) return TIndexAnswer::CannotNarrow;
-      // Facts are in the side store, which the sequential pass reads.
-      if (c.Entry && c.Entry->NeedsFacts()) return TIndexAnswer::CannotNarrow;
+      // Facts and marks are in the side store, which the sequential pass reads.
+      if (c.Entry && (c.Entry->NeedsFacts() || c.Entry->NeedsMarks())) {
+        return TIndexAnswer::CannotNarrow;
+      }
     }
     wanted.emplace_back();
     if (!ListTrigrams(list, wanted.back())) return TIndexAnswer::CannotNarrow;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/search/kxFactTerm.h"
+#include "engine/search/kxMarkTerm.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxNames.h"
 
@@ -45,14 +46,19 @@ void BuildParameters(TSearchParameters& params, bool narrowing, std::string_view
 
 namespace {
 
-// A word that is a key:value of a fact (kxFactTerm.h) becomes an entry
-// criterion on that fact, with the options of a word.
+// A word that is a key:value of a fact (kxFactTerm.h) or of the user's marks
+// (kxMarkTerm.h) becomes an entry criterion on it, with the options of a
+// word.
 bool BuildFactParameters(TSearchParameters& params, bool narrowing, std::string_view word,
                          const TSearchOptions& options) {
-  std::optional<TkxFactTerm> term = ParseFactTerm(word, options.MatchAccents);
-  if (!term) return false;
   TEntryLimits limits;
-  limits.Facts.push_back(std::move(*term));
+  if (std::optional<TkxMarkTerm> mark = ParseMarkTerm(word, options.MatchAccents)) {
+    limits.Marks.push_back(std::move(*mark));
+  } else if (std::optional<TkxFactTerm> term = ParseFactTerm(word, options.MatchAccents)) {
+    limits.Facts.push_back(std::move(*term));
+  } else {
+    return false;
+  }
   BuildParameters(params, narrowing, "", options);
   params.Entry = std::make_shared<const TEntryCriterion>(limits, TPatternField::Name);
   return true;
@@ -128,11 +134,14 @@ void BuildEntryParameters(TSearchParameters& params, bool narrowing,
 // Raises for a fact term of a known key with a value it cannot take, before
 // anything is added.
 static void CheckFactTerms(std::string_view text, const TSearchOptions& options) {
+  auto check = [&](std::string_view word) {
+    if (!ParseMarkTerm(word, options.MatchAccents)) ParseFactTerm(word, options.MatchAccents);
+  };
   if (options.MultiWords == mwNormal) {
-    ParseFactTerm(text, options.MatchAccents);
+    check(text);
     return;
   }
-  for (const std::string& word : SplitWords(text)) ParseFactTerm(word, options.MatchAccents);
+  for (const std::string& word : SplitWords(text)) check(word);
 }
 
 TSearchActionResult AddSearch(TSearchParametersLists& lists, std::string_view text,
@@ -226,6 +235,7 @@ std::string DefaultSearchMessage(const char* name) {
       {"SModifiedTo", "Modified Up To"},
       {"SKindIs", "Kind Is"},
       {"SMetadataIs", "Metadata"},
+      {"SMarkedWith", "Marked"},
       {"SKindImage", "Pictures"},
       {"SKindAudio", "Audio"},
       {"SKindVideo", "Video"},

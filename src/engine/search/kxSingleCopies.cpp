@@ -1,9 +1,12 @@
 #include "engine/search/kxSingleCopies.h"
 
+#include <algorithm>
 #include <unordered_map>
 
+#include "engine/search/kxCopyCandidates.h"
 #include "engine/search/kxDuplicates.h"
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxErrors.h"
 #include "engine/store/kxPackedNumbers.h"
 
 namespace dorv {
@@ -14,66 +17,153 @@ int TMediaCopyShare::CopiedPercent() const {
   return int(static_cast<__int128>(CopiedBytes) * 100 / Bytes);
 }
 
+namespace {
+
+int64_t Added(int64_t total, int64_t bytes) {
+  return bytes > INT64_MAX - total ? INT64_MAX : total + bytes;
+}
+
+}  // namespace
+
 TSingleCopyReport FindSingleCopies(const std::vector<TCatalogRef>& catalogs,
                                    const TSearchControl& control) {
-  TSingleCopyReport report;
-  TSearchOutcome all = ListAllFiles(catalogs, control);
-  if (all.Stopped) {
-    report.Stopped = true;
-    return report;
-  }
-  const TMoxLines& lines = all.Lines;
+  // Two passes over the files, as the duplicates make them
+  // (kxCopyCandidates.h): the first counts every media's files and marks the
+  // lines whose key hash is also on another media; the second keeps the
+  // unmarked lines, which have a single copy, and the exact keys of the
+  // marked ones. Files that only a hash collision marked have a single copy
+  // too, and are found with a third pass in their place in the order.
+  constexpr int kAttempts = 3;
+  auto keyOf = [](std::string_view line, std::string& key) {
+    return SameFileKey(line, TDuplicateRule::NameSize, INT64_MIN, key);
+  };
+  for (int attempt = 1;; ++attempt) {
+    TSingleCopyReport report;
+    const std::vector<TkxCatalogStateStamp> before = StampsOf(catalogs);
+    TCopyCandidates candidates(keyOf);
+    // The lines where the media changes, and the media from there on.
+    std::vector<uint32_t> mediaStarts, mediaOfStart;
+    bool restarted = false;
 
-  // The media of every line. Lines of one media follow each other, so the
-  // map is asked only where the media changes.
-  std::vector<uint32_t> mediaOf(lines.size());
-  std::vector<int64_t> sizeOf(lines.size());
-  std::unordered_map<std::string, uint32_t> mediaIds;
-  std::string_view lastMedia, lastCatalog;
-  uint32_t lastId = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    TkxResultFields f;
-    SplitResultLine(lines[i], f);
-    if (i == 0 || f.Media != lastMedia || f.Catalog != lastCatalog) {
-      std::string id = std::string(f.Catalog) + '\n' + std::string(f.Media);
-      auto [it, added] = mediaIds.emplace(std::move(id), uint32_t(report.Medias.size()));
-      if (added) report.Medias.push_back({std::string(f.Catalog), std::string(f.Media)});
-      lastId = it->second;
-      lastMedia = f.Media;
-      lastCatalog = f.Catalog;
-    }
-    mediaOf[i] = lastId;
-    const int64_t bytes = UnpackNumber(f.Size);
-    sizeOf[i] = bytes;
-    TMediaCopyShare& m = report.Medias[lastId];
-    ++m.Files;
-    m.Bytes = bytes > INT64_MAX - m.Bytes ? INT64_MAX : m.Bytes + bytes;
-  }
-
-  const TSameFileRuns runs = GroupSameFiles(lines, TDuplicateRule::NameSize, INT64_MIN);
-  std::vector<bool> single(lines.size(), false);
-  for (size_t r = 0; r < runs.RunCount(); ++r) {
-    const uint32_t start = runs.Starts[r], end = runs.Starts[r + 1];
-    bool elsewhere = false;
-    for (uint32_t k = start + 1; k < end && !elsewhere; ++k) {
-      elsewhere = mediaOf[runs.Rows[k]] != mediaOf[runs.Rows[start]];
-    }
-    for (uint32_t k = start; k < end; ++k) {
-      const uint32_t row = runs.Rows[k];
-      if (!elsewhere) {
-        single[row] = true;
-        continue;
+    std::unordered_map<std::string, uint32_t> mediaIds;
+    std::string lastMedia, lastCatalog;
+    uint32_t line = 0;
+    TResultStream counting;
+    counting.Lines = [&](const TMoxLines& batch) {
+      for (size_t i = 0; i < batch.size(); ++i, ++line) {
+        TkxResultFields f;
+        SplitResultLine(batch[i], f);
+        // Lines of one media follow each other, so the map is asked only
+        // where the media changes.
+        if (line == 0 || f.Media != lastMedia || f.Catalog != lastCatalog) {
+          std::string id = std::string(f.Catalog) + '\n' + std::string(f.Media);
+          auto [it, added] = mediaIds.emplace(std::move(id), uint32_t(report.Medias.size()));
+          if (added) report.Medias.push_back({std::string(f.Catalog), std::string(f.Media)});
+          if (mediaOfStart.empty() || mediaOfStart.back() != it->second) {
+            mediaStarts.push_back(line);
+            mediaOfStart.push_back(it->second);
+          }
+          lastMedia = f.Media;
+          lastCatalog = f.Catalog;
+        }
+        TMediaCopyShare& m = report.Medias[mediaOfStart.back()];
+        ++m.Files;
+        m.Bytes = Added(m.Bytes, UnpackNumber(f.Size));
       }
-      TMediaCopyShare& m = report.Medias[mediaOf[row]];
-      ++m.CopiedFiles;
-      m.CopiedBytes =
-          sizeOf[row] > INT64_MAX - m.CopiedBytes ? INT64_MAX : m.CopiedBytes + sizeOf[row];
+      candidates.Add(batch);
+    };
+    counting.Restart = [&] { restarted = true; };
+    if (!StreamCatalogs(AllFilesCriteria(), catalogs, counting, PassControl(control, 0, 2))) {
+      report.Stopped = true;
+      return report;
     }
+    if (restarted) {
+      if (attempt == kAttempts) break;
+      continue;
+    }
+    auto mediaOf = [&](uint32_t l) {
+      return mediaOfStart[size_t(std::upper_bound(mediaStarts.begin(), mediaStarts.end(), l) -
+                                 mediaStarts.begin()) -
+                          1];
+    };
+    candidates.Mark(&mediaStarts);
+
+    bool done = false;
+    for (int round = 0; round < 2 && !done; ++round) {
+      report.Lines.Clear();
+      for (TMediaCopyShare& m : report.Medias) m.CopiedFiles = m.CopiedBytes = 0;
+      struct TMarked {
+        uint64_t Hash;
+        uint32_t Key;  // line of keys
+        uint32_t Line;
+        int64_t Size;
+      };
+      std::vector<TMarked> marked;
+      marked.reserve(candidates.MarkedCount());
+      TMoxLines keys;
+      std::string key;
+      uint32_t seen = 0;
+      TResultStream sorting;
+      sorting.Lines = [&](const TMoxLines& batch) {
+        for (size_t i = 0; i < batch.size(); ++i, ++seen) {
+          if (!candidates.IsMarked(seen)) {
+            // A line without a key is no file: neither single nor copied.
+            TkxResultFields f;
+            if (seen < candidates.Lines() && SplitResultLine(batch[i], f) >= 3 && !f.IsFolder()) {
+              report.Lines.Add(batch[i]);
+            }
+            continue;
+          }
+          int64_t size = 0;
+          SameFileKey(batch[i], TDuplicateRule::NameSize, INT64_MIN, key, &size);
+          marked.push_back({TCopyCandidates::HashOf(key), uint32_t(keys.size()), seen, size});
+          keys.Add(key);
+        }
+      };
+      sorting.Restart = [&] { restarted = true; };
+      if (!StreamCatalogs(AllFilesCriteria(), catalogs, sorting,
+                          PassControl(control, 1 + round, 2 + round))) {
+        report.Stopped = true;
+        report.Lines.Clear();
+        return report;
+      }
+      if (restarted || seen != candidates.Lines() || !(StampsOf(catalogs) == before)) break;
+      // The exact groups of the marked lines.
+      std::sort(marked.begin(), marked.end(), [&](const TMarked& a, const TMarked& b) {
+        if (a.Hash != b.Hash) return a.Hash < b.Hash;
+        const int c = keys[a.Key].compare(keys[b.Key]);
+        return c != 0 ? c < 0 : a.Line < b.Line;
+      });
+      bool collided = false;
+      for (size_t i = 0; i < marked.size();) {
+        size_t j = i + 1;
+        while (j < marked.size() && marked[j].Hash == marked[i].Hash &&
+               keys[marked[j].Key] == keys[marked[i].Key]) {
+          ++j;
+        }
+        const uint32_t media = mediaOf(marked[i].Line);
+        bool elsewhere = false;
+        for (size_t k = i + 1; k < j && !elsewhere; ++k) {
+          elsewhere = mediaOf(marked[k].Line) != media;
+        }
+        for (size_t k = i; k < j; ++k) {
+          if (!elsewhere) {
+            candidates.Unmark(marked[k].Line);
+            collided = true;
+            continue;
+          }
+          TMediaCopyShare& m = report.Medias[mediaOf(marked[k].Line)];
+          ++m.CopiedFiles;
+          m.CopiedBytes = Added(m.CopiedBytes, marked[k].Size);
+        }
+        i = j;
+      }
+      done = !collided;
+    }
+    if (done) return report;
+    if (attempt == kAttempts) break;
   }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (single[i]) report.Lines.Add(lines[i]);
-  }
-  return report;
+  throw EkxError("The catalogs kept changing while single copies were sought; try again");
 }
 
 }  // namespace dorv

@@ -92,6 +92,7 @@
   X(SModifiedFrom, "Modified From")                                                            \
   X(SModifiedTo, "Modified Up To")                                                             \
   X(SKindIs, "Kind Is")                                                                        \
+  X(SMarkedWith, "Marked")                                                                     \
   X(SKindImage, "Pictures")                                                                    \
   X(SKindAudio, "Audio")                                                                       \
   X(SKindVideo, "Video")                                                                       \
@@ -148,6 +149,11 @@
   X(SMakingThumbnails, "Making thumbnails: %0:s of %1:s pictures")                             \
   X(SFactsNotRead, "The metadata or thumbnail of these files could not be read:")              \
   X(SFactsNotKept, "The metadata could not be kept: %0:s")                                     \
+  X(SFolderWillBeDeleted,                                                                      \
+    "The catalog folder %0:s will be deleted with every catalog it holds\r\n"                  \
+    "You will lose all catalogued medias !!\r\n"                                               \
+    "Are you Sure ?")                                                                          \
+  X(SFileWritten, "The file was written:\r\n%0:s")                                             \
   X(SSize, "Size")
 
 namespace dorv {

@@ -14,6 +14,48 @@ constexpr const char* kContent = "ContentExplorer";
 constexpr const char* kSearch = "SearchExplorer";
 constexpr const char* kMedia = "MediaExplorer";
 constexpr const char* kMain = "MainWindow";
+constexpr const char* kRecent = "RecentSearches";
+constexpr const char* kSaved = "SavedSearches";
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+void ReadSearches(const TkxIniFile& ini, TkxSettings& s) {
+  s.MainWindowGeometry = ini.ReadString(kMain, "Geometry", "");
+  s.RecentSearches.clear();
+  for (size_t i = 0; i < TkxSettings::kMaxRecentSearches; ++i) {
+    std::string text = ini.ReadString(kRecent, "Search" + std::to_string(i), "");
+    if (!text.empty()) s.RecentSearches.push_back(std::move(text));
+  }
+  s.SavedSearches.clear();
+  for (const std::string& key : ini.Keys(kSaved)) {
+    if (key.size() < 5 || key.compare(0, 4, "Name") != 0) continue;
+    const std::string number = key.substr(4);
+    std::string name = ini.ReadString(kSaved, key, "");
+    std::string text = ini.ReadString(kSaved, "Text" + number, "");
+    if (!name.empty() && !text.empty()) s.SavedSearches.emplace_back(name, text);
+  }
+}
+
+void WriteSearches(TkxIniFile& ini, const TkxSettings& s) {
+  if (!s.MainWindowGeometry.empty() || ini.ValueExists(kMain, "Geometry"))
+    ini.WriteString(kMain, "Geometry", s.MainWindowGeometry);
+  if (!s.RecentSearches.empty() || ini.SectionExists(kRecent)) {
+    ini.EraseSection(kRecent);
+    for (size_t i = 0; i < s.RecentSearches.size() && i < TkxSettings::kMaxRecentSearches; ++i)
+      ini.WriteString(kRecent, "Search" + std::to_string(i), s.RecentSearches[i]);
+  }
+  if (!s.SavedSearches.empty() || ini.SectionExists(kSaved)) {
+    ini.EraseSection(kSaved);
+    for (size_t i = 0; i < s.SavedSearches.size(); ++i) {
+      ini.WriteString(kSaved, "Name" + std::to_string(i), s.SavedSearches[i].first);
+      ini.WriteString(kSaved, "Text" + std::to_string(i), s.SavedSearches[i].second);
+    }
+  }
+}
 
 // A byte-sized value keeps the low eight bits of what the file holds, as the byte it is
 // held in does; 300 becomes 44.
@@ -125,6 +167,29 @@ void TkxSettings::LoadSettings(const std::string& path) {
   MediaExplorer.FactColumns = ini.ReadString(kMedia, "FactColumns", "");
   MediaExplorer.Preview = ini.ReadInteger(kMedia, "Preview", 0) != 0;
   if (OemCodePage.empty()) OemCodePage = "CP850";
+  ReadSearches(ini, *this);
+}
+
+void TkxSettings::RememberSearch(const std::string& text) {
+  const std::string search = Trimmed(text);
+  if (search.empty()) return;
+  RecentSearches.erase(std::remove(RecentSearches.begin(), RecentSearches.end(), search),
+                       RecentSearches.end());
+  RecentSearches.insert(RecentSearches.begin(), search);
+  if (RecentSearches.size() > kMaxRecentSearches) RecentSearches.resize(kMaxRecentSearches);
+}
+
+void TkxSettings::SaveSearch(const std::string& name, const std::string& text) {
+  const std::string key = Trimmed(name);
+  const std::string search = Trimmed(text);
+  if (key.empty() || search.empty()) return;
+  for (auto& saved : SavedSearches) {
+    if (saved.first == key) {
+      saved.second = search;
+      return;
+    }
+  }
+  SavedSearches.emplace_back(key, search);
 }
 
 void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const {
@@ -150,6 +215,7 @@ void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const
   flag(kMedia, "Preview", MediaExplorer.Preview);
   if (!MediaExplorer.FactColumns.empty() || ini.ValueExists(kMedia, "FactColumns"))
     ini.WriteString(kMedia, "FactColumns", MediaExplorer.FactColumns);
+  WriteSearches(ini, *this);
   ini.SaveToFile(path, fs);
 }
 

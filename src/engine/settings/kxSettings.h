@@ -45,6 +45,13 @@
 //   [MediaExplorer]   FactColumns=  the fact keys (facts/kxFacts.h) shown as columns of the
 //                     explorer's list, in order, joined by ';' ("taken;camera;width")
 //                     Preview=0  1 shows the preview pane beside the list
+// Written only once the windows have set them (an older file lacks them; they read as
+// empty):
+//   [MainWindow]      Geometry=  the main window's last size and place, as hexadecimal bytes
+//                     the windows make and read (empty: the window starts maximised)
+//   [RecentSearches]  Search0=... Search9=  the texts last searched for, newest first
+//   [SavedSearches]   Name0= Text0=  Name1= Text1= ...  searches the user named, in the
+//                     order they were saved; a pair missing either half is left out
 //
 // LastDrive holds the mount point of the volume last chosen in the add-media dialog, or "-"
 // for none. CatalogPathName is a catalog path such as "Catalogs\Music\Rock".
@@ -53,6 +60,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/store/kxFileSystem.h"
 
@@ -128,6 +137,18 @@ class TkxSettings {
   struct {
     std::array<int, 3> ColumnWidths{0, 0, 0};
   } MediaList;
+  std::string MainWindowGeometry;  // [MainWindow] Geometry
+
+  // [RecentSearches], newest first, at most kMaxRecentSearches.
+  std::vector<std::string> RecentSearches;
+  static constexpr size_t kMaxRecentSearches = 10;
+  // Puts text first among the recent searches (once, ignoring blanks around it), dropping
+  // the oldest beyond the bound; an empty text changes nothing.
+  void RememberSearch(const std::string& text);
+  // [SavedSearches]: (name, search text) in the order saved.
+  std::vector<std::pair<std::string, std::string>> SavedSearches;
+  // Saves text under name, replacing a saved search of the same name (exact match).
+  void SaveSearch(const std::string& name, const std::string& text);
 
   // Reads every key with its default into the values. A missing or unreadable file, section
   // or key gives the defaults; this never raises.

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/acquisition/kxMediaLocator.h"
 #include "engine/acquisition/kxMediaRecordBuilder.h"
@@ -19,6 +20,7 @@
 #include "engine/hashes/kxCataloguedFiles.h"
 #include "engine/hashes/kxHashStore.h"
 #include "engine/hashes/kxMoveDetection.h"
+#include "engine/marks/kxMarksCarry.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogHooks.h"
@@ -317,6 +319,11 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
                catSize + catDelta + treSize + int64_t(tree.size()) + FileSize64(files.Dat) + 64);
 
   const int64_t sectionSize = int64_t(section.Text.size());
+  // The user's marks stay with every path the walk still found; the section
+  // goes before the store is written.
+  const bool hasStore = ::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0;
+  const std::unordered_set<std::string> paths =
+      hasStore ? SectionPaths(section.Text) : std::unordered_set<std::string>();
   TkxStagedFile newCat(files.StagedCat(), fs_);
   CopyRange(cat, newCat, 0, old.CatStart);
   newCat.Write(section.Text);
@@ -376,8 +383,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   // After the catalog's commit, under its lock, as an add writes them.
   result.FactsProblems = std::move(facts.Problems);
   result.FilesWithFacts = facts.Files.size();
-  if (request.ReadFacts || request.MakeThumbnails ||
-      ::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
+  if (request.ReadFacts || request.MakeThumbnails || hasStore) {
     try {
       const std::unique_ptr<TkxFactsStore> store = TkxFactsStore::OpenToWrite(basePath);
       // A moved file takes what the store knows of it to its new path, and
@@ -389,8 +395,9 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
         sameHashed.push_back(to);
       }
       TkxHashStore(*store).Carry(old, r, sameHashed, moves.Fresh);
-      store->CarryMediaFacts(old, r, sameFiles, facts.Files, records,
-                             {request.ReadFacts, request.MakeThumbnails});
+      store->CarryMediaFacts(
+          old, r, sameFiles, facts.Files, records, {request.ReadFacts, request.MakeThumbnails},
+          [&](int64_t from, int64_t to) { CarryMarks(*store, from, to, paths); });
     } catch (const EkxError& e) {
       result.FactsStoreError = e.what();
     }

@@ -24,6 +24,9 @@ struct TkxKnownMedia {
   MediaRecord Record;       // as read when the media was found
   std::string MountPoint;   // the mount the media was found through
   std::string MediaRoot;    // the media's root folder there
+  // The user asked for the media to be updated whenever its volume is
+  // mounted (kxUserMarks.h); the watch updates it then, unasked.
+  bool AutoUpdate = false;
 };
 
 struct TkxKnownMediasFound {

@@ -30,6 +30,10 @@ class TCatalogTreeWidget : public QTreeWidget {
   std::function<bool(QTreeWidgetItem* target)> CanDropOn;
   // A drop on an item that CanDropOn accepted.
   std::function<void(QTreeWidgetItem* target)> DropOn;
+  // Whether a name is being edited in place.
+  bool Editing() const { return state() == EditingState; }
+  // The box the item's name is being edited in; null when none.
+  QWidget* NameEditor(QTreeWidgetItem* item) const { return indexWidget(indexFromItem(item)); }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

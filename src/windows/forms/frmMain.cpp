@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,6 +27,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <set>
 
 #include "engine/acquisition/kxMediaLocator.h"
 #include "engine/program/kxProgram.h"
@@ -76,6 +81,7 @@ constexpr int kHintMilliseconds = 15000;
 // has run "Add Catalog" once).
 constexpr int kFirstRunFirstTick = 1;
 constexpr int kFirstRunTick = 250;
+constexpr int kWatchQuietMilliseconds = 300;
 
 QWidget* HeaderStrip(QWidget* parent, const QPixmap& picture, QLabel*& caption) {
   auto* strip = new QWidget(parent);
@@ -145,6 +151,10 @@ void TFormMain::BuildUi() {
   acRemoveCatalog =
       MakeAction("acRemoveCatalog", tbiDeleteCatalog, QKeySequence(Qt::SHIFT | Qt::Key_Delete),
                  &TFormMain::acRemoveCatalogExecute);
+  acRenameCatalog = MakeAction("acRenameCatalog", -1, QKeySequence(Qt::Key_F2),
+                               &TFormMain::acRenameCatalogExecute);
+  acRefresh =
+      MakeAction("acRefresh", -1, QKeySequence(Qt::CTRL | Qt::Key_R), &TFormMain::acRefreshExecute);
   acAddMEdia = MakeAction("acAddMEdia", tbiAddMedia, QKeySequence(Qt::Key_F4),
                           &TFormMain::AddMediatoDataBase1Click);
   acDeleteMedia = MakeAction("acDeleteMedia", tbiDeleteMedia, QKeySequence(Qt::Key_Delete),
@@ -181,10 +191,13 @@ void TFormMain::BuildUi() {
   mnuFile = menu("mnuFile");
   mnuFile->addAction(acExit);
   mnuCatalog = menu("mnuCatalog");
-  mnuCatalog->addActions({acAddCatalog, acRemoveCatalog, acAddCatFolder, acExportCatalog});
+  mnuCatalog->addActions(
+      {acAddCatalog, acRemoveCatalog, acRenameCatalog, acAddCatFolder, acExportCatalog});
   mnuMedia = menu("mnuMedia");
   mnuMedia->addActions({acExploreMedia, acDeleteMedia, acEditMedia, acMediaProperties,
                         acUpdateMedia, acAddMEdia, acExportMedia});
+  mnuView = menu("mnuView");
+  mnuView->addAction(acRefresh);
   mnuSearch = menu("mnuSearch");
   mnuSearch->addAction(acSearchMedias);
   mnuSearch->addAction(acDuplicates);
@@ -225,7 +238,10 @@ void TFormMain::BuildUi() {
   treeCatalogs->setIndentation(51);
   treeCatalogs->setRootIsDecorated(false);
   treeCatalogs->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Names are edited in place by Rename (F2) only.
   treeCatalogs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  treeCatalogs->installEventFilter(this);
+  connect(treeCatalogs, &QTreeWidget::itemChanged, this, &TFormMain::CatalogItemRenamed);
   treeCatalogs->setContextMenuPolicy(Qt::CustomContextMenu);
   treeCatalogs->CanDropOn = [this](QTreeWidgetItem* t) { return treeCatalogsDragOver(t); };
   treeCatalogs->DropOn = [this](QTreeWidgetItem* t) {
@@ -282,7 +298,8 @@ void TFormMain::BuildUi() {
   lvMedias->setModel(MediaList);
   lvMedias->setShowGrid(true);
   lvMedias->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvMedias->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Several medias are deleted or updated at once.
+  lvMedias->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvMedias->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvMedias->setIconSize(QSize(24, 24));
   lvMedias->setWordWrap(false);
@@ -319,7 +336,9 @@ void TFormMain::BuildUi() {
   PopupCatalogs->setObjectName(QStringLiteral("PopupCatalogs"));
   PopupCatalogs->addActions({acAddMEdia, acSearchMedias});
   PopupCatalogs->addSeparator();
-  PopupCatalogs->addActions({acAddCatalog, acAddCatFolder, acRemoveCatalog});
+  PopupCatalogs->addActions({acAddCatalog, acAddCatFolder, acRenameCatalog, acRemoveCatalog});
+  PopupCatalogs->addSeparator();
+  PopupCatalogs->addAction(acRefresh);
   PopupMedias = new QMenu(this);
   PopupMedias->setObjectName(QStringLiteral("PopupMedias"));
   PopupMedias->addActions(
@@ -366,6 +385,18 @@ void TFormMain::BuildUi() {
   connect(Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
 
   connect(qApp, &QApplication::focusChanged, this, [this] { acmMainUpdate(); });
+
+  CatalogsWatcher = new QFileSystemWatcher(this);
+  WatchTimer = new QTimer(this);
+  WatchTimer->setObjectName(QStringLiteral("WatchTimer"));
+  WatchTimer->setSingleShot(true);
+  connect(WatchTimer, &QTimer::timeout, this, &TFormMain::WatchTimerTimer);
+  // A writer touches its folder several times (lock, journal, staged files):
+  // one look once it has gone quiet.
+  connect(CatalogsWatcher, &QFileSystemWatcher::directoryChanged, this,
+          [this] { WatchTimer->start(kWatchQuietMilliseconds); });
+  connect(CatalogsWatcher, &QFileSystemWatcher::fileChanged, this,
+          [this] { WatchTimer->start(kWatchQuietMilliseconds); });
 }
 
 void TFormMain::RetranslateUi() {
@@ -379,6 +410,8 @@ void TFormMain::RetranslateUi() {
       {acAddCatFolder, "Add &Folder...", "Add Catalog Folder"},
       {acAddCatalog, "&Add Catalog...", "Add New Catalog"},
       {acRemoveCatalog, "&Delete Catalog", "Delete Catalog from disk"},
+      {acRenameCatalog, "&Rename", "Rename the selected catalog or catalog folder"},
+      {acRefresh, "&Refresh", "Read the catalogs again as other programs left them"},
       {acAddMEdia, "&Add Media...", "Add media to catalog"},
       {acDeleteMedia, "&Delete Media", "Delete Media from Catalog"},
       {acEditMedia, "Ed&it Media...", "Edit Media Properties"},
@@ -408,6 +441,7 @@ void TFormMain::RetranslateUi() {
   mnuFile->setTitle(QStringLiteral("&File"));
   mnuCatalog->setTitle(QStringLiteral("&Catalog"));
   mnuMedia->setTitle(QStringLiteral("&Media"));
+  mnuView->setTitle(QStringLiteral("&View"));
   mnuSearch->setTitle(QStringLiteral("&Search"));
   mnuTools->setTitle(QStringLiteral("&Tools"));
   mnuHelp->setTitle(QStringLiteral("&Help"));
@@ -526,6 +560,7 @@ void TFormMain::FormDestroy() {
   context_.SubTypes.Close();
   for (int c = 0; c < 3; ++c)
     context_.Settings.MediaList.ColumnWidths[size_t(c)] = lvMedias->columnWidth(c);
+  if (shown_) context_.Settings.MainWindowGeometry = saveGeometry().toHex().toStdString();
   try {
     context_.Settings.SaveSettings(context_.Paths.SettingsFile());
   } catch (const std::exception& e) {
@@ -564,11 +599,13 @@ void TFormMain::FormResize() {
 void TFormMain::Execute(QAction* action, void (TFormMain::*handler)()) {
   acmMainUpdate();
   if (!action->isEnabled()) return;
+  ++busy_;
   try {
     (this->*handler)();
   } catch (const std::exception& e) {
     ShowError(e);
   }
+  --busy_;
   acmMainUpdate();
 }
 
@@ -590,12 +627,16 @@ void TFormMain::acmMainUpdate() {
   } catch (const std::exception&) {
     mediaSelected = false;
   }
+  TkxCatalog* node = SelectedCatalog(false);
+  const bool belowRoot = node && !node->ParentPath().empty();
+  const bool oneMedia = mediaSelected && lvMedias->selectionModel()->selectedRows().size() == 1;
   acAddMEdia->setEnabled(catalogSelected);
-  acRemoveCatalog->setEnabled(catalogSelected);
-  acExportCatalog->setEnabled(SelectedCatalog(false) != nullptr);
-  for (QAction* a : {acDeleteMedia, acExploreMedia, acEditMedia, acMediaProperties, acUpdateMedia,
-                     acExportMedia})
-    a->setEnabled(mediaSelected);
+  acRemoveCatalog->setEnabled(belowRoot);
+  acRenameCatalog->setEnabled(belowRoot || (oneMedia && lvMedias->hasFocus()));
+  acExportCatalog->setEnabled(node != nullptr);
+  for (QAction* a : {acDeleteMedia, acUpdateMedia}) a->setEnabled(mediaSelected);
+  for (QAction* a : {acExploreMedia, acEditMedia, acMediaProperties, acExportMedia})
+    a->setEnabled(oneMedia);
 }
 
 TkxCatalog* TFormMain::SelectedCatalog(bool raise) {
@@ -626,7 +667,9 @@ TkxMedia* TFormMain::SelectedMedia(bool raise) {
 void TFormMain::RefreshCatalogs() {
   // The nodes the list and the tree point at are about to go.
   MediaList->SetNode(nullptr, 0);
+  renaming_ = nullptr;
   TkxCatFolder& root = program_.CatalogsRoot();
+  signature_ = CatalogsSignature(true);
   root.LoadCatalogFromDisk();
   QList<QIcon> pictures;
   for (int i = 0; i < context_.Images.TreeImages.Count(); ++i)
@@ -767,8 +810,11 @@ void TFormMain::acAddCatFolderExecute() {
 
 void TFormMain::acRemoveCatalogExecute() {
   TkxCatalog* node = SelectedCatalog(true);
-  const std::string text =
-      FormatMessageText(context_.Messages.Text(msg::SCatalogWillBeDeleted), {node->GetPathName()});
+  if (node->ParentPath().empty()) return;  // the root holds every catalog
+  const bool folder = dynamic_cast<TkxCatFolder*>(node) != nullptr;
+  const std::string text = FormatMessageText(
+      context_.Messages.Text(folder ? msg::SFolderWillBeDeleted : msg::SCatalogWillBeDeleted),
+      {node->GetPathName()});
   if (dialogs_.Message(this, TMessageKind::Warning, QStringLiteral("Dorv"), FromCatalogText(text),
                        TMessageButtons::YesNoDefaultNo) != TAnswer::Yes)
     return;
@@ -782,6 +828,185 @@ void TFormMain::acRemoveCatalogExecute() {
   RefreshCatalogs();
 }
 
+void TFormMain::acRenameCatalogExecute() {
+  // F2 renames what has the focus: a media of the list is edited.
+  if (lvMedias->hasFocus() && SelectedMedia(false)) {
+    if (acEditMedia->isEnabled()) acEditMediaExecute();
+    return;
+  }
+  TkxCatalog* node = SelectedCatalog(true);
+  if (node->ParentPath().empty()) return;
+  auto* item = static_cast<QTreeWidgetItem*>(node->TreeNode);
+  if (!item) return;
+  treeCatalogs->setFocus();
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  renaming_ = item;
+  renamingName_ = item->text(0);
+  treeCatalogs->editItem(item, 0);
+}
+
+void TFormMain::CatalogItemRenamed(QTreeWidgetItem* item) {
+  if (!item || item != renaming_) return;
+  renaming_ = nullptr;
+  const QString typed = item->text(0);
+  {
+    const QSignalBlocker quiet(treeCatalogs);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setText(0, renamingName_);
+  }
+  if (typed == renamingName_) return;
+  // The editor closes after this signal: the tree is rebuilt once it has.
+  const std::string path = NodeOfItem(item)->GetPathName();
+  QMetaObject::invokeMethod(
+      this, [this, path, typed] { RenameNode(path, typed); }, Qt::QueuedConnection);
+}
+
+void TFormMain::RenameNode(const std::string& path, const QString& typed) {
+  TkxCatalog* node = program_.CatalogsRoot().FindByPathName(path);
+  if (!node) return;  // gone meanwhile
+  const std::string parent = node->ParentPath();
+  ++busy_;
+  try {
+    MediaList->SetNode(nullptr, 0);
+    node->RenameOnDisk(ToCatalogText(typed));
+  } catch (const std::exception& e) {
+    --busy_;
+    ShowError(e);
+    RefreshMediaList();
+    // The name stays in its box, selected, to be corrected or given up
+    // with Escape.
+    if (!node->TreeNode) return;
+    auto* again = static_cast<QTreeWidgetItem*>(node->TreeNode);
+    again->setFlags(again->flags() | Qt::ItemIsEditable);
+    renaming_ = again;
+    treeCatalogs->editItem(again, 0);
+    if (auto* box = qobject_cast<QLineEdit*>(treeCatalogs->NameEditor(again))) {
+      box->setText(typed);
+      box->selectAll();
+    }
+    return;
+  }
+  --busy_;
+  const std::string renamed = parent + "\\" + ToCatalogText(typed);
+  context_.Settings.CatalogPathName = renamed;
+  RefreshKeepingView(path, renamed);
+}
+
+void TFormMain::acRefreshExecute() { RefreshKeepingView(); }
+
+void TFormMain::RefreshKeepingView(const std::string& oldPath, const std::string& newPath) {
+  std::set<std::string> open;
+  for (QTreeWidgetItemIterator it(treeCatalogs); *it; ++it) {
+    if (!(*it)->isExpanded()) continue;
+    TkxCatalog* node = NodeOfItem(*it);
+    if (!node) continue;
+    std::string shown = node->GetPathName();
+    if (!oldPath.empty() && (shown == oldPath || shown.rfind(oldPath + '\\', 0) == 0))
+      shown.replace(0, oldPath.size(), newPath);
+    open.insert(shown);
+  }
+  std::vector<std::pair<std::string, std::string>> medias;  // catalog path, media name
+  for (TkxMedia* media : SelectedMedias())
+    medias.emplace_back(media->Catalog->GetPathName(), media->Name);
+  const int scroll = lvMedias->verticalScrollBar()->value();
+  RefreshCatalogs();
+  for (QTreeWidgetItemIterator it(treeCatalogs); *it; ++it) {
+    if (TkxCatalog* node = NodeOfItem(*it); node && open.count(node->GetPathName()))
+      (*it)->setExpanded(true);
+  }
+  bool first = true;
+  for (int row = 0; row < MediaList->rowCount(); ++row) {
+    TkxMedia* media = MediaList->MediaAt(row);
+    if (!media) continue;
+    const std::pair<std::string, std::string> key{media->Catalog->GetPathName(), media->Name};
+    if (std::find(medias.begin(), medias.end(), key) == medias.end()) continue;
+    const QModelIndex at = MediaList->index(row, 0);
+    lvMedias->selectionModel()->select(
+        at, (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
+                QItemSelectionModel::Rows);
+    if (first) lvMedias->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    first = false;
+  }
+  lvMedias->verticalScrollBar()->setValue(scroll);
+  acmMainUpdate();
+}
+
+QString TFormMain::CatalogsSignature(bool watch) {
+  const QString root = FromCatalogText(program_.DataDir()) + QLatin1Char('/') +
+                       QString::fromLatin1(kCatalogsRootName);
+  QStringList lines;
+  // The folders (a catalog made, renamed, replaced whole) and the media
+  // tables (a media added: the table grows in place).
+  QStringList watched{root};
+  QDirIterator it(root, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    const QFileInfo info = it.fileInfo();
+    if (info.isDir()) {
+      watched.append(info.filePath());
+      lines.append(info.filePath() + QLatin1Char('/'));
+      continue;
+    }
+    const QString suffix = info.suffix().toLower();
+    if (suffix != QLatin1String("dat") && suffix != QLatin1String("cat") &&
+        suffix != QLatin1String("tre"))
+      continue;
+    if (suffix == QLatin1String("dat")) watched.append(info.filePath());
+    lines.append(info.filePath() + QLatin1Char('|') + QString::number(info.size()) +
+                 QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()));
+  }
+  lines.sort();
+  if (watch) {
+    QStringList old = CatalogsWatcher->directories() + CatalogsWatcher->files();
+    if (!old.isEmpty()) CatalogsWatcher->removePaths(old);
+    CatalogsWatcher->addPaths(watched);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+void TFormMain::WatchTimerTimer() {
+  if (destroyed_) return;
+  // Not under a command, a dialog or a name being typed in the tree: look
+  // again once they are over.
+  if (busy_ > 0 || QApplication::activeModalWidget() != nullptr || treeCatalogs->Editing()) {
+    WatchTimer->start(kWatchQuietMilliseconds);
+    return;
+  }
+  // A table replaced whole is a new file: the watch follows the names.
+  if (CatalogsSignature(true) == signature_) return;
+  try {
+    RefreshKeepingView();
+  } catch (const std::exception& e) {
+    ShowError(e);
+  }
+}
+
+std::vector<TkxMedia*> TFormMain::SelectedMedias() {
+  std::vector<TkxMedia*> medias;
+  QModelIndexList rows = lvMedias->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  for (const QModelIndex& row : rows) {
+    try {
+      if (TkxMedia* media = MediaList->MediaAt(row.row())) medias.push_back(media);
+    } catch (const std::exception&) {
+      // A table another program cut short: the rows past it are gone.
+    }
+  }
+  return medias;
+}
+
+void TFormMain::ShowAsLastTime() {
+  const QByteArray geometry =
+      QByteArray::fromHex(QByteArray::fromStdString(context_.Settings.MainWindowGeometry));
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+    showMaximized();
+    return;
+  }
+  show();
+}
+
 void TFormMain::AddMediatoDataBase1Click() {
   auto* catalog = dynamic_cast<TkxCatCatalog*>(SelectedCatalog(true));
   if (!catalog) return;
@@ -793,52 +1018,73 @@ void TFormMain::AddMediatoDataBase1Click() {
   if (rows > 0) {
     // The newest media is the last one added, wherever a sort shows it.
     const int row = MediaList->RowOfMediaIndex(rows - 1);
-    lvMedias->clearSelection();
     const QModelIndex last = MediaList->index(row, 0);
-    lvMedias->setCurrentIndex(last);
-    lvMedias->selectRow(row);
+    lvMedias->selectionModel()->setCurrentIndex(
+        last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     lvMedias->scrollTo(last);
   }
 }
 
 void TFormMain::acDeleteMediaExecute() {
-  const QModelIndexList rows = lvMedias->selectionModel()->selectedRows();
+  QModelIndexList rows = lvMedias->selectionModel()->selectedRows();
   if (rows.isEmpty()) return;
-  TkxMedia* media = SelectedMedia(true);
+  std::sort(rows.begin(), rows.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  SelectedMedia(true);
+  const std::vector<TkxMedia*> selected = SelectedMedias();
+  // A long selection is named in part: the box stays on the screen.
+  constexpr int kNamesShown = 12;
+  QStringList captions;
+  for (int i = 0; i < rows.size() && i < kNamesShown; ++i)
+    captions << MediaList->Caption(rows[i].row());
+  if (rows.size() > kNamesShown)
+    captions << QStringLiteral("... (%1)").arg(GroupedNumber(rows.size()));
   const QString question = Msg(context_.Messages, msg::SAreYouSureDeleteMedia) +
-                           QStringLiteral(": \n\n") + MediaList->Caption(rows.first().row()) +
+                           QStringLiteral(": \n\n") + captions.join(QLatin1Char('\n')) +
                            QStringLiteral(" ?");
   if (dialogs_.Message(this, TMessageKind::Question, QStringLiteral("Dorv"), question,
                        TMessageButtons::YesNoDefaultNo) != TAnswer::Yes)
     return;
-  TkxCatCatalog* catalog = media->Catalog;
-  const std::string name = media->Name;
-  const std::string basePath = catalog->GetNativePath();
+  struct TDoomed {
+    TkxCatCatalog* Catalog;
+    std::string BasePath;
+    std::string Name;
+  };
+  std::vector<TDoomed> doomed;
+  for (TkxMedia* media : selected)
+    doomed.push_back({media->Catalog, media->Catalog->GetNativePath(), media->Name});
+  auto reload = [&] {
+    for (const TDoomed& d : doomed) d.Catalog->ClearMedias();
+    RefreshMediaList();
+  };
   MediaList->SetNode(nullptr, 0);
+  const std::string first = doomed.empty() ? std::string() : doomed.front().Name;
   try {
     // By name, looked up under the writer lock: another program may have
     // changed the catalog since the list was read. The rewrite of a big
     // catalog takes seconds: it runs on a worker while the window paints.
-    // It has no point to stop at: the catalog's files are replaced whole.
+    // It has no point to stop at: each catalog's files are replaced whole.
     RunWithProgress(
         this, QStringLiteral("Dorv"),
-        FromCatalogText(FormatMessageText(context_.Messages.Text(msg::SDeletingMedia), {name})),
-        false, [&](TWorkProgress&) {
-          DeleteMediaNamed(program_.CatalogBase(), program_.MediaBase(), basePath, name);
+        FromCatalogText(FormatMessageText(context_.Messages.Text(msg::SDeletingMedia),
+                                          {doomed.size() == 1 ? first : first + ", ..."})),
+        false, [&](TWorkProgress& progress) {
+          for (size_t i = 0; i < doomed.size(); ++i) {
+            progress.Percent.store(int(i * 100 / doomed.size()));
+            DeleteMediaNamed(program_.CatalogBase(), program_.MediaBase(), doomed[i].BasePath,
+                             doomed[i].Name);
+          }
         });
   } catch (const EkxCommittedUnfinished& unfinished) {
     // Deleted: the user learns what is left to the next change.
-    catalog->ClearMedias();
-    RefreshMediaList();
+    reload();
     dialogs_.Warning(this, QStringLiteral("Dorv"), FromCatalogText(unfinished.what()));
     return;
   } catch (...) {
-    catalog->ClearMedias();
-    RefreshMediaList();
+    reload();
     throw;
   }
-  catalog->ClearMedias();
-  RefreshMediaList();
+  reload();
   dialogs_.Information(this, QStringLiteral("Dorv"),
                        Msg(context_.Messages, msg::SMediaSuccesfullyDeleted));
 }
@@ -896,7 +1142,11 @@ void TFormMain::acEditMediaExecute() {
 
 void TFormMain::SelectMediaIndex(int index) {
   const int row = MediaList->RowOfMediaIndex(index);
-  if (row >= 0 && row < MediaList->rowCount()) lvMedias->selectRow(row);
+  // The selection command, not the view's: a key held down (Ctrl) would
+  // make it a toggle.
+  if (row >= 0 && row < MediaList->rowCount())
+    lvMedias->selectionModel()->setCurrentIndex(
+        MediaList->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TFormMain::acMediaPropertiesExecute() {
@@ -907,18 +1157,25 @@ void TFormMain::acMediaPropertiesExecute() {
 void TFormMain::acUpdateMediaExecute() {
   const QModelIndexList rows = lvMedias->selectionModel()->selectedRows();
   if (rows.isEmpty()) return;
-  TkxMedia* media = SelectedMedia(true);
+  SelectedMedia(true);
   const int index = MediaList->MediaIndexOfRow(rows.first().row());
-  TkxCatCatalog* catalog = media->Catalog;
-  const std::string name = media->Name;
+  std::vector<std::pair<TkxCatCatalog*, std::string>> medias;
+  for (TkxMedia* media : SelectedMedias()) medias.emplace_back(media->Catalog, media->Name);
   const TUpdateMediaContext update{
       program_, dialogs_,          context_.Messages, context_.Images, &context_.Languages,
       Volumes,  &context_.Settings};
-  const bool updated = ShowUpdateMedia(update, *catalog, name, this);
-  if (!updated) return;
-  catalog->ClearMedias();
+  // One after the other, each with its own dialog; a cancelled one ends the
+  // run, what was updated before it stays updated.
+  bool any = false;
+  for (const auto& [catalog, name] : medias) {
+    const bool updated = ShowUpdateMedia(update, *catalog, name, this);
+    if (!updated) break;
+    any = true;
+    catalog->ClearMedias();
+  }
+  if (!any) return;
   RefreshMediaList();
-  SelectMediaIndex(index);
+  if (medias.size() == 1) SelectMediaIndex(index);
 }
 
 void TFormMain::acExploreMediaExecute() {
@@ -964,8 +1221,9 @@ void TFormMain::FastSearch() {
       const QModelIndex at = MediaList->index(row, 0);
       // The match is shown in the list, not behind the search box's answers.
       stackMedias->setCurrentWidget(lvMedias);
-      lvMedias->setCurrentIndex(at);
-      lvMedias->selectRow(row);
+      // Ctrl is held (Ctrl+Enter): the view's own selection would toggle.
+      lvMedias->selectionModel()->setCurrentIndex(
+          at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       lvMedias->scrollTo(at);
       lvMedias->setFocus();
       return;
@@ -1058,6 +1316,19 @@ void TFormMain::treeCatalogsDragDrop(QTreeWidgetItem* target) {
 // ---- Keys -------------------------------------------------------------------
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  // Delete in the tree deletes the catalog or folder, not the medias the
+  // window's shortcut would; the editor of a name keeps its own keys.
+  if (watched == treeCatalogs &&
+      (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier &&
+        !treeCatalogs->Editing()) {
+      event->accept();
+      if (event->type() == QEvent::KeyPress)
+        Execute(acRemoveCatalog, &TFormMain::acRemoveCatalogExecute);
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

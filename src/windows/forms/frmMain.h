@@ -17,10 +17,12 @@
 #include <QMainWindow>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/acquisition/kxDrives.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -113,6 +115,16 @@ class TFormMain : public QMainWindow {
   TkxMedia* SelectedMedia(bool raise);
   // Reloads the tree from disk and selects the remembered node (or the root).
   void RefreshCatalogs();
+  // Reloads the tree and the list as another program left them, keeping the
+  // open folders, the selected node and the selected medias (by name) that
+  // are still there. A node renamed from oldPath to newPath keeps its open
+  // folders.
+  void RefreshKeepingView(const std::string& oldPath = {}, const std::string& newPath = {});
+  // The medias of the selected rows, in row order, each with its catalog.
+  std::vector<TkxMedia*> SelectedMedias();
+  // Shows the window at the size and place it had when it was last closed
+  // (maximised the first time).
+  void ShowAsLastTime();
   // Shows the selected node's medias and fills the status bar.
   void RefreshMediaList();
   // Selects the row of the node's media at index (its place in the catalog).
@@ -148,6 +160,8 @@ class TFormMain : public QMainWindow {
   QAction* acAddCatFolder;
   QAction* acAddCatalog;
   QAction* acRemoveCatalog;
+  QAction* acRenameCatalog;
+  QAction* acRefresh;
   QAction* acAddMEdia;
   QAction* acDeleteMedia;
   QAction* acEditMedia;
@@ -169,6 +183,7 @@ class TFormMain : public QMainWindow {
   QMenu* mnuFile;
   QMenu* mnuCatalog;
   QMenu* mnuMedia;
+  QMenu* mnuView;
   QMenu* mnuSearch;
   QMenu* mnuTools;
   QMenu* mnuHelp;
@@ -190,6 +205,11 @@ class TFormMain : public QMainWindow {
   TMediaListModel* MediaList;
   QLabel* stbPanels[3];
   QTimer* Timer1;  // the first-run prompt
+  // Notices catalogs made, changed or removed by another program: the
+  // folders of the tree are watched, and a change is looked at once the
+  // window is idle (WatchTimer).
+  QFileSystemWatcher* CatalogsWatcher;
+  QTimer* WatchTimer;
 
   // ---- Dialogs made at start and reused --------------------------------------
   TFormNewCatalog* FormNewCatalog;
@@ -227,6 +247,16 @@ class TFormMain : public QMainWindow {
   void acAddCatFolderExecute();
   void acAddCatalogExecute();
   void acRemoveCatalogExecute();
+  void acRenameCatalogExecute();
+  void acRefreshExecute();
+  // The tree item's name was edited in place: rename its node on disk.
+  void CatalogItemRenamed(QTreeWidgetItem* item);
+  void RenameNode(const std::string& path, const QString& typed);
+  void WatchTimerTimer();
+  // What the catalog folders hold (names, sizes and times of the catalogs'
+  // files): a change that leaves it alone (a lock, an index) is not one.
+  // watch: watch the folders and media tables found.
+  QString CatalogsSignature(bool watch);
   void acDeleteMediaExecute();
   void acEditMediaExecute();
   void acMediaPropertiesExecute();
@@ -258,6 +288,10 @@ class TFormMain : public QMainWindow {
   bool splashShown_ = false;
   TInstantSearch instant_;
   bool destroyed_ = false;
+  int busy_ = 0;                         // a command runs: no reload under it
+  QTreeWidgetItem* renaming_ = nullptr;  // the item whose name is edited
+  QString renamingName_;                 // its name before the edit
+  QString signature_;                    // CatalogsSignature at the last load
 };
 
 }  // namespace dorv

@@ -7,6 +7,7 @@
 
 #include "engine/export/kxExport.h"
 #include "engine/search/kxSearchCommand.h"
+#include "engine/settings/kxMessages.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaBase.h"
@@ -20,12 +21,21 @@ namespace dorv {
 
 namespace {
 
-// Asks for the file and writes the medias there whole; the extension picks the form.
-void ExportTo(IDialogs& dialogs, QWidget* parent, const QString& caption,
-              const std::vector<TkxExportMedia>& medias, const std::string& title) {
+QString FileType(const TkxMessages& messages, std::string_view name, const char* patterns) {
+  return FromCatalogText(messages.Text(name)) + QStringLiteral(" (") +
+         QString::fromLatin1(patterns) + QLatin1Char(')');
+}
+
+// Asks for the file and writes the medias there whole; the extension picks the form. The
+// user is told where the file went.
+void ExportTo(IDialogs& dialogs, const TkxMessages& messages, QWidget* parent,
+              const QString& caption, const std::vector<TkxExportMedia>& medias,
+              const std::string& title) {
   const QString path = dialogs.SaveFileName(
       parent, caption, QString(),
-      QStringLiteral("HTML report (*.html *.htm);;CSV files (*.csv);;JSON Lines (*.jsonl *.json)"));
+      FileType(messages, msg::SHtmlReport, "*.html *.htm") + QStringLiteral(";;") +
+          FileType(messages, msg::SCsvFiles, "*.csv") + QStringLiteral(";;") +
+          FileType(messages, msg::SJsonLines, "*.jsonl *.json"));
   if (path.isEmpty()) return;
   const QString suffix = QFileInfo(path).suffix().toLower();
   const TkxExportFormat format =
@@ -34,6 +44,9 @@ void ExportTo(IDialogs& dialogs, QWidget* parent, const QString& caption,
           ? TkxExportFormat::JsonLines
           : TkxExportFormat::Csv;
   WriteFileAtomically(QFile::encodeName(path).toStdString(), ExportMedias(medias, format, title));
+  dialogs.Information(
+      parent, QStringLiteral("Dorv"),
+      FromCatalogText(FormatMessageText(messages.Text(msg::SFileWritten), {ToCatalogText(path)})));
 }
 
 }  // namespace
@@ -48,8 +61,8 @@ void TFormMain::acExportCatalogExecute() {
       if (!r.Deleted) medias.push_back({catalog.Name, catalog.BasePath, r});
     }
   }
-  ExportTo(dialogs_, this, acExportCatalog->text().remove(QLatin1Char('&')), medias,
-           node->GetPathName());
+  ExportTo(dialogs_, context_.Messages, this, acExportCatalog->text().remove(QLatin1Char('&')),
+           medias, node->GetPathName());
 }
 
 void TFormMain::acExportMediaExecute() {
@@ -59,7 +72,7 @@ void TFormMain::acExportMediaExecute() {
   TkxMediaBase mediaBase;
   mediaBase.SetBaseName(catalog->GetNativePath());
   const MediaRecord record = mediaBase.ReadRecord(media->Index);
-  ExportTo(dialogs_, this, acExportMedia->text().remove(QLatin1Char('&')),
+  ExportTo(dialogs_, context_.Messages, this, acExportMedia->text().remove(QLatin1Char('&')),
            {{catalog->GetRelativePathName(), catalog->GetNativePath(), record}},
            NameToUtf8(record.Name));
 }

@@ -175,7 +175,16 @@ void ExportTable(const TSearchWindowContext& context, QWidget* parent, const QSt
                         ExportTableText(model, columns, tsv, cell));
   } catch (const std::exception& e) {
     context.Dialogs.Error(parent, parent->windowTitle(), FromCatalogText(e.what()));
+    return;
   }
+  TellFileWritten(context, parent, path);
+}
+
+void TellFileWritten(const TSearchWindowContext& context, QWidget* parent, const QString& path) {
+  context.Dialogs.Information(
+      parent, parent->windowTitle(),
+      FromCatalogText(
+          FormatMessageText(context.Messages.Text(msg::SFileWritten), {ToCatalogText(path)})));
 }
 
 }  // namespace dorv

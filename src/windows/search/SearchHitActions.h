@@ -70,8 +70,12 @@ TResultsExport ResultsExportOf(const QString& path);
 QString AskResultsExportPath(const TSearchWindowContext& context, QWidget* parent,
                              const QString& caption, TResultsExport& kind);
 
+// Tells the user where a written file went.
+void TellFileWritten(const TSearchWindowContext& context, QWidget* parent, const QString& path);
+
 // Asks for a file name (".csv", or ".tsv"/".txt" for tab-separated text) and
-// writes ExportTableText there in one piece; errors reach the error box.
+// writes ExportTableText there in one piece, then says where; errors reach the error
+// box.
 void ExportTable(const TSearchWindowContext& context, QWidget* parent, const QString& caption,
                  const QAbstractItemModel& model, const QList<int>& columns,
                  const std::function<QString(int row, int column)>& cell);

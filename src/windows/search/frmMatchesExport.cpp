@@ -104,13 +104,14 @@ void TFormMatches::ExportResults() {
     // command line's export writes the same.
     const std::string title = windowTitle().toUtf8().toStdString();
     try {
-      WriteInBackground(path, [&](TWorkProgress&) {
+      const bool written = WriteInBackground(path, [&](TWorkProgress&) {
         auto rows = SnapshotRows(false);
         return dorv::ExportResults(
             *rows->Lines, &rows->Order,
             kind == TResultsExport::Html ? TkxExportFormat::Html : TkxExportFormat::JsonLines,
             title);
       });
+      if (written) TellFileWritten(context_, this, path);
     } catch (const std::exception& e) {
       context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
     }
@@ -124,7 +125,7 @@ void TFormMatches::ExportResults() {
   QStringList headers;
   for (int c : columns) headers.append(field(model_->headerData(c, Qt::Horizontal).toString()));
   try {
-    WriteInBackground(path, [&](TWorkProgress& progress) {
+    const bool written = WriteInBackground(path, [&](TWorkProgress& progress) {
       auto rows = SnapshotRows(columns.contains(TSearchResultsModel::cType));
       std::string out;
       auto addLine = [&](const QStringList& cells) {
@@ -152,6 +153,7 @@ void TFormMatches::ExportResults() {
       }
       return out;
     });
+    if (written) TellFileWritten(context_, this, path);
   } catch (const std::exception& e) {
     context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
   }
