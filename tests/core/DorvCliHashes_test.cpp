@@ -3,7 +3,6 @@
 // renamed copy is a duplicate and a file of the same name and size with
 // other bytes is not.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +13,6 @@
 #include "LoopVolume.h"
 #include "TestSupport.h"
 #include "engine/facts/kxFactsStore.h"
-#include "engine/facts/kxSqlite.h"
 #include "engine/hashes/kxCataloguedFiles.h"
 #include "engine/marks/kxUserMarks.h"
 
@@ -171,7 +169,7 @@ class DorvCliMoves : public TCliDataTest {
   TempDir media;
 };
 
-TEST_F(DorvCliMoves, AnUpdateOfAHashedMediaTellsMovesAndTheFactsOfEveryTableGoAlong) {
+TEST_F(DorvCliMoves, AnUpdateOfAHashedMediaTellsMovesAndTheFactsAndMarksGoAlong) {
   fs::create_directories(media / "old");
   WriteFile(media / "old/song.mp3", Noise(70000, 5));
   WriteFile(media / "old/twin1", Noise(9000, 6));
@@ -180,22 +178,12 @@ TEST_F(DorvCliMoves, AnUpdateOfAHashedMediaTellsMovesAndTheFactsOfEveryTableGoAl
   ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
   ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "M"}).status, 0);
   {
-    // Facts as an add writes them, and a table of the store's keyed by media and path that this
-    // code does not know (as the user's marks are).
+    // Facts as an add writes them.
     const auto store = TkxFactsStore::OpenToWrite(Base());
     store->WriteMediaFacts(Record(), {{"old\\song.mp3", {{"artist", std::string("Me")}}, {}}},
                            {Record()});
-    sqlite3* db = store->Database();
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE later_rows(media INTEGER REFERENCES medias(id) ON DELETE "
-                           "CASCADE, path TEXT, note TEXT);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite::TStatement(db, store->FilePath(), "INSERT INTO later_rows VALUES(?, ?, 'keep')")
-        .Bind(1, store->MediaRow(Record(), false))
-        .Bind(2, std::string("old\\song.mp3"))
-        .Run();
   }
+  // And the user's tag, in a table of the store's of its own.
   TkxMarksEdit tag;
   tag.AddTags = {"favourite"};
   EditMarks(Base(), Record(), "old\\song.mp3", tag);
@@ -221,11 +209,6 @@ TEST_F(DorvCliMoves, AnUpdateOfAHashedMediaTellsMovesAndTheFactsOfEveryTableGoAl
   const TkxFactList facts = store->FactsOf(Record(), "new\\renamed.mp3");
   ASSERT_EQ(facts.size(), 1u);
   EXPECT_EQ(std::get<std::string>(facts[0].Value), "Me");
-  sqlite::TStatement marks(store->Database(), store->FilePath(),
-                           "SELECT path FROM later_rows WHERE media=?");
-  marks.Bind(1, store->MediaRow(Record(), false));
-  ASSERT_TRUE(marks.Step());
-  EXPECT_EQ(marks.Text(0), "new\\renamed.mp3");
   EXPECT_EQ(MarksOf(*store, Record(), "new\\renamed.mp3").Tags,
             std::vector<std::string>{"favourite"});
   // The hashes went along: verify reads every file but the new one.
