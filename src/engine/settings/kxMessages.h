@@ -100,6 +100,7 @@
   X(SKindArchive, "Archives")                                                                  \
   X(SKindOther, "Other Files")                                                                 \
   X(SKindFolder, "Folders")                                                                    \
+  X(SSizeMapLayingOut, "Laying out the map...")                                                \
   X(SDuplicateTotals, "%0:s groups, %1:s files, %2:s reclaimable")                             \
   X(SNoSizeText, "\"%0:s\" is no size: bytes, or with K, M or G (1.5M, 700K).")                \
   X(SMatchesPattern, "Matches Pattern")                                                        \
