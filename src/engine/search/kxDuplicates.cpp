@@ -80,11 +80,23 @@ void RunsOfBucket(THashed* pairs, size_t count, const TMoxLines& lines, TDuplica
     size_t j = i + 1;
     while (j < count && pairs[j].first == pairs[i].first) ++j;
     // Equal hashes nearly always mean equal keys: the keys are compared in
-    // one reused buffer, and only a real collision sorts them.
+    // one reused buffer, and only a real collision sorts them. Copies mostly
+    // carry the very same name, size and time, whose keys are equal without
+    // folding them.
     bool mixed = false;
     if (j - i > 1) {
-      SameFileKey(lines[pairs[i].second], rule, minSize, firstKey);
+      TkxResultFields first;
+      SplitResultLine(lines[pairs[i].second], first);
+      bool folded = false;
       for (size_t k = i + 1; k < j && !mixed; ++k) {
+        TkxResultFields f;
+        SplitResultLine(lines[pairs[k].second], f);
+        if (f.Name == first.Name && f.Size == first.Size &&
+            (rule != TDuplicateRule::NameSizeTime || f.Time == first.Time)) {
+          continue;
+        }
+        if (!folded) SameFileKey(lines[pairs[i].second], rule, minSize, firstKey);
+        folded = true;
         SameFileKey(lines[pairs[k].second], rule, minSize, key);
         mixed = key != firstKey;
       }
@@ -198,8 +210,8 @@ TDuplicateReport ReportOf(const TMoxLines& lines, const TDuplicateOptions& optio
     int64_t Size;
     int64_t Reclaimable() const {
       // A damaged catalog may claim any size: stop at the largest count.
-      const int64_t copies = int64_t(Count) - 1;
-      return Size > INT64_MAX / copies ? INT64_MAX : Size * copies;
+      int64_t bytes = 0;
+      return __builtin_mul_overflow(Size, int64_t(Count) - 1, &bytes) ? INT64_MAX : bytes;
     }
   };
   const unsigned threads = ThreadsFor(runs.RunCount());
