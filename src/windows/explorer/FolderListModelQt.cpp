@@ -1,10 +1,14 @@
 #include "windows/explorer/FolderListModelQt.h"
 
+#include <QIcon>
 #include <algorithm>
 #include <charconv>
 
 #include "engine/explorer/kxMediaTree.h"
+#include "engine/facts/kxFacts.h"
+#include "windows/common/FactsTextQt.h"
 #include "windows/common/LocaleNumbersQt.h"
+#include "windows/common/MediaFactsQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/kxImagesQt.h"
 
@@ -34,12 +38,34 @@ void TFolderListModel::SetLargeIcons(bool large) {
   if (count_ > 0) emit dataChanged(index(0, 0), index(count_ - 1, 0), {Qt::DecorationRole});
 }
 
+void TFolderListModel::SetFacts(TMediaFacts* facts, std::string folder) {
+  facts_ = facts;
+  folder_ = std::move(folder);
+}
+
+void TFolderListModel::SetFactColumns(std::vector<const TkxFactKey*> keys) {
+  if (keys == factColumns_) return;
+  beginResetModel();
+  factColumns_ = std::move(keys);
+  endResetModel();
+}
+
+void TFolderListModel::SetThumbnails(bool shown) {
+  if (shown == thumbnails_) return;
+  thumbnails_ = shown;
+  if (count_ > 0) emit dataChanged(index(0, 0), index(count_ - 1, 0), {Qt::DecorationRole});
+}
+
+std::string TFolderListModel::PathOf(int row) const {
+  return folder_.empty() ? Caption(row) : folder_ + '\\' + Caption(row);
+}
+
 int TFolderListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : std::min(count_, table_.RowCount());
 }
 
 int TFolderListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 4;
+  return parent.isValid() ? 0 : mlcFirstFact + int(factColumns_.size());
 }
 
 std::string TFolderListModel::Caption(int row) const {
@@ -74,9 +100,20 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
         case mlcModified:
           return QString::fromStdString(table_.GetFieldText(3, r));
       }
+      if (index.column() >= mlcFirstFact && facts_ != nullptr && !IsFolder(r)) {
+        const TkxFactKey* key = factColumns_[size_t(index.column() - mlcFirstFact)];
+        for (const TkxFact& fact : facts_->FactsOf(PathOf(r))) {
+          if (fact.Key == key->Name) return FactValueShown(fact);
+        }
+      }
       return {};
     case Qt::DecorationRole:
       if (index.column() == mlcName) {
+        if (thumbnails_ && facts_ != nullptr && !IsFolder(r)) {
+          const QPixmap& picture = facts_->ThumbnailOf(PathOf(r));
+          // As an icon: the view scales it into its icon size.
+          if (!picture.isNull()) return QIcon(picture);
+        }
         QString type;
         int icon = -1;
         images_.FileTypeInfo(IsFolder(r) ? std::string() : Caption(r), large_, type, icon);
@@ -89,6 +126,10 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
       return {};
     case Qt::TextAlignmentRole:
       if (index.column() == mlcSize) return int(Qt::AlignRight | Qt::AlignVCenter);
+      if (index.column() >= mlcFirstFact &&
+          factColumns_[size_t(index.column() - mlcFirstFact)]->Type != TkxFactType::Text) {
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+      }
       return {};
     default:
       return {};
@@ -106,6 +147,13 @@ bool TFolderListModel::setHeaderData(int section, Qt::Orientation orientation,
 }
 
 QVariant TFolderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && section >= mlcFirstFact && section < columnCount()) {
+    const TkxFactKey& key = *factColumns_[size_t(section - mlcFirstFact)];
+    if (role == Qt::DisplayRole) return FactTitle ? FactTitle(key) : QString::fromUtf8(key.Label);
+    if (role == Qt::TextAlignmentRole && key.Type != TkxFactType::Text)
+      return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+  }
   if (orientation != Qt::Horizontal || section < 0 || section >= Titles.size()) return {};
   if (role == Qt::DisplayRole) return Titles[section];
   if (role == Qt::TextAlignmentRole && section == mlcSize) {

@@ -5,15 +5,19 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/search/MoxTable.h"
 
 namespace dorv {
 
 class TkxImages;
+class TMediaFacts;
+struct TkxFactKey;
 
-// The list's columns, in order.
-enum TMediaListColumn { mlcName = 0, mlcSize = 1, mlcType = 2, mlcModified = 3 };
+// The list's columns, in order; the chosen fact columns follow them.
+enum TMediaListColumn { mlcName = 0, mlcSize = 1, mlcType = 2, mlcModified = 3, mlcFirstFact = 4 };
 
 class TFolderListModel final : public QAbstractTableModel {
   Q_OBJECT
@@ -29,6 +33,17 @@ class TFolderListModel final : public QAbstractTableModel {
   void Resorted();
   // Large icons for the icon view.
   void SetLargeIcons(bool large);
+  // Where the facts of the rows come from (null: none) and the folder the
+  // rows are in (a path within the media, components joined by '\').
+  void SetFacts(TMediaFacts* facts, std::string folder);
+  // The fact columns after the four of every list, in order.
+  void SetFactColumns(std::vector<const TkxFactKey*> keys);
+  const std::vector<const TkxFactKey*>& FactColumns() const { return factColumns_; }
+  // A fact column's caption (the language layer's label of the key).
+  std::function<QString(const TkxFactKey&)> FactTitle;
+  // Thumbnails in place of the icons, for the rows that have one.
+  void SetThumbnails(bool shown);
+  bool ThumbnailsShown() const { return thumbnails_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,9 +71,16 @@ class TFolderListModel final : public QAbstractTableModel {
 
  private:
   TMoxTable& table_;
+  // The path within the media of a row's file.
+  std::string PathOf(int row) const;
+
   TkxImages& images_;
   int count_ = 0;
   bool large_ = false;
+  TMediaFacts* facts_ = nullptr;
+  std::string folder_;
+  std::vector<const TkxFactKey*> factColumns_;
+  bool thumbnails_ = false;
 };
 
 }  // namespace dorv

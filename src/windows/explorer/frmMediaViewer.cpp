@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -27,6 +28,8 @@
 
 #include "engine/acquisition/kxDrives.h"
 #include "engine/archives/kxPlugins.h"
+#include "engine/facts/kxFacts.h"
+#include "engine/facts/kxThumbnails.h"
 #include "engine/kinds/kxKindBreakdown.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxMessages.h"
@@ -35,6 +38,7 @@
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
 #include "windows/common/DialogsQt.h"
+#include "windows/common/FactsTextQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/IconGridQt.h"
 #include "windows/common/NameCollationQt.h"
@@ -56,6 +60,10 @@ namespace dorv {
 namespace {
 
 constexpr int kStatusWidths[4] = {250, 80, 70, 50};
+// The Thumbnails view shows the stored thumbnails (kThumbnailSide, 256 px)
+// at half their size: several to a row on any screen.
+constexpr int kThumbnailViewSide = 128;
+constexpr int kThumbnailsStyle = 4;
 const QColor kStripColor(0xA4, 0xA4, 0xA4);
 
 // Sets a flag for the life of a scope and puts it back afterwards, also
@@ -253,6 +261,10 @@ void TFormMediaViewer::BuildToolBar() {
   ToolBar1->addSeparator();
   ToolButtonMap = ToolButton(ToolBar1, "ToolButtonMap", SizeMapIcon());
   ToolButtonMap->setCheckable(true);
+  ToolButtonPreview =
+      ToolButton(ToolBar1, "ToolButtonPreview", context_.FormImages.ToolBarImages.Icon(tbiFile));
+  ToolButtonPreview->setCheckable(true);
+  connect(ToolButtonPreview, &QToolButton::toggled, this, [this](bool on) { SetPreviewShown(on); });
   connect(ToolButtonMap, &QToolButton::toggled, this,
           [this](bool on) { Guard([this, on] { SetSizeMapShown(on); }); });
   connect(ToolButton8, &QToolButton::clicked, this, [this] { Guard([this] { GoUp(); }); });
@@ -339,6 +351,9 @@ void TFormMediaViewer::BuildPanels() {
   lvDetails->header()->setStretchLastSection(false);
   connect(lvDetails->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { Guard([this, column] { ColumnClick(column); }); });
+  lvDetails->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lvDetails->header(), &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { ColumnsMenu->popup(lvDetails->header()->mapToGlobal(p)); });
   lvIcons = new QListView(lvView);
   lvIcons->setObjectName(QStringLiteral("lvIcons"));
   lvIcons->setModel(listModel_.get());
@@ -348,13 +363,31 @@ void TFormMediaViewer::BuildPanels() {
   lvIcons->setLayoutMode(QListView::Batched);
   lvIcons->setBatchSize(10000);
   listSelection_ = lvDetails->selectionModel();
+  // The entry chosen in the list is the one framed on the map.
+  connect(listSelection_, &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (SizeMapShown()) {
+              SizeMap->SelectName(current.isValid() ? listModel_->Caption(current.row()) : "");
+            }
+          });
   SizeMap = new TSizeMapView(lvView);
-  connect(SizeMap, &TSizeMapView::FolderClicked, this, [this](const std::string& path) {
-    Guard([this, &path] {
-      TkxFolderNode* node = tree_.RevealPath(media_->Name + '\\' + path, [this](TkxFolderNode& n) {
-        trvFolders->expand(treeModel_->IndexOf(&n));
-      });
-      if (node) SelectNode(node, true);
+  connect(SizeMap, &TSizeMapView::EntryClicked, this,
+          [this](const std::string& folder, const std::string& name) {
+            Guard([this, &folder, &name] { SizeMapClicked(folder, name); });
+          });
+  connect(SizeMap, &TSizeMapView::OpenInListRequested, this, [this] {
+    Guard([this] {
+      SetSizeMapShown(false);
+      ListView()->setFocus();
+    });
+  });
+  connect(SizeMap, &TSizeMapView::UpRequested, this, [this] {
+    Guard([this] {
+      // Out of the folder, never out of the window: at the media's root
+      // there is nothing above.
+      if (currentPath_.empty()) return;
+      GoUp();
+      SizeMap->setFocus();
     });
   });
   for (QAbstractItemView* view :
@@ -388,10 +421,37 @@ void TFormMediaViewer::BuildPanels() {
   edtNoItem2->setObjectName(QStringLiteral("edtNoItem2"));
   Panel4->installEventFilter(this);
 
+  BuildPreview();
   Splitter1->addWidget(pnlTree);
   Splitter1->addWidget(Panel4);
+  Splitter1->addWidget(pnlPreview);
   Splitter1->setStretchFactor(1, 1);
-  Splitter1->setSizes({224, 580});
+  Splitter1->setSizes({224, 580, 280});
+  pnlPreview->hide();
+  connect(listSelection_, &QItemSelectionModel::currentChanged, this, [this] { UpdatePreview(); });
+}
+
+void TFormMediaViewer::BuildPreview() {
+  pnlPreview = new QWidget(Splitter1);
+  pnlPreview->setObjectName(QStringLiteral("pnlPreview"));
+  auto* layout = new QVBoxLayout(pnlPreview);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addWidget(HeaderStrip(pnlPreview, context_.FormImages.MediaImagesSmall.Pixmap(0),
+                                lblPreview, "lblPreview"));
+  imgPreview = new QLabel(pnlPreview);
+  imgPreview->setObjectName(QStringLiteral("imgPreview"));
+  imgPreview->setAlignment(Qt::AlignCenter);
+  imgPreview->setMinimumSize(kThumbnailSide, kThumbnailSide);
+  layout->addWidget(imgPreview);
+  lblPreviewFacts = new QLabel(pnlPreview);
+  lblPreviewFacts->setObjectName(QStringLiteral("lblPreviewFacts"));
+  lblPreviewFacts->setTextFormat(Qt::RichText);
+  lblPreviewFacts->setWordWrap(true);
+  lblPreviewFacts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblPreviewFacts->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  lblPreviewFacts->setContentsMargins(6, 0, 6, 0);
+  layout->addWidget(lblPreviewFacts, 1);
 }
 
 void TFormMediaViewer::BuildMenus() {
@@ -428,7 +488,36 @@ void TFormMediaViewer::BuildMenus() {
   connect(acNormal, &QAction::triggered, this, [this] { SetViewStyle(3); });
   connect(acSmall, &QAction::triggered, this, [this] { SetViewStyle(2); });
   connect(acLarge, &QAction::triggered, this, [this] { SetViewStyle(0); });
+  DropDown->addSeparator();
+  acThumbnails = DropDown->addAction(QString());
+  acThumbnails->setObjectName(QStringLiteral("acThumbnails"));
+  connect(acThumbnails, &QAction::triggered, this, [this] { SetViewStyle(kThumbnailsStyle); });
   ToolButton6->setMenu(DropDown);
+
+  ColumnsMenu = new QMenu(this);
+  ColumnsMenu->setObjectName(QStringLiteral("ColumnsMenu"));
+  for (const TkxFactKey& key : FactKeys()) {
+    QAction* action = ColumnsMenu->addAction(QString());
+    action->setObjectName(QStringLiteral("acFact_") + QString::fromLatin1(key.Name));
+    action->setCheckable(true);
+    connect(action, &QAction::toggled, this, [this] {
+      std::vector<std::string> keys;
+      for (size_t i = 0; i < FactColumnActions.size(); ++i) {
+        if (FactColumnActions[i]->isChecked()) keys.push_back(FactKeys()[i].Name);
+      }
+      SetFactColumns(keys);
+    });
+    FactColumnActions.push_back(action);
+  }
+  listModel_->FactTitle = [this](const TkxFactKey& key) { return FactTitle(key); };
+  const std::string stored = context_.Settings.MediaExplorer.FactColumns;
+  std::vector<std::string> keys;
+  for (size_t start = 0; start <= stored.size();) {
+    const size_t end = std::min(stored.find(';', start), stored.size());
+    if (end > start) keys.push_back(stored.substr(start, end - start));
+    start = end + 1;
+  }
+  SetFactColumns(keys);
 }
 
 void TFormMediaViewer::changeEvent(QEvent* event) {
@@ -451,13 +540,20 @@ void TFormMediaViewer::UpdateTitle() {
 void TFormMediaViewer::RetranslateUi() {
   setWindowTitle(QStringLiteral("Media Explorer"));
   const std::pair<QToolButton*, const char*> buttons[] = {
-      {ToolButton2, "Back"},      {ToolButton4, "Forward"},    {ToolButton8, "Up"},
-      {ToolButton10, "Folders"},  {ToolButton3, "Properties"}, {ToolButton6, "View Style"},
-      {ToolButtonMap, "Size Map"}};
+      {ToolButton2, "Back"},       {ToolButton4, "Forward"},      {ToolButton8, "Up"},
+      {ToolButton10, "Folders"},   {ToolButton3, "Properties"},   {ToolButton6, "View Style"},
+      {ToolButtonMap, "Size Map"}, {ToolButtonPreview, "Preview"}};
   for (auto [button, text] : buttons) {
     button->setText(QString::fromLatin1(text));
     button->setToolTip(QString::fromLatin1(text));
   }
+  SizeMap->SetTexts(
+      {MessageText(msg::SKindImage), MessageText(msg::SKindAudio), MessageText(msg::SKindVideo),
+       MessageText(msg::SKindDocument), MessageText(msg::SKindArchive),
+       MessageText(msg::SKindOther), MessageText(msg::SKindFolder)},
+      QStringLiteral("Click a folder to go into it, a file to choose it; double "
+                     "click to see the folder as a list; Backspace goes back out."),
+      MessageText(msg::SSizeMapLayingOut));
   lblPath->setText(QStringLiteral("Path"));
   btnGo->setText(QStringLiteral("Go"));
   lblMediaTree->setText(QStringLiteral("Media Tree"));
@@ -472,6 +568,15 @@ void TFormMediaViewer::RetranslateUi() {
   acNormal->setText(QStringLiteral("Normal"));
   acSmall->setText(QStringLiteral("Small"));
   acLarge->setText(QStringLiteral("Large"));
+  acThumbnails->setText(QStringLiteral("Thumbnails"));
+  lblPreview->setText(QStringLiteral("Preview"));
+  for (size_t i = 0; i < FactColumnActions.size(); ++i)
+    FactColumnActions[i]->setText(FactTitle(FactKeys()[i]));
+  if (lvDetails->model()) {
+    const int columns = listModel_->columnCount();
+    if (columns > mlcFirstFact)
+      emit listModel_->headerDataChanged(Qt::Horizontal, mlcFirstFact, columns - 1);
+  }
   listModel_->Titles = {QStringLiteral("Name"), QStringLiteral("File Size"), QStringLiteral("Type"),
                         QStringLiteral("Modified")};
 }
@@ -530,6 +635,7 @@ void TFormMediaViewer::LoadMediaTree() {
   context_.Program.CatalogBase().SetBaseName(base);
   // Record, index and listings of one committed state (kxMediaTree.h).
   tree_.OpenMedia(base, context_.Program.MediaBase(), media_->Name);
+  facts_.Open(base, media_->Name);
   trvFolders->expand(treeModel_->IndexOf(tree_.Root()));
 }
 
@@ -549,12 +655,14 @@ void TFormMediaViewer::showEvent(QShowEvent* event) {
   Guard([this] { SelectNode(tree_.Root(), true); });
   trvFolders->setFocus();
   SetViewStyle(context_.Settings.MediaExplorerViewStyle);
+  SetPreviewShown(context_.Settings.MediaExplorer.Preview);
   if (!startPath_.empty()) Guard([this] { GoToPath(FromCatalogText(startPath_)); });
   if (!startName_.empty()) SelectNames({startName_}, startName_);
   ListView()->setFocus();
 }
 
 void TFormMediaViewer::SaveColumnWidths() {
+  if (!shown_) return;
   auto& widths = context_.Settings.MediaExplorer.ColumnWidths;
   for (int i = 0; i < 4; ++i) widths[size_t(i)] = lvDetails->header()->sectionSize(i);
 }
@@ -603,6 +711,7 @@ void TFormMediaViewer::ShowFolder() {
     listModel_->Reload([&] {
       listing_ = std::move(listing);
       table_.SetLines(&listing_);
+      listModel_->SetFacts(&facts_, currentPath_);
     });
     lvDetails->header()->setSortIndicatorShown(false);
     FitIconGrid();
@@ -629,9 +738,25 @@ void TFormMediaViewer::ShowFolder() {
                            GroupedText(totals.Bytes) + QStringLiteral(" Bytes  (") +
                            QString::number(totals.Bytes / 1048576) + QStringLiteral(" MB)"));
   if (totals.Damaged) throw EkxError(kDamagedListingMessage);
-  if (SizeMapShown()) {
-    SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), currentPath_);
+  if (SizeMapShown()) ShowSizeMap();
+}
+
+void TFormMediaViewer::ShowSizeMap() {
+  SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), currentPath_);
+  const QModelIndex current = listSelection_->currentIndex();
+  if (current.isValid()) SizeMap->SelectName(listModel_->Caption(current.row()));
+}
+
+void TFormMediaViewer::SizeMapClicked(const std::string& folder, const std::string& name) {
+  if (folder != currentPath_) {
+    TkxFolderNode* node = tree_.RevealPath(media_->Name + '\\' + folder, [this](TkxFolderNode& n) {
+      trvFolders->expand(treeModel_->IndexOf(&n));
+    });
+    if (!node) return;
+    SelectNode(node, true);
   }
+  // The list chooses the file too, and the map frames it through the list.
+  if (!name.empty()) SelectNames({name}, name);
 }
 
 bool TFormMediaViewer::SizeMapShown() const { return lvView->currentWidget() == SizeMap; }
@@ -646,9 +771,7 @@ void TFormMediaViewer::SetSizeMapShown(bool shown) {
   }
   lvView->setCurrentWidget(SizeMap);
   SetNoItemsVisible(false);
-  if (media_) {
-    SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), currentPath_);
-  }
+  if (media_) ShowSizeMap();
 }
 
 QAbstractItemView* TFormMediaViewer::ListView() const {
@@ -899,7 +1022,99 @@ void TFormMediaViewer::ShowSelectionProperties() {
   const bool all = int(rows.size()) == listModel_->rowCount();
   const ContentStats stats = tree_.SelectionStats(listed, all, SelectedNode(), currentPath_);
   MediaProperties().FillKindBreakdown(nullptr);
+  if (rows.size() == 1 && !listModel_->IsFolder(rows[0])) {
+    const std::string path = EntryPathOf(listModel_->Caption(rows[0]));
+    MediaProperties().FillFacts(facts_.ThumbnailOf(path),
+                                FactsTable(context_.Messages, facts_.FactsOf(path)));
+  } else {
+    MediaProperties().FillFacts({}, {});
+  }
   MediaProperties().ShowContentStats(QString::fromStdString(ContentStatsText(stats)), name, icon);
+}
+
+// ---- Facts ------------------------------------------------------------------------------
+
+QString TFormMediaViewer::FactTitle(const TkxFactKey& key) const {
+  return dorv::FactLabel(context_.Messages, key);
+}
+
+void TFormMediaViewer::SetFactColumns(const std::vector<std::string>& keys) {
+  std::vector<const TkxFactKey*> columns;
+  std::string stored;
+  for (const std::string& name : keys) {
+    const TkxFactKey* key = FindFactKey(name);
+    if (!key || std::find(columns.begin(), columns.end(), key) != columns.end()) continue;
+    columns.push_back(key);
+    stored += (stored.empty() ? "" : ";") + name;
+  }
+  for (size_t i = 0; i < FactColumnActions.size(); ++i) {
+    const QSignalBlocker quiet(FactColumnActions[i]);
+    FactColumnActions[i]->setChecked(std::find(columns.begin(), columns.end(), &FactKeys()[i]) !=
+                                     columns.end());
+  }
+  if (stored == context_.Settings.MediaExplorer.FactColumns && columns == listModel_->FactColumns())
+    return;
+  // The four columns keep the widths the user gave them across the reset.
+  if (shown_) SaveColumnWidths();
+  context_.Settings.MediaExplorer.FactColumns = stored;
+  listModel_->SetFactColumns(std::move(columns));
+  QHeaderView* header = lvDetails->header();
+  const auto& widths = context_.Settings.MediaExplorer.ColumnWidths;
+  for (int i = 0; i < 4 && shown_; ++i) header->resizeSection(i, widths[size_t(i)]);
+  for (int c = mlcFirstFact; c < listModel_->columnCount(); ++c) {
+    header->setSectionResizeMode(c, QHeaderView::Interactive);
+    header->resizeSection(c, std::max(80, header->sectionSizeHint(c)));
+  }
+}
+
+std::vector<std::string> TFormMediaViewer::FactColumns() const {
+  std::vector<std::string> keys;
+  for (const TkxFactKey* key : listModel_->FactColumns()) keys.push_back(key->Name);
+  return keys;
+}
+
+bool TFormMediaViewer::PreviewShown() const { return !pnlPreview->isHidden(); }
+
+void TFormMediaViewer::SetPreviewShown(bool shown) {
+  context_.Settings.MediaExplorer.Preview = shown;
+  if (ToolButtonPreview->isChecked() != shown) ToolButtonPreview->setChecked(shown);
+  pnlPreview->setVisible(shown);
+  if (!shown) return;
+  // A pane hidden since the window was made has no width in the splitter.
+  QList<int> sizes = Splitter1->sizes();
+  if (sizes.size() == 3 && sizes[2] < kThumbnailSide) {
+    const int pane = kThumbnailSide + 24;
+    sizes[1] = std::max(200, sizes[1] - (pane - sizes[2]));
+    sizes[2] = pane;
+    Splitter1->setSizes(sizes);
+  }
+  UpdatePreview();
+}
+
+void TFormMediaViewer::UpdatePreview() {
+  if (pnlPreview->isHidden()) return;
+  const QModelIndex current = listSelection_->currentIndex();
+  if (!current.isValid() || listModel_->IsFolder(current.row())) {
+    imgPreview->clear();
+    lblPreviewFacts->clear();
+    return;
+  }
+  const std::string path = EntryPathOf(listModel_->Caption(current.row()));
+  const QPixmap& picture = facts_.ThumbnailOf(path);
+  if (picture.isNull()) {
+    QString type;
+    int icon = -1;
+    context_.Images.FileTypeInfo(listModel_->Caption(current.row()), true, type, icon);
+    imgPreview->setPixmap(context_.Images.Icon(icon).pixmap(kLargeIconSize, kLargeIconSize));
+  } else {
+    imgPreview->setPixmap(picture);
+  }
+  const TkxFactList& facts = facts_.FactsOf(path);
+  const QString name = QStringLiteral("<p><b>") +
+                       FromCatalogText(listModel_->Caption(current.row())).toHtmlEscaped() +
+                       QStringLiteral("</b></p>");
+  lblPreviewFacts->setText(name + (facts.empty() ? MessageText(msg::SNoFacts).toHtmlEscaped()
+                                                 : FactsTable(context_.Messages, facts)));
 }
 
 void TFormMediaViewer::CopySelectedNames() {
@@ -956,8 +1171,23 @@ void TFormMediaViewer::SetViewStyle(int style) {
   const bool hadFocus = ListView()->hasFocus();
   viewStyle_ = style;
   context_.Settings.MediaExplorerViewStyle = style;
+  listModel_->SetThumbnails(style == kThumbnailsStyle);
+  lvIcons->setUniformItemSizes(style != kThumbnailsStyle);
   if (style == 3) {
     lvView->setCurrentWidget(lvDetails);
+  } else if (style == kThumbnailsStyle) {
+    lvIcons->setViewMode(QListView::IconMode);
+    lvIcons->setFlow(QListView::LeftToRight);
+    lvIcons->setWrapping(true);
+    lvIcons->setIconSize(QSize(kThumbnailViewSide, kThumbnailViewSide));
+    // The first row would size every cell, and a file's icon is smaller
+    // than a thumbnail.
+    lvIcons->setUniformItemSizes(false);
+    lvIcons->setWordWrap(true);
+    lvIcons->setMovement(QListView::Static);
+    listModel_->SetLargeIcons(true);
+    FitIconGrid();
+    lvView->setCurrentWidget(lvIcons);
   } else {
     const bool large = style == 0;
     lvIcons->setViewMode(style == 2 ? QListView::ListMode : QListView::IconMode);
@@ -971,13 +1201,20 @@ void TFormMediaViewer::SetViewStyle(int style) {
     FitIconGrid();
     lvView->setCurrentWidget(lvIcons);
   }
-  if (style != 0) listModel_->SetLargeIcons(false);
+  if (style != 0 && style != kThumbnailsStyle) listModel_->SetLargeIcons(false);
   if (ToolButtonMap->isChecked()) lvView->setCurrentWidget(SizeMap);
   if (hadFocus) ListView()->setFocus();
 }
 
 void TFormMediaViewer::FitIconGrid() {
   if (viewStyle_ == 3) return;
+  if (viewStyle_ == kThumbnailsStyle) {
+    // A thumbnail above two lines of its name.
+    const QFontMetrics metrics(lvIcons->font());
+    lvIcons->setGridSize(
+        QSize(kThumbnailViewSide + 24, kThumbnailViewSide + 2 * metrics.height() + 16));
+    return;
+  }
   const bool large = viewStyle_ == 0;
   lvIcons->setGridSize(
       IconGridSize(*listModel_, lvIcons->font(), large, large ? kLargeIconSize : kSmallIconSize));

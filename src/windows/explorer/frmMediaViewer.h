@@ -5,6 +5,11 @@
 // With the real media mounted it opens files and shows folders in the file
 // manager; without it, it asks for the media.
 //
+// What the catalog's side store holds of the files shows without the media:
+// columns of facts (chosen by a right click on the list's header), the
+// Thumbnails view style, and the preview pane with the thumbnail and facts of
+// the current file.
+//
 // One window per request: ShowMediaExplorer creates it, ExploreMedia runs it
 // modally, and it is discarded when it closes. The column widths and the view
 // style are kept in the settings object.
@@ -19,6 +24,7 @@
 #include "engine/explorer/kxMediaTree.h"
 #include "engine/search/MoxTable.h"
 #include "windows/acquisition/MediaLocatorQt.h"
+#include "windows/common/MediaFactsQt.h"
 #include "windows/controls/ImageList.h"
 
 class QAbstractItemView;
@@ -39,6 +45,7 @@ class QTreeView;
 namespace dorv {
 
 class IDialogs;
+struct TkxFactKey;
 class TFormImages;
 class TFormMediaProperties;
 class TFormProperties;
@@ -98,13 +105,14 @@ class TFormMediaViewer : public QDialog {
 
   // ---- Controls (the names of the language file) ----
   QToolBar* ToolBar1;
-  QToolButton* ToolButton2;    // Back, always disabled
-  QToolButton* ToolButton4;    // Forward, always disabled
-  QToolButton* ToolButton8;    // Up
-  QToolButton* ToolButton10;   // Folders (check)
-  QToolButton* ToolButton3;    // Properties
-  QToolButton* ToolButton6;    // View Style (drop-down)
-  QToolButton* ToolButtonMap;  // Size Map (check): the map instead of the list
+  QToolButton* ToolButton2;        // Back, always disabled
+  QToolButton* ToolButton4;        // Forward, always disabled
+  QToolButton* ToolButton8;        // Up
+  QToolButton* ToolButton10;       // Folders (check)
+  QToolButton* ToolButton3;        // Properties
+  QToolButton* ToolButton6;        // View Style (drop-down)
+  QToolButton* ToolButtonMap;      // Size Map (check): the map instead of the list
+  QToolButton* ToolButtonPreview;  // Preview (check): the preview pane
   QWidget* Panel1;
   QLabel* lblPath;
   TImageEdit* PathBox;
@@ -119,6 +127,10 @@ class TFormMediaViewer : public QDialog {
   QTreeView* lvDetails;
   QListView* lvIcons;
   TSizeMapView* SizeMap;
+  QWidget* pnlPreview;  // the preview pane: thumbnail and facts of the current file
+  QLabel* lblPreview;   // its header strip's caption
+  QLabel* imgPreview;
+  QLabel* lblPreviewFacts;
   QLineEdit* edtNoItem1;
   QLineEdit* edtNoItem2;
   QStatusBar* StatusBar1;
@@ -132,10 +144,18 @@ class TFormMediaViewer : public QDialog {
   QAction* acNormal;
   QAction* acSmall;
   QAction* acLarge;
+  QAction* acThumbnails;
+  // The list header's menu: one check per fact key, in the order of FactKeys().
+  QMenu* ColumnsMenu;
+  std::vector<QAction*> FactColumnActions;
 
   // ---- Operations ----
   // Lists the folder at currentPath_ (taking the catalog's state again when it changed).
   void ShowFolder();
+  // The size map of currentPath_, the list's chosen entry framed.
+  void ShowSizeMap();
+  // A click on the map: into folder, and name (a file) chosen in it.
+  void SizeMapClicked(const std::string& folder, const std::string& name);
   // Enter / double-click on the list.
   void OpenSelected();
   void GoUp();
@@ -150,7 +170,8 @@ class TFormMediaViewer : public QDialog {
   // the text last asked for, ignoring case; says so when no name holds it.
   void FindNext();
   void FoldersClick();
-  // 0 large icons, 1 small icons, 2 list, 3 details; stored in the settings.
+  // 0 large icons, 1 small icons, 2 list, 3 details, 4 thumbnails (the stored
+  // thumbnails in place of the icons); stored in the settings.
   void SetViewStyle(int style);
   int ViewStyle() const { return viewStyle_; }
   // The View Style button: details -> large icons -> list -> details.
@@ -163,6 +184,16 @@ class TFormMediaViewer : public QDialog {
   void SetSizeMapShown(bool shown);
   bool SizeMapShown() const;
   void SelectAllRows();
+  // The fact columns shown after the four of the list, by key (names that
+  // are no key are passed over); stored in the settings.
+  void SetFactColumns(const std::vector<std::string>& keys);
+  std::vector<std::string> FactColumns() const;
+  // Shows or hides the preview pane; stored in the settings.
+  void SetPreviewShown(bool shown);
+  bool PreviewShown() const;
+  // Fills the preview pane from the current row.
+  void UpdatePreview();
+  TMediaFacts& Facts() { return facts_; }
 
   // ---- State, for the owner and the tests ----
   const std::string& CurrentPath() const { return currentPath_; }
@@ -217,7 +248,12 @@ class TFormMediaViewer : public QDialog {
   // A named text of the chosen language with its arguments filled in.
   QString MessageText(std::string_view name, const std::vector<std::string>& args = {}) const;
 
+  void BuildPreview();
+  // The label of a fact key in the chosen language.
+  QString FactTitle(const TkxFactKey& key) const;
+
   TMediaExplorerContext context_;
+  TMediaFacts facts_;
   QString findText_;
   std::unique_ptr<IMediaLocator> ownLocator_;
   std::unique_ptr<TFormProperties> ownProperties_;

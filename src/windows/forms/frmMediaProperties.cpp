@@ -144,6 +144,22 @@ TFormMediaProperties::TFormMediaProperties(IDialogs& dialogs, TFormImages& image
   TabKinds = new TKindBreakdownPage;
   PageControl1->addTab(TabKinds, QString());
   PageControl1->setTabVisible(1, false);
+  TabFacts = new QWidget;
+  TabFacts->setObjectName(QStringLiteral("TabFacts"));
+  auto* facts = new QVBoxLayout(TabFacts);
+  imgThumbnail = new QLabel(TabFacts);
+  imgThumbnail->setObjectName(QStringLiteral("imgThumbnail"));
+  imgThumbnail->setAlignment(Qt::AlignCenter);
+  facts->addWidget(imgThumbnail);
+  lblFacts = new QLabel(TabFacts);
+  lblFacts->setObjectName(QStringLiteral("lblFacts"));
+  lblFacts->setTextFormat(Qt::RichText);
+  lblFacts->setWordWrap(true);
+  lblFacts->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  lblFacts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  facts->addWidget(lblFacts, 1);
+  PageControl1->addTab(TabFacts, QString());
+  PageControl1->setTabVisible(2, false);
 
   btnClose = new QPushButton(this);
   btnClose->setObjectName(QStringLiteral("btnClose"));
@@ -157,6 +173,7 @@ void TFormMediaProperties::RetranslateUi() {
   setWindowTitle(QStringLiteral("Properties"));
   PageControl1->setTabText(0, QStringLiteral("Properties"));
   PageControl1->setTabText(1, QStringLiteral("By Kind"));
+  PageControl1->setTabText(2, QStringLiteral("Metadata"));
   TabKinds->RetranslateUi();
   lblSelected->setText(QStringLiteral("Multiple..."));
   for (const TCaption& c : kCaptions) {
@@ -170,6 +187,14 @@ void TFormMediaProperties::RetranslateUi() {
 void TFormMediaProperties::FillKindBreakdown(const TkxKindBreakdown* counts) {
   PageControl1->setTabVisible(1, counts != nullptr);
   if (counts) TabKinds->ShowBreakdown(*counts);
+}
+
+void TFormMediaProperties::FillFacts(const QPixmap& thumbnail, const QString& factsTable) {
+  const bool any = !thumbnail.isNull() || !factsTable.isEmpty();
+  PageControl1->setTabVisible(2, any);
+  imgThumbnail->setPixmap(thumbnail);
+  imgThumbnail->setVisible(!thumbnail.isNull());
+  lblFacts->setText(factsTable);
 }
 
 void TFormMediaProperties::FillContentStats(const QString& stats, const QString& name,

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 #include "engine/kinds/kxKindBreakdown.h"
@@ -50,6 +51,14 @@ class TFormMediaProperties : public QDialog {
   // The breakdown by kind the next ShowContentStats shows; null leaves its
   // tab out (a selection of rows has none).
   void FillKindBreakdown(const TkxKindBreakdown* counts);
+
+  // The "Metadata" tab of one file: its thumbnail and its facts as a table
+  // (FactsTable of FactsTextQt.h). Both empty leave the tab out; a folder
+  // or a selection of rows has none.
+  void FillFacts(const QPixmap& thumbnail, const QString& factsTable);
+  QWidget* TabFacts;
+  QLabel* imgThumbnail;
+  QLabel* lblFacts;
 
  protected:
   void showEvent(QShowEvent* event) override;

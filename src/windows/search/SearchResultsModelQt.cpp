@@ -211,8 +211,13 @@ QVariant TSearchResultsModel::data(const QModelIndex& index, int role) const {
   }
   const int row = index.row(), column = index.column();
   switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+      if (column == cName && NameTip) {
+        QString tip = NameTip(row);
+        if (!tip.isEmpty()) return tip;
+      }
+      return DisplayText(row, column);
+    case Qt::DisplayRole:
       return DisplayText(row, column);
     case Qt::DecorationRole: {
       QString typeName;

@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ class TSearchResultsModel : public QAbstractTableModel {
   void SetLines(std::shared_ptr<const TMoxLines> lines);
   const std::shared_ptr<const TMoxLines>& Lines() const { return lines_; }
   TMoxTable& Table() { return *table_; }
+
+  // The tooltip of a row's name when the window has more to show than the
+  // name (a hit's thumbnail); empty keeps the name. Asked only when the
+  // tooltip is shown.
+  std::function<QString(int row)> NameTip;
 
   // Headers, in column order (translated by the window).
   void SetHeaders(const QStringList& headers);

@@ -13,10 +13,12 @@
 #include "engine/search/kxSearchCriteria.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxSettings.h"
+#include "engine/store/kxCatalogs.h"
 #include "windows/common/BackgroundJobsQt.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/search/ResultsTableQt.h"
 #include "windows/search/SearchHitActions.h"
+#include "windows/search/SearchHitTipsQt.h"
 #include "windows/settings/LanguageQt.h"
 
 namespace dorv {
@@ -39,6 +41,14 @@ TFormMatches::TFormMatches(const TSearchWindowContext& context, QWidget* parent)
     ExploreSearchHit(*this, media, folder, name);
   };
   model_ = new TSearchResultsModel(context_.Images, this);
+  tips_ = std::make_unique<TSearchHitTips>();
+  model_->NameTip = [this](int row) {
+    TkxCatalog* catalog = nullptr;
+    TkxMedia* media = nullptr;
+    if (model_->IsFolderAt(row) || !FindHit(row, catalog, media)) return QString();
+    return tips_->TipOf(catalog->GetNativePath(), media->Name, model_->PathAt(row),
+                        model_->NameAt(row));
+  };
   searchJobs_ = new TBackgroundJobs(this);
   sortJobs_ = new TBackgroundJobs(this);
   startTimer_ = new QTimer(this);

@@ -46,6 +46,8 @@ class QWidget;
 
 namespace dorv {
 
+class TSearchHitTips;
+
 class IDialogs;
 class TBackgroundJobs;
 class TFormImages;
@@ -174,6 +176,13 @@ class TFormMatches : public QDialog {
   QLabel* lblKind;
   QComboBox* cbKind;
   QCheckBox* chkRegex;
+  // Its Metadata section: rows of a fact key and a value, each a key:value
+  // term (engine/search/kxFactTerm.h) of the search.
+  static constexpr int kFactRows = 3;
+  QGroupBox* gbMetadata;
+  QComboBox* cbFact[kFactRows];  // none, then the keys in the order of FactKeys()
+  QLineEdit* edFact[kFactRows];
+  QLabel* lblFactHint;
   QGroupBox* GroupBox2;  // "Display Only:"
   QTreeWidget* tvFilters;
   QProgressBar* pbSearch;
@@ -222,6 +231,8 @@ class TFormMatches : public QDialog {
   void BuildCriteriaPanel();
   QWidget* BuildSearchPage();
   QWidget* BuildAdvancedPage();
+  // A row of the Metadata section has a key and a value.
+  bool FactRowsFilled() const;
   QWidget* BuildFilterBox();
   // The result list: report style, or icons / list over the same model.
   void BuildResultViews();
@@ -252,6 +263,8 @@ class TFormMatches : public QDialog {
   TSearchWindowContext context_;
   bool searchStarted_ = false;  // the first showing ran the search
   std::unique_ptr<IMediaLocator> ownLocator_;
+  // The thumbnails of the hits' tooltips.
+  std::unique_ptr<TSearchHitTips> tips_;
   IMediaLocator* locator_;
   TkxCatalog* node_ = nullptr;
   TSearchParametersLists lists_;

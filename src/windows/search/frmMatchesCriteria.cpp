@@ -71,7 +71,7 @@ void TFormMatches::UpdateButtons() {
   // Limits alone make a search; a pattern needs its text.
   const bool limits = !edMinSize->text().trimmed().isEmpty() ||
                       !edMaxSize->text().trimmed().isEmpty() || chkFromDate->isChecked() ||
-                      chkToDate->isChecked() || cbKind->currentIndex() > 0;
+                      chkToDate->isChecked() || cbKind->currentIndex() > 0 || FactRowsFilled();
   const bool text = !edSearch->text().isEmpty() || (limits && !chkRegex->isChecked());
   const bool idle = !Searching();
   BtnSearch->setEnabled(text && idle);
@@ -102,11 +102,37 @@ bool TFormMatches::ActionInput(TSearchOptions& options, std::string& text) {
   if (cbKind->currentIndex() > 0) {
     limits.Kind = SearchKindFromKey(kKindKeys[size_t(cbKind->currentIndex() - 1)]);
   }
+  for (int i = 0; i < kFactRows; ++i) {
+    const std::string value = ToCatalogText(edFact[i]->text().trimmed());
+    const int key = cbFact[i]->currentIndex() - 1;
+    if (key < 0 || value.empty()) continue;
+    // The row is one term: a text value may hold blanks, which the words
+    // of the search box could not.
+    const std::string word = std::string(FactKeys()[size_t(key)].Name) + ":" + value;
+    try {
+      if (std::optional<TkxFactTerm> term = ParseFactTerm(word, options.MatchAccents)) {
+        limits.Facts.push_back(std::move(*term));
+      }
+    } catch (const EkxError& e) {
+      context_.Dialogs.Error(this, windowTitle(), FromCatalogText(e.what()));
+      PageControl1->setCurrentWidget(TabAdvanced);
+      edFact[i]->setFocus();
+      edFact[i]->selectAll();
+      return false;
+    }
+  }
   if (chkRegex->isChecked()) {
     limits.Pattern = text;
     text.clear();
   }
   return true;
+}
+
+bool TFormMatches::FactRowsFilled() const {
+  for (int i = 0; i < kFactRows; ++i) {
+    if (cbFact[i]->currentIndex() > 0 && !edFact[i]->text().trimmed().isEmpty()) return true;
+  }
+  return false;
 }
 
 bool TFormMatches::TryAction(const std::function<TSearchActionResult()>& action,

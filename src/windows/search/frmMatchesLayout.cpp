@@ -23,8 +23,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "engine/facts/kxFacts.h"
 #include "engine/search/kxSearchCriteria.h"
 #include "engine/settings/kxMessages.h"
+#include "windows/common/FactsTextQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/search/DrawnStatusPanel.h"
 #include "windows/search/ResultsTableQt.h"
@@ -236,7 +238,26 @@ QWidget* TFormMatches::BuildAdvancedPage() {
   adv->addWidget(lblKind, 4, 0);
   adv->addWidget(cbKind, 4, 1);
   adv->addWidget(chkRegex, 5, 0, 1, 2);
-  adv->setRowStretch(6, 1);
+  gbMetadata = static_cast<QGroupBox*>(named(new QGroupBox(TabAdvanced), "gbMetadata"));
+  auto* facts = new QGridLayout(gbMetadata);
+  for (int i = 0; i < kFactRows; ++i) {
+    cbFact[i] = new QComboBox(gbMetadata);
+    cbFact[i]->setObjectName(QStringLiteral("cbFact%1").arg(i + 1));
+    cbFact[i]->addItems(QStringList(int(FactKeys().size()) + 1, QString()));
+    edFact[i] = new QLineEdit(gbMetadata);
+    edFact[i]->setObjectName(QStringLiteral("edFact%1").arg(i + 1));
+    facts->addWidget(cbFact[i], i, 0);
+    facts->addWidget(edFact[i], i, 1);
+    connect(cbFact[i], &QComboBox::currentIndexChanged, this, &TFormMatches::UpdateButtons);
+    connect(edFact[i], &QLineEdit::textChanged, this, &TFormMatches::UpdateButtons);
+    edFact[i]->installEventFilter(this);
+  }
+  facts->setColumnStretch(1, 1);
+  lblFactHint = static_cast<QLabel*>(named(new QLabel(gbMetadata), "lblFactHint"));
+  lblFactHint->setWordWrap(true);
+  facts->addWidget(lblFactHint, kFactRows, 0, 1, 2);
+  adv->addWidget(gbMetadata, 6, 0, 1, 2);
+  adv->setRowStretch(7, 1);
   for (QLineEdit* e : {edMinSize, edMaxSize}) {
     connect(e, &QLineEdit::textChanged, this, &TFormMatches::UpdateButtons);
     e->installEventFilter(this);
@@ -463,6 +484,15 @@ void TFormMatches::RetranslateUi() {
   cbKind->setItemText(6, QStringLiteral("Folders"));
   chkRegex->setText(QStringLiteral("The search text is a regular expression"));
   chkRegex->setToolTip(QStringLiteral("Case is ignored unless the pattern says (?-i)"));
+  gbMetadata->setTitle(QStringLiteral("Metadata"));
+  lblFactHint->setText(
+      QStringLiteral("Texts are contained; numbers take >, >=, <, <=, = or a range: "
+                     ">=4000, 1960..1969; Taken a year, month or day: 2019-07"));
+  for (QComboBox* combo : cbFact) {
+    combo->setItemText(0, QString());
+    for (size_t k = 0; k < FactKeys().size(); ++k)
+      combo->setItemText(int(k) + 1, FactLabel(&context_.Messages, FactKeys()[k]));
+  }
   model_->SetHeaders({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"),
                       QStringLiteral("In Media"), QStringLiteral("Path"),
                       QStringLiteral("Modified"), QStringLiteral("Catalog")});

@@ -11,11 +11,13 @@
 #include "windows/common/IconGridQt.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/search/DrawnStatusPanel.h"
+#include "windows/search/SearchHitTipsQt.h"
 #include "windows/search/frmMatches.h"
 
 namespace dorv {
 
 void TFormMatches::ShowResults(std::shared_ptr<const TMoxLines> lines, const std::string& elapsed) {
+  tips_->Clear();  // the catalogs may have changed since the last search
   model_->SetLines(std::move(lines));
   QHeaderView* header = lvMatches->horizontalHeader();
   header->setSortIndicatorShown(false);
