@@ -230,6 +230,26 @@ int main(int argc, char** argv) {
   // times are of this process (grep's: of grep).
   std::system(("cat '" + base + ".cat' '" + base + ".tre' > /dev/null").c_str());
 
+  // The copies over the whole catalog and the pipeline, one process each,
+  // forked first, while this process is small: a child's peak counts the pages it
+  // shares with its parent.
+  const std::vector<TCatalogRef> node{{"Scale", base}};
+  const ChildFigure dup = InChild([&] { return long(FindDuplicates(node, {}).Lines.size()); });
+  const ChildFigure single = InChild([&] { return long(FindSingleCopies(node).Lines.size()); });
+  const ChildFigure pipeline = InChild([&] {
+    return PipelineCount("LC_ALL=C sort '" + base + ".names' | LC_ALL=C uniq -D | wc -l");
+  });
+  const ChildFigure openPeak = InChild([&] {
+    TkxExtensionClassifier zip({"ZIP"});
+    TkxCatalogBase catalog(zip);
+    TkxMediaBase medias;
+    catalog.SetBaseName(base);
+    medias.SetBaseName(base);
+    TkxMediaTree tree(catalog, zip);
+    tree.OpenMedia(base, medias, medias.ReadRecord(0).Name);
+    return long(tree.NodeCount());
+  });
+
   TkxMediaBase mediaBase;
   std::vector<MediaRecord> records;
   const Figure list = Measure([&] {
@@ -301,19 +321,6 @@ int main(int argc, char** argv) {
       double(linesOnly - before) / 1024.0, double(withIndex - linesOnly) / 1024.0,
       double(withIndex) / 1024.0);
 
-  // The copies over the whole catalog and the pipeline, one process each.
-  const std::vector<TCatalogRef> node{{"Scale", base}};
-  const ChildFigure dup = InChild([&] { return long(FindDuplicates(node, {}).Lines.size()); });
-  const ChildFigure single = InChild([&] { return long(FindSingleCopies(node).Lines.size()); });
-  const ChildFigure pipeline = InChild([&] {
-    return PipelineCount("LC_ALL=C sort '" + base + ".names' | LC_ALL=C uniq -D | wc -l");
-  });
-  const ChildFigure openPeak = InChild([&] {
-    TkxMediaTree tree(catalog, archives);
-    tree.LoadIndex(big.TreStart, big.TreEnd, big.CatEnd);
-    tree.BuildMediaTree(big.Name);
-    return long(tree.NodeCount());
-  });
   std::printf("                      wall s  peak MiB  (%ld cores)\n",
               ::sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("duplicates:         %8.2f  %8.1f  (%ld files in groups; target <= 512 MiB)\n",
