@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Clicks.h"
+#include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "engine/acquisition/kxScanner.h"
@@ -142,6 +143,8 @@ class TestExplorerMarks : public QObject {
     // A rating from the submenu.
     ClickMenuItem("a.txt", v.RatingMenu->menuAction());
     QTRY_VERIFY(v.RatingMenu->isVisible());
+    SaveScreenshot(*v.PopupMenu1, QStringLiteral("explorer_marks_menu"));
+    SaveScreenshot(*v.RatingMenu, QStringLiteral("explorer_rating_menu"));
     QTest::mouseClick(v.RatingMenu, Qt::LeftButton, {},
                       v.RatingMenu->actionGeometry(v.RatingActions[4]).center());
     QCOMPARE(Marks("a.txt").Rating, 4);
