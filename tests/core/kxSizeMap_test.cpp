@@ -168,9 +168,10 @@ TEST_F(SizeMapCatalogTest, AnArchiveKnownByItsContentsIsShownAsOne) {
   test::TempDir media;
   test::WriteFile(media / "inner.txt", "x");
   test::WriteFile(media / "anote.txt", "12345");
-  ASSERT_EQ(std::system(
-                ("cd '" + media.Path() + "' && zip -q zdata.bin inner.txt && rm inner.txt").c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("cd '" + media.Path() + "' && zip -q zdata.bin inner.txt && rm inner.txt").c_str()),
+      0);
   const int64_t zipBytes = int64_t(std::filesystem::file_size(media / "zdata.bin"));
   ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
   ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "M"}).status, 0);
@@ -192,6 +193,14 @@ TEST_F(SizeMapCatalogTest, AnArchiveKnownByItsContentsIsShownAsOne) {
   EXPECT_TRUE(tree.IsArchivePath("zdata.bin"));
   EXPECT_TRUE(tree.IsInArchivePath("zdata.bin"));
   EXPECT_FALSE(tree.IsArchivePath("anote.txt"));
+  // In the folder tree it bears the archive picture.
+  TkxTreeImages images;
+  images.FolderImage = 1;
+  images.ArchiveImage = [](std::string_view) { return 7; };
+  TkxMediaTree pictured{catalog, plugins, images};
+  pictured.OpenMedia(base, medias, "M");
+  ASSERT_EQ(pictured.Root()->ChildCount(), 1);
+  EXPECT_EQ(pictured.NodeImage(*pictured.Root()->Child(0)), 7);
   // Listed first, beside the folders, as archives are.
   const TStringList listing = tree.ListFolder("");
   ASSERT_EQ(listing.size(), 2u);
