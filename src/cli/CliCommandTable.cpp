@@ -40,6 +40,10 @@ constexpr CliOptionDef kEditOptions[] = {
 
 constexpr CliOptionDef kUpdateOptions[] = {
     {"dry-run", nullptr, "tell what changed without writing the catalog"},
+    {"full", nullptr,
+     "read every folder again (default: a folder whose modification\n"
+     "time has not changed keeps its listing, so a file changed in\n"
+     "place there is not seen)"},
     {"list", nullptr,
      "one line per change on stdout: '+ path', '- path',\n"
      "'~ path' (folders end with '/')"},

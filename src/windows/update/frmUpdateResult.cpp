@@ -13,6 +13,7 @@
 
 #include "engine/store/kxDates.h"
 #include "windows/common/DialogsQt.h"
+#include "windows/common/LocaleDatesQt.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/TextQt.h"
 
@@ -91,8 +92,8 @@ QVariant TUpdateChangesModel::data(const QModelIndex& index, int role) const {
       if (IsFolderChange(c.Kind) || removed) return QString();
       return Count(c.NewSize);
     case 4:
-      return FromCatalogText(
-          FileDateText("yyyy-mm-dd hh:nn", std::to_string(removed ? c.OldTime : c.NewTime)));
+      return CatalogDateText(FromCatalogText(
+          FileDateText("dd/mm/yyyy hh:nn", std::to_string(removed ? c.OldTime : c.NewTime))));
   }
   return {};
 }
