@@ -49,6 +49,10 @@ struct Fixture {
       std::snprintf(name, sizeof name, "DISK%03d", m);
       test::TestMedia& media = medias.emplace_back(name);
       media.sortLines = false;
+      // A serial of its own: the store keys a media's facts by its identity.
+      char serial[16];
+      std::snprintf(serial, sizeof serial, "1a2b-%04d", m);
+      media.serial = serial;
       for (int folder = 0; folder < kFilesPerMedia / kPerFolder; ++folder) {
         const std::string path = "Photos\\F" + std::to_string(folder);
         media.blocks.push_back({path, {}});
@@ -141,7 +145,10 @@ BENCHMARK(GrepCount)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void StoreSize(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Data().photos);
-  const double bytes = double(FileSize64(TkxFactsStore::PathFor(Data().base)));
+  // With what the write-ahead log still holds, should it not be merged yet.
+  const std::string db = TkxFactsStore::PathFor(Data().base);
+  double bytes = double(FileSize64(db));
+  if (FileExists(db + "-wal")) bytes += double(FileSize64(db + "-wal"));
   state.counters["store_MiB"] = bytes / (1024.0 * 1024.0);
   state.counters["KiB_per_1000_photos"] = bytes / 1024.0 / double(Data().photos) * 1000.0;
 }
