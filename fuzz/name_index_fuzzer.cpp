@@ -4,9 +4,10 @@
 // An input is one byte of flags, a search word (one length byte, then its
 // bytes), the catalog's three files (each a u32 little-endian length, then its
 // bytes) and, last, the index file. Flags:
-//   1  reseal: the index gets the catalog's fingerprint, and its block table
-//      and header their checksums, so mutations reach the body's layout
-//      instead of stopping at the first checksum
+//   1  reseal: the last part is taken as a segment, which gets its block
+//      table's and header's checksums, and is put inline in a manifest of the
+//      catalog's fingerprint naming it for every live media, so mutations
+//      reach the segment's layout instead of stopping at the first checksum
 //   2  rebuild: the index is written by RebuildNameIndex instead, and a search
 //      through it must answer exactly what the sequential search answers
 // Whatever the index holds, a search never crashes, stays within its bounds,
@@ -20,6 +21,8 @@
 #include "FuzzSupport.h"
 #include "engine/search/kxCatalogSearch.h"
 #include "engine/search/kxCrc32.h"
+#include "engine/search/kxIndexManifest.h"
+#include "engine/search/kxIndexSegment.h"
 #include "engine/search/kxNameIndex.h"
 #include "engine/search/kxNameIndexWriter.h"
 #include "engine/search/kxSearchCriteria.h"
@@ -64,34 +67,36 @@ T Get(const std::string& s, size_t at) {
   return value;
 }
 
-// The index as the writer would have sealed it for the catalog at base: the
-// fingerprint, the end offset, every block's checksum, the table's and the
-// header's. A block count that does not fit the file is left as it is.
-void Reseal(std::string& idx, const std::string& base) {
+// The segment as the writer would have sealed it, inline in a manifest for
+// the catalog at base: every block's checksum, the table's and the header's,
+// the end offset. A block count that does not fit the file is left as it is.
+std::string Reseal(std::string segment, const std::string& base) {
   using namespace dorv;
-  if (idx.size() < kNameIndexHeaderSize) return;
-  TIndexFingerprint now;
-  if (CurrentFingerprint(base, now)) {
-    Put<int64_t>(idx, 16, now.CatBytes);
-    Put<int64_t>(idx, 24, now.TreBytes);
-    Put<int64_t>(idx, 32, now.DatBytes);
-    Put<uint32_t>(idx, 40, now.DatCrc);
-  }
-  Put<uint64_t>(idx, 104, idx.size());
-  const uint64_t blocks = Get<uint32_t>(idx, 60);
-  const uint64_t tableEnd = kNameIndexHeaderSize + 4 * blocks + 4;
+  if (segment.size() < kIndexSegmentHeaderSize) return segment;
+  Put<uint64_t>(segment, 80, segment.size());
+  const uint64_t blocks = Get<uint32_t>(segment, 32);
+  const uint64_t tableEnd = kIndexSegmentHeaderSize + 4 * blocks + 4;
   const uint64_t bodyStart = (tableEnd + 7) & ~uint64_t(7);
-  if (bodyStart <= idx.size()) {
+  if (bodyStart <= segment.size()) {
     for (uint64_t b = 0; b < blocks; ++b) {
-      const uint64_t from = bodyStart + b * kNameIndexBlockSize;
-      if (from >= idx.size()) break;
-      const size_t len = size_t(std::min<uint64_t>(kNameIndexBlockSize, idx.size() - from));
-      Put<uint32_t>(idx, size_t(kNameIndexHeaderSize + 4 * b), Crc32(idx.data() + from, len));
+      const uint64_t from = bodyStart + b * kIndexBlockSize;
+      if (from >= segment.size()) break;
+      const size_t len = size_t(std::min<uint64_t>(kIndexBlockSize, segment.size() - from));
+      Put<uint32_t>(segment, size_t(kIndexSegmentHeaderSize + 4 * b),
+                    Crc32(segment.data() + from, len));
     }
-    Put<uint32_t>(idx, size_t(tableEnd - 4),
-                  Crc32(idx.data() + kNameIndexHeaderSize, size_t(4 * blocks)));
+    Put<uint32_t>(segment, size_t(tableEnd - 4),
+                  Crc32(segment.data() + kIndexSegmentHeaderSize, size_t(4 * blocks)));
   }
-  Put<uint32_t>(idx, 124, Crc32(idx.data(), 124));
+  Put<uint32_t>(segment, 124, Crc32(segment.data(), 124));
+  TCatalogNow now;
+  TIndexManifest manifest;
+  if (ReadCatalogNow(base, now)) manifest.Fingerprint = now.Fingerprint;
+  manifest.Segments.push_back({kInlineSlot, Get<uint32_t>(segment, 124), segment.size()});
+  for (uint32_t m = 0; m < now.Live.size(); ++m) manifest.Medias.push_back({0, m});
+  std::string idx = EncodeIndexManifest(manifest);
+  idx.resize(size_t(InlineOrigin(idx.size())), '\0');
+  return idx + segment;
 }
 
 }  // namespace
@@ -115,8 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return 0;  // a catalog the search refuses gets no index either
     }
   } else if ((flags & 1) != 0) {
-    Reseal(idx, base);
-    fuzz::WriteBytes(NameIndexPath(base), idx);
+    fuzz::WriteBytes(NameIndexPath(base), Reseal(idx, base));
   }
 
   NameIndexState(base);

@@ -40,6 +40,10 @@ constexpr CliOptionDef kEditOptions[] = {
 
 constexpr CliOptionDef kUpdateOptions[] = {
     {"dry-run", nullptr, "tell what changed without writing the catalog"},
+    {"full", nullptr,
+     "read every folder again (default: a folder whose modification\n"
+     "time has not changed keeps its listing, so a file changed in\n"
+     "place there is not seen)"},
     {"list", nullptr,
      "one line per change on stdout: '+ path', '- path',\n"
      "'~ path' (folders end with '/')"},
@@ -289,6 +293,22 @@ const CliCommand kCommands[] = {
      "\"No Match Found.\" when nothing is found.\n",
      "dorv-cli search --files Catalogs beach --filter --pos ends .jpg --sort size",
      RunSearch},
+    {{"collection", "ACTION NAME [ARGS...]", kSearchOptions, true},
+     "add an entry to a collection, remove it, save a search as one, or show one",
+     "Collections are named sets of entries across catalogs, kept in the data folder:\n"
+     "  collection add NAME CATALOG MEDIA PATH      the entry joins NAME (made when missing)\n"
+     "  collection remove NAME [CATALOG MEDIA PATH] the entry leaves NAME, or NAME goes\n"
+     "  collection save NAME NODE WORDS... [OPTIONS] a search (search's words and options)\n"
+     "  collection show NAME [--tsv|--json]         one entry a line, as search prints hits\n"
+     "A saved search runs when shown. An entry whose media or path is gone is shown after\n"
+     "the others with the size <GONE> (\"gone\":true in JSON).\n",
+     "dorv-cli collection add Best Photos \"Holiday 2024\" Rome/IMG_0001.jpg",
+     RunCollection},
+    {{"collections", "", kListOptions},
+     "list the collections: name, and the number of entries or the saved search",
+     "Exit 1 when there are none.\n",
+     "dorv-cli collections --json",
+     RunCollections},
     {{"duplicates", "NODE", kDuplicatesOptions},
      "files that are the same by name and size on other medias or in other places",
      "One file a line: group, name, size, media, path, catalog; the groups with the\n"

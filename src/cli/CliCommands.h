@@ -101,9 +101,19 @@ struct TFoundEntry {
   MediaRecord Record;
   std::string Line;
   std::string StoredPath;
+  std::string Catalog;       // its tree path ("Catalogs\Home")
+  std::string CatalogField;  // the catalog as search results name it
 };
 TFoundEntry FindMediaEntry(CliContext& context, const std::string& typedPath,
                            bool mediaItself = false);
+// The same for the catalog and media typed.
+TFoundEntry FindMediaEntry(CliContext& context, const std::string& catalog,
+                           const std::string& media, const std::string& typedPath,
+                           bool mediaItself);
+
+// Collections (CliCollectionCommands.cpp).
+int RunCollection(CliContext& context);
+int RunCollections(CliContext& context);
 
 // The user's marks (CliMarksCommands.cpp).
 int RunTag(CliContext& context);
@@ -169,6 +179,9 @@ int RunMount(CliContext& context);
 
 // Search (CliSearchCommands.cpp).
 int RunSearch(CliContext& context);
+// Raises ECliUsage for the options of a search that RunSearch would refuse before it
+// searches (steps without words, values an option does not take).
+void CheckSearchArgs(const CliOptions& options);
 
 // Content hashes (CliHashCommands.cpp): hash a media's files, verify a media.
 int RunHash(CliContext& context);

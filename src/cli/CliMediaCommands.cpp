@@ -386,8 +386,14 @@ int RunLs(CliContext& context) {
 }
 
 TFoundEntry FindMediaEntry(CliContext& context, const std::string& typedPath, bool mediaItself) {
+  return FindMediaEntry(context, context.Arg(0), context.Arg(1), typedPath, mediaItself);
+}
+
+TFoundEntry FindMediaEntry(CliContext& context, const std::string& catalogText,
+                           const std::string& mediaText, const std::string& typedPath,
+                           bool mediaItself) {
   TkxProgram& program = context.ReadingProgram();
-  TkxCatCatalog& catalog = FindCatalog(context, context.Arg(0));
+  TkxCatCatalog& catalog = FindCatalog(context, catalogText);
   const std::string base = catalog.GetNativePath();
   TkxMediaBase& mediaBase = program.MediaBase();
   TkxCatalogBase& catalogBase = program.CatalogBase();
@@ -398,8 +404,8 @@ TFoundEntry FindMediaEntry(CliContext& context, const std::string& typedPath, bo
   if (name.empty() && mediaItself) {
     mediaBase.SetBaseName(base);
     MediaRecord r;
-    FindMedia(mediaBase, context.Arg(1), &r);
-    return {base, r, "", ""};
+    FindMedia(mediaBase, mediaText, &r);
+    return {base, r, "", "", catalog.GetPathName(), catalog.GetRelativePathName()};
   }
   if (name.empty()) throw ECliUsage("the path of a folder or file of the media is needed");
   MediaRecord r;
@@ -408,7 +414,7 @@ TFoundEntry FindMediaEntry(CliContext& context, const std::string& typedPath, bo
   ReadOneState(base, [&] {
     mediaBase.SetBaseName(base);
     catalogBase.SetBaseName(base);
-    FindMedia(mediaBase, context.Arg(1), &r);
+    FindMedia(mediaBase, mediaText, &r);
     catalogBase.VerifySections();
     const int64_t start = FolderStart(catalogBase, r, folder);
     const TStringList lines = catalogBase.ListFolder(int32_t(start), r.CatEnd);
@@ -422,7 +428,7 @@ TFoundEntry FindMediaEntry(CliContext& context, const std::string& typedPath, bo
   const TkxEntryLine entry = ReadEntryLine(line);
   const std::string storedPath =
       folder.empty() ? std::string(entry.Name) : folder + "\\" + std::string(entry.Name);
-  return {base, r, line, storedPath};
+  return {base, r, line, storedPath, catalog.GetPathName(), catalog.GetRelativePathName()};
 }
 
 namespace {

@@ -154,6 +154,8 @@ TCliSearch ParseSearch(const std::vector<CliItem>& items) {
 
 }  // namespace
 
+void CheckSearchArgs(const CliOptions& options) { ParseSearch(options.items); }
+
 int RunSearch(CliContext& context) {
   TCliSearch search = ParseSearch(context.Options().items);
   TkxCatFolder& root = context.ReadingProgram().CatalogsRoot();

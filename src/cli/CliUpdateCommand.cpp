@@ -48,6 +48,7 @@ int RunUpdate(CliContext& context) {
     if (request.RootPath.empty()) throw EkxError("Not a folder: " + request.RootPath);
   }
   request.DryRun = options.Switch("dry-run");
+  request.FullReread = options.Switch("full");
   request.Volumes = context.Volumes();
   request.ReadFacts = options.Switch("metadata");
   request.MakeThumbnails = options.Switch("thumbnails");
@@ -85,6 +86,9 @@ int RunUpdate(CliContext& context) {
                result.Written ? "Updated" : "Dry run, nothing written: compared",
                request.MediaName.c_str(), catalog->GetPathName().c_str(), result.RootPath.c_str(),
                ChangeTotalsText(result.Comparison.Totals).c_str());
+  if (result.FoldersNotRelisted > 0) {
+    std::fprintf(stderr, "dorv-cli: %s\n", NotRelistedText(result.FoldersNotRelisted).c_str());
+  }
   if (result.Written) {
     ReportFacts(request.ReadFacts || request.MakeThumbnails, result.FilesWithFacts,
                 result.FactsProblems, result.FactsStoreError);

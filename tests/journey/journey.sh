@@ -343,6 +343,22 @@ newer_windows() {
     click "$explorer" "$MAP_X" 20
     sleep 0.5
     shot size_map "$explorer"
+    # The largest entry, Photos, lies at the map's top left (right of the
+    # tree, below the path bar): a click zooms into it, Backspace goes back
+    # out, a double click shows it as a list.
+    click "$explorer" "$MAPCLICK_X" "$MAPCLICK_Y"
+    if waitwin "Photos\$" 5 >/dev/null; then
+      shot size_map_zoomed "$explorer"
+      keys BackSpace
+      gonewin "Photos\$" || fail "Backspace on the map did not go back out of Photos"
+      shot size_map_out "$explorer"
+      xdotool mousemove --window "$explorer" "$MAPCLICK_X" "$MAPCLICK_Y" click --repeat 2 --delay 90 1
+      sleep 0.4
+      waitwin "Photos\$" 5 >/dev/null || fail "a double click on the map did not open Photos"
+      shot size_map_to_list "$explorer"
+    else
+      fail "a click on the map's largest rectangle did not go into Photos"
+    fi
     keys Escape
     gonewin "$T_EXPLORER" || fail "Escape did not close the explorer"
   fi
@@ -428,7 +444,7 @@ newer_windows() {
     gonewin "$T_SEARCH" || fail "Escape did not close the search window"
   fi
 }
-MAP_X=409 ADVANCED_X=112 PREVIEW_X=466 STYLE_ARROW_X=369
+MAP_X=409 ADVANCED_X=112 MAPCLICK_X=300 MAPCLICK_Y=150 PREVIEW_X=466 STYLE_ARROW_X=369
 
 if [ "$PART" = new ]; then
   newer_windows

@@ -16,6 +16,7 @@
 #include "MainWindowFixture.h"
 #include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
+#include "engine/marks/kxUserMarks.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaBase.h"
@@ -30,9 +31,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TMountNotice Notice(bool known, const std::string& point, const QString& text) {
+TMountNotice Notice(TMountNotice::TKind kind, const std::string& point, const QString& text) {
   TMountNotice n;
-  n.Known = known;
+  n.Kind = kind;
   n.Volume.MountPoint = point;
   n.Text = text;
   return n;
@@ -126,9 +127,10 @@ class tst_MountBar : public QObject {
     bar.OnIgnore = [&](const TMountNotice& n) { acted << QStringLiteral("ignore ") + n.Text; };
     bool added = false;
     bar.OnAdd = [&](const TMountNotice&) { return added; };
-    bar.Add(Notice(true, "/m/a", QStringLiteral("known a")));
-    bar.Add(Notice(false, "/m/b", QStringLiteral("new b")));
-    bar.Add(Notice(false, "/m/c", QStringLiteral("new c")));
+    bar.Add(Notice(TMountNotice::Known, "/m/a", QStringLiteral("known a")));
+    bar.Add(Notice(TMountNotice::New, "/m/b", QStringLiteral("new b")));
+    bar.Add(Notice(TMountNotice::Updated, "/m/b", QStringLiteral("updated b")));
+    bar.Add(Notice(TMountNotice::New, "/m/c", QStringLiteral("new c")));
     QVERIFY(bar.isVisible());
     QCOMPARE(bar.lblText->text(), QStringLiteral("known a"));
     QVERIFY(bar.BtnUpdate->isVisible() && bar.BtnExplore->isVisible());
@@ -139,8 +141,13 @@ class tst_MountBar : public QObject {
     QCOMPARE(bar.lblText->text(), QStringLiteral("new b"));
     QVERIFY(bar.BtnAdd->isVisible() && !bar.BtnUpdate->isVisible());
 
-    // Unmounted before the user answered: the next one shows.
+    // Unmounted before the user answered: the next one shows; what an
+    // update found stays to be read.
     bar.Forget("/m/b");
+    QCOMPARE(bar.lblText->text(), QStringLiteral("updated b"));
+    QVERIFY(bar.BtnClose->isVisible() && !bar.BtnIgnore->isVisible());
+    QVERIFY(!bar.BtnChanges->isVisible());  // it kept no change list
+    Click(bar.BtnClose);
     QCOMPARE(bar.lblText->text(), QStringLiteral("new c"));
     // An add the user cancelled keeps the notice; one that added ends it.
     Click(bar.BtnAdd);
@@ -187,8 +194,36 @@ class tst_MountBar : public QObject {
     env.stick->Unmount();
     QVERIFY(env.stick->Mount(env.places / "fifth"));
     QTRY_VERIFY_WITH_TIMEOUT(env.Bar().isVisible(), 20000);
-    QVERIFY(env.Bar().Current()->Known);
+    QCOMPARE(env.Bar().Current()->Kind, TMountNotice::Known);
     QCOMPARE(env.Bar().Waiting(), size_t(1));
+  }
+
+  void aMediaKeptCurrentIsUpdatedUnaskedAndItsChangesShown() {
+    if (!CanMount()) QSKIP("mounting loop devices needs root and mkfs.ext4");
+    TEnv env;
+    QVERIFY(env.Make());
+    const std::string base = env.f.Data("Catalogs/Home");
+    TkxMediaBase reader;
+    reader.SetBaseName(base);
+    const MediaRecord fotos = reader.ReadRecord(0);
+    TkxMarksEdit keepCurrent;
+    keepCurrent.AutoUpdate = true;
+    EditMarks(base, fotos, "", keepCurrent);
+    QVERIFY(env.stick->Mount(env.places / "second"));
+    WriteFile(env.stick->point + "/fresh.jpg", "new");
+    env.stick->Unmount();
+
+    QVERIFY(env.stick->Mount(env.places / "third"));
+    QTRY_VERIFY_WITH_TIMEOUT(env.Bar().isVisible(), 20000);
+    QCOMPARE(env.Bar().Current()->Kind, TMountNotice::Updated);
+    QCOMPARE(env.Bar().lblText->text(),
+             QStringLiteral("Fotos in Home was updated: 1 added, 0 removed, 0 changed"));
+    const std::string kept = env.Bar().Current()->ChangesFile;
+    QVERIFY2(ReadFile(kept).find("\n+ fresh.jpg\n") != std::string::npos, kept.c_str());
+    Click(env.Bar().BtnChanges);
+    QCOMPARE(env.f.dialogs_.OpenedUrls.size(), size_t(1));
+    QCOMPARE(env.f.dialogs_.OpenedUrls[0].toLocalFile(), QString::fromStdString(kept));
+    QVERIFY(!env.Bar().isVisible());
   }
 
   void theInsertPromptGoesOnWhenItsVolumeIsMounted() {

@@ -2,6 +2,7 @@
 // dialogs, driven by clicks over a real catalog with a ZIP whose contents were
 // catalogued, with the real ZIP plug-in loaded.
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
@@ -22,6 +23,8 @@
 #include "engine/store/kxDisplayText.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/kxImagesQt.h"
+#include "windows/controls/ImageEdit.h"
+#include "windows/explorer/SizeMapLegend.h"
 #include "windows/explorer/SizeMapView.h"
 #include "windows/explorer/frmMediaViewer.h"
 #include "windows/forms/KindBreakdownPage.h"
@@ -42,13 +45,13 @@ class TestSizeMap : public QObject {
   TScriptedDialogs dialogs_;
   std::unique_ptr<TFormMediaViewer> viewer_;
 
-  TFormMediaViewer& Open() {
+  TFormMediaViewer& Open(int media = 0) {
     dialogs_ = TScriptedDialogs();
     TMediaExplorerContext context{*program_, *images_, *formImages_,
                                   settings_, dialogs_, &program_->Plugins()};
     viewer_ = std::make_unique<TFormMediaViewer>(context);
     TkxCatalog* catalog = program_->CatalogsRoot().FindByName("Test");
-    viewer_->PrepareMedia(*catalog->GetMedia(0), {});
+    viewer_->PrepareMedia(*catalog->GetMedia(media), {});
     viewer_->show();
     if (!QTest::qWaitForWindowExposed(viewer_.get())) qWarning("explorer not exposed");
     return *viewer_;
@@ -61,6 +64,18 @@ class TestSizeMap : public QObject {
         return map.EntryRect(i).center().toPoint();
     }
     return {-1, -1};
+  }
+  int TopIndex(const QString& name) {
+    const TkxSizeMap& map = viewer_->SizeMap->Map();
+    for (int i = 0; i < map.TopCount(); ++i) {
+      if (QString::fromStdString(map.Entries()[size_t(i)].Name) == name) return i;
+    }
+    return -1;
+  }
+  // The caption of the list's current row.
+  QString CurrentRowName() {
+    const QModelIndex current = viewer_->lvDetails->selectionModel()->currentIndex();
+    return current.isValid() ? current.sibling(current.row(), 0).data().toString() : QString();
   }
 
  private slots:
@@ -79,7 +94,15 @@ class TestSizeMap : public QObject {
         {"Data\\backup.zip\\docs", {test::FileLine("d1.txt", 5)}},
         {"Data\\Photos", {test::FileLine("p1.jpg", 200000), test::FileLine("p2.jpg", 100000)}},
         {"Empty", {}}};
-    test::WriteCatalog(program_->CatalogsDir() + "/Test", {m});
+    // More entries than the view lays out on its own thread.
+    test::TestMedia big{"BIG"};
+    big.root = {test::FolderLine("All")};
+    std::vector<std::string> many;
+    for (size_t i = 0; i < TSizeMapView::kSyncLayoutEntries + 5000; ++i) {
+      many.push_back(test::FileLine("f" + std::to_string(i) + ".jpg", int64_t(i % 977) + 1));
+    }
+    big.blocks = {{"All", std::move(many)}};
+    test::WriteCatalog(program_->CatalogsDir() + "/Test", {m, big});
     program_->CatalogsRoot().LoadCatalogFromDisk();
     images_ = std::make_unique<TkxImages>();
     formImages_ = std::make_unique<TFormImages>();
@@ -118,6 +141,82 @@ class TestSizeMap : public QObject {
     // A click on the archive opens its catalogued contents.
     QTest::mouseClick(v.SizeMap, Qt::LeftButton, {}, CentreOf(QStringLiteral("backup.zip")));
     QCOMPARE(v.CurrentPath(), std::string("Data\\backup.zip"));
+  }
+
+  // Files in the colour of their kind, named in the key below the map.
+  void rectanglesAreColouredByKindWithAKey() {
+    TFormMediaViewer& v = Open();
+    QTest::mouseClick(v.ToolButtonMap, Qt::LeftButton);
+    TSizeMapView& map = *v.SizeMap;
+    const QRect readme = map.EntryRect(TopIndex(QStringLiteral("readme.txt"))).toRect();
+    const QImage picture = map.grab().toImage();
+    // Below the name strip at its top, clear of the frames.
+    QCOMPARE(picture.pixelColor(readme.center() + QPoint(0, readme.height() / 4)),
+             TSizeMapView::KindColor(TkxFileKind::Document));
+    const TSizeMapLegend& key = *map.Legend();
+    QVERIFY(key.isVisible());
+    QCOMPARE(key.Names[int(TkxFileKind::Document)]->text(), QStringLiteral("Documents"));
+    QCOMPARE(key.Names[kFileKindCount]->text(), QStringLiteral("Folders"));
+    QVERIFY(!key.Hint->text().isEmpty());
+    // The key lies below the map, not over it.
+    QVERIFY(map.EntryRect(TopIndex(QStringLiteral("Data"))).bottom() <= key.geometry().top());
+  }
+
+  // A click zooms into a folder, Backspace and the path box go back out, a
+  // click on a file chooses it in the list, the list's choice is framed on
+  // the map, and a double click shows the folder as a list.
+  void clicksZoomAndTheListStaysInStep() {
+    TFormMediaViewer& v = Open();
+    QTest::mouseClick(v.ToolButtonMap, Qt::LeftButton);
+    TSizeMapView& map = *v.SizeMap;
+    QTest::mouseClick(&map, Qt::LeftButton, {}, CentreOf(QStringLiteral("Data")));
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QVERIFY(map.hasFocus());
+    QTest::keyClick(&map, Qt::Key_Backspace);
+    QCOMPARE(v.CurrentPath(), std::string());
+    QCOMPARE(map.Map().TopCount(), 3);
+    QVERIFY(v.isVisible());
+    // At the media's root, Backspace leaves the window open.
+    QTest::keyClick(&map, Qt::Key_Backspace);
+    QVERIFY(v.isVisible());
+    QCOMPARE(v.CurrentPath(), std::string());
+
+    QTest::mouseClick(&map, Qt::LeftButton, {}, CentreOf(QStringLiteral("Data")));
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    v.PathBox->SetText(QStringLiteral("CD1:\\"));
+    QTest::keyClick(v.PathBox->Edit(), Qt::Key_Return);
+    QCOMPARE(v.CurrentPath(), std::string());
+    QCOMPARE(map.Map().TopCount(), 3);
+
+    QTest::mouseClick(&map, Qt::LeftButton, {}, CentreOf(QStringLiteral("readme.txt")));
+    QCOMPARE(v.CurrentPath(), std::string());
+    QCOMPARE(CurrentRowName(), QStringLiteral("readme.txt"));
+    QCOMPARE(map.Selected(), TopIndex(QStringLiteral("readme.txt")));
+    v.SelectNames({"Empty"}, "Empty");
+    QCOMPARE(map.Selected(), TopIndex(QStringLiteral("Empty")));
+
+    QTest::mouseDClick(&map, Qt::LeftButton, {}, CentreOf(QStringLiteral("Data")));
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QCOMPARE(v.lvView->currentWidget(), static_cast<QWidget*>(v.ListView()));
+    QVERIFY(!v.ToolButtonMap->isChecked());
+  }
+
+  // A map of many entries is laid out off the window's thread: the first
+  // paint shows a note, the rectangles come after.
+  void aLargeMapIsLaidOutOnTheWorker() {
+    TFormMediaViewer& v = Open(1);
+    v.GoToPath(QStringLiteral("All"));
+    QTest::mouseClick(v.ToolButtonMap, Qt::LeftButton);
+    TSizeMapView& map = *v.SizeMap;
+    QVERIFY(map.Map().Entries().size() > TSizeMapView::kSyncLayoutEntries);
+    QSignalSpy ready(&map, &TSizeMapView::LayoutReady);
+    map.repaint();
+    QVERIFY(!map.LaidOut());
+    QVERIFY(ready.wait(10000));
+    QVERIFY(map.LaidOut());
+    const TkxMapRect& first = map.Map().Rects().front();
+    QVERIFY(first.W > 0 && first.H > 0);
+    SaveScreenshot(v, QStringLiteral("size_map_large"));
   }
 
   void propertiesBreakDownByKind() {

@@ -283,6 +283,26 @@ int TkxMediaTree::ImageFor(std::string_view text) const {
   return images_.FolderImage;
 }
 
+std::vector<std::string_view> TkxMediaTree::ChildBlockNames(std::string_view path) const {
+  std::vector<std::string_view> names;
+  const TStringList& paths = index_.PathsInOrder;
+  size_t from = 1;  // after the root
+  std::string prefix;
+  if (!path.empty()) {
+    const int k = index_.IndexOf(path);
+    if (k < 0) return names;
+    from = size_t(index_.OrderOf(k)) + 1;
+    prefix = index_.SortedPaths[size_t(k)] + '\\';
+  }
+  const size_t depth = size_t(CountChar(prefix, '\\'));
+  for (size_t i = from; i < paths.size() && StartsWith(paths[i], prefix); ++i) {
+    if (size_t(CountChar(paths[i], '\\')) == depth) {
+      names.push_back(std::string_view(paths[i]).substr(prefix.size()));
+    }
+  }
+  return names;
+}
+
 bool TkxMediaTree::IsArchivePath(std::string_view path) const {
   if (path.empty()) return false;
   if (archives_.IsArchiveFile(LastComponent(path))) return true;

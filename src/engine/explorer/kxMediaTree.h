@@ -223,6 +223,10 @@ class TkxMediaTree {
   // everything below it; none for a path that is not indexed.
   std::optional<std::pair<int32_t, int32_t>> SubtreeRange(std::string_view path) const;
 
+  // The last components of the indexed paths one level below path (its
+  // sub-folders and the archives in it with catalogued contents), as the
+  // tree file spells them; they stay valid until the index changes.
+  std::vector<std::string_view> ChildBlockNames(std::string_view path) const;
   // Whether the path names an archive: a file whose contents the catalog
   // holds (the walk knows some archives by their first bytes, whatever their
   // name), or a name of an enabled archive kind. Read from the listing of the

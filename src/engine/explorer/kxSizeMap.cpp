@@ -1,5 +1,7 @@
 #include "engine/explorer/kxSizeMap.h"
 
+#include <unordered_set>
+
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxStringList.h"
@@ -63,6 +65,16 @@ void TkxSizeMap::BuildOnce(std::string_view folderPath, int levels) {
 void TkxSizeMap::AddChildren(int parent, const TStringList& listing, const std::string& folderPath,
                              bool inArchive, int depth) {
   const int first = int(entries_.size());
+  // The entries of the folder that have a block of their own: its folders
+  // and, outside archives, the files whose contents the catalog holds. Told
+  // by the index once per listing, not by a lookup per file.
+  std::unordered_set<std::string_view> blocks;
+  if (!inArchive) {
+    for (std::string_view name : tree_->ChildBlockNames(folderPath)) blocks.insert(name);
+  }
+  const auto pathOf = [&](std::string_view name) {
+    return folderPath.empty() ? std::string(name) : folderPath + '\\' + std::string(name);
+  };
   for (const std::string& line : listing) {
     TkxEntryFields f;
     if (!SplitEntryLine(line, f)) continue;
@@ -70,22 +82,25 @@ void TkxSizeMap::AddChildren(int parent, const TStringList& listing, const std::
     e.Name = std::string(f.Name);
     e.Parent = parent;
     e.Depth = depth;
-    e.Path = folderPath.empty() ? e.Name : folderPath + '\\' + e.Name;
     if (f.IsFolder()) {
+      e.Path = pathOf(f.Name);
       e.IsFolder = tree_->FolderOffset(e.Path) >= 0;
       e.Bytes = SubtreeBytes(*tree_, *base_, e.Path, inArchive);
       e.InArchive = inArchive;
+      if (!e.IsFolder) e.Path.clear();
     } else {
       e.Bytes = UnpackNumber(f.Size);
       e.Kind = FileKindOfName(e.Name);
       // A file whose contents the catalog holds is an archive, whatever its
       // name says (the walk knows ZIP files by their first bytes too), and
       // opens like a folder.
-      e.IsFolder = !inArchive && tree_->FolderOffset(e.Path) >= 0;
-      if (e.IsFolder) e.Kind = TkxFileKind::Archive;
-      e.InArchive = e.IsFolder;
+      if (!blocks.empty() && blocks.count(f.Name) != 0) {
+        e.IsFolder = true;
+        e.Kind = TkxFileKind::Archive;
+        e.InArchive = true;
+        e.Path = pathOf(f.Name);
+      }
     }
-    if (!e.IsFolder) e.Path.clear();
     entries_.push_back(std::move(e));
   }
   if (parent >= 0) {
@@ -94,24 +109,31 @@ void TkxSizeMap::AddChildren(int parent, const TStringList& listing, const std::
   }
 }
 
-void TkxSizeMap::Layout(const TkxMapRect& area, double inset) {
-  rects_.assign(entries_.size(), TkxMapRect{area.X, area.Y, 0, 0});
-  LayoutChildren(0, topCount_, area, inset);
+void TkxSizeMap::Layout(const TkxMapRect& area, double inset, double top) {
+  rects_ = LayoutRects(area, inset, top);
 }
 
-void TkxSizeMap::LayoutChildren(int first, int count, const TkxMapRect& area, double inset) {
+std::vector<TkxMapRect> TkxSizeMap::LayoutRects(const TkxMapRect& area, double inset,
+                                                double top) const {
+  std::vector<TkxMapRect> rects(entries_.size(), TkxMapRect{area.X, area.Y, 0, 0});
+  LayoutChildren(rects, 0, topCount_, area, inset, top < 0 ? inset : top);
+  return rects;
+}
+
+void TkxSizeMap::LayoutChildren(std::vector<TkxMapRect>& rects, int first, int count,
+                                const TkxMapRect& area, double inset, double top) const {
   if (count <= 0) return;
   std::vector<int64_t> sizes(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) sizes[size_t(k)] = entries_[size_t(first + k)].Bytes;
-  const std::vector<TkxMapRect> rects = SquarifiedLayout(sizes, area);
+  const std::vector<TkxMapRect> laid = SquarifiedLayout(sizes, area);
   for (int k = 0; k < count; ++k) {
-    const TkxMapRect& r = rects[size_t(k)];
-    rects_[size_t(first + k)] = r;
+    const TkxMapRect& r = laid[size_t(k)];
+    rects[size_t(first + k)] = r;
     const TkxSizeMapEntry& e = entries_[size_t(first + k)];
     // A rectangle too small for its frame shows no children.
-    if (e.ChildCount > 0 && r.W > 2 * inset + 2 && r.H > 2 * inset + 2) {
-      LayoutChildren(e.FirstChild, e.ChildCount,
-                     {r.X + inset, r.Y + inset, r.W - 2 * inset, r.H - 2 * inset}, inset);
+    if (e.ChildCount > 0 && r.W > 2 * inset + 2 && r.H > inset + top + 2) {
+      LayoutChildren(rects, e.FirstChild, e.ChildCount,
+                     {r.X + inset, r.Y + top, r.W - 2 * inset, r.H - inset - top}, inset, top);
     }
   }
 }

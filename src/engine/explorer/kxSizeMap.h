@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/explorer/kxMediaTree.h"
@@ -46,7 +47,14 @@ class TkxSizeMap {
   // Lays the entries out in area: the top entries by their bytes, each
   // folder's children inside its rectangle less `inset` on every side (room
   // for its frame and name). Rects() is parallel to Entries().
-  void Layout(const TkxMapRect& area, double inset);
+  // top (when given) is the room left at the top of a folder instead of
+  // inset, for its name above its children.
+  void Layout(const TkxMapRect& area, double inset, double top = -1);
+  // The rectangles Layout would make, computed from the entries alone and
+  // changing nothing: a caller may run it on another thread while this map
+  // is left unchanged, then hand the result to SetRects.
+  std::vector<TkxMapRect> LayoutRects(const TkxMapRect& area, double inset, double top = -1) const;
+  void SetRects(std::vector<TkxMapRect> rects) { rects_ = std::move(rects); }
   const std::vector<TkxMapRect>& Rects() const { return rects_; }
   // The deepest entry whose rectangle holds the point; -1 when none does.
   int EntryAt(double x, double y) const;
@@ -57,7 +65,8 @@ class TkxSizeMap {
   void BuildOnce(std::string_view folderPath, int levels);
   void AddChildren(int parent, const TStringList& listing, const std::string& folderPath,
                    bool inArchive, int depth);
-  void LayoutChildren(int first, int count, const TkxMapRect& area, double inset);
+  void LayoutChildren(std::vector<TkxMapRect>& rects, int first, int count, const TkxMapRect& area,
+                      double inset, double top) const;
 
   const TkxMediaTree* tree_ = nullptr;
   const TkxCatalogBase* base_ = nullptr;

@@ -1,19 +1,17 @@
 #include "engine/search/kxNameIndexWriter.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <new>
 #include <vector>
 
-#include "engine/search/kxCrc32.h"
-#include "engine/search/kxFoldedKey.h"
+#include "engine/search/kxIndexManifest.h"
+#include "engine/search/kxIndexSegment.h"
+#include "engine/search/kxMappedFile.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogLines.h"
@@ -27,253 +25,289 @@ namespace dorv {
 
 namespace {
 
-template <class T>
-void Put(std::string& out, T value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
+// A merge of neighbours of about one size, as log-structured stores do: an
+// add reads only its own medias, and an entry is read again about log4 of
+// the catalog's size times over its life.
+constexpr size_t kMergeFanIn = 4;
+constexpr uint64_t kSameSizeFactor = 2;
+// Beyond this many segments the smallest neighbours are merged whatever
+// their sizes; with 16 slots, a manifest of at most 12 leaves 4 free for the
+// segments a change writes before the old ones may go.
+constexpr size_t kMaxSegments = 12;
+// Neighbours smaller than this together are one segment: a small catalog's
+// index is read again whole at every change (cheaper than a segment's files
+// and its fsyncs), and is one file.
+constexpr uint64_t kSegmentFloor = 256 << 10;
 
-void PutVarint(std::string& out, uint32_t v) {
-  while (v >= 0x80) {
-    out.push_back(char(v | 0x80));
-    v >>= 7;
-  }
-  out.push_back(char(v));
-}
-
-// The first size bytes of a file, mapped read-only.
-class TMappedPrefix {
- public:
-  TMappedPrefix(const std::string& path, int64_t size) : size_(size_t(std::max<int64_t>(0, size))) {
-    const TkxFd fd = OpenFile(path, O_RDONLY);
-    if (fd.Get() < 0) RaiseLastOSError(path);
-    if (FileSize64(path) < size) throw CatalogDamage(path, "a file shorter than its table says");
-    if (size_ == 0) return;
-    data_ = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd.Get(), 0);
-    if (data_ == MAP_FAILED) {
-      data_ = nullptr;
-      RaiseLastOSError(path);
-    }
-  }
-  ~TMappedPrefix() {
-    if (data_ != nullptr) ::munmap(data_, size_);
-  }
-  TMappedPrefix(const TMappedPrefix&) = delete;
-  TMappedPrefix& operator=(const TMappedPrefix&) = delete;
-  const unsigned char* Data() const { return static_cast<const unsigned char*>(data_); }
-  size_t Size() const { return size_; }
-  // The pages before pos leave this process's memory (the file's cache keeps
-  // them): a catalog read once from start to end never holds all of it.
-  void DropBefore(size_t pos) {
-    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    if (data_ != nullptr && pos >= page) ::madvise(data_, pos / page * page, MADV_DONTNEED);
-  }
-  void Release() {
-    if (data_ != nullptr) ::munmap(data_, size_);
-    data_ = nullptr;
-  }
-
- private:
-  void* data_ = nullptr;
-  size_t size_;
-};
-
-struct TPostings {
-  std::string Bytes;
-  uint32_t Last = 0, Count = 0;
-};
-
-std::string BuildIndexBytes(const std::string& basePath, const TIndexFingerprint& fingerprint,
-                            TNameIndexBuilt& built) {
-  const TkxCatalogView files = ReadableView(TkxCatalogFiles::Of(basePath));
-  // The same extent and section check as the search's.
-  int64_t size = fingerprint.CatBytes;
-  std::vector<int64_t> starts;
-  bool checked = false;
-  if (!files.Dat.empty() && FileExists(files.Dat)) {
-    std::vector<MediaRecord> records = ReadMediaTable(files.Dat);
-    if (files.DatLimit >= 0 && records.size() > size_t(files.DatLimit / kMediaRecordSize)) {
-      records.resize(size_t(files.DatLimit / kMediaRecordSize));
-    }
-    size = std::min(size, CheckCatalogSections(files.Cat, files.Tre, records).CatEnd);
-    for (const MediaRecord& r : records) starts.push_back(r.CatStart);
-    checked = true;
-  }
-  TMappedPrefix cat(files.Cat, size);
-
-  std::string medias, groups, entries;
-  uint32_t mediaCount = 0, groupCount = 0, entryCount = 0;
-  // Slots of the trigrams met, by trigram: a table of 2^24 that stays
-  // untouched (zero pages) where no name has the trigram.
-  std::unique_ptr<uint32_t, decltype(&std::free)> slotOf(
-      static_cast<uint32_t*>(std::calloc(size_t(1) << 24, sizeof(uint32_t))), &std::free);
-  if (!slotOf) throw std::bad_alloc();
-  std::vector<uint32_t> used;  // trigram of each slot - 1
-  std::vector<TPostings> postings;
-  std::vector<uint32_t> trigrams;
-  TkxFoldedKey key;
-  key.Need(true, false);
-
+// The lines before the first header, and each live media's section, of a
+// catalog without a media table.
+std::vector<TIndexSpan> SpansByHeaders(const TkxMappedFile& cat) {
+  std::vector<TIndexSpan> spans;
   TkxSectionReader reader(std::string_view(reinterpret_cast<const char*>(cat.Data()), cat.Size()));
   TkxSectionItem line;
-  size_t nextSection = 0;
-  bool deleted = false;
-  bool groupOpen = false;
-  uint64_t groupStart = 0;
-  uint32_t groupKind = 0;
-  size_t dropped = 0;
+  bool open = false;
+  TkxForwardWindow window(cat, 8 << 20, true);
   while (reader.Next(line)) {
-    const uint64_t offset = uint64_t(line.Offset);
-    if (offset - dropped >= (size_t(8) << 20)) {
-      cat.DropBefore(offset);
-      dropped = offset;
-    }
-    if (line.IsHeader()) {
-      if (checked) {
-        if (nextSection >= starts.size() || starts[nextSection] != line.Offset) {
-          throw CatalogDamage(files.Cat, "a media header \"" + HeaderName(line.Text) +
-                                             "\" at offset " + std::to_string(offset) +
-                                             " that the media table does not know");
-        }
-        ++nextSection;
-      }
-      deleted = line.Kind == TkxSectionLine::DeletedHeader;
-      if (!deleted) {
-        Put(medias, offset);
-        ++mediaCount;
-        groupStart = offset;
-        groupKind = 0;
-        groupOpen = false;
+    window.Reach(size_t(line.Next));
+    if (!line.IsHeader()) {
+      if (!open && spans.empty() && line.Offset == 0) {
+        TIndexSpan prelude;
+        prelude.HasHeader = false;
+        spans.push_back(prelude);
+        open = true;
       }
       continue;
     }
-    if (deleted || line.Kind == TkxSectionLine::Label || line.Kind == TkxSectionLine::Serial) {
-      continue;
-    }
-    if (line.Kind == TkxSectionLine::Block) {
-      groupStart = offset;
-      groupKind = 1;
-      groupOpen = false;
-      continue;
-    }
-    TkxEntryFields entry;
-    if (!SplitEntryLine(line.Text, entry)) continue;
-    if (!groupOpen) {
-      Put(groups, groupStart);
-      Put(groups, mediaCount == 0 ? kNameIndexNoMedia : mediaCount - 1);
-      Put(groups, groupKind);
-      ++groupCount;
-      groupOpen = true;
-    }
-    const uint32_t number = entryCount++;
-    Put(entries, offset);
-    key.Set(entry.Name);
-    NameTrigrams(key.Key(false), trigrams);
-    for (uint32_t t : trigrams) {
-      uint32_t& slot = slotOf.get()[t];
-      if (slot == 0) {
-        postings.emplace_back();
-        used.push_back(t);
-        slot = uint32_t(postings.size());
-      }
-      TPostings& p = postings[slot - 1];
-      PutVarint(p.Bytes, p.Count == 0 ? number : number - p.Last);
-      p.Last = number;
-      ++p.Count;
+    if (open) spans.back().CatEnd = line.Offset;
+    open = line.Kind == TkxSectionLine::Header;
+    if (open) {
+      TIndexSpan span;
+      span.CatStart = line.Offset;
+      spans.push_back(span);
     }
   }
-  if (checked && nextSection != starts.size()) {
-    throw CatalogDamage(files.Cat, "the media table holds medias the contents file lacks");
-  }
-
-  // The output is assembled next: what only the reading needed goes first.
-  cat.Release();
-  slotOf.reset();
-  std::vector<uint32_t> order(used.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return used[a] < used[b]; });
-  std::string directory;
-  uint64_t postingBytes = 0;
-  for (uint32_t i : order) {
-    Put(directory, used[i]);
-    Put(directory, postings[i].Count);
-    Put(directory, postingBytes);
-    postingBytes += postings[i].Bytes.size();
-  }
-
-  // Layout: header, block table, body.
-  const uint64_t bodySize =
-      medias.size() + groups.size() + entries.size() + directory.size() + postingBytes;
-  const uint32_t blocks = uint32_t((bodySize + kNameIndexBlockSize - 1) / kNameIndexBlockSize);
-  const uint64_t tableEnd = kNameIndexHeaderSize + 4 * uint64_t(blocks) + 4;
-  const uint64_t bodyStart = (tableEnd + 7) & ~uint64_t(7);
-  std::string out(bodyStart, '\0');
-  out.reserve(bodyStart + bodySize);
-  out += medias;
-  out += groups;
-  out += entries;
-  out += directory;
-  for (uint32_t i : order) {
-    out += postings[i].Bytes;
-    std::string().swap(postings[i].Bytes);
-  }
-  std::string header;
-  header.append(kNameIndexMagic, 8);
-  Put(header, kNameIndexVersion);
-  Put(header, kNameIndexBlockSize);
-  Put(header, fingerprint.CatBytes);
-  Put(header, fingerprint.TreBytes);
-  Put(header, fingerprint.DatBytes);
-  Put(header, fingerprint.DatCrc);
-  for (uint32_t n : {entryCount, groupCount, mediaCount, uint32_t(used.size()), blocks}) {
-    Put(header, n);
-  }
-  uint64_t at = bodyStart;
-  for (uint64_t n : {uint64_t(medias.size()), uint64_t(groups.size()), uint64_t(entries.size()),
-                     uint64_t(directory.size()), postingBytes}) {
-    Put(header, at);
-    at += n;
-  }
-  Put(header, at);
-  header.resize(124, '\0');
-  Put(header, Crc32(header.data(), 124));
-  std::memcpy(out.data(), header.data(), kNameIndexHeaderSize);
-  for (uint32_t b = 0; b < blocks; ++b) {
-    const uint64_t from = bodyStart + uint64_t(b) * kNameIndexBlockSize;
-    const uint32_t crc =
-        Crc32(out.data() + from, std::min<uint64_t>(kNameIndexBlockSize, out.size() - from));
-    std::memcpy(out.data() + kNameIndexHeaderSize + 4 * b, &crc, 4);
-  }
-  const uint32_t tableCrc = Crc32(out.data() + kNameIndexHeaderSize, 4 * size_t(blocks));
-  std::memcpy(out.data() + tableEnd - 4, &tableCrc, 4);
-
-  built.Entries = entryCount;
-  built.Trigrams = int64_t(used.size());
-  built.Bytes = int64_t(out.size());
-  return out;
+  if (open) spans.back().CatEnd = int64_t(cat.Size());
+  return spans;
 }
+
+// One segment of the index to come: one kept as it is, or one to write from
+// a run of the catalog's live medias [first, end).
+struct TPart {
+  size_t First = 0, End = 0;
+  int Old = -1;                  // the old manifest's segment row kept; -1: to write
+  std::vector<uint32_t> Medias;  // kept: each media's number in the old segment
+  uint64_t Weight = 0;           // bytes of its medias' sections
+};
 
 }  // namespace
 
 TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs) {
   // The catalog engine's own check first, so that the messages are its
   // messages (and a catalog that is not there gets no lock file); under the
-  // lock nothing is under way, so the fingerprint then fails only for a file
-  // that went missing meanwhile.
+  // lock nothing is under way, so the catalog then fails to read only for a
+  // file that went missing meanwhile.
   const TkxExtensionClassifier noArchives;
   TkxCatalogBase catalog(noArchives);
   catalog.SetBaseName(basePath);
   catalog.VerifyFiles();
   const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
   TkxCatalogLock lock(files, fs);
-  TIndexFingerprint fingerprint;
-  if (!CurrentFingerprint(basePath, fingerprint)) {
+  TCatalogNow now;
+  if (!ReadCatalogNow(basePath, now)) {
     throw EkxError("The catalog's files cannot be read: " + basePath);
   }
+  const TkxCatalogView view = ReadableView(files);
+  int64_t extent = now.Fingerprint.CatBytes;
+  if (now.HasTable) {
+    std::vector<MediaRecord> records = ReadMediaTable(view.Dat, RealFileSystem(), view.DatLimit);
+    extent = std::min(extent, CheckCatalogSections(view.Cat, view.Tre, records).CatEnd);
+  }
+  TkxMappedFile cat;
+  {
+    const TkxFd fd = OpenFile(view.Cat, O_RDONLY);
+    if (fd.Get() < 0) RaiseLastOSError(view.Cat);
+    if (FileSize64(view.Cat) < extent) {
+      throw CatalogDamage(view.Cat, "a file shorter than its table says");
+    }
+    if (!cat.Map(fd.Get(), std::max<int64_t>(0, extent))) RaiseLastOSError(view.Cat);
+  }
+  const std::vector<TIndexSpan> spans = now.HasTable ? now.Live : SpansByHeaders(cat);
+
+  // The old index's segments that can be kept: whole, every block checked.
+  // Without a media table medias cannot be told apart: all is written anew.
+  TIndexManifest old;
+  std::vector<std::unique_ptr<TIndexSegment>> oldSegments;
+  if (now.HasTable && ReadIndexManifest(NameIndexPath(basePath), old) == TManifestRead::Read &&
+      old.Segments.size() <= kMaxSegments) {
+    for (size_t row = 0; row < old.Segments.size(); ++row) {
+      auto segment = std::make_unique<TIndexSegment>();
+      if (!OpenIndexSegment(basePath, old, row, *segment) || !segment->CheckAll()) segment.reset();
+      oldSegments.push_back(std::move(segment));
+    }
+  } else {
+    old = TIndexManifest();
+  }
+
+  // Each live media to the old segment that describes it, in order: a
+  // segment is kept for a run of consecutive medias only.
+  std::vector<TPart> parts;
+  int taken = -1;  // the last old segment a run took
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const TIndexSpan& span = spans[i];
+    int found = -1;
+    uint32_t at = 0;
+    for (int s = std::max(0, taken); s < int(oldSegments.size()) && found < 0; ++s) {
+      if (!oldSegments[size_t(s)]) continue;
+      uint32_t m = 0;
+      if (s == taken) {
+        // Only the run that took it goes on with it, past its last media.
+        if (parts.back().Old != s) continue;
+        m = parts.back().Medias.back() + 1;
+      }
+      const auto& medias = oldSegments[size_t(s)]->Medias();
+      for (; m < medias.size(); ++m) {
+        const TSegmentMedia& sm = medias[m];
+        if (sm.HasHeader && sm.Key == span.Key && sm.CatBytes == span.CatEnd - span.CatStart) {
+          found = s;
+          at = m;
+          break;
+        }
+      }
+    }
+    if (found >= 0) taken = found;
+    const uint64_t bytes = uint64_t(span.CatEnd - span.CatStart);
+    if (found >= 0 && !parts.empty() && parts.back().Old == found) {
+      parts.back().End = i + 1;
+      parts.back().Medias.push_back(at);
+      parts.back().Weight += bytes;
+    } else if (found < 0 && !parts.empty() && parts.back().Old < 0) {
+      parts.back().End = i + 1;
+      parts.back().Weight += bytes;
+    } else {
+      TPart part;
+      part.First = i;
+      part.End = i + 1;
+      part.Old = found;
+      if (found >= 0) part.Medias.push_back(at);
+      part.Weight = bytes;
+      parts.push_back(std::move(part));
+    }
+  }
+  // A kept segment that is mostly medias gone is written again without them.
+  for (TPart& p : parts) {
+    if (p.Old < 0) continue;
+    const TIndexSegment& s = *oldSegments[size_t(p.Old)];
+    uint64_t live = 0;
+    for (uint32_t m : p.Medias) live += s.Medias()[m].EndEntry - s.Medias()[m].FirstEntry;
+    if (s.Entries() - live > live) {
+      p.Old = -1;
+      p.Medias.clear();
+    }
+  }
+  // Neighbours to write as one are merged into one part.
+  const auto mergeRun = [&](size_t first, size_t count) {
+    TPart merged;
+    merged.First = parts[first].First;
+    merged.End = parts[first + count - 1].End;
+    for (size_t k = first; k < first + count; ++k) merged.Weight += parts[k].Weight;
+    parts.erase(parts.begin() + long(first), parts.begin() + long(first + count));
+    parts.insert(parts.begin() + long(first), std::move(merged));
+  };
+  for (size_t k = 0; k + 1 < parts.size();) {
+    if (parts[k].Old < 0 && parts[k + 1].Old < 0) {
+      mergeRun(k, 2);
+    } else {
+      ++k;
+    }
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t k = 0; k + 1 < parts.size() && !merged; ++k) {
+      if (parts[k].Weight + parts[k + 1].Weight < kSegmentFloor) {
+        mergeRun(k, 2);
+        merged = true;
+      }
+    }
+    for (size_t k = 0; k + kMergeFanIn <= parts.size() && !merged; ++k) {
+      uint64_t lo = UINT64_MAX, hi = 0;
+      for (size_t j = k; j < k + kMergeFanIn; ++j) {
+        lo = std::min(lo, parts[j].Weight);
+        hi = std::max(hi, parts[j].Weight);
+      }
+      if (hi <= lo * kSameSizeFactor) {
+        mergeRun(k, kMergeFanIn);
+        merged = true;
+      }
+    }
+  }
+  while (parts.size() > kMaxSegments) {
+    size_t best = 0;
+    for (size_t k = 1; k + 1 < parts.size(); ++k) {
+      if (parts[k].Weight + parts[k + 1].Weight < parts[best].Weight + parts[best + 1].Weight) {
+        best = k;
+      }
+    }
+    mergeRun(best, 2);
+  }
+  // The slots of the old manifest stay untouched until the new one commits.
+  std::vector<uint32_t> freeSlots;
+  for (uint32_t slot = 0; slot < kIndexSegmentSlots; ++slot) {
+    if (std::none_of(old.Segments.begin(), old.Segments.end(),
+                     [&](const auto& s) { return s.Slot == slot; })) {
+      freeSlots.push_back(slot);
+    }
+  }
+  if (size_t(std::count_if(parts.begin(), parts.end(), [](const TPart& p) { return p.Old < 0; })) >
+      freeSlots.size()) {
+    parts.clear();
+    if (!spans.empty()) {
+      TPart all;
+      all.End = spans.size();
+      parts.push_back(std::move(all));
+    }
+  }
+
+  TIndexManifest manifest;
+  manifest.Fingerprint = now.Fingerprint;
   TNameIndexBuilt built;
-  const std::string bytes = BuildIndexBytes(basePath, fingerprint, built);
+  // An index of one segment holds it inline: its bytes are kept here until
+  // the manifest is written.
+  const bool inlined = parts.size() == 1;
+  std::string inlineBytes;
+  size_t nextFree = 0;
+  for (TPart& p : parts) {
+    TIndexManifest::TSegment row;
+    const uint32_t segmentRow = uint32_t(manifest.Segments.size());
+    std::string bytes;
+    if (p.Old >= 0) {
+      const TIndexSegment& s = *oldSegments[size_t(p.Old)];
+      row = old.Segments[size_t(p.Old)];
+      built.Entries += s.Entries();
+      for (uint32_t m : p.Medias) manifest.Medias.push_back({segmentRow, m});
+      // Kept where it is, unless it moves into or out of the manifest's file.
+      if (inlined || row.Slot == kInlineSlot) bytes.assign(s.Bytes());
+    } else {
+      const std::vector<TIndexSpan> run(spans.begin() + long(p.First), spans.begin() + long(p.End));
+      TIndexSegmentBytes segment = BuildIndexSegment(cat, run, view.Cat);
+      std::memcpy(&row.HeaderCrc, segment.Bytes.data() + 124, 4);
+      row.Bytes = segment.Bytes.size();
+      built.Entries += segment.Entries;
+      built.Indexed += segment.Entries;
+      built.Trigrams += segment.Trigrams;
+      for (uint32_t m = 0; m < run.size(); ++m) manifest.Medias.push_back({segmentRow, m});
+      bytes.swap(segment.Bytes);
+      row.Slot = kIndexSegmentSlots;  // a slot is given below
+    }
+    if (inlined) {
+      row.Slot = kInlineSlot;
+      inlineBytes.swap(bytes);
+    } else if (!bytes.empty()) {
+      row.Slot = freeSlots[nextFree++];
+      TkxAtomicFile file(IndexSegmentPath(basePath, row.Slot), fs);
+      file.Write(bytes);
+      file.Commit();
+    }
+    built.Bytes += int64_t(row.Bytes);
+    manifest.Segments.push_back(row);
+  }
+  oldSegments.clear();
+  cat.Unmap();
+  std::string bytes = EncodeIndexManifest(manifest);
+  built.Bytes += int64_t(bytes.size());
+  built.Segments = int64_t(manifest.Segments.size());
+  if (inlined) bytes.resize(size_t(InlineOrigin(bytes.size())), '\0');
   TkxAtomicFile file(NameIndexPath(basePath), fs);
   file.Write(bytes);
+  file.Write(inlineBytes);
   file.Commit();
+  // What the manifest no longer names goes: a search that still reads an old
+  // segment keeps its mapping of it.
+  for (uint32_t slot = 0; slot < kIndexSegmentSlots; ++slot) {
+    if (std::none_of(manifest.Segments.begin(), manifest.Segments.end(),
+                     [&](const auto& s) { return s.Slot == slot; })) {
+      fs.Unlink(IndexSegmentPath(basePath, slot));
+    }
+  }
   return built;
 }
 

@@ -100,6 +100,7 @@
   X(SKindArchive, "Archives")                                                                  \
   X(SKindOther, "Other Files")                                                                 \
   X(SKindFolder, "Folders")                                                                    \
+  X(SSizeMapLayingOut, "Laying out the map...")                                                \
   X(SDuplicateTotals, "%0:s groups, %1:s files, %2:s reclaimable")                             \
   X(SNoSizeText, "\"%0:s\" is no size: bytes, or with K, M or G (1.5M, 700K).")                \
   X(SMatchesPattern, "Matches Pattern")                                                        \
@@ -126,6 +127,9 @@
   X(SMountIgnore, "&Ignore")                                                                   \
   X(SMountPickCatalog,                                                                         \
     "Select the catalog to add the volume to, then press Add to catalog... again.")            \
+  X(SMountUpdated, "%0:s in %1:s was updated: %2:s added, %3:s removed, %4:s changed")         \
+  X(SMountUpdateFailed, "Updating %0:s in %1:s failed: %2:s")                                  \
+  X(SMountShowChanges, "&Show changes")                                                        \
   X(SAgoToday, "today")                                                                        \
   X(SAgoDays, "%0:s days ago")                                                                 \
   X(SAgoMonth, "a month ago")                                                                  \

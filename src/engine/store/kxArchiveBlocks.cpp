@@ -1,5 +1,8 @@
 #include "engine/store/kxArchiveBlocks.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace dorv {
 
 TkxArchiveBlocks::TkxArchiveBlocks(const IkxArchiveClassifier& archives, bool inArchive)
@@ -21,11 +24,18 @@ TkxArchiveBlocks::TBlock TkxArchiveBlocks::EnterBlock(std::string_view blockPath
   TBlock block;
   name_.assign(name);
   block.InArchive = parent.InArchive || archives_.IsInArchive(blockPath);
-  if (!parent.InArchive) {
-    if (const auto file = parent.Files.find(name_); file != parent.Files.end()) {
+  if (!parent.InArchive && !parent.Files.empty()) {
+    auto byHash = [](const TFile& a, const TFile& b) { return a.Hash < b.Hash; };
+    if (!parent.Sorted) {
+      std::sort(parent.Files.begin(), parent.Files.end(), byHash);
+      parent.Sorted = true;
+    }
+    const TFile key{std::hash<std::string_view>()(name), 0};
+    const auto file = std::lower_bound(parent.Files.begin(), parent.Files.end(), key, byHash);
+    if (file != parent.Files.end() && file->Hash == key.Hash) {
       block.InArchive = true;
       block.FoundArchive = !archives_.IsArchiveFile(name);
-      block.Bytes = file->second;
+      block.Bytes = file->Bytes;
       block.Name = name_;
     }
   }
@@ -36,7 +46,8 @@ TkxArchiveBlocks::TBlock TkxArchiveBlocks::EnterBlock(std::string_view blockPath
 void TkxArchiveBlocks::Entry(std::string_view name, bool isFolder, int64_t bytes) {
   TLevel& level = levels_.back();
   if (level.InArchive || isFolder) return;
-  level.Files.emplace(std::string(name), bytes);
+  level.Files.push_back({std::hash<std::string_view>()(name), bytes});
+  level.Sorted = false;
 }
 
 }  // namespace dorv

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/store/kxInterfaces.h"
@@ -39,10 +38,18 @@ class TkxArchiveBlocks {
   void Entry(std::string_view name, bool isFolder, int64_t bytes);
 
  private:
+  struct TFile {
+    uint64_t Hash = 0;  // of the name
+    int64_t Bytes = 0;
+  };
   struct TLevel {
     std::string Path;
     bool InArchive = false;
-    std::unordered_map<std::string, int64_t> Files;  // outside archives only
+    // The files of the listing, outside archives only: a hash and a size
+    // each, so a listing of a million files costs no allocation per file.
+    // Sorted by hash on the first block that asks.
+    std::vector<TFile> Files;
+    bool Sorted = false;
   };
   const IkxArchiveClassifier& archives_;
   std::vector<TLevel> levels_;

@@ -339,6 +339,9 @@ void TkxCatalogBase::CreateCatalogFiles(const std::string& basePath) {
   ::unlink(ExistingFileIgnoringCase(basePath + ".unread").c_str());
   // Nor may its name index describe the new catalog, even by chance.
   ::unlink((basePath + ".idx").c_str());
+  for (unsigned slot = 0; slot < kIndexSegmentSlots; ++slot) {
+    ::unlink(IndexSegmentFile(basePath, slot).c_str());
+  }
   // Nor its side store its facts (the log first: a log without its
   // database would be taken up by the next database of that name).
   for (const char* ext : {".db-wal", ".db-shm", ".db"}) ::unlink((basePath + ext).c_str());

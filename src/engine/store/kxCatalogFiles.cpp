@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -164,6 +165,22 @@ thread_local bool quietWaits = false;
 
 }  // namespace
 
+namespace {
+
+// "." + the last component of basePath + suffix, in basePath's folder.
+std::string HiddenBeside(const std::string& basePath, const std::string& suffix) {
+  const size_t slash = basePath.rfind('/');
+  return slash == std::string::npos
+             ? "." + basePath + suffix
+             : basePath.substr(0, slash + 1) + "." + basePath.substr(slash + 1) + suffix;
+}
+
+}  // namespace
+
+std::string IndexSegmentFile(const std::string& basePath, unsigned slot) {
+  return HiddenBeside(basePath, std::string(".idx") + "0123456789abcdef"[slot & 15]);
+}
+
 TkxCatalogFiles TkxCatalogFiles::Of(const std::string& basePath) {
   TkxCatalogFiles f;
   // The names Dorv writes first: they are found without a folder listing.
@@ -173,10 +190,7 @@ TkxCatalogFiles TkxCatalogFiles::Of(const std::string& basePath) {
   f.Folders = ReplacedPath(ExistingFileIgnoringCase(basePath + ".folders"));
   // Hidden: the lock is no catalog of its own to the folder's listings.
   f.Index = basePath + ".idx";
-  const size_t slash = basePath.rfind('/');
-  f.Lock = slash == std::string::npos
-               ? "." + basePath + ".lock"
-               : basePath.substr(0, slash + 1) + "." + basePath.substr(slash + 1) + ".lock";
+  f.Lock = HiddenBeside(basePath, ".lock");
   return f;
 }
 
@@ -353,7 +367,14 @@ bool RecoverUnderLock(const TkxCatalogFiles& files, IkxFileSystem& fs) {
     const std::string journal = ExtractFileName(files.Journal());
     if (DIR* dir = ::opendir(folder.c_str())) {
       while (struct dirent* de = ::readdir(dir)) {
-        if (IsTemporaryOf(de->d_name, name) ||
+        // The index's segments: "." + the index's name + a slot's hex digit.
+        const std::string_view entry(de->d_name);
+        const bool segment =
+            f == &files.Index && entry.size() > name.size() + 2 && entry[0] == '.' &&
+            entry.compare(1, name.size(), name) == 0 &&
+            std::isxdigit(static_cast<unsigned char>(entry[name.size() + 1])) &&
+            IsTemporaryOf(de->d_name, std::string(entry.substr(0, name.size() + 2)));
+        if (IsTemporaryOf(de->d_name, name) || segment ||
             (f == &files.Dat && IsTemporaryOf(de->d_name, journal)))
           stale.push_back(folder + "/" + de->d_name);
       }

@@ -55,8 +55,13 @@
 //                     removed. A catalog without it has every media at its
 //                     volume's root.
 //
+//   .<name>.idx<d>    The name index's segment files (search/kxIndexSegment.h),
+//                     <d> a slot's hex digit: hidden, as the lock is, since the
+//                     manifest <base>.idx is the index to the folder's
+//                     listings. They travel with the catalog and go with it.
+//
 //   <file>.tmp<pid>   A whole-file replacement (the media table alone, the add
-//                     journal, the name index <base>.idx) being written by process <pid>; renamed
+//                     journal, the name index's files) being written by process <pid>; renamed
 //                     over <file> once synced. A leftover of a crash is removed by the next writer.
 //
 // A catalog file that is a symbolic link stays a link: TkxCatalogFiles names
@@ -98,6 +103,11 @@ struct TkxCatalogFiles {
   std::string StagedDat() const { return Dat + ".new"; }
   std::string StagedFolders() const { return Folders + ".new"; }
 };
+
+// Slots of the name index's segment files.
+inline constexpr unsigned kIndexSegmentSlots = 16;
+// The segment file of slot (0..15) of the index of the catalog at basePath.
+std::string IndexSegmentFile(const std::string& basePath, unsigned slot);
 
 // What a reader reads: the path of each file and how many of its bytes belong
 // to committed changes (-1: all of them).

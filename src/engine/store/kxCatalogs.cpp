@@ -503,8 +503,32 @@ void TkxCatCatalog::DeleteFromDisk() {
   for (const std::string& path : ExistingFiles(kDeleteOrder, kCatalogFileCount)) {
     if (!FileOps(Context()).DeleteFiles(path, true)) throw EkxError("Unable to delete " + path);
   }
-  // The hidden writer-lock file goes with its catalog (empty: nothing to keep).
+  // The hidden writer-lock file goes with its catalog (empty: nothing to keep),
+  // and so do the name index's segments (derived: nothing to keep either).
   ::unlink(TkxCatalogFiles::Of(GetNativePath()).Lock.c_str());
+  for (unsigned slot = 0; slot < kIndexSegmentSlots; ++slot) {
+    ::unlink(IndexSegmentFile(GetNativePath(), slot).c_str());
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> TkxCatCatalog::SegmentFilesTo(
+    const std::string& basePath) const {
+  std::vector<std::pair<std::string, std::string>> moves;
+  for (unsigned slot = 0; slot < kIndexSegmentSlots; ++slot) {
+    std::string source = IndexSegmentFile(GetNativePath(), slot);
+    struct stat st {};
+    if (::lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::string target = IndexSegmentFile(basePath, slot);
+    // Hidden files of a catalog that left that name once: no manifest there
+    // names them (the catalog's name is free), and they would block the move.
+    // (On a file system that ignores case the target may be the source.)
+    struct stat at {};
+    if (::lstat(target.c_str(), &at) == 0 && (at.st_dev != st.st_dev || at.st_ino != st.st_ino)) {
+      ::unlink(target.c_str());
+    }
+    moves.emplace_back(std::move(source), std::move(target));
+  }
+  return moves;
 }
 
 void TkxCatCatalog::MoveToFolder(TkxCatFolder& folder) {
@@ -516,9 +540,13 @@ void TkxCatCatalog::MoveToFolder(TkxCatFolder& folder) {
       DirectoryNames(destDir), Name(),
       std::vector<std::string>(std::begin(kCatalogExtensions), std::end(kCatalogExtensions)));
   IkxFileOperations& ops = FileOps(Context());
-  std::vector<std::pair<std::string, std::string>> moved;
+  std::vector<std::pair<std::string, std::string>> moves;
   for (const std::string& source : files) {
-    std::string target = destDir + "/" + base + ExtractFileExt(source);
+    moves.emplace_back(source, destDir + "/" + base + ExtractFileExt(source));
+  }
+  for (auto& move : SegmentFilesTo(destDir + "/" + base)) moves.push_back(std::move(move));
+  std::vector<std::pair<std::string, std::string>> moved;
+  for (const auto& [source, target] : moves) {
     if (!ops.MoveFile(source, target)) {
       // Put back what already went, so the catalog stays whole where it was.
       for (auto it = moved.rbegin(); it != moved.rend(); ++it) ops.MoveFile(it->second, it->first);
@@ -540,9 +568,13 @@ void TkxCatCatalog::RenameOnDisk(const std::string& newName) {
     }
   }
   CatalogsLeaving(GetNativePath());
-  std::vector<std::pair<std::string, std::string>> renamed;
+  std::vector<std::pair<std::string, std::string>> renames;
   for (const std::string& source : ExistingFiles(kCatalogExtensions, kCatalogFileCount)) {
-    const std::string target = parent + "/" + newName + ExtractFileExt(source);
+    renames.emplace_back(source, parent + "/" + newName + ExtractFileExt(source));
+  }
+  for (auto& rename : SegmentFilesTo(parent + "/" + newName)) renames.push_back(std::move(rename));
+  std::vector<std::pair<std::string, std::string>> renamed;
+  for (const auto& [source, target] : renames) {
     // A new name that differs in case only goes through a free name first.
     const std::string step = SameTextAscii(newName, Name()) ? target + ".renaming" : target;
     if (!RenameNoReplace(source, step) || (step != target && !RenameNoReplace(step, target))) {

@@ -273,6 +273,10 @@ class TkxCatCatalog : public TkxCatalog {
   // The catalog's existing files in the order .dat, .cat, .tre, each matched
   // without regard to case.
   std::vector<std::string> ExistingFiles(const char* const* extensions, int count) const;
+  // The name index's segment files there are, each with its name beside the
+  // catalog at basePath.
+  std::vector<std::pair<std::string, std::string>> SegmentFilesTo(
+      const std::string& basePath) const;
 
  private:
   TkxMedias medias_;

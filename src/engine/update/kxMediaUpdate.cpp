@@ -13,6 +13,7 @@
 
 #include "engine/acquisition/kxMediaLocator.h"
 #include "engine/acquisition/kxMediaRecordBuilder.h"
+#include "engine/acquisition/kxPreviousListings.h"
 #include "engine/facts/kxFactsReading.h"
 #include "engine/facts/kxFactsStore.h"
 #include "engine/marks/kxMarksCarry.h"
@@ -21,6 +22,7 @@
 #include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFileQueries.h"
 #include "engine/store/kxMediaBase.h"
@@ -37,6 +39,12 @@ const char* const kCancelUpdateQuestion =
 namespace {
 
 constexpr size_t kCopyBlock = size_t(1) << 20;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 // Copies [start, start + length) of a file to the staged file in blocks.
 void CopyRange(const TkxFileReader& from, TkxStagedFile& to, int64_t start, int64_t length) {
@@ -113,6 +121,13 @@ TkxHeldMedia ReadHeldMedia(const TkxCatalogFiles& files, const std::string& name
 
 }  // namespace
 
+std::string NotRelistedText(int64_t folders) {
+  return GroupThousands(std::to_string(folders)) +
+         (folders == 1 ? " folder whose modification time had not changed was"
+                       : " folders whose modification time had not changed were") +
+         " not listed again: a file changed in place there is not seen (a full re-read sees it).";
+}
+
 TkxScanOptions StoredScanOptionsOf(const std::string& basePath, const std::string& mediaName) {
   const TkxHeldMedia held = ReadHeldMedia(TkxCatalogFiles::Of(basePath), mediaName);
   return StoredScanOptions(held.Record, held.Section);
@@ -142,8 +157,27 @@ TkxScanOptions StoredScanOptions(const MediaRecord& record, std::string_view sec
   return options;
 }
 
+namespace {
+
+// MediaRescanRoot for a media whose section has been read already.
+std::string RescanRootOf(const std::string& basePath, const MediaRecord& record,
+                         const std::string& givenRoot, const TkxVolumeRoot& volumes,
+                         std::string_view section);
+
+}  // namespace
+
 std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& record,
                             const std::string& givenRoot, const TkxVolumeRoot& volumes) {
+  if (!givenRoot.empty()) return RescanRootOf(basePath, record, givenRoot, volumes, {});
+  return RescanRootOf(basePath, record, givenRoot, volumes,
+                      ReadHeldMedia(TkxCatalogFiles::Of(basePath), record.Name).Section);
+}
+
+namespace {
+
+std::string RescanRootOf(const std::string& basePath, const MediaRecord& record,
+                         const std::string& givenRoot, const TkxVolumeRoot& volumes,
+                         std::string_view section) {
   if (!givenRoot.empty()) {
     struct stat st {};
     if (::stat(givenRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -163,7 +197,6 @@ std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& reco
   // A catalog that lost its side file (or an older program's rename) would
   // have a media taken from a folder replaced by the whole volume: the root
   // found must hold the media's root entries (at least half of the first 64).
-  const std::string section = ReadHeldMedia(TkxCatalogFiles::Of(basePath), record.Name).Section;
   int names = 0, found = 0;
   TkxSectionReader reader(section);
   TkxSectionItem line;
@@ -186,6 +219,8 @@ std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& reco
   return at.MediaRoot;
 }
 
+}  // namespace
+
 TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
                                              const TkxUpdateRequest& request,
                                              IkxScanProgress* progress) {
@@ -206,24 +241,36 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   result.Options = StoredScanOptions(record, oldSection);
   if (request.DirectoriesOnly) result.Options.DirectoriesOnly = *request.DirectoriesOnly;
   if (request.UsePlugins) result.Options.UsePlugins = *request.UsePlugins;
-  result.RootPath = MediaRescanRoot(basePath, record, request.RootPath, request.Volumes);
+  result.RootPath = RescanRootOf(basePath, record, request.RootPath, request.Volumes, oldSection);
 
   TkxRangeTotals counters;
   TkxMediaSection section;
   {
     TkxScanner scanner(catalogBase_, mediaBase_, plugins_, fs_);
+    scanner.SetSpillFolder(FolderOf(files.Cat));
+    // Listings are kept only from a walk of the same kind: the options
+    // decide what a listing holds.
+    std::optional<TkxPreviousListings> previous;
+    if (!request.FullReread && result.Options == StoredScanOptions(record, oldSection)) {
+      previous.emplace(std::move(oldSection));
+      scanner.SetPreviousListings(
+          &*previous, DosDateTimeFromParts(PartsFromDateTime(record.DateAdded - 2.0 / 86400)));
+    }
     std::optional<UpdateProgress> asking;
     if (progress != nullptr) asking.emplace(*progress);
     try {
-      section = scanner.CatalogDrive(asking ? &*asking : nullptr, result.Options.DirectoriesOnly,
-                                     result.Options.UsePlugins, counters, record.Name,
-                                     result.RootPath, request.Volumes);
+      section = scanner.CatalogDrive(
+          asking ? &*asking : nullptr, result.Options.DirectoriesOnly, result.Options.UsePlugins,
+          counters, record.Name, result.RootPath, request.Volumes,
+          TkxScanner::WalkThreadsFor(result.RootPath, 0, request.Volumes));
     } catch (const ECancelAdd&) {
       throw ECancelUpdate();
     }
+    if (previous) oldSection = previous->Release();
   }
   result.Skipped = std::move(section.Skipped);
   result.Unread = std::move(section.Unread);
+  result.FoldersNotRelisted = section.FoldersNotRelisted;
   TkxFactsReadResult facts;
   if ((request.ReadFacts || request.MakeThumbnails) && !request.DryRun) {
     std::optional<UpdateProgress> asking;

@@ -363,13 +363,31 @@ void TFormMediaViewer::BuildPanels() {
   lvIcons->setLayoutMode(QListView::Batched);
   lvIcons->setBatchSize(10000);
   listSelection_ = lvDetails->selectionModel();
+  // The entry chosen in the list is the one framed on the map.
+  connect(listSelection_, &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (SizeMapShown()) {
+              SizeMap->SelectName(current.isValid() ? listModel_->Caption(current.row()) : "");
+            }
+          });
   SizeMap = new TSizeMapView(lvView);
-  connect(SizeMap, &TSizeMapView::FolderClicked, this, [this](const std::string& path) {
-    Guard([this, &path] {
-      TkxFolderNode* node = tree_.RevealPath(media_->Name + '\\' + path, [this](TkxFolderNode& n) {
-        trvFolders->expand(treeModel_->IndexOf(&n));
-      });
-      if (node) SelectNode(node, true);
+  connect(SizeMap, &TSizeMapView::EntryClicked, this,
+          [this](const std::string& folder, const std::string& name) {
+            Guard([this, &folder, &name] { SizeMapClicked(folder, name); });
+          });
+  connect(SizeMap, &TSizeMapView::OpenInListRequested, this, [this] {
+    Guard([this] {
+      SetSizeMapShown(false);
+      ListView()->setFocus();
+    });
+  });
+  connect(SizeMap, &TSizeMapView::UpRequested, this, [this] {
+    Guard([this] {
+      // Out of the folder, never out of the window: at the media's root
+      // there is nothing above.
+      if (currentPath_.empty()) return;
+      GoUp();
+      SizeMap->setFocus();
     });
   });
   for (QAbstractItemView* view :
@@ -529,6 +547,13 @@ void TFormMediaViewer::RetranslateUi() {
     button->setText(QString::fromLatin1(text));
     button->setToolTip(QString::fromLatin1(text));
   }
+  SizeMap->SetTexts(
+      {MessageText(msg::SKindImage), MessageText(msg::SKindAudio), MessageText(msg::SKindVideo),
+       MessageText(msg::SKindDocument), MessageText(msg::SKindArchive),
+       MessageText(msg::SKindOther), MessageText(msg::SKindFolder)},
+      QStringLiteral("Click a folder to go into it, a file to choose it; double "
+                     "click to see the folder as a list; Backspace goes back out."),
+      MessageText(msg::SSizeMapLayingOut));
   lblPath->setText(QStringLiteral("Path"));
   btnGo->setText(QStringLiteral("Go"));
   lblMediaTree->setText(QStringLiteral("Media Tree"));
@@ -713,9 +738,25 @@ void TFormMediaViewer::ShowFolder() {
                            GroupedText(totals.Bytes) + QStringLiteral(" Bytes  (") +
                            QString::number(totals.Bytes / 1048576) + QStringLiteral(" MB)"));
   if (totals.Damaged) throw EkxError(kDamagedListingMessage);
-  if (SizeMapShown()) {
-    SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), currentPath_);
+  if (SizeMapShown()) ShowSizeMap();
+}
+
+void TFormMediaViewer::ShowSizeMap() {
+  SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), currentPath_);
+  const QModelIndex current = listSelection_->currentIndex();
+  if (current.isValid()) SizeMap->SelectName(listModel_->Caption(current.row()));
+}
+
+void TFormMediaViewer::SizeMapClicked(const std::string& folder, const std::string& name) {
+  if (folder != currentPath_) {
+    TkxFolderNode* node = tree_.RevealPath(media_->Name + '\\' + folder, [this](TkxFolderNode& n) {
+      trvFolders->expand(treeModel_->IndexOf(&n));
+    });
+    if (!node) return;
+    SelectNode(node, true);
   }
+  // The list chooses the file too, and the map frames it through the list.
+  if (!name.empty()) SelectNames({name}, name);
 }
 
 bool TFormMediaViewer::SizeMapShown() const { return lvView->currentWidget() == SizeMap; }
@@ -730,9 +771,7 @@ void TFormMediaViewer::SetSizeMapShown(bool shown) {
   }
   lvView->setCurrentWidget(SizeMap);
   SetNoItemsVisible(false);
-  if (media_) {
-    SizeMap->ShowFolder(tree_, context_.Program.CatalogBase(), currentPath_);
-  }
+  if (media_) ShowSizeMap();
 }
 
 QAbstractItemView* TFormMediaViewer::ListView() const {

@@ -152,6 +152,10 @@ class TFormMediaViewer : public QDialog {
   // ---- Operations ----
   // Lists the folder at currentPath_ (taking the catalog's state again when it changed).
   void ShowFolder();
+  // The size map of currentPath_, the list's chosen entry framed.
+  void ShowSizeMap();
+  // A click on the map: into folder, and name (a file) chosen in it.
+  void SizeMapClicked(const std::string& folder, const std::string& name);
   // Enter / double-click on the list.
   void OpenSelected();
   void GoUp();

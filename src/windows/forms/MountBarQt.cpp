@@ -32,9 +32,13 @@ TMountBar::TMountBar(QWidget* parent) : QFrame(parent) {
   BtnExplore = button("BtnMountExplore");
   BtnAdd = button("BtnMountAdd");
   BtnIgnore = button("BtnMountIgnore");
+  BtnChanges = button("BtnMountChanges");
+  BtnClose = button("BtnMountClose");
   connect(BtnUpdate, &QPushButton::clicked, this, [this] { Act(OnUpdate); });
   connect(BtnExplore, &QPushButton::clicked, this, [this] { Act(OnExplore); });
   connect(BtnIgnore, &QPushButton::clicked, this, [this] { Act(OnIgnore); });
+  connect(BtnChanges, &QPushButton::clicked, this, [this] { Act(OnShowChanges); });
+  connect(BtnClose, &QPushButton::clicked, this, [this] { Next(); });
   connect(BtnAdd, &QPushButton::clicked, this, [this] {
     if (notices_.empty()) return;
     const TMountNotice notice = notices_.front();
@@ -43,17 +47,19 @@ TMountBar::TMountBar(QWidget* parent) : QFrame(parent) {
       Forget(notice.Volume.MountPoint);
     }
   });
-  SetTexts(QStringLiteral("&Update"), QStringLiteral("&Explore"),
-           QStringLiteral("&Add to catalog..."), QStringLiteral("&Ignore"));
+  SetTexts({QStringLiteral("&Update"), QStringLiteral("&Explore"),
+            QStringLiteral("&Add to catalog..."), QStringLiteral("&Ignore"),
+            QStringLiteral("&Show changes"), QStringLiteral("&Close")});
   hide();
 }
 
-void TMountBar::SetTexts(const QString& update, const QString& explore, const QString& add,
-                         const QString& ignore) {
-  BtnUpdate->setText(update);
-  BtnExplore->setText(explore);
-  BtnAdd->setText(add);
-  BtnIgnore->setText(ignore);
+void TMountBar::SetTexts(const TTexts& texts) {
+  BtnUpdate->setText(texts.Update);
+  BtnExplore->setText(texts.Explore);
+  BtnAdd->setText(texts.Add);
+  BtnIgnore->setText(texts.Ignore);
+  BtnChanges->setText(texts.Changes);
+  BtnClose->setText(texts.Close);
 }
 
 void TMountBar::Add(TMountNotice notice) {
@@ -62,11 +68,12 @@ void TMountBar::Add(TMountNotice notice) {
 }
 
 void TMountBar::Forget(const std::string& mountPoint) {
-  const bool shownGoes = !notices_.empty() && notices_.front().Volume.MountPoint == mountPoint;
-  notices_.erase(
-      std::remove_if(notices_.begin(), notices_.end(),
-                     [&](const TMountNotice& n) { return n.Volume.MountPoint == mountPoint; }),
-      notices_.end());
+  // What an update found stays to be read after the volume went.
+  auto goes = [&](const TMountNotice& n) {
+    return n.Kind != TMountNotice::Updated && n.Volume.MountPoint == mountPoint;
+  };
+  const bool shownGoes = !notices_.empty() && goes(notices_.front());
+  notices_.erase(std::remove_if(notices_.begin(), notices_.end(), goes), notices_.end());
   if (shownGoes || notices_.empty()) ShowCurrent();
 }
 
@@ -91,9 +98,12 @@ void TMountBar::ShowCurrent() {
   }
   const TMountNotice& notice = notices_.front();
   lblText->setText(notice.Text);
-  BtnUpdate->setVisible(notice.Known);
-  BtnExplore->setVisible(notice.Known);
-  BtnAdd->setVisible(!notice.Known);
+  BtnUpdate->setVisible(notice.Kind == TMountNotice::Known);
+  BtnExplore->setVisible(notice.Kind == TMountNotice::Known);
+  BtnAdd->setVisible(notice.Kind == TMountNotice::New);
+  BtnIgnore->setVisible(notice.Kind != TMountNotice::Updated);
+  BtnChanges->setVisible(notice.Kind == TMountNotice::Updated && !notice.ChangesFile.empty());
+  BtnClose->setVisible(notice.Kind == TMountNotice::Updated);
   show();
 }
 

@@ -1,9 +1,11 @@
 // TMountBar: the strip across the main window that tells of a volume just
 // mounted and offers what to do with it, without stopping the user: for a
 // volume a catalog knows, Update, Explore and Ignore; for one no catalog
-// knows, Add to catalog... and Ignore. Notices of several volumes wait in
-// line; the bar shows the first and hides when none is left. A volume that
-// is unmounted again takes its notices with it.
+// knows, Add to catalog... and Ignore; for a media updated by itself (or
+// whose update failed), Show changes and Close. Notices of several volumes
+// wait in line; the bar shows the first and hides when none is left. A
+// volume that is unmounted again takes its notices of the first two kinds
+// with it.
 #pragma once
 
 #include <QFrame>
@@ -20,10 +22,12 @@ class QPushButton;
 namespace dorv {
 
 struct TMountNotice {
-  bool Known = false;   // Media is one of a catalog's medias
-  TkxKnownMedia Media;  // when Known
+  enum TKind { New, Known, Updated };
+  TKind Kind = New;
+  TkxKnownMedia Media;  // of Known and Updated
   TkxVolume Volume;
   QString Text;
+  std::string ChangesFile;  // of Updated: the kept change list; empty when none
 };
 
 class TMountBar : public QFrame {
@@ -42,10 +46,10 @@ class TMountBar : public QFrame {
   void Next();
   size_t Waiting() const { return notices_.size(); }
 
-  // What the buttons do with the shown notice. Update, Explore and Ignore
-  // end the notice; Add to catalog... ends it when OnAdd returns true (the
-  // media was added).
-  std::function<void(const TMountNotice&)> OnUpdate, OnExplore, OnIgnore;
+  // What the buttons do with the shown notice. Update, Explore, Ignore and
+  // Show changes end the notice (Close does nothing else); Add to catalog...
+  // ends it when OnAdd returns true (the media was added).
+  std::function<void(const TMountNotice&)> OnUpdate, OnExplore, OnIgnore, OnShowChanges;
   std::function<bool(const TMountNotice&)> OnAdd;
 
   QLabel* lblText;
@@ -53,10 +57,14 @@ class TMountBar : public QFrame {
   QPushButton* BtnExplore;
   QPushButton* BtnAdd;
   QPushButton* BtnIgnore;
+  QPushButton* BtnChanges;
+  QPushButton* BtnClose;
 
+  struct TTexts {
+    QString Update, Explore, Add, Ignore, Changes, Close;
+  };
   // The buttons' texts in the chosen language.
-  void SetTexts(const QString& update, const QString& explore, const QString& add,
-                const QString& ignore);
+  void SetTexts(const TTexts& texts);
 
  private:
   void ShowCurrent();

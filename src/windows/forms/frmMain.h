@@ -45,8 +45,10 @@ class TFormImages;
 class TFormLogo;
 class TFormNewCatalog;
 class TLanguageManager;
+class TBackgroundJobs;
 class TMountBar;
 class TMountWatchQt;
+struct TkxKnownMedia;
 struct TkxMountChanges;
 class TMediaListModel;
 class TkxCatalog;
@@ -278,9 +280,13 @@ class TFormMain : public QMainWindow {
   // Selects the media of a mount notice in the tree and the list; false when
   // it is no longer there.
   bool SelectKnownMedia(const std::string& catalogPath, const std::string& mediaName);
+  // Updates a media the user asked to keep current, found on volume, off the
+  // window's thread; the bar tells what it found.
+  void UpdateInBackground(const TkxKnownMedia& media, const TkxVolume& volume);
 
   TFormMainContext context_;
   IDesktopNotifier* notifier_ = nullptr;
+  TBackgroundJobs* autoUpdates_ = nullptr;  // made at the first automatic update
   TkxProgram& program_;
   IDialogs& dialogs_;
   bool shown_ = false;

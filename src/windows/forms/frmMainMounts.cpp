@@ -5,21 +5,32 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QTableView>
+#include <QUrl>
+#include <ctime>
 #include <exception>
 #include <memory>
+#include <stop_token>
 
+#include "engine/acquisition/kxScanProgress.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxMessages.h"
+#include "engine/settings/kxPaths.h"
 #include "engine/settings/kxSettings.h"
+#include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFileNames.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxTextOrder.h"
+#include "engine/update/kxMediaUpdate.h"
+#include "engine/watch/kxKnownMediaUpdate.h"
 #include "engine/watch/kxKnownMedias.h"
+#include "engine/watch/kxUpdateLog.h"
+#include "windows/common/BackgroundJobsQt.h"
 #include "windows/common/DesktopNotifierQt.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/MountWatchQt.h"
+#include "windows/common/OpenFailedQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/forms/MediaListModelQt.h"
 #include "windows/forms/MountBarQt.h"
@@ -72,6 +83,25 @@ QString VolumeKindText(const TkxMessages& messages, const TkxVolume& volume) {
   return code >= 0 && code < kinds.size() ? kinds[code] : QString();
 }
 
+// The last name of a catalog path ("Home" of "Catalogs\\Home").
+std::string CatalogName(const std::string& catalogPath) {
+  const size_t slash = catalogPath.rfind('\\');
+  return slash == std::string::npos ? catalogPath : catalogPath.substr(slash + 1);
+}
+
+// An update's progress that only asks whether the job was stopped.
+class TStopProgress final : public IkxScanProgress {
+ public:
+  explicit TStopProgress(std::stop_token stop) : stop_(std::move(stop)) {}
+  void ShowProgress(const TkxScanLabels&) override {}
+  bool CancelRequested() override { return stop_.stop_requested(); }
+  void ClearCancel() override {}
+  bool ConfirmCancel(const std::string&) override { return true; }
+
+ private:
+  std::stop_token stop_;
+};
+
 QString VolumeName(const TkxVolume& volume) {
   return FromCatalogText(volume.Label.empty() ? volume.MountPoint : volume.Label);
 }
@@ -83,6 +113,10 @@ void TFormMain::WatchMounts(TMountWatchQt& watch, IDesktopNotifier* notifier) {
   connect(&watch, &TMountWatchQt::Changed, this, &TFormMain::VolumesChanged);
   MountBar->OnIgnore = [this](const TMountNotice& notice) {
     Ignore(context_.Settings, notice.Volume);
+  };
+  MountBar->OnShowChanges = [this](const TMountNotice& notice) {
+    OpenUrlOrTell(dialogs_, this, QUrl::fromLocalFile(FromCatalogText(notice.ChangesFile)),
+                  &context_.Messages);
   };
   MountBar->OnUpdate = [this](const TMountNotice& notice) {
     if (SelectKnownMedia(notice.Media.CatalogPath, notice.Media.Record.Name))
@@ -112,34 +146,37 @@ void TFormMain::WatchMounts(TMountWatchQt& watch, IDesktopNotifier* notifier) {
 void TFormMain::VolumesChanged(const TkxMountChanges& changes) {
   for (const TkxVolume& volume : changes.Unmounted) MountBar->Forget(volume.MountPoint);
   const TkxMessages& messages = context_.Messages;
+  auto text = [&](std::string_view name) { return FromCatalogText(messages.Text(name)); };
   // In the language chosen now.
-  MountBar->SetTexts(FromCatalogText(messages.Text(msg::SMountUpdate)),
-                     FromCatalogText(messages.Text(msg::SMountExplore)),
-                     FromCatalogText(messages.Text(msg::SMountAdd)),
-                     FromCatalogText(messages.Text(msg::SMountIgnore)));
+  MountBar->SetTexts({text(msg::SMountUpdate), text(msg::SMountExplore), text(msg::SMountAdd),
+                      text(msg::SMountIgnore), text(msg::SMountShowChanges), text(msg::SClose)});
   // A media base of its own: the program's follows the windows' selection.
   TkxMediaBase mediaBase;
   for (const TkxVolume& volume : changes.Mounted) {
-    if (IsIgnored(context_.Settings, volume)) continue;
     TkxKnownMediasFound found;
     try {
       found = FindKnownMedias(program_.CatalogsRoot(), mediaBase, &volume, Volumes);
     } catch (const std::exception&) {
       // A catalog that cannot be read now is told when the user opens it.
     }
+    // The medias the user asked to keep current are updated unasked, also
+    // on a volume whose notices are ignored.
+    for (const TkxKnownMedia& media : found.Medias) {
+      if (media.AutoUpdate) UpdateInBackground(media, volume);
+    }
+    if (IsIgnored(context_.Settings, volume)) continue;
     const QString kind = VolumeKindText(messages, volume);
     for (const TkxKnownMedia& media : found.Medias) {
+      if (media.AutoUpdate) continue;
       TMountNotice notice;
-      notice.Known = true;
+      notice.Kind = TMountNotice::Known;
       notice.Media = media;
       notice.Volume = volume;
-      std::string catalog = media.CatalogPath;
-      const size_t slash = catalog.rfind('\\');
-      if (slash != std::string::npos) catalog.erase(0, slash + 1);
-      notice.Text = FromCatalogText(FormatMessageText(
-          messages.Text(msg::SMountKnown),
-          {ToCatalogText(kind), ToCatalogText(VolumeName(volume)), media.Record.Name, catalog,
-           ToCatalogText(AgoText(messages, media.Record.DateAdded))}));
+      notice.Text = FromCatalogText(
+          FormatMessageText(messages.Text(msg::SMountKnown),
+                            {ToCatalogText(kind), ToCatalogText(VolumeName(volume)),
+                             media.Record.Name, CatalogName(media.CatalogPath),
+                             ToCatalogText(AgoText(messages, media.Record.DateAdded))}));
       if (notifier_) notifier_->Notify(QStringLiteral("Dorv"), notice.Text);
       MountBar->Add(std::move(notice));
     }
@@ -152,6 +189,68 @@ void TFormMain::VolumesChanged(const TkxMountChanges& changes) {
     if (notifier_) notifier_->Notify(QStringLiteral("Dorv"), notice.Text);
     MountBar->Add(std::move(notice));
   }
+}
+
+void TFormMain::UpdateInBackground(const TkxKnownMedia& media, const TkxVolume& volume) {
+  if (autoUpdates_ == nullptr) autoUpdates_ = new TBackgroundJobs(this);
+  struct TOutcome {
+    bool Updated = false;  // false: left alone, another updater came first
+    TkxChangeTotals Totals;
+    std::string ChangesFile, Error;
+  };
+  // The job works on engine objects of its own; the plug-ins only list.
+  autoUpdates_->Run(
+      [media, plugins = &program_.Plugins(), root = Volumes,
+       dataDir = context_.Paths.DataDir()](std::stop_token stop) {
+        TOutcome out;
+        try {
+          TkxCatalogBase catalogBase(*plugins);
+          TkxMediaBase mediaBase;
+          TkxMediaUpdater updater(catalogBase, mediaBase, *plugins);
+          TStopProgress progress(stop);
+          const auto result = UpdateKnownMedia(updater, mediaBase, media, &progress, root);
+          if (!result) return out;
+          out.Updated = true;
+          out.Totals = result->Comparison.Totals;
+          if (result->Written && out.Totals.All() > 0) {
+            out.ChangesFile =
+                KeepUpdateLog(dataDir, media.CatalogPath, *result, std::time(nullptr));
+          }
+        } catch (const std::exception& e) {
+          out.Error = e.what();
+        }
+        return out;
+      },
+      [this, media, volume](const TOutcome& out) {
+        if (!out.Updated && out.Error.empty()) return;
+        const TkxMessages& messages = context_.Messages;
+        TMountNotice notice;
+        notice.Kind = TMountNotice::Updated;
+        notice.Media = media;
+        notice.Volume = volume;
+        notice.ChangesFile = out.ChangesFile;
+        const std::string catalog = CatalogName(media.CatalogPath);
+        if (!out.Error.empty()) {
+          notice.Text = FromCatalogText(FormatMessageText(messages.Text(msg::SMountUpdateFailed),
+                                                          {media.Record.Name, catalog, out.Error}));
+        } else {
+          const TkxChangeTotals& t = out.Totals;
+          notice.Text = FromCatalogText(FormatMessageText(
+              messages.Text(msg::SMountUpdated),
+              {media.Record.Name, catalog, std::to_string(t.FilesAdded + t.FoldersAdded),
+               std::to_string(t.FilesRemoved + t.FoldersRemoved), std::to_string(t.FilesChanged)}));
+          // The list shows the media as it now is.
+          if (TkxCatalog* node = SelectedCatalog(false)) {
+            if (auto* shown = dynamic_cast<TkxCatCatalog*>(node);
+                shown != nullptr && SameTextAscii(shown->GetPathName(), media.CatalogPath)) {
+              shown->ClearMedias();
+              RefreshMediaList();
+            }
+          }
+        }
+        if (notifier_) notifier_->Notify(QStringLiteral("Dorv"), notice.Text);
+        MountBar->Add(std::move(notice));
+      });
 }
 
 bool TFormMain::SelectKnownMedia(const std::string& catalogPath, const std::string& mediaName) {
