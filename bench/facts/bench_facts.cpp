@@ -37,8 +37,8 @@ struct Fixture {
     char pattern[] = "/tmp/dorv-bench-facts-XXXXXX";
     dir = ::mkdtemp(pattern);
     base = dir + "/Bench";
-    static const char* const kCameras[] = {"Pentax K-1", "Sigma fp", "Canon EOS R5",
-                                           "Nikon Z 7", "Fujifilm X-T4"};
+    static const char* const kCameras[] = {"Pentax K-1", "Sigma fp", "Canon EOS R5", "Nikon Z 7",
+                                           "Fujifilm X-T4"};
     static const int kWidths[] = {3000, 4000, 6000, 6960};
     unsigned seed = 12345;
     auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
@@ -90,7 +90,8 @@ struct Fixture {
     test::WriteCatalog(base, medias);
     const std::vector<MediaRecord> records = ReadMediaTable(base + ".dat");
     auto store = TkxFactsStore::OpenToWrite(base);
-    for (int m = 0; m < kMedias; ++m) store->WriteMediaFacts(records[size_t(m)], facts[size_t(m)], records);
+    for (int m = 0; m < kMedias; ++m)
+      store->WriteMediaFacts(records[size_t(m)], facts[size_t(m)], records);
   }
   ~Fixture() {
     std::error_code ec;

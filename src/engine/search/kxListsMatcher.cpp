@@ -19,8 +19,8 @@ TkxListsMatcher::TkxListsMatcher(const TSearchParametersLists& lists, const std:
       needFacts_ = needFacts_ || (c.Entry && c.Entry->NeedsFacts());
       if (c.Entry) {
         for (const TkxFactTerm& term : c.Entry->Limits().Facts) {
-          if (term.Key && std::find(factKeys_.begin(), factKeys_.end(), term.Key->Name) ==
-                              factKeys_.end())
+          if (term.Key &&
+              std::find(factKeys_.begin(), factKeys_.end(), term.Key->Name) == factKeys_.end())
             factKeys_.push_back(term.Key->Name);
         }
       }
