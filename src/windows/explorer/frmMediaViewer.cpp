@@ -10,9 +10,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -41,6 +44,7 @@
 #include "windows/common/FactsTextQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/IconGridQt.h"
+#include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/NameCollationQt.h"
 #include "windows/common/OpenFailedQt.h"
 #include "windows/common/TextQt.h"
@@ -248,6 +252,12 @@ void TFormMediaViewer::BuildToolBar() {
   ToolButton2->setEnabled(false);
   ToolButton4 = ToolButton(ToolBar1, "ToolButton4", pictures.Icon(tbiForward));
   ToolButton4->setEnabled(false);
+  connect(ToolButton2, &QToolButton::clicked, this, [this] { Guard([this] { GoBack(); }); });
+  connect(ToolButton4, &QToolButton::clicked, this, [this] { Guard([this] { GoForward(); }); });
+  auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+  connect(back, &QShortcut::activated, this, [this] { Guard([this] { GoBack(); }); });
+  auto* forward = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), this);
+  connect(forward, &QShortcut::activated, this, [this] { Guard([this] { GoForward(); }); });
   ToolButton8 = ToolButton(ToolBar1, "ToolButton8", pictures.Icon(tbiUp));
   ToolBar1->addSeparator();
   ToolButton10 = ToolButton(ToolBar1, "ToolButton10", pictures.Icon(tbiFolders));
@@ -329,6 +339,7 @@ void TFormMediaViewer::BuildPanels() {
   connect(trvFolders, &QTreeView::expanded, this,
           [this](const QModelIndex& index) { treeModel_->Expand(index); });
   trvFolders->installEventFilter(this);
+  trvFolders->viewport()->installEventFilter(this);
 
   Panel4 = new QWidget(Splitter1);
   Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -397,6 +408,9 @@ void TFormMediaViewer::BuildPanels() {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);  // the mouse's back and forward buttons
+    view->setDragEnabled(true);
+    view->setDragDropMode(QAbstractItemView::DragOnly);
     connect(view, &QAbstractItemView::doubleClicked, this,
             [this] { Guard([this] { OpenSelected(); }, true); });
     connect(view, &QWidget::customContextMenuRequested, this,
@@ -457,6 +471,10 @@ void TFormMediaViewer::BuildPreview() {
 void TFormMediaViewer::BuildMenus() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  acOpen = PopupMenu1->addAction(QString());
+  acOpen->setObjectName(QStringLiteral("acOpen"));
+  PopupMenu1->setDefaultAction(acOpen);
+  PopupMenu1->addSeparator();
   acCopyNames = PopupMenu1->addAction(QString());
   acCopyNames->setObjectName(QStringLiteral("acCopyNames"));
   acCopyNames->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -469,6 +487,7 @@ void TFormMediaViewer::BuildMenus() {
   PopupMenu1->addSeparator();
   acProperties = PopupMenu1->addAction(QString());
   acProperties->setObjectName(QStringLiteral("acProperties"));
+  connect(acOpen, &QAction::triggered, this, [this] { Guard([this] { OpenSelected(); }); });
   connect(acCopyNames, &QAction::triggered, this, [this] { CopySelectedNames(); });
   connect(acFind, &QAction::triggered, this, [this] { FindClick(); });
   connect(acOpenInShell, &QAction::triggered, this, [this] { Guard([this] { OpenInShell(); }); });
@@ -563,6 +582,7 @@ void TFormMediaViewer::RetranslateUi() {
       QStringLiteral(" (Dont exits any or this folder contents have not been catalogued)"));
   acCopyNames->setText(QStringLiteral("Copy selected names to clipboard..."));
   acFind->setText(QStringLiteral("Find..."));
+  acOpen->setText(QStringLiteral("Op&en"));
   acOpenInShell->setText(QStringLiteral("&Open in File Manager..."));
   acProperties->setText(QStringLiteral("&Properties..."));
   acNormal->setText(QStringLiteral("Normal"));
@@ -620,6 +640,11 @@ void TFormMediaViewer::PrepareMedia(TkxMedia& media, const std::string& startPat
   treeImages_.Replace(0, context_.FormImages.MediaImagesSmall.Pixmap(media.MediaType));
   LoadMediaTree();
   history_.clear();
+  back_.clear();
+  forward_.clear();
+  shownPath_.reset();
+  UpdateTravelButtons();
+  listModel_->DragData = [this](const QModelIndexList& indexes) { return DragData(indexes); };
 }
 
 void TFormMediaViewer::ExploreMedia(TkxMedia& media, const std::string& startPath,
@@ -702,6 +727,13 @@ void TFormMediaViewer::TreeSelectionChanged(const QModelIndex& current) {
 }
 
 void TFormMediaViewer::ShowFolder() {
+  // Every way to another folder comes here: Back remembers the one left.
+  if (shownPath_ && *shownPath_ != currentPath_ && !travelling_) {
+    back_.push_back(*shownPath_);
+    forward_.clear();
+  }
+  shownPath_ = currentPath_;
+  UpdateTravelButtons();
   listSelection_->clearSelection();
   TStringList listing = tree_.ListFolder(currentPath_);
   const TkxListingTotals totals = ListingTotals(listing);
@@ -735,8 +767,7 @@ void TFormMediaViewer::ShowFolder() {
   StatusPanels[2]->setText(MessageText(msg::SDirs) + QStringLiteral(": ") +
                            GroupedText(totals.Folders));
   StatusPanels[3]->setText(MessageText(msg::STotalFileSize) + QStringLiteral(": ") +
-                           GroupedText(totals.Bytes) + QStringLiteral(" Bytes  (") +
-                           QString::number(totals.Bytes / 1048576) + QStringLiteral(" MB)"));
+                           BytesAndSize(totals.Bytes));
   if (totals.Damaged) throw EkxError(kDamagedListingMessage);
   if (SizeMapShown()) ShowSizeMap();
 }
@@ -880,6 +911,75 @@ void TFormMediaViewer::GoUp() {
   SetNoItemsVisible(count == 0);
 }
 
+void TFormMediaViewer::GoBack() { Travel(back_, forward_); }
+
+void TFormMediaViewer::GoForward() { Travel(forward_, back_); }
+
+void TFormMediaViewer::Travel(std::vector<std::string>& from, std::vector<std::string>& to) {
+  if (from.empty() || !media_) return;
+  const std::string path = from.back();
+  from.pop_back();
+  to.push_back(currentPath_);
+  TFlagScope moving(travelling_, true);
+  TkxFolderNode* node =
+      tree_.RevealPath(media_->Name + (path.empty() ? "" : '\\' + path),
+                       [this](TkxFolderNode& n) { trvFolders->expand(treeModel_->IndexOf(&n)); });
+  if (!node) node = tree_.Root();
+  SelectNode(node, false);
+  currentPath_ = NodePath(node);
+  history_.clear();
+  ShowFolder();
+  // The folder just left is selected, as a file manager does.
+  const std::string& left = to.back();
+  if (left.size() > currentPath_.size() &&
+      left.compare(0, currentPath_.size(), currentPath_) == 0) {
+    std::string child = left.substr(currentPath_.empty() ? 0 : currentPath_.size() + 1);
+    child = child.substr(0, child.find('\\'));
+    SelectNames({child}, child);
+  }
+  if (SelectedRows().empty() && listModel_->rowCount() > 0) SelectRow(0);
+  ListView()->setFocus();
+  SetNoItemsVisible(listModel_->rowCount() == 0);
+}
+
+void TFormMediaViewer::UpdateTravelButtons() {
+  ToolButton2->setEnabled(!back_.empty());
+  ToolButton4->setEnabled(!forward_.empty());
+}
+
+QMimeData* TFormMediaViewer::DragData(const QModelIndexList& indexes) {
+  std::vector<int> rows;
+  for (const QModelIndex& index : indexes)
+    if (std::find(rows.begin(), rows.end(), index.row()) == rows.end()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  if (rows.empty() || !media_) return nullptr;
+  // Looked up without asking: a drag cannot wait for the media to be inserted.
+  std::string root;
+  context_.Program.MediaBase().SetBaseName(media_->Catalog->GetNativePath());
+  const bool mounted = context_.Locator->IsMounted(context_.Program.MediaBase(), *media_, root);
+  QList<QUrl> urls;
+  QStringList texts;
+  for (int row : rows) {
+    const std::string entry = EntryPathOf(listModel_->Caption(row));
+    texts << FromCatalogText(media_->Name + ":\\" + entry);
+    if (!mounted) continue;
+    const TkxEntryLocation at = LocateEntryOnVolume(
+        root, entry, listModel_->IsFolder(row) ? TkxEntryKind::Folder : TkxEntryKind::File);
+    if (at.State == TkxEntryState::Found) urls << QUrl::fromLocalFile(LocalPathText(at.RealPath));
+  }
+  auto* data = new QMimeData;
+  // Files only when every one is there: a part would be taken for the whole.
+  if (mounted && urls.size() == int(rows.size())) {
+    data->setUrls(urls);
+    QStringList paths;
+    for (const QUrl& url : urls) paths << url.toLocalFile();
+    data->setText(paths.join(QLatin1Char('\n')));
+  } else {
+    data->setText(texts.join(QLatin1Char('\n')));
+  }
+  return data;
+}
+
 void TFormMediaViewer::GoToPath(const QString& text) {
   std::string path = ToCatalogText(text);
   if (size_t colon = path.find(':'); colon != std::string::npos) path.erase(colon, 1);
@@ -956,6 +1056,7 @@ TFormProperties& TFormMediaViewer::Properties() {
     ownProperties_ = std::make_unique<TFormProperties>(context_.Program.MediaBase(),
                                                        context_.Dialogs, context_.FormImages, this);
     ownProperties_->Archives = &context_.Program.Plugins();
+    ownProperties_->Messages = context_.Messages;
     if (context_.Languages)
       context_.Languages->Register(ownProperties_.get(), QStringLiteral("TFormProperties"),
                                    [d = ownProperties_.get()] { d->RetranslateUi(); });
@@ -1284,6 +1385,14 @@ bool TFormMediaViewer::eventFilter(QObject* watched, QEvent* event) {
       PathBox->setGeometry(left, 2, btnGo->x() - left, 21);
     } else if (watched == Panel4) {
       PlaceNoItems();
+    }
+    return false;
+  }
+  if (event->type() == QEvent::MouseButtonPress) {
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+    if (button == Qt::BackButton || button == Qt::ForwardButton) {
+      Guard([this, button] { button == Qt::BackButton ? GoBack() : GoForward(); });
+      return true;
     }
     return false;
   }

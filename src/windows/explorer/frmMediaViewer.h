@@ -17,7 +17,9 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QModelIndexList>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ class QItemSelectionModel;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMimeData;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -105,8 +108,8 @@ class TFormMediaViewer : public QDialog {
 
   // ---- Controls (the names of the language file) ----
   QToolBar* ToolBar1;
-  QToolButton* ToolButton2;        // Back, always disabled
-  QToolButton* ToolButton4;        // Forward, always disabled
+  QToolButton* ToolButton2;        // Back: the folder shown before (Alt+Left, mouse back)
+  QToolButton* ToolButton4;        // Forward: the folder gone back from (Alt+Right)
   QToolButton* ToolButton8;        // Up
   QToolButton* ToolButton10;       // Folders (check)
   QToolButton* ToolButton3;        // Properties
@@ -136,6 +139,7 @@ class TFormMediaViewer : public QDialog {
   QStatusBar* StatusBar1;
   QLabel* StatusPanels[4];
   QMenu* PopupMenu1;
+  QAction* acOpen;  // as Enter: enters a folder, opens a file on the real media
   QAction* acCopyNames;
   QAction* acFind;
   QAction* acOpenInShell;
@@ -159,6 +163,13 @@ class TFormMediaViewer : public QDialog {
   // Enter / double-click on the list.
   void OpenSelected();
   void GoUp();
+  // The folder shown before the current one, and back again.
+  void GoBack();
+  void GoForward();
+  // What a drag of these rows carries: the real files as text/uri-list when
+  // the media is mounted and each is found on it, their catalog paths as
+  // text otherwise.
+  QMimeData* DragData(const QModelIndexList& indexes);
   void GoToPath(const QString& text);
   void OpenInShell();
   void ShowNodeProperties();
@@ -270,6 +281,13 @@ class TFormMediaViewer : public QDialog {
   std::string startName_;
   std::string currentPath_;
   std::vector<int> history_;
+  // Back and Forward: the folders left, newest last.
+  std::vector<std::string> back_;
+  std::vector<std::string> forward_;
+  std::optional<std::string> shownPath_;  // the folder ShowFolder last listed
+  bool travelling_ = false;               // Back or Forward is moving
+  void Travel(std::vector<std::string>& from, std::vector<std::string>& to);
+  void UpdateTravelButtons();
   bool followTree_ = true;
   // The window's caption in the current language; the title adds the place.
   QString caption_;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,9 @@ namespace dorv {
 
 namespace {
 constexpr int kWidth = 466;
-constexpr int kHeight = 333;
+// The second row of the media's identity on this computer (mount point under serial).
+constexpr int kIdentityRow = 28;
+constexpr int kHeight = 333 + kIdentityRow;
 }  // namespace
 
 TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
@@ -71,23 +74,27 @@ TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
   // it was catalogued with, and where that volume is mounted now.
   GroupBox4 = new QGroupBox(TabSheet1);
   GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
-  GroupBox4->setGeometry(64, 196, 380, 56);
-  auto* identity = new QHBoxLayout(GroupBox4);
+  // Serial and mount point on rows of their own: both show whole beside
+  // the labels of any language.
+  GroupBox4->setGeometry(64, 196, 380, 56 + kIdentityRow);
+  auto* identity = new QGridLayout(GroupBox4);
   identity->setContentsMargins(8, 4, 8, 6);
+  identity->setVerticalSpacing(2);
   Label1 = new QLabel(GroupBox4);
   Label1->setObjectName(QStringLiteral("Label1"));
-  identity->addWidget(Label1);
+  identity->addWidget(Label1, 0, 0);
   Drive1 = new QLineEdit(GroupBox4);
   Drive1->setObjectName(QStringLiteral("Drive1"));
   Drive1->setReadOnly(true);
-  identity->addWidget(Drive1, 2);
+  identity->addWidget(Drive1, 0, 1);
   Label2 = new QLabel(GroupBox4);
   Label2->setObjectName(QStringLiteral("Label2"));
-  identity->addWidget(Label2);
+  identity->addWidget(Label2, 1, 0);
   edtMountPoint = new QLineEdit(GroupBox4);
   edtMountPoint->setObjectName(QStringLiteral("edtMountPoint"));
   edtMountPoint->setReadOnly(true);
-  identity->addWidget(edtMountPoint, 3);
+  identity->addWidget(edtMountPoint, 1, 1);
+  identity->setColumnStretch(1, 1);
 
   GroupBox3 = new QGroupBox(TabSheet1);
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
@@ -170,6 +177,7 @@ bool TFormEditMedia::Edit(MediaRecord& record, const std::string& mountPoint) {
   txtMediaName->setText(FromCatalogText(record.Name));
   txtMediaSubType->setText(FromCatalogText(record.MediaTypeText));
   Drive1->setText(FromCatalogText(record.SerialNumber));
+
   edtMountPoint->setText(QFile::decodeName(QByteArray::fromStdString(mountPoint)));
   ShowMountPoint();
   txtMediaName->setFocus();

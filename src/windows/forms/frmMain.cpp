@@ -54,6 +54,7 @@
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/OpenFailedQt.h"
 #include "windows/common/ReadmeQt.h"
+#include "windows/common/SearchHistoryQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/WorkProgressQt.h"
 #include "windows/forms/CatalogTreeQt.h"
@@ -274,6 +275,14 @@ void TFormMain::BuildUi() {
   edtSearch->setToolTipDuration(kHintMilliseconds);
   edtSearch->installEventFilter(this);
   stripLayout->addWidget(edtSearch, 1);
+  SearchHistory =
+      new TSearchHistory(*edtSearch, context_.Settings, dialogs_, &context_.Messages, [this] {
+        try {
+          Search();
+        } catch (const std::exception& e) {
+          ShowError(e);
+        }
+      });
   BtnSearch = new QPushButton(pnlSearch);
   BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
   BtnSearch->setFixedSize(54, 43);
@@ -293,6 +302,7 @@ void TFormMain::BuildUi() {
   rightLayout->addWidget(MountBar);
 
   MediaList = new TMediaListModel(images.MediaImages, this);
+  MediaList->Messages = &context_.Messages;
   lvMedias = new QTableView(right);
   lvMedias->setObjectName(QStringLiteral("lvMedias"));
   lvMedias->setModel(MediaList);
@@ -1190,6 +1200,7 @@ void TFormMain::acDuplicatesExecute() { OpenDuplicates(*SelectedCatalog(true)); 
 
 void TFormMain::Search() {
   if (edtSearch->text().isEmpty()) return;
+  SearchHistory->Remember(edtSearch->text());
   OpenSearch(*SelectedCatalog(true), edtSearch->text());
   edtSearch->setFocus();
   edtSearch->selectAll();
