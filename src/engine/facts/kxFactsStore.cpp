@@ -349,4 +349,47 @@ void TkxFactsStore::FactsWithKeys(
   }
 }
 
+void TkxFactsStore::FactsWithKey(
+    const MediaRecord& media, const std::string& key, const TkxFactBounds& bounds,
+    const std::function<void(std::string&& path, TkxFactValue&& value)>& take) {
+  const int64_t id = MediaId(media, false);
+  if (id < 0) return;
+  // Only fixed texts make the statement; the bounds go in through Bind.
+  std::string sql =
+      "SELECT path, value FROM facts INDEXED BY facts_by_value WHERE media=? AND key=?";
+  if (bounds.Low) sql += " AND value >= ?";
+  if (bounds.High) sql += bounds.HighOpen ? " AND value < ?" : " AND value <= ?";
+  TStatement select(db_, path_, sql.c_str());
+  select.Bind(1, id).Bind(2, key);
+  int next = 3;
+  if (bounds.Low) select.Bind(next++, *bounds.Low);
+  if (bounds.High) select.Bind(next++, *bounds.High);
+  while (select.Step()) take(select.Text(0), select.Value(1));
+}
+
+std::vector<TkxFactValue> TkxFactsStore::DistinctValues(const MediaRecord& media,
+                                                        const std::string& key) {
+  std::vector<TkxFactValue> values;
+  const int64_t id = MediaId(media, false);
+  if (id < 0) return values;
+  TStatement select(db_, path_,
+                    "SELECT DISTINCT value FROM facts INDEXED BY facts_by_value "
+                    "WHERE media=? AND key=?");
+  select.Bind(1, id).Bind(2, key);
+  while (select.Step()) values.push_back(select.Value(0));
+  return values;
+}
+
+void TkxFactsStore::PathsWithValue(const MediaRecord& media, const std::string& key,
+                                   const TkxFactValue& value,
+                                   const std::function<void(std::string&& path)>& take) {
+  const int64_t id = MediaId(media, false);
+  if (id < 0) return;
+  TStatement select(db_, path_,
+                    "SELECT path FROM facts INDEXED BY facts_by_value "
+                    "WHERE media=? AND key=? AND value=?");
+  select.Bind(1, id).Bind(2, key).Bind(3, value);
+  while (select.Step()) take(select.Text(0));
+}
+
 }  // namespace dorv

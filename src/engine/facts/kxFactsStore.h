@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,15 @@
 struct sqlite3;
 
 namespace dorv {
+
+// The values a read by key returns: those at or above Low and at or below
+// High (below it when HighOpen), compared as SQLite compares them: numbers
+// by value, integers and reals alike, every number before every text, texts
+// byte by byte. An absent end holds for every value.
+struct TkxFactBounds {
+  std::optional<TkxFactValue> Low, High;
+  bool HighOpen = false;
+};
 
 // What a write brings anew.
 struct TkxFreshParts {
@@ -101,6 +111,16 @@ class TkxFactsStore {
   // reads, through the index by key rather than the whole media.
   void FactsWithKeys(const MediaRecord& media, const std::vector<std::string>& keys,
                      const std::function<void(std::string&& path, TkxFact&& fact)>& take);
+  // The same for one key, only the values within bounds, found through the
+  // index by value: a search by a range reads only the rows it can find.
+  void FactsWithKey(const MediaRecord& media, const std::string& key, const TkxFactBounds& bounds,
+                    const std::function<void(std::string&& path, TkxFactValue&& value)>& take);
+  // The distinct values media's files hold under key (from the index, no
+  // path read), and the paths of the files holding one of them: a search by
+  // a text tests each value once rather than once a file.
+  std::vector<TkxFactValue> DistinctValues(const MediaRecord& media, const std::string& key);
+  void PathsWithValue(const MediaRecord& media, const std::string& key, const TkxFactValue& value,
+                      const std::function<void(std::string&& path)>& take);
 
   // For the store's other tables (written through kxSqlite.h): the open
   // database, its file, and the row of media in the medias table (-1 when it

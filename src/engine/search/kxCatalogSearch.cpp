@@ -423,6 +423,9 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   std::string folderPath;
   TkxSectionLines sections;
   bool deleted = false;
+  // Set by a block line whose entries cannot be found (FolderMayHold): the
+  // pass goes on at the next header or block line.
+  bool skipBlock = false;
   size_t nextSection = 0;
   // A header where the media table has no section start is a damaged line:
   // reading on would file the entries after it under a media of its making.
@@ -453,7 +456,10 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
         deleted = true;
         return;
       case TkxSectionLine::Block:
-        if (!deleted) matcher.SetFolder(BlockPath(line));
+        if (!deleted) {
+          matcher.SetFolder(BlockPath(line));
+          skipBlock = !matcher.FolderMayHold();
+        }
         return;
       case TkxSectionLine::Entry:
         break;
@@ -486,11 +492,20 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
   int64_t bytes = 0;
   int lineCount = 0;
   while (reader.Next(chunk, end)) {
-    const char* p = chunk;
+    TStateLines states(chunk, end);
+    // A block passed over may go on in the next run of lines.
+    auto passBlock = [&](const char* next) {
+      if (!skipBlock) return next;
+      const char* after = states.From(next);
+      if (after < end) skipBlock = false;
+      return after;
+    };
+    const char* p = passBlock(chunk);
     if (required.empty() || lists.empty()) {
+      bytes += p - chunk;
       // Every line is looked at; the gauge moves every 1000 lines.
       while (p < end) {
-        const char* next = processLineAt(p, end);
+        const char* next = passBlock(processLineAt(p, end));
         bytes += next - p;
         p = next;
         if (++lineCount >= kLinesPerTick) {
@@ -504,7 +519,6 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
     // Only header and block lines, the two lines after a header, and lines
     // holding the required text (or, in a non-ASCII name, the character it
     // was found by) can matter; the others are passed over.
-    TStateLines states(chunk, end);
     const char* state = states.From(p);
     finder.Reset(chunk, end);
     const char* hit = finder.Find(p);
@@ -521,7 +535,7 @@ bool SearchCatalogOnce(const TSearchParametersLists& lists, const TCatalogRef& c
         target = lineStart ? lineStart + 1 : p;
       }
       if (target >= end) break;
-      p = processLineAt(target, end);
+      p = passBlock(processLineAt(target, end));
     }
     bytes += end - chunk;
     if (bytes < size) progress(bytes);  // the end gives its own 100

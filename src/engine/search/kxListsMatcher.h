@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/facts/kxFactsStore.h"
@@ -39,6 +40,10 @@ class TkxListsMatcher {
   void SetMedia(std::string_view media);
   // The folder of the next entries: a block path, without its trailing '\'.
   void SetFolder(std::string_view blockPath);
+  // False when no entry of the current folder can be found: every list asks
+  // for a fact and no file of the folder has one that can match. The pass
+  // then goes on at the next block.
+  bool FolderMayHold() const { return !factBound_ || factFolders_.count(folder_) != 0; }
 
   // Whether the entry is found by at least one list. folderBytes is the
   // entry's catalogued size when it is a folder and NeedsFolderSizes().
@@ -50,12 +55,21 @@ class TkxListsMatcher {
   const std::string& Folder() const { return folder_; }
 
  private:
+  // The current media's facts under factKeys_ that their terms can match.
+  void ReadFacts(const MediaRecord& r);
   const TSearchParametersLists& lists_;
   bool needName_ = false, needFolderSizes_ = false, needFacts_ = false, needMarks_ = false;
   // With criteria on facts or marks: the store, the catalog's live records,
-  // and the facts and marks of the current media by path.
+  // and the facts and marks of the current media by path (only facts that
+  // one of the criteria's terms on their key can match).
   std::unique_ptr<TkxFactsStore> store_;
-  std::vector<std::string> factKeys_;  // the keys the criteria test
+  // The keys the criteria test, each with its terms.
+  std::vector<std::pair<std::string, std::vector<const TkxFactTerm*>>> factKeys_;
+  // Every list holds a criterion on facts that must be met: only a file
+  // with such a fact can be found. factFolders_ then holds the folders
+  // (with their trailing '\') of the current media's files in mediaFacts_.
+  bool factBound_ = false;
+  std::unordered_set<std::string> factFolders_;
   std::vector<MediaRecord> records_;
   std::unordered_map<std::string, TkxFactList> mediaFacts_;
   std::unordered_map<std::string, TkxMarks> mediaMarks_;
