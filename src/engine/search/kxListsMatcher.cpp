@@ -1,6 +1,7 @@
 #include "engine/search/kxListsMatcher.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogSections.h"
@@ -95,10 +96,23 @@ TkxFactBounds BoundsOf(const std::vector<const TkxFactTerm*>& terms) {
 
 }  // namespace
 
+void TkxListsMatcher::FileFact(std::string&& path, TkxFact&& fact) {
+  if (factKeys_.size() > 1) {
+    mediaFacts_[std::move(path)].push_back(std::move(fact));
+    return;
+  }
+  // One key gives each path once: no gathering by path first.
+  const size_t slash = path.rfind('\\');
+  const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+  TFolderFacts& folder = folderFacts_[path.substr(0, cut)];
+  path.erase(0, cut);
+  folder.Files.push_back({std::move(path), {std::move(fact)}});
+}
+
 void TkxListsMatcher::ReadFacts(const MediaRecord& r) {
   for (const auto& [key, terms] : factKeys_) {
     auto keep = [&, k = &key](std::string&& path, TkxFactValue&& value) {
-      mediaFacts_[std::move(path)].push_back({*k, std::move(value)});
+      FileFact(std::move(path), {*k, std::move(value)});
     };
     const TkxFactKey* known = terms.front()->Key;
     if (known->Type == TkxFactType::Text && std::string_view(known->Name) != "taken") {
@@ -111,9 +125,8 @@ void TkxListsMatcher::ReadFacts(const MediaRecord& r) {
       }
       if (found.size() <= kValuesLookedUp) {
         for (const TkxFactValue& v : found) {
-          store_->PathsWithValue(r, key, v, [&](std::string&& path) {
-            mediaFacts_[std::move(path)].push_back({key, v});
-          });
+          store_->PathsWithValue(r, key, v,
+                                 [&](std::string&& path) { FileFact(std::move(path), {key, v}); });
         }
         continue;
       }
@@ -126,17 +139,71 @@ void TkxListsMatcher::ReadFacts(const MediaRecord& r) {
       if (AnyMatches(terms, value)) keep(std::move(path), std::move(value));
     });
   }
-  if (!factBound_) return;
-  for (const auto& [path, facts] : mediaFacts_) {
+  // By folder, each folder's files in the order of their names' hashes: an
+  // entry line is then told apart by a hash and a few comparisons of
+  // numbers within its block.
+  for (auto& [path, facts] : mediaFacts_) {
     const size_t slash = path.rfind('\\');
-    factFolders_.insert(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+    const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+    folderFacts_[path.substr(0, cut)].Files.push_back({path.substr(cut), std::move(facts)});
   }
+  mediaFacts_.clear();
+  for (auto& [folder, facts] : folderFacts_) {
+    for (size_t cut = folder.size(); cut > 0 && factFolders_.insert(folder.substr(0, cut)).second;) {
+      cut = folder.rfind('\\', cut - 2) + 1;  // npos + 1: the media's root
+    }
+    factFolders_.insert(std::string());
+    std::vector<std::pair<size_t, size_t>> order;  // (hash, index in Files)
+    order.reserve(facts.Files.size());
+    for (size_t i = 0; i < facts.Files.size(); ++i) {
+      order.emplace_back(std::hash<std::string_view>{}(facts.Files[i].first), i);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<std::pair<std::string, TkxFactList>> files;
+    files.reserve(order.size());
+    for (const auto& [hash, i] : order) {
+      facts.Hashes.push_back(hash);
+      facts.Mask |= uint64_t(1) << (hash & 63);
+      files.push_back(std::move(facts.Files[i]));
+    }
+    facts.Files = std::move(files);
+  }
+}
+
+const TkxFactList* TkxListsMatcher::FactsOfFile(std::string_view name) {
+  const TFolderFacts* files = currentFacts_;
+  if (std::memchr(name.data(), '\\', name.size()) != nullptr) {
+    const size_t slash = name.rfind('\\');
+    // A name holding '\' (a catalog written elsewhere) was filed under the
+    // folder its path names up to the last '\'.
+    path_.assign(folder_);
+    path_.append(name.substr(0, slash + 1));
+    auto folder = folderFacts_.find(path_);
+    files = folder == folderFacts_.end() ? nullptr : &folder->second;
+    name.remove_prefix(slash + 1);
+  }
+  if (files == nullptr) return nullptr;
+  const size_t hash = std::hash<std::string_view>{}(name);
+  if ((files->Mask & (uint64_t(1) << (hash & 63))) == 0) return nullptr;
+  auto it = std::lower_bound(files->Hashes.begin(), files->Hashes.end(), hash);
+  for (; it != files->Hashes.end() && *it == hash; ++it) {
+    const auto& file = files->Files[size_t(it - files->Hashes.begin())];
+    if (file.first == name) return &file.second;
+  }
+  return nullptr;
+}
+
+void TkxListsMatcher::EnterFolder() {
+  auto it = folderFacts_.find(folder_);
+  currentFacts_ = it == folderFacts_.end() ? nullptr : &it->second;
+  folderMayHold_ = currentFacts_ != nullptr || factFolders_.count(folder_) != 0;
 }
 
 void TkxListsMatcher::SetMedia(std::string_view media) {
   media_.assign(media);
-  mediaFacts_.clear();
+  folderFacts_.clear();
   factFolders_.clear();
+  currentFacts_ = nullptr;
   mediaMarks_.clear();
   location_.clear();
   if (store_) {
@@ -160,6 +227,7 @@ void TkxListsMatcher::SetMedia(std::string_view media) {
   mediaField_ = NameAsField(media_);
   mediaKey_.Set(media_);
   folder_.clear();
+  EnterFolder();
   folderKey_.Set(folder_);
   pathKey_.SetJoined(mediaKey_, ":\\", folderKey_);
 }
@@ -167,20 +235,17 @@ void TkxListsMatcher::SetMedia(std::string_view media) {
 void TkxListsMatcher::SetFolder(std::string_view blockPath) {
   folder_.assign(blockPath);
   if (!folder_.empty()) folder_.push_back('\\');
+  EnterFolder();
   folderKey_.Set(folder_);
   pathKey_.SetJoined(mediaKey_, ":\\", folderKey_);
 }
 
 bool TkxListsMatcher::Holds(const TkxEntryFields& entry, int64_t folderBytes) {
   const bool isFolder = entry.IsFolder();
-  if (factBound_) {
-    // Only a file with a fact the terms can match is found: the others are
-    // told apart by one look-up, before anything is folded.
-    if (isFolder) return false;
-    path_.assign(folder_);
-    path_.append(entry.Name);
-    if (mediaFacts_.find(path_) == mediaFacts_.end()) return false;
-  }
+  const TkxFactList* fileFacts = isFolder ? nullptr : FactsOfFile(entry.Name);
+  // Only a file with a fact the terms can match is found: the others are
+  // told apart before anything is folded.
+  if (factBound_ && fileFacts == nullptr) return false;
   if (needName_) nameKey_.Set(entry.Name);
   TEntryFacts facts;
   facts.IsFolder = isFolder;
@@ -190,13 +255,10 @@ bool TkxListsMatcher::Holds(const TkxEntryFields& entry, int64_t folderBytes) {
   facts.Folder = folder_;
   facts.Media = media_;
   facts.FolderBytes = folderBytes;
-  if ((!mediaFacts_.empty() && !isFolder) || !mediaMarks_.empty()) {
+  facts.Facts = fileFacts;
+  if (!mediaMarks_.empty()) {
     path_.assign(folder_);
     path_.append(entry.Name);
-    if (!isFolder) {
-      auto it = mediaFacts_.find(path_);
-      if (it != mediaFacts_.end()) facts.Facts = &it->second;
-    }
     // A folder's own marks: a tag on a folder finds the folder.
     auto marked = mediaMarks_.find(path_);
     if (marked != mediaMarks_.end()) facts.Marks = &marked->second;

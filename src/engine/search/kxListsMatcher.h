@@ -43,7 +43,7 @@ class TkxListsMatcher {
   // False when no entry of the current folder can be found: every list asks
   // for a fact and no file of the folder has one that can match. The pass
   // then goes on at the next block.
-  bool FolderMayHold() const { return !factBound_ || factFolders_.count(folder_) != 0; }
+  bool FolderMayHold() const { return !factBound_ || folderMayHold_; }
 
   // Whether the entry is found by at least one list. folderBytes is the
   // entry's catalogued size when it is a folder and NeedsFolderSizes().
@@ -57,19 +57,34 @@ class TkxListsMatcher {
  private:
   // The current media's facts under factKeys_ that their terms can match.
   void ReadFacts(const MediaRecord& r);
+  void EnterFolder();
+  void FileFact(std::string&& path, TkxFact&& fact);
+  const TkxFactList* FactsOfFile(std::string_view name);
   const TSearchParametersLists& lists_;
   bool needName_ = false, needFolderSizes_ = false, needFacts_ = false, needMarks_ = false;
   // With criteria on facts or marks: the store, the catalog's live records,
-  // and the facts and marks of the current media by path (only facts that
-  // one of the criteria's terms on their key can match).
+  // and the facts (only those one of the criteria's terms on their key can
+  // match; by path while they are read) and marks of the current media.
   std::unique_ptr<TkxFactsStore> store_;
   // The keys the criteria test, each with its terms.
   std::vector<std::pair<std::string, std::vector<const TkxFactTerm*>>> factKeys_;
   // Every list holds a criterion on facts that must be met: only a file
-  // with such a fact can be found. factFolders_ then holds the folders
-  // (with their trailing '\') of the current media's files in mediaFacts_.
+  // with such a fact can be found.
   bool factBound_ = false;
+  // The facts read, by folder (with its trailing '\') and by name within
+  // it; currentFacts_ is the current folder's, null when
+  // none of its files has a fact read.
+  struct TFolderFacts {
+    std::vector<std::pair<std::string, TkxFactList>> Files;  // name, facts
+    std::vector<size_t> Hashes;  // of the names, ascending, one a file
+    uint64_t Mask = 0;  // bit (hash % 64) of every name's hash: most misses end there
+  };
+  std::unordered_map<std::string, TFolderFacts> folderFacts_;
+  const TFolderFacts* currentFacts_ = nullptr;
+  // The folders of folderFacts_ and every folder above them: a name that
+  // holds '\' (a catalog written elsewhere) finds its facts a folder lower.
   std::unordered_set<std::string> factFolders_;
+  bool folderMayHold_ = false;
   std::vector<MediaRecord> records_;
   std::unordered_map<std::string, TkxFactList> mediaFacts_;
   std::unordered_map<std::string, TkxMarks> mediaMarks_;
