@@ -110,9 +110,11 @@ void TkxListsMatcher::FileFact(std::string&& path, TkxFact&& fact) {
 }
 
 void TkxListsMatcher::ReadFacts(const MediaRecord& r) {
-  for (const auto& [key, terms] : factKeys_) {
-    auto keep = [&, k = &key](std::string&& path, TkxFactValue&& value) {
-      FileFact(std::move(path), {*k, std::move(value)});
+  for (const auto& keyTerms : factKeys_) {
+    const std::string& key = keyTerms.first;
+    const std::vector<const TkxFactTerm*>& terms = keyTerms.second;
+    auto keep = [&](std::string&& path, TkxFactValue&& value) {
+      FileFact(std::move(path), {key, std::move(value)});
     };
     const TkxFactKey* known = terms.front()->Key;
     if (known->Type == TkxFactType::Text && std::string_view(known->Name) != "taken") {
@@ -125,8 +127,9 @@ void TkxListsMatcher::ReadFacts(const MediaRecord& r) {
       }
       if (found.size() <= kValuesLookedUp) {
         for (const TkxFactValue& v : found) {
-          store_->PathsWithValue(r, key, v,
-                                 [&](std::string&& path) { FileFact(std::move(path), {key, v}); });
+          store_->PathsWithValue(r, key, v, [&](std::string&& path) {
+            FileFact(std::move(path), {key, v});
+          });
         }
         continue;
       }
@@ -149,7 +152,8 @@ void TkxListsMatcher::ReadFacts(const MediaRecord& r) {
   }
   mediaFacts_.clear();
   for (auto& [folder, facts] : folderFacts_) {
-    for (size_t cut = folder.size(); cut > 0 && factFolders_.insert(folder.substr(0, cut)).second;) {
+    for (size_t cut = folder.size();
+         cut > 0 && factFolders_.insert(folder.substr(0, cut)).second;) {
       cut = folder.rfind('\\', cut - 2) + 1;  // npos + 1: the media's root
     }
     factFolders_.insert(std::string());

@@ -76,7 +76,7 @@ class TkxListsMatcher {
   // none of its files has a fact read.
   struct TFolderFacts {
     std::vector<std::pair<std::string, TkxFactList>> Files;  // name, facts
-    std::vector<size_t> Hashes;  // of the names, ascending, one a file
+    std::vector<size_t> Hashes;                              // of the names, ascending, one a file
     uint64_t Mask = 0;  // bit (hash % 64) of every name's hash: most misses end there
   };
   std::unordered_map<std::string, TFolderFacts> folderFacts_;
