@@ -16,6 +16,7 @@
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/acquisition/FactsReportQt.h"
 #include "windows/acquisition/frmAddingMedia.h"
@@ -78,6 +79,9 @@ TFormUpdateMedia::TFormUpdateMedia(const TUpdateMediaContext& context, TkxCatCat
   chkMetadata->setObjectName(QStringLiteral("chkMetadata"));
   chkThumbnails = new QCheckBox(this);
   chkThumbnails->setObjectName(QStringLiteral("chkThumbnails"));
+  // Off: folders whose time did not change keep their listing (kxMediaUpdate.h).
+  chkFullReread = new QCheckBox(this);
+  chkFullReread->setObjectName(QStringLiteral("chkFullReread"));
   if (context_.Settings != nullptr) {
     chkMetadata->setChecked(context_.Settings->ReadMetadata);
     chkThumbnails->setChecked(context_.Settings->MakeThumbnails);
@@ -105,6 +109,7 @@ TFormUpdateMedia::TFormUpdateMedia(const TUpdateMediaContext& context, TkxCatCat
   layout->addWidget(chkDirsOnly);
   layout->addWidget(chkMetadata);
   layout->addWidget(chkThumbnails);
+  layout->addWidget(chkFullReread);
   layout->addLayout(buttons);
 
   Progress = new TFormAddingMedia(context_.Dialogs, this);
@@ -125,6 +130,8 @@ void TFormUpdateMedia::RetranslateUi() {
   chkDirsOnly->setText(QStringLiteral("Add Only Dirs Structure (Exclude Files)"));
   chkMetadata->setText(QStringLiteral("Read metadata"));
   chkThumbnails->setText(QStringLiteral("Make thumbnails"));
+  chkFullReread->setText(
+      QStringLiteral("Read every folder again (also sees files changed in place)"));
   btnUpdate->setText(QStringLiteral("&Update"));
   btnClose->setText(QStringLiteral("&Close"));
 }
@@ -172,6 +179,7 @@ void TFormUpdateMedia::btnUpdateClick() {
   request.Volumes = context_.Volumes;
   request.ReadFacts = chkMetadata->isChecked();
   request.MakeThumbnails = chkThumbnails->isChecked();
+  request.FullReread = chkFullReread->isChecked();
   if (context_.Settings != nullptr) {
     context_.Settings->ReadMetadata = request.ReadFacts;
     context_.Settings->MakeThumbnails = request.MakeThumbnails;
@@ -217,6 +225,11 @@ void TFormUpdateMedia::btnUpdateClick() {
   if (context_.Languages) {
     context_.Languages->Register(&window, QStringLiteral("TFormUpdateResult"),
                                  [&window] { window.RetranslateUi(); });
+  }
+  if (result_.FoldersNotRelisted > 0) {
+    window.ShowNotRelisted(FromCatalogText(
+        FormatMessageText(context_.Messages.Text(msg::SFoldersNotRelisted),
+                          {GroupThousands(std::to_string(result_.FoldersNotRelisted))})));
   }
   window.setWindowTitle(window.windowTitle() + QStringLiteral(" - ") + FromCatalogText(mediaName_));
   context_.Dialogs.Exec(window);
