@@ -307,6 +307,11 @@ bool TkxScanner::ReuseListing(int fd, std::string_view listing, const std::strin
                               bool isRoot, Walk& walk, std::vector<TkxWalkEntry>& entries) {
   TkxRangeTotals& c = *walk.counters;
   const TkxPreviousListings& previous = *walk.shared->previous;
+  // Whether a file's block must be looked for: only where the listing's
+  // folder has more blocks below it than folders (ZIP files known by their
+  // first bytes).
+  const bool fileBlocks =
+      walk.usePlugins && previous.MayHoldFileBlocks(isRoot ? std::string_view() : blockPath);
   TkxLineSplitter lines(listing);
   std::string_view line;
   while (lines.Next(line)) {
@@ -320,8 +325,8 @@ bool TkxScanner::ReuseListing(int fd, std::string_view listing, const std::strin
     bool look = isFolder;
     if (!isFolder) {
       if (walk.directoriesOnly && !isRoot) return false;  // no such line in such a listing
-      const std::string childBlock = isRoot ? e.real : blockPath + '\\' + e.real;
-      look = plugins_.IsArchiveFile(e.real) || (walk.usePlugins && previous.HasBlock(childBlock));
+      look = plugins_.IsArchiveFile(e.real) ||
+             (fileBlocks && previous.HasBlock(isRoot ? e.real : blockPath + '\\' + e.real));
     }
     if (!look) {
       e.line = std::string(line);

@@ -317,7 +317,11 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
                            old.CatStart == record.CatStart && old.CatEnd == record.CatEnd;
     if (!unchanged) oldSection = cat.ReadExactly(old.CatStart, size_t(oldCatLength));
     result.Comparison = CompareMediaSections(oldSection, section.Text);
-    sameFiles = UnchangedFactsFiles(oldSection, section.Text);
+    // Only a side store takes them.
+    if (request.ReadFacts || request.MakeThumbnails ||
+        ::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
+      sameFiles = UnchangedFactsFiles(oldSection, section.Text);
+    }
     oldSection = std::string();
   }
 
