@@ -44,8 +44,8 @@ TkxPreviousListings::TkxPreviousListings(std::string section) : text_(std::move(
   for (auto& [path, listing] : listings_) {
     if (path.empty()) continue;
     const size_t cut = path.rfind('\\');
-    const auto parent = listings_.find(cut == std::string_view::npos ? std::string_view()
-                                                                     : path.substr(0, cut));
+    const auto parent =
+        listings_.find(cut == std::string_view::npos ? std::string_view() : path.substr(0, cut));
     if (parent != listings_.end()) ++parent->second.childBlocks;
   }
 }
