@@ -170,6 +170,7 @@ class TFormMain : public QMainWindow {
   QAction* acEditMedia;
   QAction* acMediaProperties;
   QAction* acUpdateMedia;
+  QAction* acVerifyMedia;  // reads a hashed media again against its content hashes
   QAction* acExportCatalog;
   QAction* acExportMedia;
   QAction* acExploreMedia;
@@ -265,6 +266,7 @@ class TFormMain : public QMainWindow {
   void acEditMediaExecute();
   void acMediaPropertiesExecute();
   void acUpdateMediaExecute();
+  void acVerifyMediaExecute();
   // Export (frmMainExport.cpp): the selected catalog (every catalog of a selected folder) or
   // the selected media as an HTML report, CSV or JSON Lines, by the file name's extension.
   void acExportCatalogExecute();
