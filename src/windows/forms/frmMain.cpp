@@ -145,6 +145,8 @@ QAction* TFormMain::MakeAction(const char* name, int picture, const QKeySequence
 }
 
 void TFormMain::BuildUi() {
+  // Files dropped on the window are looked for in the catalogs.
+  setAcceptDrops(true);
   const TFormImages& images = context_.Images;
   acAddCatFolder =
       MakeAction("acAddCatFolder", tbiAddFolder, {}, &TFormMain::acAddCatFolderExecute);

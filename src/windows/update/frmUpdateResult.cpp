@@ -211,7 +211,7 @@ void TFormUpdateResult::RetranslateUi() {
   Label5->setText(QStringLiteral("Folders removed:"));
   Label6->setText(QStringLiteral("Show:"));
   // In the order of TkxChangeKind after the first.
-  const char* items[] = {"All changes",   "Files added",   "Files removed",  "Files changed",
+  const char* items[] = {"All changes",   "Files added",     "Files removed", "Files changed",
                          "Folders added", "Folders removed", "Files moved"};
   for (int i = 0; i < 7; ++i) cboFilter->setItemText(i, QString::fromLatin1(items[i]));
   const char* columns[] = {"Change", "Path", "Size before", "Size after", "Modified"};

@@ -108,10 +108,11 @@ TFormVerifyResult::TFormVerifyResult(IDialogs& dialogs, const TkxVerifyResult& r
   }
   lblTotals = new QLabel(this);
   lblTotals->setObjectName(QStringLiteral("lblTotals"));
-  QString totals = QStringLiteral("%1 unchanged, %2 differ, %3 missing, %4 new, %5 not hashed")
-                       .arg(GroupedNumber(int64_t(result.Unchanged)), GroupedNumber(int64_t(differ)),
-                            GroupedNumber(int64_t(missing)), GroupedNumber(int64_t(added)),
-                            GroupedNumber(int64_t(result.NotHashed)));
+  QString totals =
+      QStringLiteral("%1 unchanged, %2 differ, %3 missing, %4 new, %5 not hashed")
+          .arg(GroupedNumber(int64_t(result.Unchanged)), GroupedNumber(int64_t(differ)),
+               GroupedNumber(int64_t(missing)), GroupedNumber(int64_t(added)),
+               GroupedNumber(int64_t(result.NotHashed)));
   if (result.ChangedWhileRead > 0) {
     totals += QStringLiteral(", %1 changed while read")
                   .arg(GroupedNumber(int64_t(result.ChangedWhileRead)));
