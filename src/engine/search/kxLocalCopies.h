@@ -20,8 +20,8 @@ struct TkxLocalFile {
 };
 
 struct TkxLocalFiles {
-  std::vector<TkxLocalFile> Files;  // in the order given, a folder's in name order
-  bool FromFolder = false;          // a folder was given: the answer is a summary
+  std::vector<TkxLocalFile> Files;      // in the order given, a folder's in name order
+  bool FromFolder = false;              // a folder was given: the answer is a summary
   std::vector<std::string> Unreadable;  // "folder: reason" of the folders that could not be read
 };
 

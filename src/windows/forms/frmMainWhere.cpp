@@ -117,11 +117,10 @@ void TFormMain::WhereFiles(const std::vector<std::string>& paths) {
       ++listed;
     }
   }
-  const QString summary =
-      QStringLiteral("%1 of %2 files, %3, exist nowhere else.")
-          .arg(GroupedNumber(int64_t(found.Alone)),
-               GroupedNumber(int64_t(local.Files.size() - found.Unread)),
-               FromCatalogText(FormatByteSize(found.AloneBytes)));
+  const QString summary = QStringLiteral("%1 of %2 files, %3, exist nowhere else.")
+                              .arg(GroupedNumber(int64_t(found.Alone)),
+                                   GroupedNumber(int64_t(local.Files.size() - found.Unread)),
+                                   FromCatalogText(FormatByteSize(found.AloneBytes)));
   text = summary + (text.isEmpty() ? QString() : QStringLiteral("\n\n") + text.trimmed());
   dialogs_.Information(this, title, text);
 }
