@@ -147,8 +147,10 @@ class TIndexSegment {
   // An entry's line, from its section's start.
   uint32_t EntryOffset(uint32_t entry);
   // The group an entry of media m at offset (from its section's start)
-  // belongs to.
-  uint32_t GroupOf(const TSegmentMedia& m, uint32_t offset);
+  // belongs to. Searched onward from group from (UINT32_MAX: the media's
+  // first), which must start at or before offset: entries asked in file order
+  // read only the few rows between one answer and the next.
+  uint32_t GroupOf(const TSegmentMedia& m, uint32_t offset, uint32_t from = UINT32_MAX);
   uint32_t GroupStart(uint32_t group);
   bool GroupIsBlock(uint32_t group);
   // Readies the walks for candidates that are most of the entries.
@@ -172,7 +174,7 @@ class TIndexSegment {
   std::vector<bool> checked_;
   std::vector<TSegmentMedia> medias_;
   bool dense_ = false;
-  TkxForwardWindow entryWindow_;
+  TkxForwardWindow entryWindow_, groupWindow_;
 };
 
 }  // namespace dorv

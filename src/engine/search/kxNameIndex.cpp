@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kCandidatesPerTick = 4096;
 // How much of the contents file a search reads ahead and keeps behind it.
-constexpr size_t kContentsWindow = 4 << 20;
+constexpr size_t kContentsWindow = 1 << 20;
 
 std::atomic<bool> gEnabled{true};
 
@@ -259,7 +259,7 @@ TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const std::s
           if (within >= m.CatBytes) throw TIndexDamage{};
           const uint64_t offset = uint64_t(span.CatStart) + within;
           window.Reach(size_t(offset));
-          const uint32_t g = segment.GroupOf(m, within);
+          const uint32_t g = segment.GroupOf(m, within, group);
           if (g != group) {
             group = g;
             std::string media;
