@@ -6,10 +6,13 @@
 #
 # Generates FILES empty files with names of words (make_named_tree.py) in
 # FILES / 10 folders on /dev/shm (TREE_DIR=... puts it elsewhere), then:
-#   add     dorv-cli add of that tree ADDS times into one catalog: wall time
-#           and peak memory of the first add and of the last one (dorv-cli ends
-#           once the index is written, so both include it). Target: the last
-#           at most 1.1 x the first in time and in memory.
+#   add     dorv-cli add of that tree into a new catalog, and ADDS times into
+#           one catalog: wall time (best of RUNS) and peak memory of the first
+#           add and of the last one (dorv-cli ends once the index is written,
+#           so both include it; the last is deleted and added again between
+#           runs). Every add's figures are printed: the adds that merge
+#           segments (the 4th, 8th, 16th...) take longer. Target: the last at
+#           most 1.1 x the first in time and in memory.
 #   delete  dorv-cli delete of the middle media of that catalog (ADDS x FILES
 #           entries, its index current; the index is current again when
 #           dorv-cli ends), against cp + sync of the files the deletion
@@ -52,14 +55,34 @@ timed() {
   rss=$(echo "scale=1; $(cat "$WORK/time") / 1024" | bc)
 }
 
+# The first add: into a new catalog, best of RUNS.
+first_walls=()
+for run in $(seq 1 "$RUNS"); do
+  "$CLI" --data "$DATA" new-catalog "First$run" >/dev/null
+  timed "$CLI" --data "$DATA" add "First$run" "$ROOT" --name Disk1 >/dev/null 2>&1
+  first_walls+=("$wall")
+  first_rss=$rss
+done
+first_wall=$(best "${first_walls[@]}")
+# The last add: ADDS - 1 adds, then the last one, best of RUNS (deleting it
+# again between runs, which leaves the index as it was before it).
 "$CLI" --data "$DATA" new-catalog Big >/dev/null
 for n in $(seq 1 "$ADDS"); do
-  timed "$CLI" --data "$DATA" add Big "$ROOT" --name "Disk$n" >/dev/null 2>&1
-  printf 'add %2d: %6.2f s %7.1f MiB\n' "$n" "$wall" "$rss"
-  [ "$n" = 1 ] && { first_wall=$wall; first_rss=$rss; }
-  last_wall=$wall
-  last_rss=$rss
+  if [ "$n" -lt "$ADDS" ]; then
+    timed "$CLI" --data "$DATA" add Big "$ROOT" --name "Disk$n" >/dev/null 2>&1
+    printf 'add %2d: %6.2f s %7.1f MiB\n' "$n" "$wall" "$rss"
+    continue
+  fi
+  last_walls=()
+  for run in $(seq 1 "$RUNS"); do
+    [ "$run" = 1 ] || "$CLI" --data "$DATA" delete Big "Disk$n" >/dev/null 2>&1
+    timed "$CLI" --data "$DATA" add Big "$ROOT" --name "Disk$n" >/dev/null 2>&1
+    printf 'add %2d: %6.2f s %7.1f MiB\n' "$n" "$wall" "$rss"
+    last_walls+=("$wall")
+    last_rss=$rss
+  done
 done
+last_wall=$(best "${last_walls[@]}")
 echo "segments: $(ls -a "$DATA/Catalogs" | grep -c '^\.Big\.idx' || true) files beside Big.idx"
 
 middle=$(( (ADDS + 1) / 2 ))

@@ -317,6 +317,15 @@ bool TIndexSegment::ReadHeader() {
   return true;
 }
 
+void TIndexSegment::CopyTo(const std::function<void(const char*, size_t)>& sink) const {
+  for (uint64_t at = 0; at < size_; at += kBuildWindow) {
+    const size_t n = size_t(std::min<uint64_t>(kBuildWindow, size_ - at));
+    map_.Populate(size_t(origin_ + at), n);
+    sink(reinterpret_cast<const char*>(d_ + at), n);
+    map_.Drop(size_t(origin_ + at), size_t(origin_ + at + n));
+  }
+}
+
 bool TIndexSegment::CheckAll() {
   try {
     Check(bodyStart_, size_ - bodyStart_);

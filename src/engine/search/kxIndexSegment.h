@@ -49,6 +49,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,8 +110,9 @@ class TIndexSegment {
   bool Open(const std::string& path, uint64_t origin = 0);
   uint32_t HeaderCrc() const { return headerCrc_; }
   uint64_t FileSize() const { return size_; }
-  // The segment's bytes, as they are in the file.
-  std::string_view Bytes() const { return {reinterpret_cast<const char*>(d_), size_t(size_)}; }
+  // The segment's bytes, as they are in the file, handed to sink a few MiB
+  // at a time, each dropped from memory once handed over.
+  void CopyTo(const std::function<void(const char*, size_t)>& sink) const;
   uint32_t Entries() const { return entries_; }
   const std::vector<TSegmentMedia>& Medias() const { return medias_; }
   // Checks every block; false when one fails.
