@@ -55,33 +55,30 @@ timed() {
   rss=$(echo "scale=1; $(cat "$WORK/time") / 1024" | bc)
 }
 
-# The first add: into a new catalog, best of RUNS.
+# ADDS - 1 adds into one catalog, then, RUNS times, the first add (into a new
+# catalog) and the last one (deleted again before the next run, which leaves
+# the index as it was before it), one after the other so that both see the
+# same load; the best of each.
+"$CLI" --data "$DATA" new-catalog Big >/dev/null
+for n in $(seq 1 $((ADDS - 1))); do
+  timed "$CLI" --data "$DATA" add Big "$ROOT" --name "Disk$n" >/dev/null 2>&1
+  printf 'add %2d: %6.2f s %7.1f MiB\n' "$n" "$wall" "$rss"
+done
 first_walls=()
+last_walls=()
 for run in $(seq 1 "$RUNS"); do
   "$CLI" --data "$DATA" new-catalog "First$run" >/dev/null
   timed "$CLI" --data "$DATA" add "First$run" "$ROOT" --name Disk1 >/dev/null 2>&1
+  printf 'first:  %6.2f s %7.1f MiB\n' "$wall" "$rss"
   first_walls+=("$wall")
   first_rss=$rss
+  [ "$run" = 1 ] || "$CLI" --data "$DATA" delete Big "Disk$ADDS" >/dev/null 2>&1
+  timed "$CLI" --data "$DATA" add Big "$ROOT" --name "Disk$ADDS" >/dev/null 2>&1
+  printf 'add %2d: %6.2f s %7.1f MiB\n' "$ADDS" "$wall" "$rss"
+  last_walls+=("$wall")
+  last_rss=$rss
 done
 first_wall=$(best "${first_walls[@]}")
-# The last add: ADDS - 1 adds, then the last one, best of RUNS (deleting it
-# again between runs, which leaves the index as it was before it).
-"$CLI" --data "$DATA" new-catalog Big >/dev/null
-for n in $(seq 1 "$ADDS"); do
-  if [ "$n" -lt "$ADDS" ]; then
-    timed "$CLI" --data "$DATA" add Big "$ROOT" --name "Disk$n" >/dev/null 2>&1
-    printf 'add %2d: %6.2f s %7.1f MiB\n' "$n" "$wall" "$rss"
-    continue
-  fi
-  last_walls=()
-  for run in $(seq 1 "$RUNS"); do
-    [ "$run" = 1 ] || "$CLI" --data "$DATA" delete Big "Disk$n" >/dev/null 2>&1
-    timed "$CLI" --data "$DATA" add Big "$ROOT" --name "Disk$n" >/dev/null 2>&1
-    printf 'add %2d: %6.2f s %7.1f MiB\n' "$n" "$wall" "$rss"
-    last_walls+=("$wall")
-    last_rss=$rss
-  done
-done
 last_wall=$(best "${last_walls[@]}")
 echo "segments: $(ls -a "$DATA/Catalogs" | grep -c '^\.Big\.idx' || true) files beside Big.idx"
 

@@ -113,15 +113,21 @@ TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs)
   }
   const std::vector<TIndexSpan> spans = now.HasTable ? now.Live : SpansByHeaders(cat);
 
-  // The old index's segments that can be kept: whole, every block checked.
-  // Without a media table medias cannot be told apart: all is written anew.
+  // The old index's segments that can be kept: whole headers and tables, and
+  // every block checked when a search found a damaged one (blocks are
+  // checked as they are read, so a damaged one is never used either way,
+  // and a change costs what it changes). Without a media table medias
+  // cannot be told apart: all is written anew.
+  const bool verify = NameIndexFoundDamaged(basePath);
   TIndexManifest old;
   std::vector<std::unique_ptr<TIndexSegment>> oldSegments;
   if (now.HasTable && ReadIndexManifest(NameIndexPath(basePath), old) == TManifestRead::Read &&
       old.Segments.size() <= kMaxSegments) {
     for (size_t row = 0; row < old.Segments.size(); ++row) {
       auto segment = std::make_unique<TIndexSegment>();
-      if (!OpenIndexSegment(basePath, old, row, *segment) || !segment->CheckAll()) segment.reset();
+      if (!OpenIndexSegment(basePath, old, row, *segment) || (verify && !segment->CheckAll())) {
+        segment.reset();
+      }
       oldSegments.push_back(std::move(segment));
     }
   } else {
@@ -311,6 +317,7 @@ TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs)
     file.Write(inlineBytes);
   }
   file.Commit();
+  ForgetNameIndexDamage(basePath);
   oldSegments.clear();
   // What the manifest no longer names goes: a search that still reads an old
   // segment keeps its mapping of it.
