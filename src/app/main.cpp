@@ -99,6 +99,7 @@ int main(int argc, char* argv[]) {
   });
   dorv::TkxSettings settings;
   dorv::TkxMessages messages;
+  images.Messages = &messages;  // "File" and "XYZ File" in the chosen language
   dorv::TkxMediaSubTypes subTypes(paths->SubTypesFile());
   dorv::TLanguageManager languages(paths->LanguagesDir());
   dorv::TFormImages formImages;
@@ -117,6 +118,7 @@ int main(int argc, char* argv[]) {
     window.OpenProperties = [&](dorv::TkxMedia& media) {
       dorv::TFormProperties properties(program->MediaBase(), dialogs, formImages, &window);
       properties.Archives = &program->Plugins();
+      properties.Messages = &messages;
       languages.Register(&properties, QStringLiteral("TFormProperties"),
                          [&properties] { properties.RetranslateUi(); });
       properties.ShowMediaProperties(media);

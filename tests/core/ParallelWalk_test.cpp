@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "FakeVolumeRoot.h"
 #include "TestSupport.h"
+#include "engine/acquisition/kxPreviousListings.h"
 #include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogBase.h"
@@ -169,6 +171,72 @@ TEST_F(ParallelWalk, EveryTreeGivesTheSequentialWalksSectionByteForByte) {
   }
 }
 
+// Sets the time of everything below root (root too) to one long past, so
+// that a change made afterwards gives its folder another time, however soon.
+void SetTimesLongPast(const std::string& root) {
+  const struct timespec times[2] = {{1500000000, 0}, {1500000000, 0}};
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(
+           root, fs::directory_options::skip_permission_denied, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    ::utimensat(AT_FDCWD, it->path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
+  ::utimensat(AT_FDCWD, root.c_str(), times, 0);
+}
+
+// Names added to and removed from the folders right below root: those
+// folders change, the ones below them do not.
+void ChangeTopFolders(const std::string& root) {
+  for (const auto& e : fs::directory_iterator(root)) {
+    if (!fs::is_directory(e.symlink_status()) || ::access(e.path().c_str(), W_OK | X_OK) != 0) {
+      continue;
+    }
+    Touch(e.path() / "added.txt", 4);
+    for (const auto& inner : fs::directory_iterator(e.path())) {
+      if (fs::is_regular_file(inner.symlink_status()) && inner.path().filename() != "added.txt") {
+        fs::remove(inner.path());
+        break;
+      }
+    }
+  }
+}
+
+// A walk that keeps the listings of the folders whose time did not change
+// gives the section of a walk that reads every folder, on any number of
+// threads: for an unchanged tree, where every folder below the root keeps
+// its listing, and once names changed in the folders right below the root.
+TEST_F(ParallelWalk, KeptListingsGiveTheSectionOfAFullWalk) {
+  for (const Tree& tree : kTrees) {
+    SCOPED_TRACE(tree.name);
+    TempDir media;
+    tree.make(media.Path());
+    SetTimesLongPast(media.Path());
+    for (bool dirsOnly : {false, true}) {
+      SCOPED_TRACE("folders only " + std::to_string(dirsOnly));
+      const Walked first = Walk(media.Path(), 1, dirsOnly, true);
+      for (int round = 0; round < 2; ++round) {
+        const Walked full = Walk(media.Path(), 3, dirsOnly, true);
+        for (unsigned threads : {1u, 8u}) {
+          SCOPED_TRACE(std::to_string(threads) + " threads, round " + std::to_string(round));
+          TkxPreviousListings previous(first.section.Text);
+          TkxScanner scanner(catalogBase, mediaBase, plugins);
+          scanner.SetPreviousListings(&previous);
+          Walked kept;
+          kept.section = scanner.CatalogDrive(nullptr, dirsOnly, true, kept.counters, "M",
+                                              media.Path(), {}, threads);
+          EXPECT_TRUE(kept.section.Text == full.section.Text);
+          EXPECT_EQ(kept.counters, full.counters);
+          if (round == 0 && full.counters.Folders > 0) {
+            EXPECT_GT(kept.section.FoldersNotRelisted, 0);
+          }
+        }
+        if (round == 0 && !dirsOnly) ChangeTopFolders(media.Path());
+      }
+    }
+    ::chmod((media / "locked").c_str(), 0755);  // so the folder can be removed
+  }
+}
+
 // Asks to cancel after `cancelAfter` folders and answers `confirm`; called by
 // the walk from several threads, one at a time.
 struct CancelAfter final : IkxScanProgress {
@@ -219,6 +287,48 @@ TEST_F(ParallelWalk, ACancelStopsEveryThreadAndADeclinedOneChangesNothing) {
     EXPECT_TRUE(declined.section.Text == plain.section.Text);
     EXPECT_EQ(declined.counters, plain.counters);
   }
+}
+
+// The add on every thread writes the catalog files the add on one thread
+// writes, byte for byte, for a tree with ZIP files made by zip (one under a
+// name of its own, one cut short).
+TEST_F(ParallelWalk, AnAddOnManyThreadsWritesTheFilesOfAnAddOnOne) {
+  TempDir media, data;
+  Generated(media.Path(), 3, 5, 4);
+  const std::string dir1 = media / "Dir1", dir2 = media / "dir5/Dir4";
+  ASSERT_EQ(std::system(("cd '" + dir1 +
+                         "' && zip -qr photos.zip dir2 && zip -qr data.bin Dir3 && "
+                         "cd '" +
+                         dir2 + "' && zip -qr inner.zip . && head -c 300 inner.zip > cut.zip")
+                            .c_str()),
+            0);
+  TkxPlugins real;
+  real.LoadAll(test::PluginsDir());
+  std::string catalogs[2];
+  for (unsigned threads : {1u, 8u}) {
+    TkxCatalogBase base(real);
+    TkxMediaBase medias;
+    const std::string path = data / ("C" + std::to_string(threads));
+    base.CreateCatalogFiles(path);
+    TkxAddMediaRequest request;
+    request.RootPath = media.Path();
+    request.Name = "M";
+    request.Threads = threads;
+    request.Clock = [] { return 45000.5; };
+    const TkxAddMediaResult r =
+        TkxScanner(base, medias, real).AddMediaToCatalog(path, request, nullptr);
+    EXPECT_GT(r.Record.Archives, 2);
+    catalogs[threads == 1 ? 0 : 1] = test::ReadFile(path + ".cat") + "\n--\n" +
+                                     test::ReadFile(path + ".tre") + "\n--\n" +
+                                     test::ReadFile(path + ".dat").substr(0, 417);
+  }
+  EXPECT_TRUE(catalogs[0] == catalogs[1]);
+  EXPECT_NE(catalogs[0].find("\xAF"
+                             "Dir1\\photos.zip"),
+            std::string::npos);
+  EXPECT_NE(catalogs[0].find("\xAF"
+                             "Dir1\\data.bin"),
+            std::string::npos);
 }
 
 TEST_F(ParallelWalk, ThreadsFollowTheLimitElseTheKindOfVolume) {

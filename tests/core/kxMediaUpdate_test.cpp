@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -172,6 +173,56 @@ TEST_F(MediaUpdateTest, ATreeChangedInEveryWayGivesTheCatalogOfAFreshAdd) {
   const TkxUpdateResult again = Update(updated, "Middle", before);
   EXPECT_TRUE(again.Comparison.Changes.empty());
   EXPECT_EQ(Files(updated), Files(fresh));
+}
+
+// A folder whose time did not change keeps its listing: a file changed in
+// place there is not seen (and the update says how many folders it kept),
+// while its sub-folders and its archives are looked at again; a full re-read
+// sees everything and gives the catalog of a fresh add.
+TEST_F(MediaUpdateTest, AFolderWhoseTimeDidNotChangeKeepsItsListingUntilAFullReread) {
+  plugins.LoadAll(test::PluginsDir());
+  const std::string root = dir / "m";
+  fs::create_directories(root + "/a/sub");
+  fs::create_directories(root + "/b");
+  WriteFile(root + "/a/inplace.txt", "first");
+  WriteFile(root + "/a/sub/gone.txt", "g");
+  WriteFile(root + "/a/one.txt", "1");
+  WriteFile(root + "/b/b.txt", "b");
+  ASSERT_EQ(std::system(("cd '" + root + "/a' && zip -q arc.zip one.txt").c_str()), 0);
+  for (const char* f : {"a/inplace.txt", "a/sub/gone.txt", "a/one.txt", "a/arc.zip", "b/b.txt",
+                        "a/sub", "a", "b"}) {
+    SetTime(root + "/" + f, kThen);
+  }
+  const std::string base = Catalog("C");
+  Add(base, root, "M");
+
+  WriteFile(root + "/a/inplace.txt", "changed in place");  // a's time stays
+  SetTime(root + "/a/inplace.txt", kThen + kDay);
+  ASSERT_EQ(std::system(("cd '" + root + "/a' && zip -q arc.zip inplace.txt").c_str()), 0);
+  fs::remove(root + "/a/sub/gone.txt");  // a/sub changes
+  WriteFile(root + "/b/new.txt", "n");   // b changes
+  SetTime(root + "/a", kThen);           // zip's temporary file changed it
+
+  const TkxUpdateResult quick = Update(base, "M", root);
+  EXPECT_EQ(quick.FoldersNotRelisted, 1);
+  EXPECT_EQ(Listed(quick.Comparison),
+            (std::vector<std::string>{"~ a/arc.zip", "+ a/arc.zip/inplace.txt", "- a/sub/gone.txt",
+                                      "+ b/new.txt"}));
+  EXPECT_NE(NotRelistedText(quick.FoldersNotRelisted).find("1 folder whose"), std::string::npos);
+
+  TkxUpdateRequest full;
+  full.MediaName = "M";
+  full.RootPath = root;
+  full.FullReread = true;
+  full.Volumes = volumes;
+  full.Clock = [] { return 45000.5; };
+  const TkxUpdateResult all =
+      TkxMediaUpdater(catalogBase, mediaBase, plugins).UpdateMedia(base, full, nullptr);
+  EXPECT_EQ(all.FoldersNotRelisted, 0);
+  EXPECT_EQ(Listed(all.Comparison), std::vector<std::string>{"~ a/inplace.txt"});
+  const std::string fresh = Catalog("F");
+  Add(fresh, root, "M");
+  EXPECT_EQ(Files(base), Files(fresh));
 }
 
 TEST_F(MediaUpdateTest, TheOptionsOfTheAddAreKept) {

@@ -280,6 +280,8 @@ newer_windows() {
       typed "$WORK/dupes.csv"
       keys Return
       sleep 0.5
+      shot export_written  # says where the file went
+      keys Return
     fi
     [ "$(grep -c 'beach.jpg' "$WORK/dupes.csv" 2>/dev/null)" = 2 ] ||
       fail "the duplicates' export does not list beach.jpg twice"
@@ -392,6 +394,7 @@ newer_windows() {
       typed "$WORK/big"
       keys Return
       sleep 0.5
+      keys Return  # the box saying where the file went
     fi
     big=$(tail -n +2 "$WORK/big.csv" 2>/dev/null | cut -d, -f1 | tr -d '\r' | sort | tr '\n' ' ')
     [ "$big" = "Photos lighthouse.jpg " ] || fail "the search for 35 KB or more found: $big"
@@ -401,8 +404,36 @@ newer_windows() {
 }
 MAP_X=409 ADVANCED_X=112 MAPCLICK_X=300 MAPCLICK_Y=150
 
+# The tree's own commands: F2 edits the catalog's name in place (Escape
+# leaves it), View > Refresh (Ctrl+R) reads the catalogs again; then the
+# explorer's Back and Forward.
+tree_and_history() {
+  xdotool windowactivate --sync "$main" 2>/dev/null
+  keys F2  # the selected catalog, wherever the focus is but the media list
+  shot rename_in_tree
+  keys Escape
+  [ -f "$APP/Catalogs/Home.dat" ] || fail "Escape in the tree's name box renamed the catalog"
+  keys ctrl+r
+  shot refreshed
+  # The explorer's Back and Forward: into the first folder, back with
+  # Alt+Left, forward again with Alt+Right.
+  keys F12
+  if expectwin "$T_EXPLORER" >/dev/null; then
+    keys Return
+    waitwin "Holiday:.Backup" 5 >/dev/null || fail "Enter did not open the explorer's first folder"
+    keys alt+Left
+    waitwin "Holiday:.$" 5 >/dev/null || fail "Alt+Left did not go back to the media's root"
+    shot explorer_back
+    keys alt+Right
+    waitwin "Holiday:.Backup" 5 >/dev/null || fail "Alt+Right did not go forward again"
+    keys Escape
+    gonewin "$T_EXPLORER" || fail "Escape did not close the explorer"
+  fi
+}
+
 if [ "$PART" = new ]; then
   newer_windows
+  tree_and_history
   stop "$main"
   finish
 fi
@@ -448,6 +479,7 @@ if search=$(expectwin "$T_SEARCH" 20); then
     typed "$WORK/hits"
     keys Return
     sleep 1
+    keys Return  # the box saying where the file went
   fi
   [ -s "$WORK/hits.csv" ] || fail "Export did not write hits.csv"
   grep -q "ann.txt" "$WORK/hits.csv" 2>/dev/null || fail "hits.csv lacks ann.txt"
@@ -458,6 +490,7 @@ if search=$(expectwin "$T_SEARCH" 20); then
 fi
 
 newer_windows
+tree_and_history
 
 # ---- the next language ---------------------------------------------------------
 xdotool windowactivate --sync "$main" 2>/dev/null

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "Screenshots.h"
+#include "engine/settings/kxMessages.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/kxImagesQt.h"
 
@@ -100,6 +101,15 @@ class TestImages : public QObject {
     images.FileTypeInfo("data.zzqx", false, name, icon);
     QCOMPARE(name, QStringLiteral("ZZQX File"));
     QCOMPARE(icon, images.GenericFileIcon());
+    // In the chosen language, as the messages are at the time of asking.
+    TkxMessages messages;
+    messages.Load({{"SPlainFile", "Datei"}, {"SExtensionFile", "%0:s-Datei"}});
+    images.Messages = &messages;
+    images.FileTypeInfo("data.zzqx", false, name, icon);
+    QCOMPARE(name, QStringLiteral("ZZQX-Datei"));
+    images.FileTypeInfo("README", false, name, icon);
+    QCOMPARE(name, QStringLiteral("Datei"));
+    images.Messages = nullptr;
 
     images.FileTypeInfo("photo.jpeg", false, name, icon);
     QCOMPARE(name, QMimeDatabase().mimeTypeForName("image/jpeg").comment());

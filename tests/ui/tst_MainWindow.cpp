@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -15,9 +16,12 @@
 #include "Clicks.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
+#include "engine/marks/kxUserMarks.h"
+#include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxMediaBase.h"
+#include "windows/common/SearchHistoryQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/forms/CatalogTreeQt.h"
 #include "windows/forms/MediaListModelQt.h"
@@ -572,6 +576,51 @@ class TestMainWindow : public QObject {
     QVERIFY(!again.isMaximized());
   }
 
+  // The search box's menu: the recent searches run again, the current one
+  // saved under a name, the recent ones cleared; all kept over a restart.
+  void recentAndSavedSearches() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Home"), {Media("Disc 1", 10)});
+    TFormMain& form = f.Start();
+    QString searched;
+    form.OpenSearch = [&](TkxCatalog&, const QString& text) { searched = text; };
+    for (const char* text : {"beach", "holiday *.jpg"}) {
+      form.edtSearch->setText(QString::fromLatin1(text));
+      QTest::keyClick(form.edtSearch, Qt::Key_Return);
+    }
+    QCOMPARE(f.settings_.RecentSearches, (std::vector<std::string>{"holiday *.jpg", "beach"}));
+    TSearchHistory& history = *form.SearchHistory;
+    history.Fill();
+    QAction* beach = nullptr;
+    for (QAction* a : history.Menu->actions())
+      if (a->text() == QStringLiteral("beach")) beach = a;
+    QVERIFY(beach);
+    beach->trigger();
+    QCOMPARE(searched, QStringLiteral("beach"));
+    QCOMPARE(form.edtSearch->text(), QStringLiteral("beach"));
+    f.dialogs_.DialogScripts.push_back([](QDialog& d) {
+      static_cast<QInputDialog&>(d).setTextValue(QStringLiteral("Sea"));
+      return int(QDialog::Accepted);
+    });
+    history.Fill();
+    history.acSave->trigger();
+    QCOMPARE(f.dialogs_.DialogsShown.back(), QStringLiteral("FormSaveSearch"));
+    history.Fill();
+    history.acClear->trigger();
+    history.Fill();
+    QVERIFY(!history.acClear->isEnabled());
+    QStringList shown;
+    for (QAction* a : history.Menu->actions()) shown << a->text();
+    QVERIFY2(shown.contains(QString::fromUtf8("Sea  \u2013  beach")), qPrintable(shown.join('|')));
+    f.Stop();
+    TkxSettings stored;
+    stored.LoadSettings(f.Data("Dorv.Ini"));
+    QVERIFY(stored.RecentSearches.empty());
+    QCOMPARE(stored.SavedSearches,
+             (std::vector<std::pair<std::string, std::string>>{{"Sea", "beach"}}));
+  }
+
   void editingAMediaName() {
     TMainWindowFixture f;
     f.WriteLanguageSetting(1033);
@@ -599,6 +648,42 @@ class TestMainWindow : public QObject {
     QVERIFY(f.dialogs_.Messages.back().Text.contains(QStringLiteral("Disc 2")));
     QCOMPARE(ReadFile(f.Data("Catalogs/Edit.cat")), cat);
     QCOMPARE(form.MediaList->index(0, 0).data().toString(), QStringLiteral("Holidays"));
+  }
+
+  // The location and the automatic update go to the side store, and Edit
+  // Media shows them again.
+  void editingAMediasLocationAndAutomaticUpdate() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Edit"), {Media("Disc 1", 10)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Edit");
+    f.SelectRow(0);
+    f.dialogs_.DialogScripts.push_back([](QDialog& d) {
+      auto& edit = static_cast<TFormEditMedia&>(d);
+      if (!edit.txtLocation->text().isEmpty() || edit.chkAutoUpdate->isChecked()) return 0;
+      edit.txtLocation->setText(QStringLiteral("Shelf 2, box 7"));
+      QTest::mouseClick(edit.chkAutoUpdate, Qt::LeftButton);
+      return int(QDialog::Accepted);
+    });
+    form.acEditMedia->trigger();
+    const std::string base = f.Data("Catalogs/Edit");
+    const MediaRecord r = ReadMediaTable(base + ".dat").at(0);
+    const TkxMediaMarks marks = MediaMarksOf(base, r);
+    QCOMPARE(marks.Location, std::string("Shelf 2, box 7"));
+    QVERIFY(marks.AutoUpdate);
+    QString shown;
+    bool checked = false;
+    f.SelectRow(0);
+    f.dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      auto& edit = static_cast<TFormEditMedia&>(d);
+      shown = edit.txtLocation->text();
+      checked = edit.chkAutoUpdate->isChecked();
+      return int(QDialog::Rejected);
+    });
+    form.acEditMedia->trigger();
+    QCOMPARE(shown, QStringLiteral("Shelf 2, box 7"));
+    QVERIFY(checked);
   }
 
   // A refused name keeps Edit Media open with the name selected and the
@@ -700,6 +785,25 @@ class TestMainWindow : public QObject {
       QCOMPARE(QApplication::focusWidget(), form.lvMedias);
     }
     QVERIFY(f.dialogs_.Messages.empty());  // the search window was not asked for
+  }
+
+  // The media list's type column speaks the chosen language.
+  void mediaTypesInTheChosenLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("English") << 1033 << "Hard Disk (HD)";
+    QTest::newRow("German") << 1031 << "Festplatte (HD)";
+    QTest::newRow("Portuguese") << 1046 << QString::fromUtf8("Disco R\u00edgido (HD)");
+  }
+  void mediaTypesInTheChosenLanguage() {
+    QFETCH(int, language);
+    QFETCH(QString, type);
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(language);
+    WriteCatalog(f.Data("Catalogs/Home"), {Media("Disc", 10, "", 1)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Home");
+    QCOMPARE(form.MediaList->index(0, 1).data().toString(), type);
   }
 
   void settingsSurviveARestart() {

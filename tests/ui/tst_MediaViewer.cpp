@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -31,6 +32,7 @@
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxPackedNumbers.h"
 #include "windows/common/FormImages.h"
+#include "windows/common/LocaleDatesQt.h"
 #include "windows/common/kxImagesQt.h"
 #include "windows/controls/ImageEdit.h"
 #include "windows/explorer/FolderListModelQt.h"
@@ -163,11 +165,11 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.StatusText(0), QStringLiteral("Dir: \\"));
     QCOMPARE(v.StatusText(1), QStringLiteral("Files : 1"));
     QCOMPARE(v.StatusText(2), QStringLiteral("Dirs: 2"));
-    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,000 Bytes  (0 MB)"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,000 Bytes"));
     QCOMPARE(SelectedName(), QStringLiteral("Data"));
     QCOMPARE(v.lvDetails->model()->index(0, mlcSize).data().toString(), QStringLiteral("<DIR>"));
     QCOMPARE(v.lvDetails->model()->index(2, mlcModified).data().toString(),
-             QStringLiteral("15/06/2024 12:30"));
+             LocaleDateTimeText(QDateTime(QDate(2024, 6, 15), QTime(12, 30))));
     // The tree: the root expanded, its folders with their children present.
     QTreeView* tree = v.trvFolders;
     QModelIndex root = tree->model()->index(0, 0);
@@ -206,7 +208,7 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.StatusText(0), QStringLiteral("Dir: Data\\"));
     QCOMPARE(v.StatusText(1), QStringLiteral("Files : 2"));
     QCOMPARE(v.StatusText(2), QStringLiteral("Dirs: 1"));
-    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,572,864 Bytes  (1 MB)"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 1,572,864 Bytes  (1.5 MB)"));
     QCOMPARE(v.windowTitle(), QStringLiteral("Media Explorer - CD1:\\Data"));
     QCOMPARE(v.PathBox->ImageIndex(), images_->FolderImageIndex());
     const int photos = RowOf("Photos");
@@ -288,7 +290,7 @@ class TestMediaViewer : public QObject {
     QCOMPARE(v.PathBox->ImageIndex(),
              program_->Plugins().PluginForPath("Data\\backup.zip")->ImageIndex);
     QVERIFY(v.PathBox->ImageIndex() > 0);
-    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 10 Bytes  (0 MB)"));
+    QCOMPARE(v.StatusText(3), QStringLiteral("Total File Size: 10 Bytes"));
     // The archive's node shows its inner folders.
     QModelIndex zip = v.trvFolders->currentIndex();
     QCOMPARE(zip.data().toString(), QStringLiteral("backup.zip"));
@@ -355,7 +357,7 @@ class TestMediaViewer : public QObject {
     v.acProperties->trigger();
     QCOMPARE(name, QStringLiteral("Multiple..."));
     QCOMPARE(files, QStringLiteral("2"));
-    QCOMPARE(compressed, QStringLiteral("1,048,576 Bytes  (1 MB)"));
+    QCOMPARE(compressed, QStringLiteral("1,048,576 Bytes  (1024 KB)"));
   }
 
   void nodeProperties() {
@@ -528,6 +530,65 @@ class TestMediaViewer : public QObject {
     v.acOpenInShell->trigger();
     QCOMPARE(dialogs_.OpenFailedTargets, QStringList({QString::fromStdString(volume / "readme.txt"),
                                                       QString::fromStdString(volume.Path())}));
+  }
+
+  // Back and Forward walk the folders shown, by the buttons, Alt+Left/Right
+  // and the mouse's side buttons; the folder left is selected on the way back.
+  void backAndForwardRetraceTheFolders() {
+    TFormMediaViewer& v = Open();
+    QVERIFY(!v.ToolButton2->isEnabled());
+    Enter("Data");
+    Enter("Photos");
+    QVERIFY(v.ToolButton2->isEnabled());
+    QVERIFY(!v.ToolButton4->isEnabled());
+    v.ToolButton2->click();
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QCOMPARE(SelectedName(), QStringLiteral("Photos"));
+    QVERIFY(v.ToolButton4->isEnabled());
+    QTest::keyClick(v.ListView(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(v.CurrentPath(), std::string());
+    QCOMPARE(SelectedName(), QStringLiteral("Data"));
+    QVERIFY(!v.ToolButton2->isEnabled());
+    QTest::keyClick(v.ListView(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    QTest::mouseClick(v.ListView()->viewport(), Qt::ForwardButton);
+    QCOMPARE(v.CurrentPath(), std::string("Data\\Photos"));
+    QVERIFY(!v.ToolButton4->isEnabled());
+    QTest::mouseClick(v.trvFolders->viewport(), Qt::BackButton);
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    // A new way drops what was ahead.
+    v.GoToPath(QStringLiteral("Empty"));
+    QVERIFY(!v.ToolButton4->isEnabled());
+    v.ToolButton2->click();
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+  }
+
+  // The right-click menu opens what Enter opens; a drag carries the real
+  // files when the media is mounted, the catalog paths otherwise.
+  void openItemAndDraggingOut() {
+    TFormMediaViewer& v = Open();
+    QCOMPARE(v.PopupMenu1->actions().first(), v.acOpen);
+    v.SelectRow(RowOf("Data"));
+    v.acOpen->trigger();
+    QCOMPARE(v.CurrentPath(), std::string("Data"));
+    v.GoBack();
+    const QModelIndexList rows{v.ListModel().index(RowOf("readme.txt"), 0),
+                               v.ListModel().index(RowOf("Data"), 0)};
+    QVERIFY(v.ListModel().flags(rows[0]) & Qt::ItemIsDragEnabled);
+    std::unique_ptr<QMimeData> text(v.ListModel().mimeData(rows));
+    QVERIFY(text);
+    QVERIFY(!text->hasUrls());
+    QCOMPARE(text->text(), QStringLiteral("CD1:\\Data\nCD1:\\readme.txt"));
+    QCOMPARE(locator_.Asked, 0);
+    test::TempDir volume;
+    test::WriteFile(volume / "readme.txt", "x");
+    std::filesystem::create_directories(volume / "Data");
+    locator_.Root = volume.Path();
+    std::unique_ptr<QMimeData> files(v.ListModel().mimeData(rows));
+    QCOMPARE(files->urls(),
+             (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(volume / "Data")),
+                          QUrl::fromLocalFile(QString::fromStdString(volume / "readme.txt"))}));
+    QVERIFY(files->hasFormat(QStringLiteral("text/uri-list")));
   }
 
   void opensTheRealFilesOfRecordedNames() {

@@ -98,7 +98,7 @@ class TestProperties : public QObject {
     QCOMPARE(form.lblSerial->text(), QStringLiteral("1a2b-3c4d"));
     QCOMPARE(form.lblFiles->text(), QStringLiteral("1,234,567"));
     QCOMPARE(form.lblDirs->text(), QStringLiteral("4,321"));
-    QCOMPARE(form.lblFree->text(), QStringLiteral("5,368,709,120 Bytes   (5.00 GB)"));
+    QCOMPARE(form.lblFree->text(), QStringLiteral("5,368,709,120 Bytes   (5 GB)"));
     QCOMPARE(form.lblSize->text(), QStringLiteral("3,221,225,472 Bytes   (") +
                                        QString::fromStdString(FormatByteSize(3 * 1073741824LL)) +
                                        ")");
@@ -112,14 +112,14 @@ class TestProperties : public QObject {
     QCOMPARE(form.lblTotalFilesZip->text(), QStringLiteral("3,456"));
     QCOMPARE(form.lblTotalDirsZip->text(), QStringLiteral("78"));
     QCOMPARE(form.lblTotalSizeZipCompressed->text(),
-             QStringLiteral("1,073,741,824 Bytes   (1.00 GB)"));
+             QStringLiteral("1,073,741,824 Bytes   (1024 MB)"));
     QCOMPARE(form.lblTotalSizeZipUncompressed->text(),
-             QStringLiteral("2,147,483,648 Bytes   (2.00 GB)"));
+             QStringLiteral("2,147,483,648 Bytes   (2 GB)"));
     QCOMPARE(form.lblTotaMedialFilesZip->text(), QStringLiteral("1,238,023"));
     QCOMPARE(form.lblTotalMediaDirsZip->text(), QStringLiteral("4,399"));
     QCOMPARE(form.lblTotalMediaSizeZipCompressed->text(), form.lblSize->text());
     QCOMPARE(form.lblTotalMediaSizeZipUnCompressed->text(),
-             QStringLiteral("4,294,967,296 Bytes  (4.00 GB)"));
+             QStringLiteral("4,294,967,296 Bytes  (4 GB)"));
     QCOMPARE(form.lblMediaStart->text(), QStringLiteral("1,000"));
     QCOMPARE(form.lblMediaEnd->text(), QStringLiteral("1,999"));
     QCOMPARE(form.lblMediaTreeStart->text(), QStringLiteral("0"));
@@ -168,16 +168,15 @@ class TestProperties : public QObject {
                        "1",
                        "2,048 Bytes  (" + QString::fromStdString(FormatByteSize(2048)) + ")",
                        "1",
-                       "1,048,576 Bytes  (1 MB)",
-                       "0 Bytes  (0 MB)"};
-    QTest::newRow("halves to even")
-        << "1234567;2;0;10;4;2621440;3;1572864"
-        << QStringList{"1,234,567",
-                       "2",
-                       "0 Bytes  (" + QString::fromStdString(FormatByteSize(0)) + ")",
-                       "3",
-                       "1,572,864 Bytes  (2 MB)",
-                       "2,621,440 Bytes  (2 MB)"};
+                       "1,048,576 Bytes  (1024 KB)",
+                       "0 Bytes"};
+    QTest::newRow("no count below a KB, one decimal above")
+        << "1234567;2;0;10;4;2621440;3;1572864" << QStringList{"1,234,567",
+                                                               "2",
+                                                               "0 Bytes",
+                                                               "3",
+                                                               "1,572,864 Bytes  (1.5 MB)",
+                                                               "2,621,440 Bytes  (2.5 MB)"};
   }
 
   void contentStats() {

@@ -33,6 +33,7 @@
 #include "engine/store/kxInterfaces.h"
 #include "engine/store/kxTextOrder.h"
 #include "windows/common/FormImages.h"
+#include "windows/common/LocaleDatesQt.h"
 #include "windows/common/kxImagesQt.h"
 #include "windows/search/SearchResultsModelQt.h"
 #include "windows/search/frmMatches.h"
@@ -201,7 +202,8 @@ void TestSearchWindow::automaticFirstSearchShowsTheHits() {
   QCOMPARE(m.data(m.index(4, 1)).toString(), QString::fromStdString(FormatByteSize(3)));
   QCOMPARE(m.data(m.index(4, 3)).toString(), QStringLiteral("Disc 1"));
   QCOMPARE(m.data(m.index(4, 4)).toString(), QStringLiteral("b.zip\\"));
-  QCOMPARE(m.data(m.index(4, 5)).toString(), QStringLiteral("15/06/2024 12:30"));
+  QCOMPARE(m.data(m.index(4, 5)).toString(),
+           LocaleDateTimeText(QDateTime(QDate(2024, 6, 15), QTime(12, 30))));
   QCOMPARE(m.data(m.index(4, 6)).toString(), QStringLiteral("Music\\Rock"));
   QVERIFY(!m.data(m.index(4, 2)).toString().isEmpty());
   QVERIFY(!m.data(m.index(4, 0), Qt::DecorationRole).value<QIcon>().isNull());

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -23,6 +24,7 @@
 #include "CatalogWriter.h"
 #include "Clicks.h"
 #include "MainWindowFixture.h"
+#include "Screenshots.h"
 #include "engine/settings/kxLanguageFile.h"
 #include "engine/store/kxCatalogs.h"
 #include "windows/acquisition/MediaLocatorQt.h"
@@ -125,6 +127,15 @@ void ExpectTranslated(QWidget& window, const QString& section, int languageID) {
   }
 }
 
+// The window on the screen as the user sees it in that language, for the
+// screenshots to look at.
+void ShowAndShoot(QWidget& window, const QString& name, int languageID) {
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  SaveScreenshot(window,
+                 name + (languageID == 1031 ? QStringLiteral("_de") : QStringLiteral("_pt")));
+}
+
 // A main window over one catalog with one media, and what the windows made
 // from it need.
 struct TEnv {
@@ -147,6 +158,7 @@ struct TEnv {
     TMediaExplorerContext c{*f.program_, fileImages, f.images_, f.settings_, f.dialogs_};
     c.Plugins = &f.program_->Plugins();
     c.Languages = f.languages_.get();
+    c.Messages = &f.messages_;
     return c;
   }
   TSearchWindowContext Search() {
@@ -189,6 +201,7 @@ class TestWindowLanguages : public QObject {
     const TOpen search = [](TEnv& env, int id) {
       TFormMatches w(env.Search());
       ExpectTranslated(w, QStringLiteral("TFormMatches"), id);
+      ShowAndShoot(w, QStringLiteral("search"), id);
     };
     const TOpen explorer = [](TEnv& env, int id) {
       TFormMediaViewer v(env.Explorer());
@@ -203,6 +216,13 @@ class TestWindowLanguages : public QObject {
       OnNextDialog(env, [&](QDialog& d) {
         shown = true;
         ExpectTranslated(d, QStringLiteral("TFormProperties"), id);
+        // The catalog's path begins with the root as the tree names it.
+        QCOMPARE(d.findChild<QLabel*>(QStringLiteral("lblCatalog"))->text(),
+                 id == 1031 ? QStringLiteral("Kataloge\\Home")
+                            : QString::fromUtf8("Cat\u00e1logos\\Home"));
+        ShowAndShoot(d, QStringLiteral("properties"), id);
+        auto* tabs = d.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        QVERIFY(tabs->tabBar()->sizeHint().width() <= tabs->width());
       });
       v.ShowNodeProperties();
       QVERIFY(shown);
@@ -214,6 +234,7 @@ class TestWindowLanguages : public QObject {
       OnNextDialog(env, [&](QDialog& d) {
         shown = true;
         ExpectTranslated(d, QStringLiteral("TFormMediaProperties"), id);
+        ShowAndShoot(d, QStringLiteral("selection_properties"), id);
       });
       v.show();
       QVERIFY(QTest::qWaitForWindowExposed(&v));
@@ -260,6 +281,22 @@ class TestWindowLanguages : public QObject {
       QCOMPARE(w.lblTotals->text().section(QLatin1Char(','), 0, 0),
                id == 1031 ? QStringLiteral("0 Gruppen") : QStringLiteral("0 grupos"));
     };
+    const TOpen editMedia = [](TEnv& env, int id) {
+      bool shown = false;
+      OnNextDialog(env, [&](QDialog& d) {
+        shown = true;
+        ExpectTranslated(d, QStringLiteral("TFormEditMedia"), id);
+        ShowAndShoot(d, QStringLiteral("edit_media"), id);
+        // The serial shows whole beside the longer labels.
+        auto* serial = d.findChild<QLineEdit*>(QStringLiteral("Drive1"));
+        QVERIFY(!serial->text().isEmpty());
+        QVERIFY2(serial->contentsRect().width() >=
+                     serial->fontMetrics().horizontalAdvance(serial->text()),
+                 qPrintable(serial->text()));
+      });
+      env.f.Form().acEditMedia->trigger();
+      QVERIFY(shown);
+    };
     const TOpen mainWindow = [](TEnv& env, int id) {
       ExpectTranslated(env.f.Form(), QStringLiteral("TFormMain"), id);
     };
@@ -272,6 +309,7 @@ class TestWindowLanguages : public QObject {
           << id << "TFormMediaProperties" << selectionProperties;
       QTest::addRow("%s media unavailable", lang) << id << "TFormInsertMedia" << insertMedia;
       QTest::addRow("%s main", lang) << id << "TFormMain" << mainWindow;
+      QTest::addRow("%s edit media", lang) << id << "TFormEditMedia" << editMedia;
       QTest::addRow("%s update media", lang) << id << "TFormUpdateMedia" << updateMedia;
       QTest::addRow("%s update result", lang) << id << "TFormUpdateResult" << updateResult;
       QTest::addRow("%s duplicates", lang) << id << "TFormDuplicates" << duplicates;

@@ -1,14 +1,17 @@
 #include "engine/acquisition/kxScanner.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "engine/acquisition/kxMediaRecordBuilder.h"
+#include "engine/acquisition/kxTreeSectionBuilder.h"
 #include "engine/facts/kxFactsStore.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogHooks.h"
@@ -35,6 +38,25 @@ void CheckMediaName(const std::string& name) {
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7F) throw EkxError("A media name cannot hold control characters.");
   }
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+using TPieceSink = std::function<void(std::string_view)>;
+
+// Appends what produce hands its sink to the file at path, then syncs it:
+// AppendToFile for a text that is read back in pieces.
+void AppendInPieces(IkxFileSystem& fs, const std::string& path,
+                    const std::function<void(const TPieceSink&)>& produce) {
+  TkxFd fd(fs.Open(path, O_WRONLY | O_APPEND | O_CLOEXEC, 0), fs);
+  if (!fd.IsOpen()) RaiseLastOSError(path);
+  produce([&](std::string_view part) { WriteAll(fs, fd.Get(), part.data(), part.size(), path); });
+  if (fs.Fsync(fd.Get()) != 0) RaiseLastOSError(path);
+  if (fs.Close(fd.Release()) != 0) RaiseLastOSError(path);
 }
 
 }  // namespace
@@ -74,8 +96,11 @@ TkxFactsReadResult ReadMediaFacts(const std::string& section, const std::string&
 
 // ---- Adding a media to a catalog ------------------------------------------
 //
-// Nothing is written until the walk has ended, and the walk runs without the
-// writer lock (a walk may take minutes; the catalog is not read meanwhile).
+// Nothing is written to the catalog until the walk has ended, and the walk
+// runs without the writer lock (a walk may take minutes; the catalog is not
+// read meanwhile). Its lines wait on an unnamed spill file in the catalog's
+// folder, and the tree section is made from them there, so the add reads
+// the section back in pieces twice and never holds it whole.
 // Then, under the lock, the catalog is checked (CheckCatalogBeforeWrite), the
 // name is checked or numbered, and the sequence appends the media section to
 // the contents file, the tree section to the tree file and the record to the
@@ -99,18 +124,29 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
 
   TkxRangeTotals counters;
   SetArchiveBounds(request.ArchiveBounds);
-  TkxMediaSection section =
-      CatalogDrive(progress, request.DirectoriesOnly, request.UsePlugins, counters, request.Name,
-                   request.RootPath, request.Volumes,
-                   WalkThreadsFor(request.RootPath, request.Threads, request.Volumes));
+  const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
+  // The lines wait beside the catalog, on the file system they go to; a
+  // catalog that cannot be written is refused before the walk.
+  std::unique_ptr<TkxSectionSpill> spill;
+  try {
+    spill = std::make_unique<TkxSectionSpill>(FolderOf(files.Cat));
+  } catch (const EInOutError& e) {
+    if (e.ErrorCode() == EROFS || e.ErrorCode() == EACCES || e.ErrorCode() == EPERM) {
+      throw EkxError("The catalog is read-only and cannot be changed: " + FolderOf(files.Cat));
+    }
+    throw;
+  }
+  TkxWalkedMedia section = WalkMedia(
+      progress, request.DirectoriesOnly, request.UsePlugins, counters, request.Name,
+      request.RootPath, request.Volumes,
+      WalkThreadsFor(request.RootPath, request.Threads, request.Volumes), std::move(spill));
 
   TkxFactsReadResult facts;
   if (request.ReadFacts || request.MakeThumbnails) {
-    facts = ReadMediaFacts(section.Text, request.RootPath, progress,
+    facts = ReadMediaFacts(section.Text(), request.RootPath, progress,
                            {request.ReadFacts, request.MakeThumbnails});
   }
 
-  const TkxCatalogFiles files = TkxCatalogFiles::Of(basePath);
   TkxCatalogLock lock(files, fs_);
   mediaBase_.SetBaseName(basePath);
   catalogBase_.SetBaseName(basePath);
@@ -122,8 +158,8 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   }
   if (name != request.Name) {
     // The header line was written with the name asked for.
-    const size_t firstEnd = section.Text.find("\r\n");
-    section.Text.replace(0, firstEnd, MediaHeaderLine(name));
+    const size_t firstEnd = section.Section.Text.find("\r\n");
+    section.Section.Text.replace(0, firstEnd, MediaHeaderLine(name));
   }
 
   const std::string cat = files.Cat;
@@ -131,14 +167,25 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   const std::string dat = files.Dat;
   const int64_t catStart = FileSize64(cat);
   const int64_t treStart = FileSize64(tre);
-  if (catStart + int64_t(section.Text.size()) - 1 > INT32_MAX) {
+  const int64_t sectionSize = section.Size();
+  if (catStart + sectionSize - 1 > INT32_MAX) {
     throw EkxError("The media is too large for this catalog: its contents file would grow to " +
-                   GroupThousands(std::to_string(catStart + int64_t(section.Text.size()))) +
+                   GroupThousands(std::to_string(catStart + sectionSize)) +
                    " bytes, more than the 2.147.483.647 bytes a catalog can hold. "
                    "Media Not catalogued.");
   }
-  std::string tree = BuildTreeSection(name, int32_t(catStart), section.Text);
-  if (treStart + int64_t(tree.size()) - 1 > INT32_MAX) {
+  // The tree section goes to the spill too, read from the lines there.
+  TkxSpilledText tree{section.Spill.get(), {}};
+  {
+    TkxSpillWriter writer(*section.Spill);
+    TkxTreeSectionBuilder builder(
+        name, catStart, [&](std::string_view part) { writer.Append(part, tree.Extents); });
+    section.Read([&](std::string_view part) { builder.Feed(part); });
+    builder.Finish();
+    writer.Flush();
+  }
+  const int64_t treeSize = tree.Size();
+  if (treStart + treeSize - 1 > INT32_MAX) {
     throw EkxError(
         "The media is too large for this catalog: its tree file would grow past "
         "2.147.483.647 bytes. Media Not catalogued.");
@@ -152,7 +199,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   const TkxVolumePlace place =
       builder.Walked(request.RootPath, request.Volumes, counters, request.DirectoriesOnly,
                      request.UsePlugins, request.Clock);
-  builder.Place(catStart, int64_t(section.Text.size()), treStart, int64_t(tree.size()));
+  builder.Place(catStart, sectionSize, treStart, treeSize);
   builder.Record().DateAdded = UniqueDateAdded(
       mediaBase_.ReadAllRecords(), builder.Record().SerialNumber, builder.Record().DateAdded);
   const MediaRecord& r = builder.Record();
@@ -161,8 +208,8 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   BeginAdd(files, fs_);
   TkxAddMediaResult result;
   try {
-    AppendToFile(fs_, cat, section.Text);
-    AppendToFile(fs_, tre, tree);
+    AppendInPieces(fs_, cat, [&](const TPieceSink& sink) { section.Read(sink); });
+    AppendInPieces(fs_, tre, [&](const TPieceSink& sink) { tree.Read(sink); });
     AppendMediaFolder(files, r, place.Folder, fs_);
     result.RecordNumber = mediaBase_.AppendRecord(r);
   } catch (...) {
@@ -175,7 +222,7 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
     throw;
   }
   CommitAdd(files, fs_);
-  section.Text = std::string();
+  section.Spill.reset();
   // After the catalog's commit and still under its lock: a crash between the
   // two leaves a media without facts, never facts of no media. Without facts
   // asked for, an existing store is still written: a media deleted and added
@@ -194,16 +241,18 @@ TkxAddMediaResult TkxScanner::AddMediaToCatalog(const std::string& basePath,
   CatalogCommitted(basePath);
   try {
     // Kept for the media's Properties; the media is added whatever happens.
-    AppendUnreadItems(basePath, r, UnreadNotes(request.RootPath, section.Unread, section.Skipped));
+    AppendUnreadItems(
+        basePath, r,
+        UnreadNotes(request.RootPath, section.Section.Unread, section.Section.Skipped));
   } catch (const EkxError&) {
   }
 
   result.Record = r;
-  result.Skipped = std::move(section.Skipped);
-  result.Unread = std::move(section.Unread);
-  result.NotEntered = std::move(section.NotEntered);
+  result.Skipped = std::move(section.Section.Skipped);
+  result.Unread = std::move(section.Section.Unread);
+  result.NotEntered = std::move(section.Section.NotEntered);
   result.Folder = place.Folder;
-  result.CutShort = std::move(section.CutShort);
+  result.CutShort = std::move(section.Section.CutShort);
   if (node != nullptr) {
     if (node->Medias().Count() == result.RecordNumber) {
       auto media = std::make_unique<TkxMedia>(node, result.RecordNumber);

@@ -3,8 +3,8 @@
 // contents file, one tree section of the tree file and one MediaRecord.
 //
 // The walk (ScanDrive / ScanFolder):
-//  - one pass per folder with openat/fdopendir/readdir and
-//    fstatat(AT_SYMLINK_NOFOLLOW) relative to the open folder; "." and ".."
+//  - one pass per folder with openat/getdents64 and
+//    statx(AT_SYMLINK_NOFOLLOW) relative to the open folder; "." and ".."
 //    are skipped by name;
 //  - a symbolic link is recorded as a file of its own size and never
 //    followed; FIFOs, sockets and devices are recorded and never opened; only
@@ -31,10 +31,14 @@
 // once) depth first: a sub-folder's block and the blocks below it, or an
 // archive's block and the blocks of its inner folders.
 //
-// The section is built in memory; nothing is written before the walk has
-// ended. Independent sub-folders may be walked by several threads, each
-// into buffers of its own that are joined in the order above. See AddMediaToCatalog for the
-// writing.
+// Folders are read by several threads at once, each sharing out the
+// sub-folders it has yet to walk with the idle ones (kxScannerWalk.h); every
+// folder is read with getdents64 into a large buffer and each entry looked at
+// with one statx relative to the folder's descriptor. The lines go, as the
+// folders finish, to a spill file beside the catalog (kxSectionSpill.h), and
+// only where each branch's lines lie is held, so an add of any size holds a
+// few megabytes of its section; the catalog itself is not written before the
+// walk has ended. See AddMediaToCatalog for the writing.
 //
 // The files: kxScannerWalk (the walk and its threads), kxScannerArchives (the
 // archives met on the way), kxScannerTree (the tree section of a walked
@@ -44,6 +48,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +59,7 @@
 #include "dorv/kxPluginInterface.h"
 #include "engine/acquisition/kxDrives.h"
 #include "engine/acquisition/kxScanProgress.h"
+#include "engine/acquisition/kxSectionSpill.h"
 #include "engine/facts/kxFactsReading.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogLines.h"
@@ -69,6 +75,9 @@ class TkxPlugin;
 class TkxPlugins;
 class TkxMediaBase;
 class TkxCatCatalog;
+class TkxPreviousListings;
+struct TkxWalkEntry;
+struct TkxWalkFrame;
 
 // The user cancelled the walk and confirmed: nothing was written.
 class ECancelAdd : public EkxError {
@@ -117,6 +126,22 @@ struct TkxMediaSection {
   // time, nesting depth) ended early: catalogued with what was read. Full
   // paths on the media.
   std::vector<std::string> CutShort;
+  // Folders whose listing was taken from the previous one (SetPreviousListings).
+  int64_t FoldersNotRelisted = 0;
+};
+
+// A walked media whose lines wait on a spill file (kxSectionSpill.h), in
+// order: Section.Text (the header, label and serial lines), then Body.
+// Section holds the rest of the walk's notes as a TkxMediaSection does.
+struct TkxWalkedMedia {
+  TkxMediaSection Section;
+  std::unique_ptr<TkxSectionSpill> Spill;
+  TkxSpilledText Body;
+  int64_t Size() const { return int64_t(Section.Text.size()) + Body.Size(); }
+  // The section's bytes in order, in pieces.
+  void Read(const std::function<void(std::string_view)>& sink) const;
+  // The whole section in memory.
+  std::string Text() const;
 };
 
 // What the add-media workflow asks for.
@@ -198,6 +223,31 @@ class TkxScanner {
                                TkxRangeTotals& counters, const std::string& name,
                                const std::string& rootPath, const TkxVolumeRoot& volumes = {},
                                unsigned threads = 1);
+  // The same walk, its lines left on spill (null: one in the folder
+  // SetSpillFolder gave, else in the system's temporary folder): only the
+  // first three lines are held in memory (kxSectionSpill.h).
+  TkxWalkedMedia WalkMedia(IkxScanProgress* progress, bool directoriesOnly, bool usePlugins,
+                           TkxRangeTotals& counters, const std::string& name,
+                           const std::string& rootPath, const TkxVolumeRoot& volumes = {},
+                           unsigned threads = 1, std::unique_ptr<TkxSectionSpill> spill = nullptr);
+  // Where the walks that follow put their lines while they run ("": the
+  // system's temporary folder). AddMediaToCatalog uses the catalog's folder.
+  void SetSpillFolder(const std::string& folder) { spillFolder_ = folder; }
+  // The walks that follow take the listing of a folder from previous (the
+  // media's section as the catalog holds it) instead of reading the folder,
+  // when the folder's modification time is the one its line in the previous
+  // listing records: its sub-folders and archives are still looked at (and
+  // walked, each by the same rule), its other files are not, so a file
+  // changed in place in such a folder keeps its old line. The root is always
+  // read. Null: every folder is read. previous must outlive the walks.
+  // keptUpTo (a DOS date-time) bounds the recorded times whose listings are
+  // kept: a folder changed again within the same two seconds as the time
+  // recorded would show the same time, so only times at least two seconds
+  // before the previous walk ended (its record's DateAdded) can be trusted.
+  void SetPreviousListings(const TkxPreviousListings* previous, uint32_t keptUpTo = UINT32_MAX) {
+    previous_ = previous;
+    keptUpTo_ = keptUpTo;
+  }
   // Sets counters to 0 and walks rootPath; appends the root's entry lines and
   // all blocks to out. Raises EInOutError when the root cannot be opened.
   // With more than one thread, sub-folders are walked at once by up to
@@ -235,10 +285,22 @@ class TkxScanner {
  private:
   struct Walk;
   struct WalkShared;
-  // Reads one folder (its entries, their lines, its archives) and walks the
-  // folders below it, or hands them over to idle threads.
+  friend struct TkxWalkFrame;
+  // Reads one folder (its entries, their lines), then goes through its
+  // children (WalkChildren).
+  // oldTime: the folder's time in the previous listing of its parent (-1:
+  // none); when it is the folder's time now, its previous listing is taken.
   void ScanFolder(int fd, const std::string& realPath, const std::string& blockPath, bool isRoot,
-                  int depth, Walk& walk);
+                  int depth, int64_t oldTime, Walk& walk);
+  // Fills entries from the folder's previous listing (the folder open as
+  // fd), looking at its sub-folders and archives only; false when one of
+  // them is not what the listing says, and the folder must be read.
+  bool ReuseListing(int fd, std::string_view listing, const std::string& blockPath, bool isRoot,
+                    Walk& walk, std::vector<TkxWalkEntry>& entries);
+  // Goes into the children of frame from frame.next up to frame.end (which
+  // hand-overs may lower meanwhile), then puts the handed-over ranges'
+  // output in its place.
+  void WalkChildren(TkxWalkFrame& frame, Walk& walk);
   // Lists the archive the walk met at childPath (recorded: its name as
   // recorded) through its plug-in, when one takes it, into walk's output
   // under the block childBlock. bySignature: the plug-in its first bytes
@@ -247,13 +309,24 @@ class TkxScanner {
                    const std::string& recorded, TkxPlugin* bySignature);
   // The loop of one walking thread: takes branches until all are walked.
   void WalkBranches(WalkShared& shared);
-  static void HandOver(Walk& walk, std::unique_ptr<Walk> branch);
+  // Hands an idle thread the later half of the children left in walk's
+  // outermost folder that has any; false when none has.
+  static bool SplitOff(Walk& walk);
+  // The walk of rootPath into spill: out gets the notes (Text untouched),
+  // the return value the lines' extents.
+  std::vector<TkxSpillExtent> WalkInto(TkxSectionSpill& spill, IkxScanProgress* progress,
+                                       bool directoriesOnly, bool usePlugins,
+                                       TkxRangeTotals& counters, const std::string& rootPath,
+                                       TkxMediaSection& out, unsigned threads);
 
   TkxCatalogBase& catalogBase_;
   TkxMediaBase& mediaBase_;
   const TkxPlugins& plugins_;
   IkxFileSystem& fs_;
   kxListingBounds archiveBounds_{};
+  std::string spillFolder_;
+  const TkxPreviousListings* previous_ = nullptr;
+  uint32_t keptUpTo_ = UINT32_MAX;
 };
 
 }  // namespace dorv

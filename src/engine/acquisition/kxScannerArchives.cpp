@@ -1,5 +1,5 @@
 // The archives met by the walk: each listed by its plug-in, one plug-in call
-// at a time, its lines set under a block of its own after the folder's.
+// per thread, its lines set under a block of its own after the folder's.
 #include <sys/stat.h>
 
 #include <atomic>
@@ -95,12 +95,11 @@ void TkxScanner::ListArchive(Walk& walk, const std::string& childPath,
   TStringList lines;
   bool cutShort = false, unreadable = false;
   try {
-    // A plug-in is called by one thread at a time: the plug-in interface
-    // does not promise more.
-    std::lock_guard<std::mutex> pluginLock(walk.shared->pluginMutex);
+    // The plug-in interface lets every walking thread list an archive at
+    // once (kxPluginInterface.h).
     std::optional<TCancelWatch> watch;
     if (big) watch.emplace(walk.shared->abort, walk.shared->progressMutex, *walk.progress);
-    lines = ArchiveEntries(*plugin, childPath, walk.root, c.FilesInArchives, c.BytesInArchives,
+    lines = ArchiveEntries(*plugin, childPath, *walk.root, c.FilesInArchives, c.BytesInArchives,
                            c.FoldersInArchives, &archiveBounds_, &cutShort,
                            watch ? watch->Flag() : nullptr, &unreadable);
   } catch (const EkxError& error) {
@@ -121,6 +120,7 @@ void TkxScanner::ListArchive(Walk& walk, const std::string& childPath,
   std::string& result = walk.out->Text;
   AppendLine(result, BlockLine(childBlock));
   for (const std::string& l : lines) AppendLine(result, l);
+  walk.Drain();
 }
 
 }  // namespace dorv

@@ -5,18 +5,24 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/archives/kxPlugins.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxDates.h"
 #include "engine/store/kxFields.h"
+#include "engine/store/kxLineSplitter.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxStringList.h"
 #include "engine/store/kxTextOrder.h"
 
@@ -69,14 +75,6 @@ bool MountIdOf(int dirFd, const char* name, int flags, uint64_t& id) {
   return true;
 }
 
-// True when the folder `name` in dirFd is the root of a mount other than
-// mountId. A folder the system tells nothing about counts as this mount's
-// (it is entered, and read if it can be).
-bool OtherMount(int dirFd, const char* name, uint64_t mountId) {
-  uint64_t id = 0;
-  return MountIdOf(dirFd, name, 0, id) && id != mountId;
-}
-
 }  // namespace
 
 std::string TkxScanner::MakeEntryLine(std::string_view name, const struct stat& st, bool isArchive,
@@ -99,17 +97,10 @@ namespace {
 // cancelled; that branch's error is the walk's.
 struct WalkAborted {};
 
-// One entry of the folder being read.
-struct Entry {
-  std::string line;
-  std::string real;  // the name on disk
-  struct stat st;
-  bool enter = false;       // a folder of this mount
-  bool mountPoint = false;  // a folder another mount is mounted on
-  bool regular = false;     // a plain file: may be an archive
-  bool archive = false;     // the recorded name is an archive kind's, or its first bytes are
-  TkxPlugin* bySignature = nullptr;  // the plug-in the first bytes chose
-};
+// getdents64's buffer: a folder of some thousands of entries in one call.
+constexpr size_t kDentsBuffer = size_t(256) << 10;
+// A branch's lines go to the spill once they are this many bytes.
+constexpr size_t kDrainBytes = size_t(64) << 10;
 
 // The system's words for errno e, as the middle of a sentence.
 std::string ReasonOf(int e) {
@@ -119,146 +110,295 @@ std::string ReasonOf(int e) {
   return text;
 }
 
+// The status of name in dirFd by one statx: what fstatat tells, and the mount
+// id when the system tells it (false otherwise). False with errno set when
+// the entry cannot be looked at.
+bool StatEntry(int dirFd, const char* name, struct stat& st, bool& hasMountId, uint64_t& mountId) {
+  struct statx sx {};
+  if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT,
+              STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_MTIME |
+                  STATX_MNT_ID,
+              &sx) != 0) {
+    return false;
+  }
+  std::memset(&st, 0, sizeof st);
+  st.st_mode = sx.stx_mode;
+  st.st_nlink = sx.stx_nlink;
+  st.st_ino = sx.stx_ino;
+  st.st_size = off_t(sx.stx_size);
+  st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+  st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  hasMountId = (sx.stx_mask & STATX_MNT_ID) != 0;
+  mountId = sx.stx_mnt_id;
+  return true;
+}
+
 }  // namespace
 
 void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::string& blockPath,
-                            bool isRoot, int depth, Walk& walk) {
-  // walk.out moves on when a sub-folder is handed to another thread, so the
-  // output is always reached through it.
+                            bool isRoot, int depth, int64_t oldTime, Walk& walk) {
   TkxRangeTotals& c = *walk.counters;
   if (!isRoot) AppendLine(walk.out->Text, BlockLine(blockPath));
   walk.currentFolder = &realPath;
-
-  std::vector<Entry> entries;
-  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-  if (fd >= 0 && dir == nullptr) TkxFd(fd).Close();
   // A cancel (or any other exception) below leaves through every open
   // folder of the walk: each closes its own.
-  struct DirCloser {
-    DIR*& dir;
-    ~DirCloser() {
-      if (dir != nullptr) ::closedir(dir);
+  TkxFd folder(fd);
+
+  std::vector<TkxWalkEntry> entries;
+  // The folder's previous listing, when the walk has one.
+  const TkxPreviousListings* previous = walk.shared->previous;
+  std::optional<std::string_view> old;
+  if (previous != nullptr) old = previous->Listing(isRoot ? std::string_view() : blockPath);
+  bool reused = false;
+  if (folder.IsOpen() && old && oldTime >= 0 && oldTime <= walk.shared->keptUpTo) {
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && int64_t(DosDateTimeFromUnix(now.st_mtime)) == oldTime) {
+      const TkxRangeTotals before = c;
+      reused = ReuseListing(fd, *old, blockPath, isRoot, walk, entries);
+      if (reused) {
+        walk.shared->reused.fetch_add(1, std::memory_order_relaxed);
+      } else {
+        // Something in it is not what the listing says: read it.
+        c = before;
+        entries.clear();
+      }
     }
-  } closer{dir};
-  if (dir != nullptr) {
-    const int dfd = ::dirfd(dir);
+  }
+  if (folder.IsOpen() && !reused) {
+    std::unique_ptr<char[]>& buffer = walk.thread->dents;
+    if (!buffer) buffer.reset(new char[kDentsBuffer]);
     for (;;) {
-      errno = 0;  // readdir tells an error only through it
-      const struct dirent* de = ::readdir(dir);
-      if (de == nullptr) break;
-      const char* n = de->d_name;
-      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-      Entry e;
-      if (::fstatat(dfd, n, &e.st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) continue;  // gone meanwhile
-        walk.out->Unread.push_back({JoinPath(realPath, n), ReasonOf(errno)});
-        // Listed but not searchable: record what readdir tells.
-        std::memset(&e.st, 0, sizeof e.st);
-        e.st.st_mode = de->d_type == DT_DIR ? S_IFDIR : S_IFREG;
-        e.st.st_dev = walk.device;
+      const ssize_t got = ::getdents64(fd, buffer.get(), kDentsBuffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        walk.out->Unread.push_back({realPath, ReasonOf(errno)});
+        break;
       }
-      const bool isDir = S_ISDIR(e.st.st_mode);
-      if (!isDir && !isRoot && walk.directoriesOnly) continue;
-      e.real = n;
-      std::string safe = SafeCatalogName(e.real);
-      e.archive = !isDir && plugins_.IsArchiveFile(safe);
-      // A ZIP under a name of its own (or none) is known by its first bytes;
-      // only files no extension claims are opened for them.
-      if (!e.archive && walk.usePlugins && S_ISREG(e.st.st_mode) &&
-          e.st.st_size >= kArchiveSignatureBytes) {
-        e.bySignature = plugins_.PluginBySignature(dfd, n);
-        e.archive = e.bySignature != nullptr;
+      if (got == 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* de = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+        at += de->d_reclen;
+        const char* n = de->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        // Files below the root are left out of a folders-only walk before
+        // anything else is asked of them, when the listing tells their kind.
+        if (walk.directoriesOnly && !isRoot && de->d_type != DT_DIR && de->d_type != DT_UNKNOWN) {
+          continue;
+        }
+        TkxWalkEntry e;
+        bool hasMountId = false;
+        uint64_t mountId = 0;
+        if (!StatEntry(fd, n, e.st, hasMountId, mountId)) {
+          if (errno == ENOENT) continue;  // gone meanwhile
+          walk.out->Unread.push_back({JoinPath(realPath, n), ReasonOf(errno)});
+          // Listed but not searchable: record what the listing tells.
+          std::memset(&e.st, 0, sizeof e.st);
+          e.st.st_mode = de->d_type == DT_DIR ? S_IFDIR : S_IFREG;
+          e.st.st_dev = walk.device;
+        }
+        const bool isDir = S_ISDIR(e.st.st_mode);
+        if (!isDir && !isRoot && walk.directoriesOnly) continue;
+        e.real = n;
+        std::string safe = SafeCatalogName(e.real);
+        e.archive = !isDir && plugins_.IsArchiveFile(safe);
+        // A ZIP under a name of its own (or none) is known by its first bytes;
+        // only files no extension claims are opened for them.
+        if (!e.archive && walk.usePlugins && S_ISREG(e.st.st_mode) &&
+            e.st.st_size >= kArchiveSignatureBytes) {
+          e.bySignature = plugins_.PluginBySignature(fd, n);
+          e.archive = e.bySignature != nullptr;
+        }
+        e.line = MakeEntryLine(e.real, e.st, e.archive, c);
+        if (isDir) {
+          e.mountPoint =
+              walk.byMount ? hasMountId && mountId != walk.mountId : e.st.st_dev != walk.device;
+          e.enter = !e.mountPoint;
+        }
+        entries.push_back(std::move(e));
+        walk.MaybeReport();
       }
-      e.line = MakeEntryLine(e.real, e.st, e.archive, c);
-      if (isDir) {
-        e.mountPoint = walk.byMount ? OtherMount(dfd, n, walk.mountId) : e.st.st_dev != walk.device;
-        e.enter = !e.mountPoint;
-      }
-      e.regular = S_ISREG(e.st.st_mode);
-      entries.push_back(std::move(e));
-      walk.MaybeReport();
     }
-    if (errno != 0) walk.out->Unread.push_back({realPath, ReasonOf(errno)});
   }
 
   // Sorted by the whole line; of identical lines (two names that clean to the
   // same text, with the same time and size) one is kept, and the other no
   // longer counts.
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return CompareText(a.line, b.line) < 0; });
-  size_t kept = 0;
+  std::sort(entries.begin(), entries.end(), [](const TkxWalkEntry& a, const TkxWalkEntry& b) {
+    return CompareText(a.line, b.line) < 0;
+  });
+  TkxWalkFrame frame;
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (kept > 0 && entries[i].line == entries[kept - 1].line) {
-      const Entry& d = entries[i];
-      if (S_ISDIR(d.st.st_mode)) {
+    TkxWalkEntry& e = entries[i];
+    if (i > 0 && e.line == entries[i - 1].line) {
+      if (S_ISDIR(e.st.st_mode)) {
         --c.Folders;
       } else {
         --c.Files;
-        c.Bytes -= std::max<int64_t>(d.st.st_size, 0);
-        if (d.archive) c.ArchiveBytes -= std::max<int64_t>(d.st.st_size, 0);
+        c.Bytes -= std::max<int64_t>(e.st.st_size, 0);
+        if (e.archive) c.ArchiveBytes -= std::max<int64_t>(e.st.st_size, 0);
       }
       continue;
     }
-    if (kept != i) entries[kept] = std::move(entries[i]);
-    ++kept;
+    AppendLine(walk.out->Text, e.line);
+    // Folders to go into, and the archives among the plain files.
+    const bool archive = walk.usePlugins && S_ISREG(e.st.st_mode) && e.archive;
+    if (!e.enter && !e.mountPoint && !archive) continue;
+    TkxWalkChild child;
+    child.kind = e.mountPoint ? TkxWalkChild::TKind::MountPoint
+                 : e.enter    ? TkxWalkChild::TKind::Folder
+                              : TkxWalkChild::TKind::Archive;
+    child.recorded = ReadEntryLine(e.line).Name;
+    child.real = std::move(e.real);
+    child.dev = e.st.st_dev;
+    child.ino = e.st.st_ino;
+    child.bySignature = e.bySignature;
+    child.oldTime = e.oldTime;
+    frame.children.push_back(std::move(child));
   }
-  entries.resize(kept);
-  for (const Entry& e : entries) AppendLine(walk.out->Text, e.line);
+  if (old && !reused) {
+    // The sub-folders' times in the previous listing, found by name.
+    std::unordered_map<std::string_view, int64_t> times;
+    TkxLineSplitter lines(*old);
+    std::string_view line;
+    TkxEntryFields f;
+    while (lines.Next(line)) {
+      if (SplitEntryLine(line, f) && f.IsFolder()) times.emplace(f.Name, UnpackNumber(f.Time));
+    }
+    for (TkxWalkChild& child : frame.children) {
+      if (child.kind != TkxWalkChild::TKind::Folder) continue;
+      const auto it = times.find(child.recorded);
+      if (it != times.end()) child.oldTime = it->second;
+    }
+  }
+  entries = std::vector<TkxWalkEntry>();
+  if (walk.out->Text.size() >= kDrainBytes) walk.Drain();
 
   // Deep folders let go of their descriptor before descending (all but the
   // anchors, every kMaxOpenDepth-th level).
-  int parentFd = dir != nullptr ? ::dirfd(dir) : -1;
   const int maxOpen = walk.shared->maxOpenDepth;
-  if (dir != nullptr && depth >= maxOpen && depth % maxOpen != 0) {
-    ::closedir(dir);
-    dir = nullptr;
-    parentFd = -1;
-  }
+  if (folder.IsOpen() && depth >= maxOpen && depth % maxOpen != 0) folder.Close();
+  frame.end = frame.children.size();
+  frame.fd = folder.IsOpen() ? folder.Get() : -1;
+  frame.realPath = &realPath;
+  frame.blockPath = &blockPath;
+  frame.isRoot = isRoot;
+  frame.depth = depth;
+  WalkChildren(frame, walk);
+}
 
-  for (Entry& e : entries) {
-    if (!e.enter && !e.mountPoint && !(e.regular && walk.usePlugins)) continue;
-    const std::string recorded = ReadEntryLine(e.line).Name;
-    const std::string childBlock = isRoot ? recorded : blockPath + '\\' + recorded;
+bool TkxScanner::ReuseListing(int fd, std::string_view listing, const std::string& blockPath,
+                              bool isRoot, Walk& walk, std::vector<TkxWalkEntry>& entries) {
+  TkxRangeTotals& c = *walk.counters;
+  const TkxPreviousListings& previous = *walk.shared->previous;
+  TkxLineSplitter lines(listing);
+  std::string_view line;
+  while (lines.Next(line)) {
+    TkxEntryFields f;
+    if (!SplitEntryLine(line, f)) return false;
+    TkxWalkEntry e;
+    e.real = std::string(f.Name);
+    const bool isFolder = f.IsFolder();
+    // Sub-folders are looked at to be walked, and archives to be listed
+    // again; a plain file keeps its line.
+    bool look = isFolder;
+    if (!isFolder) {
+      if (walk.directoriesOnly && !isRoot) return false;  // no such line in such a listing
+      const std::string childBlock = isRoot ? e.real : blockPath + '\\' + e.real;
+      look = plugins_.IsArchiveFile(e.real) || (walk.usePlugins && previous.HasBlock(childBlock));
+    }
+    if (!look) {
+      e.line = std::string(line);
+      std::memset(&e.st, 0, sizeof e.st);
+      e.st.st_mode = S_IFREG;
+      const int64_t size = std::max<int64_t>(0, UnpackNumber(f.Size));
+      e.st.st_size = off_t(size);
+      ++c.Files;
+      c.Bytes += size;
+      entries.push_back(std::move(e));
+      walk.MaybeReport();
+      continue;
+    }
+    // A name the listing cleaned is not the one on disk: the folder is read.
+    bool hasMountId = false;
+    uint64_t mountId = 0;
+    if (!StatEntry(fd, e.real.c_str(), e.st, hasMountId, mountId)) return false;
+    if (S_ISDIR(e.st.st_mode) != isFolder) return false;
+    if (isFolder) {
+      e.oldTime = UnpackNumber(f.Time);
+    } else {
+      e.archive = plugins_.IsArchiveFile(e.real);
+      if (!e.archive && walk.usePlugins && S_ISREG(e.st.st_mode) &&
+          e.st.st_size >= kArchiveSignatureBytes) {
+        e.bySignature = plugins_.PluginBySignature(fd, e.real.c_str());
+        e.archive = e.bySignature != nullptr;
+      }
+    }
+    e.line = MakeEntryLine(e.real, e.st, e.archive, c);
+    if (isFolder) {
+      e.mountPoint =
+          walk.byMount ? hasMountId && mountId != walk.mountId : e.st.st_dev != walk.device;
+      e.enter = !e.mountPoint;
+    }
+    entries.push_back(std::move(e));
+    walk.MaybeReport();
+  }
+  return true;
+}
+
+void TkxScanner::WalkChildren(TkxWalkFrame& frame, Walk& walk) {
+  walk.frames.push_back(&frame);
+  struct Pop {
+    std::vector<TkxWalkFrame*>& frames;
+    ~Pop() { frames.pop_back(); }
+  } pop{walk.frames};
+  const std::string& realPath = *frame.realPath;
+  const std::string& blockPath = *frame.blockPath;
+  const int parentFd = frame.fd;
+  for (size_t i = frame.next; i < frame.end; i = frame.next) {
+    frame.next = i + 1;
+    const TkxWalkChild& e = frame.children[i];
+    const std::string childBlock = frame.isRoot ? e.recorded : blockPath + '\\' + e.recorded;
     const std::string childPath = JoinPath(realPath, e.real);
-    if (e.mountPoint) {
+    if (e.kind == TkxWalkChild::TKind::MountPoint) {
       // Its block is there, empty, so the folder opens like any other.
       walk.out->NotEntered.push_back(childPath);
-      ScanFolder(-1, childPath, childBlock, false, depth + 1, walk);
+      ScanFolder(-1, childPath, childBlock, false, frame.depth + 1, -1, walk);
       walk.currentFolder = &realPath;
       continue;
     }
-    if (e.enter) {
-      // Sub-folders are opened only now, one at a time: from this folder
-      // while it is open, else from the anchor above it.
-      int childFd = parentFd >= 0
-                        ? OpenSubFolder(parentFd, walk.names, walk.names.size(), e.real, e.st)
-                        : OpenSubFolder(walk.anchorFd, walk.names, walk.anchorDepth, e.real, e.st);
-      // Catalogued empty, and said so.
-      if (childFd < 0) walk.out->Unread.push_back({childPath, ReasonOf(errno)});
-      if (childFd >= 0 && parentFd >= 0 && depth + 1 < walk.shared->maxOpenDepth &&
-          walk.shared->WantsWork()) {
-        // An idle thread walks it; its blocks come back in this place.
-        HandOver(walk, walk.Branch(childFd, childPath, childBlock, depth + 1));
-        continue;
-      }
-      const int outerAnchor = walk.anchorFd;
-      const size_t outerDepth = walk.anchorDepth;
-      if (parentFd >= 0) {
-        walk.anchorFd = parentFd;
-        walk.anchorDepth = walk.names.size();
-      }
-      walk.names.push_back(e.real);
-      ScanFolder(childFd, childPath, childBlock, false, depth + 1, walk);
-      walk.names.pop_back();
-      walk.anchorFd = outerAnchor;
-      walk.anchorDepth = outerDepth;
-      walk.currentFolder = &realPath;
+    if (e.kind == TkxWalkChild::TKind::Archive) {
+      ListArchive(walk, childPath, childBlock, e.recorded, e.bySignature);
       continue;
     }
-    ListArchive(walk, childPath, childBlock, recorded, e.bySignature);
+    // An idle thread is given work before this thread goes down again.
+    if (walk.shared->WantsWork()) SplitOff(walk);
+    // Sub-folders are opened only now, one at a time: from this folder
+    // while it is open, else from the anchor above it.
+    struct stat seen {};
+    seen.st_dev = e.dev;
+    seen.st_ino = e.ino;
+    int childFd = parentFd >= 0
+                      ? OpenSubFolder(parentFd, walk.names, walk.names.size(), e.real, seen)
+                      : OpenSubFolder(walk.anchorFd, walk.names, walk.anchorDepth, e.real, seen);
+    // Catalogued empty, and said so.
+    if (childFd < 0) walk.out->Unread.push_back({childPath, ReasonOf(errno)});
+    const int outerAnchor = walk.anchorFd;
+    const size_t outerDepth = walk.anchorDepth;
+    if (parentFd >= 0) {
+      walk.anchorFd = parentFd;
+      walk.anchorDepth = walk.names.size();
+    }
+    walk.names.push_back(e.real);
+    ScanFolder(childFd, childPath, childBlock, false, frame.depth + 1, e.oldTime, walk);
+    walk.names.pop_back();
+    walk.anchorFd = outerAnchor;
+    walk.anchorDepth = outerDepth;
+    walk.currentFolder = &realPath;
   }
-  if (dir != nullptr) ::closedir(dir);
-  dir = nullptr;
+  // The ranges handed over follow, the one handed over last (the nearest)
+  // first.
+  for (auto it = frame.tails.rbegin(); it != frame.tails.rend(); ++it) walk.ClosePiece(*it);
 
   walk.MaybeReport();
   if (walk.shared->abort.load(std::memory_order_relaxed)) throw WalkAborted();
@@ -277,22 +417,52 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
   }
 }
 
-void TkxScanner::HandOver(Walk& walk, std::unique_ptr<Walk> branch) {
+bool TkxScanner::SplitOff(Walk& walk) {
   WalkShared& shared = *walk.shared;
-  Walk* raw = branch.get();
-  walk.pieces.back().branch = std::move(branch);
-  walk.pieces.emplace_back();
-  walk.out = &walk.pieces.back().section;
-  {
-    std::lock_guard<std::mutex> lock(shared.queueMutex);
-    shared.queue.push_back(raw);
-    ++shared.outstanding;
-    ++shared.queued;
+  for (TkxWalkFrame* f : walk.frames) {
+    // A range is handed over with its folder's descriptor; a folder deep
+    // enough to have let go of its own keeps its children.
+    if (f->fd < 0 || f->next >= f->end || f->depth + 1 >= shared.maxOpenDepth) continue;
+    const size_t left = f->end - f->next;
+    const size_t mid = f->next + left / 2;
+    // The first child left is a folder or an archive; the range is worth a
+    // thread when it holds a folder.
+    bool folder = false;
+    for (size_t i = mid; i < f->end && !folder; ++i) {
+      folder = f->children[i].kind == TkxWalkChild::TKind::Folder;
+    }
+    if (!folder) continue;
+    const int fd = ::fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return false;
+    std::unique_ptr<Walk> branch = walk.Branch();
+    auto tail = std::make_unique<TkxWalkFrame>();
+    tail->children.assign(std::make_move_iterator(f->children.begin() + ptrdiff_t(mid)),
+                          std::make_move_iterator(f->children.begin() + ptrdiff_t(f->end)));
+    tail->end = tail->children.size();
+    tail->isRoot = f->isRoot;
+    tail->depth = f->depth;
+    branch->startFd = TkxFd(fd);
+    branch->startPath = *f->realPath;
+    branch->startBlock = *f->blockPath;
+    branch->tail = std::move(tail);
+    f->end = mid;
+    Walk* raw = branch.get();
+    f->tails.push_back(raw);
+    {
+      std::lock_guard<std::mutex> lock(shared.queueMutex);
+      shared.branches.push_back(std::move(branch));
+      shared.queue.push_back(raw);
+      ++shared.outstanding;
+      ++shared.queued;
+    }
+    shared.wake.notify_one();
+    return true;
   }
-  shared.wake.notify_one();
+  return false;
 }
 
 void TkxScanner::WalkBranches(WalkShared& shared) {
+  TkxWalkThread thread(*shared.spill);
   for (;;) {
     Walk* branch = nullptr;
     {
@@ -300,25 +470,48 @@ void TkxScanner::WalkBranches(WalkShared& shared) {
       ++shared.idle;
       shared.wake.wait(lock, [&] { return !shared.queue.empty() || shared.outstanding == 0; });
       --shared.idle;
-      if (shared.queue.empty()) return;  // every branch has been walked
+      if (shared.queue.empty()) break;  // every branch has been walked
       branch = shared.queue.front();
       shared.queue.pop_front();
       --shared.queued;
     }
     if (!shared.abort) {
+      branch->thread = &thread;
       try {
-        ScanFolder(branch->startFd.Release(), branch->startPath, branch->startBlock,
-                   branch->startIsRoot, branch->startDepth, *branch);
+        if (branch->tail) {
+          TkxWalkFrame& frame = *branch->tail;
+          frame.fd = branch->startFd.Get();
+          frame.realPath = &branch->startPath;
+          frame.blockPath = &branch->startBlock;
+          WalkChildren(frame, *branch);
+        } else {
+          ScanFolder(branch->startFd.Release(), branch->startPath, branch->startBlock,
+                     branch->startIsRoot, branch->startDepth, -1, *branch);
+        }
+        branch->ClosePiece(nullptr);
       } catch (const WalkAborted&) {
       } catch (...) {
         std::lock_guard<std::mutex> lock(shared.queueMutex);
         if (!shared.error) shared.error = std::current_exception();
         shared.abort = true;
       }
+      // What it held while it ran goes; its pieces stay for the joining.
+      branch->startFd.Close();
+      branch->tail.reset();
+      branch->current = TkxMediaSection();
+      branch->names = std::vector<std::string>();
+      branch->pieces.shrink_to_fit();
     }
     branch->Publish();
     std::lock_guard<std::mutex> lock(shared.queueMutex);
     if (--shared.outstanding == 0) shared.wake.notify_all();
+  }
+  try {
+    thread.writer.Flush();
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(shared.queueMutex);
+    if (!shared.error) shared.error = std::current_exception();
+    shared.abort = true;
   }
 }
 
@@ -333,9 +526,11 @@ unsigned TkxScanner::WalkThreadsFor(const std::string& rootPath, unsigned limit,
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool usePlugins,
-                           TkxRangeTotals& counters, const std::string& rootPath,
-                           TkxMediaSection& out, unsigned threads) {
+std::vector<TkxSpillExtent> TkxScanner::WalkInto(TkxSectionSpill& spill, IkxScanProgress* progress,
+                                                 bool directoriesOnly, bool usePlugins,
+                                                 TkxRangeTotals& counters,
+                                                 const std::string& rootPath, TkxMediaSection& out,
+                                                 unsigned threads) {
   counters = TkxRangeTotals{};
   std::string root = rootPath;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -346,6 +541,9 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
   if (::fstat(fd, &st) != 0) RaiseLastOSError(root);
   WalkShared shared;
   shared.progress = progress;
+  shared.spill = &spill;
+  shared.previous = previous_;
+  shared.keptUpTo = keptUpTo_;
   shared.threads = std::clamp(threads, 1u, kMaxWalkThreads);
   shared.maxOpenDepth = std::max(16, kMaxOpenDepth / int(shared.threads));
   shared.nextReport =
@@ -355,18 +553,12 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
   walk.progress = progress;
   walk.directoriesOnly = directoriesOnly;
   walk.usePlugins = usePlugins;
-  walk.root = root;
+  walk.root = &root;
   walk.device = st.st_dev;
   walk.byMount = MountIdOf(fd, "", AT_EMPTY_PATH, walk.mountId);
   walk.startFd = std::move(rootFd);
   walk.startPath = root;
   walk.startIsRoot = true;
-  walk.pieces.front().section.Text = std::move(out.Text);
-  walk.pieces.front().section.Skipped = std::move(out.Skipped);
-  walk.pieces.front().section.Unread = std::move(out.Unread);
-  out.Text.clear();
-  out.Skipped.clear();
-  out.Unread.clear();
   shared.queue.push_back(&walk);
   shared.outstanding = 1;
   shared.queued = 1;
@@ -397,21 +589,10 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
   for (pthread_t thread : pool) pthread_join(thread, nullptr);
   if (shared.error) std::rethrow_exception(shared.error);
 
-  // The branches' output in order: each piece's text, then the branch handed
-  // over after it (and so on below it). The first piece holds what out held,
-  // so a walk on one thread moves its text and copies nothing; otherwise the
-  // whole size is reserved first, as growing by doubling would hold up to
-  // twice the section besides the pieces.
-  size_t total = 0;
-  for (std::vector<Walk*> all{&walk}; !all.empty();) {
-    Walk* branch = all.back();
-    all.pop_back();
-    for (const Walk::Piece& piece : branch->pieces) {
-      total += piece.section.Text.size();
-      if (piece.branch) all.push_back(piece.branch.get());
-    }
-  }
-  if (walk.pieces.size() > 1) walk.pieces.front().section.Text.reserve(total);
+  // The branches' output in order: each piece's lines, then the branch
+  // whose output follows it (and so on below it). The counters add up the
+  // same in any order.
+  std::vector<TkxSpillExtent> extents;
   std::vector<std::pair<Walk*, size_t>> todo{{&walk, 0}};
   while (!todo.empty()) {
     auto& [branch, index] = todo.back();
@@ -420,46 +601,96 @@ void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool
       continue;
     }
     Walk::Piece& piece = branch->pieces[index++];
-    if (branch == &walk && index == 1) {
-      out.Text = std::move(piece.section.Text);
-    } else {
-      out.Text.append(piece.section.Text);
+    for (const TkxSpillExtent& e : piece.extents) AddExtent(extents, e);
+    if (piece.notes) {
+      TkxMediaSection& n = *piece.notes;
+      for (TkxSkippedArchive& s : n.Skipped) out.Skipped.push_back(std::move(s));
+      for (TkxUnreadItem& u : n.Unread) out.Unread.push_back(std::move(u));
+      for (std::string& path : n.NotEntered) out.NotEntered.push_back(std::move(path));
+      for (std::string& path : n.CutShort) out.CutShort.push_back(std::move(path));
     }
-    piece.section.Text = std::string();
-    for (TkxSkippedArchive& s : piece.section.Skipped) out.Skipped.push_back(std::move(s));
-    for (TkxUnreadItem& u : piece.section.Unread) out.Unread.push_back(std::move(u));
-    for (std::string& path : piece.section.NotEntered) out.NotEntered.push_back(std::move(path));
-    for (std::string& path : piece.section.CutShort) out.CutShort.push_back(std::move(path));
-    if (index == 1) {
-      const TkxRangeTotals& t = branch->totals;
-      counters.Files += t.Files;
-      counters.Folders += t.Folders;
-      counters.FilesInArchives += t.FilesInArchives;
-      counters.FoldersInArchives += t.FoldersInArchives;
-      counters.Bytes += t.Bytes;
-      counters.BytesInArchives += t.BytesInArchives;
-      counters.ArchiveBytes += t.ArchiveBytes;
-      counters.Archives += t.Archives;
-    }
-    if (Walk* next = piece.branch.get()) todo.emplace_back(next, 0);
+    if (Walk* next = piece.branch) todo.emplace_back(next, 0);
   }
+  std::vector<const Walk*> all{&walk};
+  for (const auto& b : shared.branches) all.push_back(b.get());
+  for (const Walk* b : all) {
+    const TkxRangeTotals& t = b->totals;
+    counters.Files += t.Files;
+    counters.Folders += t.Folders;
+    counters.FilesInArchives += t.FilesInArchives;
+    counters.FoldersInArchives += t.FoldersInArchives;
+    counters.Bytes += t.Bytes;
+    counters.BytesInArchives += t.BytesInArchives;
+    counters.ArchiveBytes += t.ArchiveBytes;
+    counters.Archives += t.Archives;
+  }
+  out.FoldersNotRelisted += shared.reused.load();
   walk.currentFolder = &root;
   walk.Report();
+  return extents;
+}
+
+namespace {
+
+std::string SpillFolderFor(const std::string& asked) {
+  if (!asked.empty()) return asked;
+  std::error_code ec;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  return ec ? std::string("/tmp") : temp.string();
+}
+
+}  // namespace
+
+void TkxScanner::ScanDrive(IkxScanProgress* progress, bool directoriesOnly, bool usePlugins,
+                           TkxRangeTotals& counters, const std::string& rootPath,
+                           TkxMediaSection& out, unsigned threads) {
+  TkxSectionSpill spill(SpillFolderFor(spillFolder_));
+  TkxSpilledText body{&spill, WalkInto(spill, progress, directoriesOnly, usePlugins, counters,
+                                       rootPath, out, threads)};
+  out.Text.reserve(out.Text.size() + size_t(body.Size()));
+  body.Read([&](std::string_view part) { out.Text.append(part); });
+}
+
+TkxWalkedMedia TkxScanner::WalkMedia(IkxScanProgress* progress, bool directoriesOnly,
+                                     bool usePlugins, TkxRangeTotals& counters,
+                                     const std::string& name, const std::string& rootPath,
+                                     const TkxVolumeRoot& volumes, unsigned threads,
+                                     std::unique_ptr<TkxSectionSpill> spill) {
+  const std::string info = DriveLabelAndSerial(rootPath, volumes);
+  std::string label = FirstField(info, ';');
+  std::string serial = LastField(info, ';');
+  TkxWalkedMedia media;
+  AppendLine(media.Section.Text, MediaHeaderLine(name));
+  AppendLine(media.Section.Text, label.empty() ? kEmptyText : label);
+  AppendLine(media.Section.Text, serial.empty() ? kEmptyText : serial);
+  media.Spill =
+      spill ? std::move(spill) : std::make_unique<TkxSectionSpill>(SpillFolderFor(spillFolder_));
+  media.Body.Spill = media.Spill.get();
+  media.Body.Extents = WalkInto(*media.Spill, progress, directoriesOnly, usePlugins, counters,
+                                rootPath, media.Section, threads);
+  return media;
 }
 
 TkxMediaSection TkxScanner::CatalogDrive(IkxScanProgress* progress, bool directoriesOnly,
                                          bool usePlugins, TkxRangeTotals& counters,
                                          const std::string& name, const std::string& rootPath,
                                          const TkxVolumeRoot& volumes, unsigned threads) {
-  const std::string info = DriveLabelAndSerial(rootPath, volumes);
-  std::string label = FirstField(info, ';');
-  std::string serial = LastField(info, ';');
-  TkxMediaSection section;
-  AppendLine(section.Text, MediaHeaderLine(name));
-  AppendLine(section.Text, label.empty() ? kEmptyText : label);
-  AppendLine(section.Text, serial.empty() ? kEmptyText : serial);
-  ScanDrive(progress, directoriesOnly, usePlugins, counters, rootPath, section, threads);
-  return section;
+  TkxWalkedMedia media =
+      WalkMedia(progress, directoriesOnly, usePlugins, counters, name, rootPath, volumes, threads);
+  media.Section.Text = media.Text();
+  return std::move(media.Section);
+}
+
+void TkxWalkedMedia::Read(const std::function<void(std::string_view)>& sink) const {
+  if (!Section.Text.empty()) sink(Section.Text);
+  Body.Read(sink);
+}
+
+std::string TkxWalkedMedia::Text() const {
+  std::string text;
+  text.reserve(size_t(Size()));
+  Read([&](std::string_view part) { text.append(part); });
+  return text;
 }
 
 TStringList TkxScanner::ListNamesIn(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -179,7 +180,11 @@ TkxPlugin* TkxPlugins::PluginBySignature(int dirFd, const char* name) const {
   }
   if (zip == nullptr || !zip->Enabled) return nullptr;
   // O_NONBLOCK: a file swapped for a FIFO since it was seen must not hang the walk.
-  const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // O_NOATIME, where the file is the user's own: the walk opens every file
+  // no extension claims, and each read would otherwise mark its inode dirty.
+  const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = ::openat(dirFd, name, flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::openat(dirFd, name, flags);
   if (fd < 0) return nullptr;
   char head[kArchiveSignatureBytes];
   const ssize_t got = ::pread(fd, head, sizeof head, 0);

@@ -93,6 +93,8 @@
   X(SModifiedTo, "Modified Up To")                                                             \
   X(SKindIs, "Kind Is")                                                                        \
   X(SMarkedWith, "Marked")                                                                     \
+  X(SMarkTagsPrompt, "Tags, one word each, separated by blanks:")                              \
+  X(SMarkNotePrompt, "Note (empty: none):")                                                    \
   X(SKindImage, "Pictures")                                                                    \
   X(SKindAudio, "Audio")                                                                       \
   X(SKindVideo, "Video")                                                                       \
@@ -162,6 +164,16 @@
     "You will lose all catalogued medias !!\r\n"                                               \
     "Are you Sure ?")                                                                          \
   X(SFileWritten, "The file was written:\r\n%0:s")                                             \
+  X(SRecentSearches, "Recent searches")                                                        \
+  X(SSavedSearches, "Saved searches")                                                          \
+  X(SSaveSearch, "&Save this search...")                                                       \
+  X(SSearchName, "Name of the search:")                                                        \
+  X(SClearRecent, "&Clear recent searches")                                                    \
+  X(SPlainFile, "File")                                                                        \
+  X(SExtensionFile, "%0:s File")                                                               \
+  X(SMediaTypeNames,                                                                           \
+    "CD-ROM|Hard Disk (HD)|ZIP DISK|CD-Audio|Floppy Disk 3.5|Floppy Disk 5.25|NetWork|"        \
+    "DVD-ROM|RAM DISK")                                                                        \
   X(SSize, "Size")
 
 namespace dorv {

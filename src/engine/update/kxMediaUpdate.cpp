@@ -8,19 +8,26 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/acquisition/kxMediaLocator.h"
 #include "engine/acquisition/kxMediaRecordBuilder.h"
+#include "engine/acquisition/kxPreviousListings.h"
 #include "engine/facts/kxFactsReading.h"
 #include "engine/facts/kxFactsStore.h"
+#include "engine/hashes/kxCataloguedFiles.h"
+#include "engine/hashes/kxHashStore.h"
+#include "engine/hashes/kxMoveDetection.h"
 #include "engine/marks/kxMarksCarry.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogHooks.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxDates.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxFileQueries.h"
 #include "engine/store/kxMediaBase.h"
@@ -37,6 +44,12 @@ const char* const kCancelUpdateQuestion =
 namespace {
 
 constexpr size_t kCopyBlock = size_t(1) << 20;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 // Copies [start, start + length) of a file to the staged file in blocks.
 void CopyRange(const TkxFileReader& from, TkxStagedFile& to, int64_t start, int64_t length) {
@@ -84,6 +97,22 @@ struct TkxHeldMedia {
 
 // Whether path is still the very file st describes: replacements rename a
 // new file in, and adds append, so inode, size and time tell.
+// The files outside archives whose entry lines both sections hold alike:
+// their hashes still hold.
+std::vector<std::string> UnchangedHashedFiles(std::string_view oldSection,
+                                              std::string_view newSection) {
+  std::unordered_map<std::string, std::string> before;
+  for (TkxCataloguedFile& f : FilesOutsideArchives(oldSection)) {
+    before.emplace(std::move(f.Path), std::move(f.Line));
+  }
+  std::vector<std::string> same;
+  for (TkxCataloguedFile& f : FilesOutsideArchives(newSection)) {
+    auto it = before.find(f.Path);
+    if (it != before.end() && it->second == f.Line) same.push_back(std::move(f.Path));
+  }
+  return same;
+}
+
 bool SameFile(const std::string& path, const struct stat& st) {
   struct stat now {};
   return ::stat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev &&
@@ -112,6 +141,13 @@ TkxHeldMedia ReadHeldMedia(const TkxCatalogFiles& files, const std::string& name
 }
 
 }  // namespace
+
+std::string NotRelistedText(int64_t folders) {
+  return GroupThousands(std::to_string(folders)) +
+         (folders == 1 ? " folder whose modification time had not changed was"
+                       : " folders whose modification time had not changed were") +
+         " not listed again: a file changed in place there is not seen (a full re-read sees it).";
+}
 
 TkxScanOptions StoredScanOptionsOf(const std::string& basePath, const std::string& mediaName) {
   const TkxHeldMedia held = ReadHeldMedia(TkxCatalogFiles::Of(basePath), mediaName);
@@ -142,8 +178,27 @@ TkxScanOptions StoredScanOptions(const MediaRecord& record, std::string_view sec
   return options;
 }
 
+namespace {
+
+// MediaRescanRoot for a media whose section has been read already.
+std::string RescanRootOf(const std::string& basePath, const MediaRecord& record,
+                         const std::string& givenRoot, const TkxVolumeRoot& volumes,
+                         std::string_view section);
+
+}  // namespace
+
 std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& record,
                             const std::string& givenRoot, const TkxVolumeRoot& volumes) {
+  if (!givenRoot.empty()) return RescanRootOf(basePath, record, givenRoot, volumes, {});
+  return RescanRootOf(basePath, record, givenRoot, volumes,
+                      ReadHeldMedia(TkxCatalogFiles::Of(basePath), record.Name).Section);
+}
+
+namespace {
+
+std::string RescanRootOf(const std::string& basePath, const MediaRecord& record,
+                         const std::string& givenRoot, const TkxVolumeRoot& volumes,
+                         std::string_view section) {
   if (!givenRoot.empty()) {
     struct stat st {};
     if (::stat(givenRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -163,7 +218,6 @@ std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& reco
   // A catalog that lost its side file (or an older program's rename) would
   // have a media taken from a folder replaced by the whole volume: the root
   // found must hold the media's root entries (at least half of the first 64).
-  const std::string section = ReadHeldMedia(TkxCatalogFiles::Of(basePath), record.Name).Section;
   int names = 0, found = 0;
   TkxSectionReader reader(section);
   TkxSectionItem line;
@@ -186,6 +240,8 @@ std::string MediaRescanRoot(const std::string& basePath, const MediaRecord& reco
   return at.MediaRoot;
 }
 
+}  // namespace
+
 TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
                                              const TkxUpdateRequest& request,
                                              IkxScanProgress* progress) {
@@ -206,24 +262,36 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   result.Options = StoredScanOptions(record, oldSection);
   if (request.DirectoriesOnly) result.Options.DirectoriesOnly = *request.DirectoriesOnly;
   if (request.UsePlugins) result.Options.UsePlugins = *request.UsePlugins;
-  result.RootPath = MediaRescanRoot(basePath, record, request.RootPath, request.Volumes);
+  result.RootPath = RescanRootOf(basePath, record, request.RootPath, request.Volumes, oldSection);
 
   TkxRangeTotals counters;
   TkxMediaSection section;
   {
     TkxScanner scanner(catalogBase_, mediaBase_, plugins_, fs_);
+    scanner.SetSpillFolder(FolderOf(files.Cat));
+    // Listings are kept only from a walk of the same kind: the options
+    // decide what a listing holds.
+    std::optional<TkxPreviousListings> previous;
+    if (!request.FullReread && result.Options == StoredScanOptions(record, oldSection)) {
+      previous.emplace(std::move(oldSection));
+      scanner.SetPreviousListings(
+          &*previous, DosDateTimeFromParts(PartsFromDateTime(record.DateAdded - 2.0 / 86400)));
+    }
     std::optional<UpdateProgress> asking;
     if (progress != nullptr) asking.emplace(*progress);
     try {
-      section = scanner.CatalogDrive(asking ? &*asking : nullptr, result.Options.DirectoriesOnly,
-                                     result.Options.UsePlugins, counters, record.Name,
-                                     result.RootPath, request.Volumes);
+      section = scanner.CatalogDrive(
+          asking ? &*asking : nullptr, result.Options.DirectoriesOnly, result.Options.UsePlugins,
+          counters, record.Name, result.RootPath, request.Volumes,
+          TkxScanner::WalkThreadsFor(result.RootPath, 0, request.Volumes));
     } catch (const ECancelAdd&) {
       throw ECancelUpdate();
     }
+    if (previous) oldSection = previous->Release();
   }
   result.Skipped = std::move(section.Skipped);
   result.Unread = std::move(section.Unread);
+  result.FoldersNotRelisted = section.FoldersNotRelisted;
   TkxFactsReadResult facts;
   if ((request.ReadFacts || request.MakeThumbnails) && !request.DryRun) {
     std::optional<UpdateProgress> asking;
@@ -236,6 +304,17 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
     }
   }
 
+  // A hashed media's files that moved: read before the lock, as the walk is.
+  TkxDetectedMoves moves;
+  if (::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
+    std::map<std::string, TkxHashRow> hashed;
+    {
+      const std::unique_ptr<TkxFactsStore> store = TkxFactsStore::OpenToRead(basePath);
+      if (store != nullptr) hashed = TkxHashStore(*store).HashesOf(record);
+    }
+    moves = DetectMoves(hashed, oldSection, section.Text, result.RootPath);
+  }
+
   // The name, type and comments stay; the rest is the new walk's.
   TkxMediaRecordBuilder builder(record);
   const TkxVolumePlace place =
@@ -245,6 +324,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
 
   if (request.DryRun) {
     result.Comparison = CompareMediaSections(oldSection, section.Text);
+    ApplyMoves(result.Comparison, moves.Moves);
     result.Record = r;
     return result;
   }
@@ -263,14 +343,17 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   const int64_t catSize = FileSize64(files.Cat);
   const int64_t treSize = FileSize64(files.Tre);
   const int64_t oldCatLength = int64_t(old.CatEnd) - old.CatStart + 1;
-  std::vector<std::string> sameFiles;
+  std::vector<std::string> sameFiles, sameHashed;
+  std::vector<std::pair<std::string, std::string>> moved;
   {
     // The section read before the walk, unless the catalog changed since.
     const bool unchanged = held.CatPath == files.Cat && SameFile(files.Cat, held.CatStat) &&
                            old.CatStart == record.CatStart && old.CatEnd == record.CatEnd;
     if (!unchanged) oldSection = cat.ReadExactly(old.CatStart, size_t(oldCatLength));
     result.Comparison = CompareMediaSections(oldSection, section.Text);
+    moved = ApplyMoves(result.Comparison, moves.Moves);
     sameFiles = UnchangedFactsFiles(oldSection, section.Text);
+    sameHashed = UnchangedHashedFiles(oldSection, section.Text);
     oldSection = std::string();
   }
 
@@ -350,6 +433,15 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   if (request.ReadFacts || request.MakeThumbnails || hasStore) {
     try {
       const std::unique_ptr<TkxFactsStore> store = TkxFactsStore::OpenToWrite(basePath);
+      // A moved file takes what the store knows of it to its new path, and
+      // is carried as an unchanged one is; rows go before the old media's
+      // row is dropped by the carry of the facts.
+      store->MovePaths(old, moved);
+      for (const auto& [from, to] : moved) {
+        sameFiles.push_back(to);
+        sameHashed.push_back(to);
+      }
+      TkxHashStore(*store).Carry(old, r, sameHashed, moves.Fresh);
       store->CarryMediaFacts(
           old, r, sameFiles, facts.Files, records, {request.ReadFacts, request.MakeThumbnails},
           [&](int64_t from, int64_t to) { CarryMarks(*store, from, to, paths); });

@@ -2,10 +2,12 @@
 //
 // The media is walked again (from where it was found, or from a root the
 // user gives) with the options of its first add unless others are asked
-// for; the new contents section then takes the place of the old one, and the
-// media keeps its name, media type, type text, comments and its place among
-// the catalog's medias. Label, serial, free bytes, the counters and the date
-// come from the new walk.
+// for, on every core, keeping the listing of each folder whose modification
+// time shows that no name in it changed (TkxUpdateRequest::FullReread); the
+// media is read from the catalog once before the walk (again under the lock
+// only when the catalog changed meanwhile). The new contents section then takes the place of the
+// old one, and the media keeps its name, media type, type text, comments and its place among the
+// catalog's medias. Label, serial, free bytes, the counters and the date come from the new walk.
 //
 // Like an add, the walk runs without the writer lock and writes nothing; a
 // cancelled or failed walk leaves the catalog as it was. Then, under the
@@ -87,6 +89,13 @@ struct TkxUpdateRequest {
   // Each option left empty keeps the media's own (StoredScanOptions).
   std::optional<bool> DirectoriesOnly, UsePlugins;
   bool DryRun = false;  // compare only; nothing is written
+  // Read every folder again. Without it a folder whose modification time is
+  // the one the catalog records keeps its listing (its sub-folders and
+  // archives are still looked at): a folder's time changes when a name in
+  // it is added, removed or renamed, not when a file's contents change in
+  // place, so such a change is seen by the full reading only. Either way
+  // only when the walk's options are the media's own.
+  bool FullReread = false;
   // Read the facts of every picture, song and film of the new walk
   // (kxFactReaders.h). Without it the facts of the files that did not
   // change are carried to the updated media and those of the others dropped.
@@ -106,12 +115,19 @@ struct TkxUpdateResult {
   TkxMediaComparison Comparison;
   std::vector<TkxSkippedArchive> Skipped;
   std::vector<TkxUnreadItem> Unread;  // as the walk's (kxScanner.h)
+  // Folders whose listing was kept because their time had not changed
+  // (FullReread): 0 after a full reading.
+  int64_t FoldersNotRelisted = 0;
   bool Written = false;
   // As TkxAddMediaResult's.
   std::vector<TkxFactsProblem> FactsProblems;
   size_t FilesWithFacts = 0;
   std::string FactsStoreError;
 };
+
+// "12,345 folders whose modification time had not changed were not listed
+// again: ..." for a result's FoldersNotRelisted, in English.
+std::string NotRelistedText(int64_t folders);
 
 class TkxMediaUpdater {
  public:

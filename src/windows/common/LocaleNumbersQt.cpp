@@ -27,4 +27,12 @@ QString ByteSizeText(int64_t bytes) {
   return QString::fromStdString(FormatByteSize(bytes, separator));
 }
 
+QString BytesAndSize(int64_t bytes, int gap) {
+  QString text = GroupedNumber(bytes) + QStringLiteral(" Bytes");
+  if (bytes > 1024)
+    text +=
+        QString(gap, QLatin1Char(' ')) + QLatin1Char('(') + ByteSizeText(bytes) + QLatin1Char(')');
+  return text;
+}
+
 }  // namespace dorv

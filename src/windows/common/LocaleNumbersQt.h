@@ -15,5 +15,8 @@ QString GroupedNumber(int64_t value);
 // A byte count with KB/MB/GB/TB as FormatByteSize makes it, with the locale's
 // decimal point ("90.7 KB", "90,7 KB").
 QString ByteSizeText(int64_t bytes);
+// "1,572,864 Bytes  (1.5 MB)": the grouped count, then gap blanks and its size
+// in KB/MB/GB/TB; below 1 KB the count alone ("10 Bytes"), which says it all.
+QString BytesAndSize(int64_t bytes, int gap = 2);
 
 }  // namespace dorv

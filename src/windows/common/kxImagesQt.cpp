@@ -4,9 +4,11 @@
 #include <QLocale>
 #include <QStorageInfo>
 
+#include "engine/settings/kxMessages.h"
 #include "engine/store/kxFileNames.h"
 #include "engine/store/kxTextOrder.h"
 #include "windows/common/FormImages.h"
+#include "windows/common/TextQt.h"
 
 namespace dorv {
 
@@ -250,8 +252,14 @@ void TkxImages::FileTypeInfo(const std::string& fileName, bool large, QString& t
   }
   ShellFileInfo(QString::fromStdString(ExtractFileName(fileName)), sfkFile, large, false, typeName,
                 iconIndex);
-  if (typeName.isEmpty())
-    typeName = QString::fromStdString(UpperCaseAscii(ext.substr(1))) + QStringLiteral(" File");
+  if (typeName.isEmpty()) typeName = UnknownTypeName(ext);
+}
+
+QString TkxImages::PlainFileTypeName() const { return MessageText(Messages, msg::SPlainFile); }
+
+QString TkxImages::UnknownTypeName(const std::string& extension) const {
+  return MessageText(Messages, msg::SExtensionFile,
+                     {UpperCaseAscii(extension.substr(extension.empty() ? 0 : 1))});
 }
 
 }  // namespace dorv

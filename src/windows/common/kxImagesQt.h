@@ -23,6 +23,8 @@
 
 namespace dorv {
 
+class TkxMessages;
+
 constexpr int kSmallIconSize = 16;
 constexpr int kLargeIconSize = 32;
 
@@ -99,8 +101,13 @@ class TkxImages {
   int OpenFolderIcon() const { return openFolder_; }
   int ClosedFolderIcon() const { return closedFolder_; }
 
-  // The type name of a file without an extension.
-  static QString PlainFileTypeName() { return QStringLiteral("File"); }
+  // The type name of a file without an extension ("File"), and that of an
+  // extension nobody knows ("XYZ File"), in the language of Messages.
+  QString PlainFileTypeName() const;
+  QString UnknownTypeName(const std::string& extension) const;
+  // The chosen language's texts, read at each use (a language switch loads
+  // them again); null: English.
+  const TkxMessages* Messages = nullptr;
 
  private:
   // Reads the kept type names again when QLocale's default changed since.

@@ -1,12 +1,14 @@
 #include "windows/explorer/FolderListModelQt.h"
 
 #include <QIcon>
+#include <QMimeData>
 #include <algorithm>
 #include <charconv>
 
 #include "engine/explorer/kxMediaTree.h"
 #include "engine/facts/kxFacts.h"
 #include "windows/common/FactsTextQt.h"
+#include "windows/common/LocaleDatesQt.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/MediaFactsQt.h"
 #include "windows/common/TextQt.h"
@@ -98,7 +100,7 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
           return type;
         }
         case mlcModified:
-          return QString::fromStdString(table_.GetFieldText(3, r));
+          return CatalogDateText(QString::fromStdString(table_.GetFieldText(3, r)));
       }
       if (index.column() >= mlcFirstFact && facts_ != nullptr && !IsFolder(r)) {
         const TkxFactKey* key = factColumns_[size_t(index.column() - mlcFirstFact)];
@@ -122,7 +124,20 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
       return {};
     case Qt::ToolTipRole:
       // The icon and list views cut a name longer than their grid.
-      if (index.column() == mlcName) return FromCatalogText(Caption(r));
+      if (index.column() == mlcName) {
+        QString tip = FromCatalogText(Caption(r));
+        if (facts_ != nullptr) {
+          // The user's marks: tags as #words, the rating as stars, the note.
+          const TkxMarks& marks = facts_->MarksOf(PathOf(r));
+          QStringList parts;
+          for (const std::string& tag : marks.Tags)
+            parts << QLatin1Char('#') + QString::fromStdString(tag);
+          if (marks.Rating > 0) parts << QString(marks.Rating, QChar(0x2605));
+          if (!parts.isEmpty()) tip += QLatin1Char('\n') + parts.join(QLatin1Char(' '));
+          if (!marks.Note.empty()) tip += QLatin1Char('\n') + QString::fromStdString(marks.Note);
+        }
+        return tip;
+      }
       return {};
     case Qt::TextAlignmentRole:
       if (index.column() == mlcSize) return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -189,6 +204,20 @@ QModelIndexList TFolderListModel::match(const QModelIndex& start, int role, cons
   int row = FindRow(ToCatalogText(value.toString()), start.row(), flags & Qt::MatchWrap);
   if (row < 0) return {};
   return {index(row, mlcName)};
+}
+
+Qt::ItemFlags TFolderListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (index.isValid() && DragData) f |= Qt::ItemIsDragEnabled;
+  return f;
+}
+
+QStringList TFolderListModel::mimeTypes() const {
+  return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
+}
+
+QMimeData* TFolderListModel::mimeData(const QModelIndexList& indexes) const {
+  return DragData ? DragData(indexes) : nullptr;
 }
 
 }  // namespace dorv

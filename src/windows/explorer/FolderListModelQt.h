@@ -69,6 +69,13 @@ class TFolderListModel final : public QAbstractTableModel {
 
   QStringList Titles;  // "Name", "File Size", "Type", "Modified"
 
+  // Rows are dragged out with what DragData makes of them; unset: no drag.
+  std::function<QMimeData*(const QModelIndexList&)> DragData;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
  private:
   TMoxTable& table_;
   // The path within the media of a row's file.

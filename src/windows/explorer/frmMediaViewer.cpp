@@ -10,9 +10,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -31,16 +34,19 @@
 #include "engine/facts/kxFacts.h"
 #include "engine/facts/kxThumbnails.h"
 #include "engine/kinds/kxKindBreakdown.h"
+#include "engine/marks/kxUserMarks.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxNames.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FactsTextQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/IconGridQt.h"
+#include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/NameCollationQt.h"
 #include "windows/common/OpenFailedQt.h"
 #include "windows/common/TextQt.h"
@@ -50,6 +56,7 @@
 #include "windows/explorer/MediaTreeModelQt.h"
 #include "windows/explorer/SizeMapView.h"
 #include "windows/explorer/frmFindName.h"
+#include "windows/explorer/frmMarkText.h"
 #include "windows/forms/DorvInfo.h"
 #include "windows/forms/frmMediaProperties.h"
 #include "windows/forms/frmProperties.h"
@@ -248,6 +255,12 @@ void TFormMediaViewer::BuildToolBar() {
   ToolButton2->setEnabled(false);
   ToolButton4 = ToolButton(ToolBar1, "ToolButton4", pictures.Icon(tbiForward));
   ToolButton4->setEnabled(false);
+  connect(ToolButton2, &QToolButton::clicked, this, [this] { Guard([this] { GoBack(); }); });
+  connect(ToolButton4, &QToolButton::clicked, this, [this] { Guard([this] { GoForward(); }); });
+  auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+  connect(back, &QShortcut::activated, this, [this] { Guard([this] { GoBack(); }); });
+  auto* forward = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), this);
+  connect(forward, &QShortcut::activated, this, [this] { Guard([this] { GoForward(); }); });
   ToolButton8 = ToolButton(ToolBar1, "ToolButton8", pictures.Icon(tbiUp));
   ToolBar1->addSeparator();
   ToolButton10 = ToolButton(ToolBar1, "ToolButton10", pictures.Icon(tbiFolders));
@@ -329,6 +342,7 @@ void TFormMediaViewer::BuildPanels() {
   connect(trvFolders, &QTreeView::expanded, this,
           [this](const QModelIndex& index) { treeModel_->Expand(index); });
   trvFolders->installEventFilter(this);
+  trvFolders->viewport()->installEventFilter(this);
 
   Panel4 = new QWidget(Splitter1);
   Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -397,6 +411,9 @@ void TFormMediaViewer::BuildPanels() {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);  // the mouse's back and forward buttons
+    view->setDragEnabled(true);
+    view->setDragDropMode(QAbstractItemView::DragOnly);
     connect(view, &QAbstractItemView::doubleClicked, this,
             [this] { Guard([this] { OpenSelected(); }, true); });
     connect(view, &QWidget::customContextMenuRequested, this,
@@ -457,6 +474,10 @@ void TFormMediaViewer::BuildPreview() {
 void TFormMediaViewer::BuildMenus() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  acOpen = PopupMenu1->addAction(QString());
+  acOpen->setObjectName(QStringLiteral("acOpen"));
+  PopupMenu1->setDefaultAction(acOpen);
+  PopupMenu1->addSeparator();
   acCopyNames = PopupMenu1->addAction(QString());
   acCopyNames->setObjectName(QStringLiteral("acCopyNames"));
   acCopyNames->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -467,8 +488,29 @@ void TFormMediaViewer::BuildMenus() {
   acOpenInShell = PopupMenu1->addAction(QString());
   acOpenInShell->setObjectName(QStringLiteral("acOpenInShell"));
   PopupMenu1->addSeparator();
+  acTags = PopupMenu1->addAction(QString());
+  acTags->setObjectName(QStringLiteral("acTags"));
+  acNote = PopupMenu1->addAction(QString());
+  acNote->setObjectName(QStringLiteral("acNote"));
+  acNote->setShortcut(QKeySequence(Qt::Key_F2));
+  acNote->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(acNote);
+  RatingMenu = PopupMenu1->addMenu(QString());
+  RatingMenu->setObjectName(QStringLiteral("RatingMenu"));
+  for (int rating = 0; rating <= 5; ++rating) {
+    QAction* action = RatingMenu->addAction(QString());
+    action->setObjectName(QStringLiteral("acRating%1").arg(rating));
+    if (rating > 0) action->setText(QString(rating, QChar(0x2605)));
+    connect(action, &QAction::triggered, this,
+            [this, rating] { Guard([=, this] { Rate(rating); }); });
+    RatingActions.push_back(action);
+  }
+  connect(acTags, &QAction::triggered, this, [this] { Guard([this] { EditTags(); }); });
+  connect(acNote, &QAction::triggered, this, [this] { Guard([this] { EditNote(); }); });
+  PopupMenu1->addSeparator();
   acProperties = PopupMenu1->addAction(QString());
   acProperties->setObjectName(QStringLiteral("acProperties"));
+  connect(acOpen, &QAction::triggered, this, [this] { Guard([this] { OpenSelected(); }); });
   connect(acCopyNames, &QAction::triggered, this, [this] { CopySelectedNames(); });
   connect(acFind, &QAction::triggered, this, [this] { FindClick(); });
   connect(acOpenInShell, &QAction::triggered, this, [this] { Guard([this] { OpenInShell(); }); });
@@ -563,8 +605,13 @@ void TFormMediaViewer::RetranslateUi() {
       QStringLiteral(" (Dont exits any or this folder contents have not been catalogued)"));
   acCopyNames->setText(QStringLiteral("Copy selected names to clipboard..."));
   acFind->setText(QStringLiteral("Find..."));
+  acOpen->setText(QStringLiteral("Op&en"));
   acOpenInShell->setText(QStringLiteral("&Open in File Manager..."));
   acProperties->setText(QStringLiteral("&Properties..."));
+  acTags->setText(QStringLiteral("&Tags..."));
+  acNote->setText(QStringLiteral("&Note..."));
+  RatingMenu->setTitle(QStringLiteral("&Rating"));
+  RatingActions[0]->setText(QStringLiteral("No rating"));
   acNormal->setText(QStringLiteral("Normal"));
   acSmall->setText(QStringLiteral("Small"));
   acLarge->setText(QStringLiteral("Large"));
@@ -620,6 +667,11 @@ void TFormMediaViewer::PrepareMedia(TkxMedia& media, const std::string& startPat
   treeImages_.Replace(0, context_.FormImages.MediaImagesSmall.Pixmap(media.MediaType));
   LoadMediaTree();
   history_.clear();
+  back_.clear();
+  forward_.clear();
+  shownPath_.reset();
+  UpdateTravelButtons();
+  listModel_->DragData = [this](const QModelIndexList& indexes) { return DragData(indexes); };
 }
 
 void TFormMediaViewer::ExploreMedia(TkxMedia& media, const std::string& startPath,
@@ -702,6 +754,13 @@ void TFormMediaViewer::TreeSelectionChanged(const QModelIndex& current) {
 }
 
 void TFormMediaViewer::ShowFolder() {
+  // Every way to another folder comes here: Back remembers the one left.
+  if (shownPath_ && *shownPath_ != currentPath_ && !travelling_) {
+    back_.push_back(*shownPath_);
+    forward_.clear();
+  }
+  shownPath_ = currentPath_;
+  UpdateTravelButtons();
   listSelection_->clearSelection();
   TStringList listing = tree_.ListFolder(currentPath_);
   const TkxListingTotals totals = ListingTotals(listing);
@@ -735,8 +794,7 @@ void TFormMediaViewer::ShowFolder() {
   StatusPanels[2]->setText(MessageText(msg::SDirs) + QStringLiteral(": ") +
                            GroupedText(totals.Folders));
   StatusPanels[3]->setText(MessageText(msg::STotalFileSize) + QStringLiteral(": ") +
-                           GroupedText(totals.Bytes) + QStringLiteral(" Bytes  (") +
-                           QString::number(totals.Bytes / 1048576) + QStringLiteral(" MB)"));
+                           BytesAndSize(totals.Bytes));
   if (totals.Damaged) throw EkxError(kDamagedListingMessage);
   if (SizeMapShown()) ShowSizeMap();
 }
@@ -880,6 +938,75 @@ void TFormMediaViewer::GoUp() {
   SetNoItemsVisible(count == 0);
 }
 
+void TFormMediaViewer::GoBack() { Travel(back_, forward_); }
+
+void TFormMediaViewer::GoForward() { Travel(forward_, back_); }
+
+void TFormMediaViewer::Travel(std::vector<std::string>& from, std::vector<std::string>& to) {
+  if (from.empty() || !media_) return;
+  const std::string path = from.back();
+  from.pop_back();
+  to.push_back(currentPath_);
+  TFlagScope moving(travelling_, true);
+  TkxFolderNode* node =
+      tree_.RevealPath(media_->Name + (path.empty() ? "" : '\\' + path),
+                       [this](TkxFolderNode& n) { trvFolders->expand(treeModel_->IndexOf(&n)); });
+  if (!node) node = tree_.Root();
+  SelectNode(node, false);
+  currentPath_ = NodePath(node);
+  history_.clear();
+  ShowFolder();
+  // The folder just left is selected, as a file manager does.
+  const std::string& left = to.back();
+  if (left.size() > currentPath_.size() &&
+      left.compare(0, currentPath_.size(), currentPath_) == 0) {
+    std::string child = left.substr(currentPath_.empty() ? 0 : currentPath_.size() + 1);
+    child = child.substr(0, child.find('\\'));
+    SelectNames({child}, child);
+  }
+  if (SelectedRows().empty() && listModel_->rowCount() > 0) SelectRow(0);
+  ListView()->setFocus();
+  SetNoItemsVisible(listModel_->rowCount() == 0);
+}
+
+void TFormMediaViewer::UpdateTravelButtons() {
+  ToolButton2->setEnabled(!back_.empty());
+  ToolButton4->setEnabled(!forward_.empty());
+}
+
+QMimeData* TFormMediaViewer::DragData(const QModelIndexList& indexes) {
+  std::vector<int> rows;
+  for (const QModelIndex& index : indexes)
+    if (std::find(rows.begin(), rows.end(), index.row()) == rows.end()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  if (rows.empty() || !media_) return nullptr;
+  // Looked up without asking: a drag cannot wait for the media to be inserted.
+  std::string root;
+  context_.Program.MediaBase().SetBaseName(media_->Catalog->GetNativePath());
+  const bool mounted = context_.Locator->IsMounted(context_.Program.MediaBase(), *media_, root);
+  QList<QUrl> urls;
+  QStringList texts;
+  for (int row : rows) {
+    const std::string entry = EntryPathOf(listModel_->Caption(row));
+    texts << FromCatalogText(media_->Name + ":\\" + entry);
+    if (!mounted) continue;
+    const TkxEntryLocation at = LocateEntryOnVolume(
+        root, entry, listModel_->IsFolder(row) ? TkxEntryKind::Folder : TkxEntryKind::File);
+    if (at.State == TkxEntryState::Found) urls << QUrl::fromLocalFile(LocalPathText(at.RealPath));
+  }
+  auto* data = new QMimeData;
+  // Files only when every one is there: a part would be taken for the whole.
+  if (mounted && urls.size() == int(rows.size())) {
+    data->setUrls(urls);
+    QStringList paths;
+    for (const QUrl& url : urls) paths << url.toLocalFile();
+    data->setText(paths.join(QLatin1Char('\n')));
+  } else {
+    data->setText(texts.join(QLatin1Char('\n')));
+  }
+  return data;
+}
+
 void TFormMediaViewer::GoToPath(const QString& text) {
   std::string path = ToCatalogText(text);
   if (size_t colon = path.find(':'); colon != std::string::npos) path.erase(colon, 1);
@@ -956,6 +1083,7 @@ TFormProperties& TFormMediaViewer::Properties() {
     ownProperties_ = std::make_unique<TFormProperties>(context_.Program.MediaBase(),
                                                        context_.Dialogs, context_.FormImages, this);
     ownProperties_->Archives = &context_.Program.Plugins();
+    ownProperties_->Messages = context_.Messages;
     if (context_.Languages)
       context_.Languages->Register(ownProperties_.get(), QStringLiteral("TFormProperties"),
                                    [d = ownProperties_.get()] { d->RetranslateUi(); });
@@ -1030,6 +1158,95 @@ void TFormMediaViewer::ShowSelectionProperties() {
     MediaProperties().FillFacts({}, {});
   }
   MediaProperties().ShowContentStats(QString::fromStdString(ContentStatsText(stats)), name, icon);
+}
+
+// ---- The user's marks ----------------------------------------------------------------
+
+void TFormMediaViewer::EditSelectedMarks(
+    const std::function<TkxMarksEdit(const TkxMarks& had)>& edit) {
+  if (!media_) return;
+  const std::string base = media_->Catalog->GetNativePath();
+  const MediaRecord seen = context_.Program.MediaBase().ReadRecord(media_->Index);
+  for (int r : SelectedRows()) {
+    const std::string path = EntryPathOf(listModel_->Caption(r));
+    EditMarks(base, seen, path, edit(facts_.MarksOf(path)));
+  }
+  // The store may have been made just now: read again.
+  facts_.Reopen();
+  if (listModel_->rowCount() > 0)
+    emit listModel_->dataChanged(listModel_->index(0, 0),
+                                 listModel_->index(listModel_->rowCount() - 1, 0));
+}
+
+namespace {
+
+QString Joined(const std::vector<std::string>& words) {
+  QStringList list;
+  for (const std::string& w : words) list << QString::fromStdString(w);
+  return list.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+std::unique_ptr<TFormMarkText> TFormMediaViewer::MakeMarkText() {
+  auto form = std::make_unique<TFormMarkText>(context_.Dialogs, this);
+  if (context_.Languages) {
+    TFormMarkText* shown = form.get();
+    context_.Languages->Register(shown, QStringLiteral("TFormMarkText"),
+                                 [shown] { shown->RetranslateUi(); });
+  }
+  return form;
+}
+
+void TFormMediaViewer::EditTags() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  // The first entry's tags to start from; the words typed become every
+  // selected entry's tags.
+  QString text = Joined(facts_.MarksOf(EntryPathOf(listModel_->Caption(rows[0]))).Tags);
+  if (!markText_) markText_ = MakeMarkText();
+  if (!markText_->Ask(acTags->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")),
+                      MessageText(msg::SMarkTagsPrompt), text))
+    return;
+  std::vector<std::string> wanted;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    wanted.push_back(word.toStdString());
+  for (const std::string& tag : wanted) CheckTag(tag);
+  EditSelectedMarks([&](const TkxMarks& had) {
+    TkxMarksEdit edit;
+    edit.AddTags = wanted;
+    for (const std::string& tag : had.Tags) {
+      const bool kept = std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) {
+        return FoldName(w, true) == FoldName(tag, true);
+      });
+      if (!kept) edit.RemoveTags.push_back(tag);
+    }
+    return edit;
+  });
+}
+
+void TFormMediaViewer::EditNote() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  QString text =
+      QString::fromStdString(facts_.MarksOf(EntryPathOf(listModel_->Caption(rows[0]))).Note);
+  if (!markText_) markText_ = MakeMarkText();
+  if (!markText_->Ask(acNote->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")),
+                      MessageText(msg::SMarkNotePrompt), text))
+    return;
+  EditSelectedMarks([&](const TkxMarks&) {
+    TkxMarksEdit edit;
+    edit.Note = text.toStdString();
+    return edit;
+  });
+}
+
+void TFormMediaViewer::Rate(int rating) {
+  EditSelectedMarks([&](const TkxMarks&) {
+    TkxMarksEdit edit;
+    edit.Rating = rating;
+    return edit;
+  });
 }
 
 // ---- Facts ------------------------------------------------------------------------------
@@ -1284,6 +1501,14 @@ bool TFormMediaViewer::eventFilter(QObject* watched, QEvent* event) {
       PathBox->setGeometry(left, 2, btnGo->x() - left, 21);
     } else if (watched == Panel4) {
       PlaceNoItems();
+    }
+    return false;
+  }
+  if (event->type() == QEvent::MouseButtonPress) {
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+    if (button == Qt::BackButton || button == Qt::ForwardButton) {
+      Guard([this, button] { button == Qt::BackButton ? GoBack() : GoForward(); });
+      return true;
     }
     return false;
   }

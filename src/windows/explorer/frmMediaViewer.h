@@ -17,7 +17,10 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QModelIndexList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@ class QItemSelectionModel;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMimeData;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -48,6 +52,7 @@ class IDialogs;
 struct TkxFactKey;
 class TFormImages;
 class TFormMediaProperties;
+class TFormMarkText;
 class TFormProperties;
 class TImageEdit;
 class TSizeMapView;
@@ -105,8 +110,8 @@ class TFormMediaViewer : public QDialog {
 
   // ---- Controls (the names of the language file) ----
   QToolBar* ToolBar1;
-  QToolButton* ToolButton2;        // Back, always disabled
-  QToolButton* ToolButton4;        // Forward, always disabled
+  QToolButton* ToolButton2;        // Back: the folder shown before (Alt+Left, mouse back)
+  QToolButton* ToolButton4;        // Forward: the folder gone back from (Alt+Right)
   QToolButton* ToolButton8;        // Up
   QToolButton* ToolButton10;       // Folders (check)
   QToolButton* ToolButton3;        // Properties
@@ -136,10 +141,17 @@ class TFormMediaViewer : public QDialog {
   QStatusBar* StatusBar1;
   QLabel* StatusPanels[4];
   QMenu* PopupMenu1;
+  QAction* acOpen;  // as Enter: enters a folder, opens a file on the real media
   QAction* acCopyNames;
   QAction* acFind;
   QAction* acOpenInShell;
   QAction* acProperties;
+  // The user's marks of the selected entries (kxUserMarks.h): their tags, the
+  // current one's note (F2) and their rating.
+  QAction* acTags;
+  QAction* acNote;
+  QMenu* RatingMenu;
+  std::vector<QAction*> RatingActions;  // none, 1 to 5 stars
   QMenu* DropDown;
   QAction* acNormal;
   QAction* acSmall;
@@ -159,6 +171,13 @@ class TFormMediaViewer : public QDialog {
   // Enter / double-click on the list.
   void OpenSelected();
   void GoUp();
+  // The folder shown before the current one, and back again.
+  void GoBack();
+  void GoForward();
+  // What a drag of these rows carries: the real files as text/uri-list when
+  // the media is mounted and each is found on it, their catalog paths as
+  // text otherwise.
+  QMimeData* DragData(const QModelIndexList& indexes);
   void GoToPath(const QString& text);
   void OpenInShell();
   void ShowNodeProperties();
@@ -249,6 +268,14 @@ class TFormMediaViewer : public QDialog {
   QString MessageText(std::string_view name, const std::vector<std::string>& args = {}) const;
 
   void BuildPreview();
+  // Asks for the selected entries' tags, the current entry's note, or sets
+  // the selected entries' rating; written to the side store at once.
+  void EditTags();
+  void EditNote();
+  std::unique_ptr<TFormMarkText> MakeMarkText();
+  void Rate(int rating);
+  // Applies edit to each selected row's entry, then shows what they have now.
+  void EditSelectedMarks(const std::function<TkxMarksEdit(const TkxMarks& had)>& edit);
   // The label of a fact key in the chosen language.
   QString FactTitle(const TkxFactKey& key) const;
 
@@ -258,6 +285,7 @@ class TFormMediaViewer : public QDialog {
   std::unique_ptr<IMediaLocator> ownLocator_;
   std::unique_ptr<TFormProperties> ownProperties_;
   std::unique_ptr<TFormMediaProperties> ownMediaProperties_;
+  std::unique_ptr<TFormMarkText> markText_;
   TkxMediaTree tree_;
   std::unique_ptr<TMediaTreeModel> treeModel_;
   TMoxTable table_;
@@ -270,6 +298,13 @@ class TFormMediaViewer : public QDialog {
   std::string startName_;
   std::string currentPath_;
   std::vector<int> history_;
+  // Back and Forward: the folders left, newest last.
+  std::vector<std::string> back_;
+  std::vector<std::string> forward_;
+  std::optional<std::string> shownPath_;  // the folder ShowFolder last listed
+  bool travelling_ = false;               // Back or Forward is moving
+  void Travel(std::vector<std::string>& from, std::vector<std::string>& to);
+  void UpdateTravelButtons();
   bool followTree_ = true;
   // The window's caption in the current language; the title adds the place.
   QString caption_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/settings/kxMessages.h"
 #include "engine/store/kxCatalogs.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/NameCollationQt.h"
@@ -81,7 +82,7 @@ void TMediaListModel::BuildOrder() {
       QString text;
       if (TkxMedia* media = MediaAt(i)) {
         if (sortColumn_ == 0) text = Caption(i);
-        if (sortColumn_ == 1) text = FromCatalogText(media->GetMediaTypeName());
+        if (sortColumn_ == 1) text = TypeName(*media);
         if (sortColumn_ == 3) text = FromCatalogText(media->Comments);
       }
       keys.push_back(collator.sortKey(text));
@@ -101,6 +102,13 @@ TkxMedia* TMediaListModel::MediaAt(int row) const {
     // shows an empty row; the next command that needs the media reports it.
     return nullptr;
   }
+}
+
+QString TMediaListModel::TypeName(const TkxMedia& media) const {
+  const QStringList names = MessageText(Messages, msg::SMediaTypeNames).split(QLatin1Char('|'));
+  if (media.MediaType < names.size() && !media.GetMediaTypeName().empty())
+    return names[media.MediaType];
+  return FromCatalogText(media.GetMediaTypeName());
 }
 
 QString TMediaListModel::Caption(int row) const {
@@ -128,7 +136,7 @@ QVariant TMediaListModel::data(const QModelIndex& index, int role) const {
       if (index.column() == 0) return Caption(index.row());
       TkxMedia* media = MediaAt(index.row());
       if (!media) return {};
-      if (index.column() == 1) return FromCatalogText(media->GetMediaTypeName());
+      if (index.column() == 1) return TypeName(*media);
       if (index.column() == 2) return ByteSizeText(media->Size);
       return FromCatalogText(media->Comments);
     }

@@ -20,6 +20,7 @@ namespace dorv {
 
 class TkxCatalog;
 class TkxMedia;
+class TkxMessages;
 class TImageList;
 
 class TMediaListModel : public QAbstractTableModel {
@@ -54,6 +55,10 @@ class TMediaListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // A column of -1 goes back to the node's media order. Reads every media.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  // The media type's name in the chosen language (SMediaTypeNames of
+  // Messages, English when null or when the language lacks it).
+  QString TypeName(const TkxMedia& media) const;
+  const TkxMessages* Messages = nullptr;
 
  private:
   // The media index of each row after sorting by sortColumn_.

@@ -1,7 +1,9 @@
 #include "windows/forms/frmEditMedia.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +22,11 @@ namespace dorv {
 
 namespace {
 constexpr int kWidth = 466;
-constexpr int kHeight = 333;
+// The second row of the media's identity on this computer (mount point under serial).
+constexpr int kIdentityRow = 28;
+// The box of the media's location and automatic update below it.
+constexpr int kMarksRow = 80;
+constexpr int kHeight = 333 + kIdentityRow + kMarksRow;
 }  // namespace
 
 TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
@@ -71,23 +77,40 @@ TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
   // it was catalogued with, and where that volume is mounted now.
   GroupBox4 = new QGroupBox(TabSheet1);
   GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
-  GroupBox4->setGeometry(64, 196, 380, 56);
-  auto* identity = new QHBoxLayout(GroupBox4);
+  // Serial and mount point on rows of their own: both show whole beside
+  // the labels of any language.
+  GroupBox4->setGeometry(64, 196, 380, 56 + kIdentityRow);
+  auto* identity = new QGridLayout(GroupBox4);
   identity->setContentsMargins(8, 4, 8, 6);
+  identity->setVerticalSpacing(2);
   Label1 = new QLabel(GroupBox4);
   Label1->setObjectName(QStringLiteral("Label1"));
-  identity->addWidget(Label1);
+  identity->addWidget(Label1, 0, 0);
   Drive1 = new QLineEdit(GroupBox4);
   Drive1->setObjectName(QStringLiteral("Drive1"));
   Drive1->setReadOnly(true);
-  identity->addWidget(Drive1, 2);
+  identity->addWidget(Drive1, 0, 1);
   Label2 = new QLabel(GroupBox4);
   Label2->setObjectName(QStringLiteral("Label2"));
-  identity->addWidget(Label2);
+  identity->addWidget(Label2, 1, 0);
   edtMountPoint = new QLineEdit(GroupBox4);
   edtMountPoint->setObjectName(QStringLiteral("edtMountPoint"));
   edtMountPoint->setReadOnly(true);
-  identity->addWidget(edtMountPoint, 3);
+  identity->addWidget(edtMountPoint, 1, 1);
+  identity->setColumnStretch(1, 1);
+
+  // What the user knows of the media beyond its record, kept in the side
+  // store: where it lies, and whether the watch updates it unasked.
+  GroupBox5 = new QGroupBox(TabSheet1);
+  GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
+  GroupBox5->setGeometry(64, 256 + kIdentityRow, 380, 76);
+  txtLocation = new QLineEdit(GroupBox5);
+  txtLocation->setObjectName(QStringLiteral("txtLocation"));
+  txtLocation->setMaxLength(int(kMaxLocationBytes));
+  txtLocation->setGeometry(8, 20, 364, 24);
+  chkAutoUpdate = new QCheckBox(GroupBox5);
+  chkAutoUpdate->setObjectName(QStringLiteral("chkAutoUpdate"));
+  chkAutoUpdate->setGeometry(8, 48, 364, 22);
 
   GroupBox3 = new QGroupBox(TabSheet1);
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
@@ -123,6 +146,9 @@ void TFormEditMedia::RetranslateUi() {
   Label1->setText(QStringLiteral("Serial:"));
   Label2->setText(QStringLiteral("Mounted at:"));
   edtMountPoint->setPlaceholderText(QStringLiteral("not mounted"));
+  GroupBox5->setTitle(QStringLiteral("Where the media is kept"));
+  txtLocation->setPlaceholderText(QStringLiteral("Shelf 2, box 7"));
+  chkAutoUpdate->setText(QStringLiteral("Update automatically when mounted"));
   for (int i = 0; i < cboMediaType->count(); ++i)
     cboMediaType->setItemText(i, FromCatalogText(MediaTypeDialogText(i)));
   BtnCancel->setText(QStringLiteral("&Cancel"));
@@ -161,7 +187,11 @@ void TFormEditMedia::ShowMountPoint() {
   edtMountPoint->setToolTip(edtMountPoint->text());
 }
 
-bool TFormEditMedia::Edit(MediaRecord& record, const std::string& mountPoint) {
+bool TFormEditMedia::Edit(MediaRecord& record, const std::string& mountPoint,
+                          TkxMediaMarks* marks) {
+  GroupBox5->setEnabled(marks != nullptr);
+  txtLocation->setText(marks != nullptr ? QString::fromStdString(marks->Location) : QString());
+  chkAutoUpdate->setChecked(marks != nullptr && marks->AutoUpdate);
   const int type = record.MediaType < kOfferedMediaTypeCount ? record.MediaType : -1;
   cboMediaType->setCurrentIndex(type);
   FillSubTypes(record.MediaType);
@@ -170,6 +200,7 @@ bool TFormEditMedia::Edit(MediaRecord& record, const std::string& mountPoint) {
   txtMediaName->setText(FromCatalogText(record.Name));
   txtMediaSubType->setText(FromCatalogText(record.MediaTypeText));
   Drive1->setText(FromCatalogText(record.SerialNumber));
+
   edtMountPoint->setText(QFile::decodeName(QByteArray::fromStdString(mountPoint)));
   ShowMountPoint();
   txtMediaName->setFocus();
@@ -181,7 +212,15 @@ bool TFormEditMedia::Edit(MediaRecord& record, const std::string& mountPoint) {
   const MediaRecord edited = Edited();
   if (!committed_ && !Committed(edited)) return false;
   record = edited;
+  if (marks != nullptr) *marks = EditedMarks();
   return true;
+}
+
+TkxMediaMarks TFormEditMedia::EditedMarks() const {
+  TkxMediaMarks marks;
+  marks.Location = txtLocation->text().toStdString();
+  marks.AutoUpdate = chkAutoUpdate->isChecked();
+  return marks;
 }
 
 MediaRecord TFormEditMedia::Edited() const {

@@ -30,6 +30,7 @@
 #include <set>
 
 #include "engine/acquisition/kxMediaLocator.h"
+#include "engine/marks/kxUserMarks.h"
 #include "engine/program/kxProgram.h"
 #include "engine/search/kxIndexRebuilds.h"
 #include "engine/search/kxNameIndex.h"
@@ -54,6 +55,7 @@
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/OpenFailedQt.h"
 #include "windows/common/ReadmeQt.h"
+#include "windows/common/SearchHistoryQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/common/WorkProgressQt.h"
 #include "windows/forms/CatalogTreeQt.h"
@@ -274,6 +276,14 @@ void TFormMain::BuildUi() {
   edtSearch->setToolTipDuration(kHintMilliseconds);
   edtSearch->installEventFilter(this);
   stripLayout->addWidget(edtSearch, 1);
+  SearchHistory =
+      new TSearchHistory(*edtSearch, context_.Settings, dialogs_, &context_.Messages, [this] {
+        try {
+          Search();
+        } catch (const std::exception& e) {
+          ShowError(e);
+        }
+      });
   BtnSearch = new QPushButton(pnlSearch);
   BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
   BtnSearch->setFixedSize(54, 43);
@@ -293,6 +303,7 @@ void TFormMain::BuildUi() {
   rightLayout->addWidget(MountBar);
 
   MediaList = new TMediaListModel(images.MediaImages, this);
+  MediaList->Messages = &context_.Messages;
   lvMedias = new QTableView(right);
   lvMedias->setObjectName(QStringLiteral("lvMedias"));
   lvMedias->setModel(MediaList);
@@ -1106,6 +1117,14 @@ void TFormMain::acEditMediaExecute() {
   // failure closes it and is raised here.
   std::exception_ptr failed;
   bool written = false;
+  // The location and automatic update, from the side store (none when the
+  // catalog has none, or it cannot be read).
+  TkxMediaMarks marks;
+  try {
+    marks = MediaMarksOf(catalog->GetNativePath(), record);
+  } catch (const EkxError&) {
+  }
+  const TkxMediaMarks oldMarks = marks;
   FormEditMedia->Commit = [&](const MediaRecord& edited) -> QString {
     if (edited.Name != oldName && CheckFieldName(edited.Name) != TkxNameFault::None &&
         !TrimSpaces(edited.Name).empty()) {
@@ -1117,8 +1136,16 @@ void TFormMain::acEditMediaExecute() {
     changes.MediaTypeText = edited.MediaTypeText;
     changes.Comments = edited.Comments;
     try {
-      EditMedia(program_.CatalogBase(), program_.MediaBase(), *catalog, seen, changes);
+      const MediaRecord r =
+          EditMedia(program_.CatalogBase(), program_.MediaBase(), *catalog, seen, changes);
       written = true;
+      const TkxMediaMarks edit = FormEditMedia->EditedMarks();
+      if (edit.Location != oldMarks.Location || edit.AutoUpdate != oldMarks.AutoUpdate) {
+        TkxMarksEdit change;
+        change.Location = edit.Location;
+        change.AutoUpdate = edit.AutoUpdate;
+        EditMarks(catalog->GetNativePath(), r, "", change);
+      }
     } catch (const EkxMediaEditRefused& refused) {
       return FromCatalogText(refused.what());
     } catch (...) {
@@ -1126,8 +1153,8 @@ void TFormMain::acEditMediaExecute() {
     }
     return {};
   };
-  FormEditMedia->Edit(record,
-                      at.State == TkxEntryState::NotMounted ? std::string() : at.MountPoint);
+  FormEditMedia->Edit(record, at.State == TkxEntryState::NotMounted ? std::string() : at.MountPoint,
+                      &marks);
   FormEditMedia->Commit = nullptr;
   if (failed) {
     catalog->ClearMedias();
@@ -1190,6 +1217,7 @@ void TFormMain::acDuplicatesExecute() { OpenDuplicates(*SelectedCatalog(true)); 
 
 void TFormMain::Search() {
   if (edtSearch->text().isEmpty()) return;
+  SearchHistory->Remember(edtSearch->text());
   OpenSearch(*SelectedCatalog(true), edtSearch->text());
   edtSearch->setFocus();
   edtSearch->selectAll();

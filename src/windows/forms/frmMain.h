@@ -51,6 +51,7 @@ class TMountWatchQt;
 struct TkxKnownMedia;
 struct TkxMountChanges;
 class TMediaListModel;
+class TSearchHistory;
 class TkxCatalog;
 class TkxCatCatalog;
 class TkxMedia;
@@ -200,6 +201,7 @@ class TFormMain : public QMainWindow {
   QLabel* lblMedias;
   QLabel* lblSearch;
   QLineEdit* edtSearch;
+  TSearchHistory* SearchHistory;  // edtSearch's recent and saved searches
   QStackedWidget* stackMedias;
   QPushButton* BtnSearch;
   QTableView* lvMedias;

@@ -29,6 +29,7 @@
 #include "windows/common/BackgroundJobsQt.h"
 #include "windows/common/DesktopNotifierQt.h"
 #include "windows/common/DialogsQt.h"
+#include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/MountWatchQt.h"
 #include "windows/common/OpenFailedQt.h"
 #include "windows/common/TextQt.h"
@@ -184,8 +185,9 @@ void TFormMain::VolumesChanged(const TkxMountChanges& changes) {
     TMountNotice notice;
     notice.Volume = volume;
     const int64_t total = DriveTotalBytes(volume.MountPoint);
-    notice.Text = FromCatalogText(FormatMessageText(
-        messages.Text(msg::SMountNew), {ToCatalogText(VolumeName(volume)), FormatByteSize(total)}));
+    notice.Text = FromCatalogText(
+        FormatMessageText(messages.Text(msg::SMountNew),
+                          {ToCatalogText(VolumeName(volume)), ToCatalogText(ByteSizeText(total))}));
     if (notifier_) notifier_->Notify(QStringLiteral("Dorv"), notice.Text);
     MountBar->Add(std::move(notice));
   }

@@ -204,15 +204,12 @@ void TFormMediaProperties::FillContentStats(const QString& stats, const QString&
   lblSelected->setText(name);
   lblDirs->setText(GroupedText(s.Folders));
   lblFiles->setText(GroupedText(s.Files));
-  lblTotalFileBytes->setText(GroupedText(s.Bytes) + QStringLiteral(" Bytes  (") +
-                             ByteSizeText(s.Bytes) + QStringLiteral(")"));
+  lblTotalFileBytes->setText(BytesAndSize(s.Bytes));
   lblTotalZips->setText(GroupedText(s.Archives));
   lblTotalDirsZip->setText(GroupedText(s.FoldersInArchives));
   lblTotalFilesZip->setText(GroupedText(s.FilesInArchives));
-  lblTotalBytesZipC->setText(GroupedText(s.ArchiveBytes) + QStringLiteral(" Bytes  (") +
-                             MegabyteCount(s.ArchiveBytes) + QStringLiteral(" MB)"));
-  lblTotalBytesZipU->setText(GroupedText(s.BytesInArchives) + QStringLiteral(" Bytes  (") +
-                             MegabyteCount(s.BytesInArchives) + QStringLiteral(" MB)"));
+  lblTotalBytesZipC->setText(BytesAndSize(s.ArchiveBytes));
+  lblTotalBytesZipU->setText(BytesAndSize(s.BytesInArchives));
 }
 
 void TFormMediaProperties::ShowContentStats(const QString& stats, const QString& name,

@@ -8,18 +8,22 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/kinds/kxKindBreakdown.h"
 #include "engine/search/kxCatalogSearch.h"
+#include "engine/settings/kxMessages.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDates.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxUnreadItems.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
+#include "windows/common/LocaleDatesQt.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/forms/KindBreakdownPage.h"
@@ -258,23 +262,27 @@ void TFormProperties::RetranslateUi() {
 void TFormProperties::FillMediaProperties(TkxMedia& media) {
   media_ = &media;
   const MediaRecord r = mediaBase_.ReadRecord(media.Index);
-  const QString bytes3 = QStringLiteral(" Bytes   (");
   lblName->setText(FromCatalogText(r.Name));
   lblNameZip->setText(FromCatalogText(r.Name));
   lblLabel->setText(FromCatalogText(r.VolumeLabel));
   lblSerial->setText(FromCatalogText(r.SerialNumber));
   lblFiles->setText(GroupedText(r.Files));
   lblDirs->setText(GroupedText(r.Folders));
-  lblFree->setText(GroupedText(r.FreeBytes) + bytes3 + GigabyteText(r.FreeBytes) +
-                   QStringLiteral(" GB)"));
-  lblSize->setText(GroupedText(r.Size) + bytes3 + ByteSizeText(r.Size) + QStringLiteral(")"));
-  lblCatalog->setText(media.Catalog ? FromCatalogText(media.Catalog->GetPathName()) : QString());
+  // The unit fits the count: a free space of some KB is no "0.00 GB".
+  lblFree->setText(BytesAndSize(r.FreeBytes, 3));
+  lblSize->setText(BytesAndSize(r.Size, 3));
+  // The path as the tree shows it: its root by the name the tree gives it.
+  QString catalogPath = media.Catalog ? FromCatalogText(media.Catalog->GetPathName()) : QString();
+  const QString root = QString::fromLatin1(kCatalogsRootName);
+  if (catalogPath == root || catalogPath.startsWith(root + QLatin1Char('\\')))
+    catalogPath.replace(0, root.size(), MessageText(Messages, msg::SCatalogs));
+  lblCatalog->setText(catalogPath);
+  lblCatalog->setToolTip(catalogPath);
   lblMediaSizeInCatalog->setText(GroupedText(int64_t(r.CatEnd) - r.CatStart + 1) +
                                  QStringLiteral(" Bytes"));
   const TDateParts d = PartsFromDateTime(r.DateAdded);
   const QDateTime added(QDate(d.year, d.month, d.day), QTime(d.hour, d.minute, d.second));
-  lblDate->setText(QLocale().toString(added.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                   QLocale().toString(added.time(), QLocale::LongFormat));
+  lblDate->setText(LocaleDateTimeText(added, true));
   lblType->setText(FromCatalogText(r.MediaTypeText));
   txtComments->setPlainText(FromCatalogText(r.Comments));
   txtComments->setToolTip(txtComments->toPlainText());
@@ -282,16 +290,13 @@ void TFormProperties::FillMediaProperties(TkxMedia& media) {
   lblTotalZip->setText(GroupedText(r.Archives));
   lblTotalFilesZip->setText(GroupedText(r.FilesInArchives));
   lblTotalDirsZip->setText(GroupedText(r.FoldersInArchives));
-  lblTotalSizeZipCompressed->setText(GroupedText(r.ArchiveBytes) + bytes3 +
-                                     GigabyteText(r.ArchiveBytes) + QStringLiteral(" GB)"));
-  lblTotalSizeZipUncompressed->setText(GroupedText(r.BytesInArchives) + bytes3 +
-                                       GigabyteText(r.BytesInArchives) + QStringLiteral(" GB)"));
+  lblTotalSizeZipCompressed->setText(BytesAndSize(r.ArchiveBytes, 3));
+  lblTotalSizeZipUncompressed->setText(BytesAndSize(r.BytesInArchives, 3));
   lblTotaMedialFilesZip->setText(GroupedText(int64_t(r.Files) + r.FilesInArchives));
   lblTotalMediaDirsZip->setText(GroupedText(int64_t(r.Folders) + r.FoldersInArchives));
   lblTotalMediaSizeZipCompressed->setText(lblSize->text());
   const int64_t u = r.Size + r.BytesInArchives - r.ArchiveBytes;
-  lblTotalMediaSizeZipUnCompressed->setText(GroupedText(u) + QStringLiteral(" Bytes  (") +
-                                            GigabyteText(u) + QStringLiteral(" GB)"));
+  lblTotalMediaSizeZipUnCompressed->setText(BytesAndSize(u));
 
   lblMediaStart->setText(GroupedText(r.CatStart));
   lblMediaEnd->setText(GroupedText(r.CatEnd));
@@ -321,6 +326,14 @@ void TFormProperties::ShowMediaProperties(TkxMedia& media) {
 }
 
 void TFormProperties::showEvent(QShowEvent* event) {
+  // Every tab's title and the header's media name show whole in any
+  // language: the dialog widens for them (never narrower than its own width).
+  const QMargins margins = layout()->contentsMargins();
+  const int tabs = PageControl1->tabBar()->sizeHint().width() + 8;
+  const int header = PageControl1->widget(0)->sizeHint().width();
+  const int wanted = std::max(tabs, header) + margins.left() + margins.right() + 8;
+  const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 4096, 4096);
+  setFixedWidth(std::clamp(wanted, kClientWidth, std::max(kClientWidth, screenArea.width())));
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   QDialog::showEvent(event);
 }

@@ -17,6 +17,8 @@ class QTabWidget;
 
 namespace dorv {
 
+class TkxMessages;
+
 class IDialogs;
 class IkxArchiveClassifier;
 class TKindBreakdownPage;
@@ -85,6 +87,9 @@ class TFormProperties : public QDialog {
   // Tells archives from files for the breakdown by kind; null leaves the
   // breakdown's tab out.
   const IkxArchiveClassifier* Archives = nullptr;
+  // The chosen language's texts (the catalog path's root as the tree names
+  // it); null: English.
+  const TkxMessages* Messages = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

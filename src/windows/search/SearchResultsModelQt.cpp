@@ -8,6 +8,7 @@
 #include "engine/store/kxFileNames.h"
 #include "engine/store/kxRestrictFalsePositive.h"
 #include "engine/store/kxTextOrder.h"
+#include "windows/common/LocaleDatesQt.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/NameCollationQt.h"
 #include "windows/common/TextQt.h"
@@ -192,6 +193,8 @@ QString TSearchResultsModel::DisplayText(int row, int column) const {
       bool folder = IsFolderAt(row);
       return QString::fromStdString(TypeNameOf(folder ? std::string() : NameAt(row), folder));
     }
+    case cModified:
+      return CatalogDateText(FromCatalogText(table_->GetFieldText(column, row)));
     default:
       return FromCatalogText(table_->GetFieldText(column, row));
   }

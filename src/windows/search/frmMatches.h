@@ -52,6 +52,7 @@ class IDialogs;
 class TBackgroundJobs;
 class TFormImages;
 class TFormMatches;
+class TSearchHistory;
 class TLanguageManager;
 class TkxCatalog;
 class TkxImages;
@@ -156,7 +157,8 @@ class TFormMatches : public QDialog {
   QLabel* lblMultiWords;
   QComboBox* cbMultiWords;
   QLineEdit* edSearch;
-  QGroupBox* rgField;  // "In Field:"
+  TSearchHistory* SearchHistory;  // edSearch's recent and saved searches
+  QGroupBox* rgField;             // "In Field:"
   QRadioButton* rbName;
   QRadioButton* rbPath;
   QRadioButton* rbMedia;

@@ -15,6 +15,7 @@
 #include "engine/settings/kxMessages.h"
 #include "engine/store/kxErrors.h"
 #include "windows/common/DialogsQt.h"
+#include "windows/common/SearchHistoryQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/search/frmMatches.h"
 
@@ -53,10 +54,12 @@ void TFormMatches::RebuildFilterTree(int selectList) {
     auto* top = new QTreeWidgetItem(tvFilters);
     top->setText(0, FromCatalogText(Describe(list.front(), lookup)));
     top->setToolTip(0, top->text(0));
+    top->setToolTip(0, top->text(0));
     top->setIcon(0, listIcon_);
     for (size_t j = 1; j < list.size(); ++j) {
       auto* child = new QTreeWidgetItem(top);
       child->setText(0, FromCatalogText(Describe(list[j], lookup)));
+      child->setToolTip(0, child->text(0));
       child->setToolTip(0, child->text(0));
       child->setIcon(0, criterionIcon_);
     }
@@ -161,6 +164,7 @@ void TFormMatches::BtnSearchClick() {
     return;
   }
   RebuildFilterTree(r.SelectedList);
+  SearchHistory->Remember(edSearch->text());
   RunSearch();
   UpdateButtons();
 }

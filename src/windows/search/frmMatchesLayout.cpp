@@ -28,6 +28,7 @@
 #include "engine/settings/kxMessages.h"
 #include "windows/common/FactsTextQt.h"
 #include "windows/common/FormImages.h"
+#include "windows/common/SearchHistoryQt.h"
 #include "windows/search/DrawnStatusPanel.h"
 #include "windows/search/ResultsTableQt.h"
 #include "windows/search/frmMatches.h"
@@ -172,6 +173,8 @@ QWidget* TFormMatches::BuildSearchPage() {
   edSearch = new QLineEdit(GroupBox1);
   edSearch->setObjectName(QStringLiteral("edSearch"));
   g1->addWidget(edSearch, 3, 0, 1, 3);
+  SearchHistory = new TSearchHistory(*edSearch, context_.Settings, context_.Dialogs,
+                                     &context_.Messages, [this] { BtnSearchClick(); });
   // Off: "cafe" finds "Café"; on: accented letters must match as typed.
   chkAccents = new QCheckBox(GroupBox1);
   chkAccents->setObjectName(QStringLiteral("chkAccents"));
@@ -276,10 +279,12 @@ QWidget* TFormMatches::BuildFilterBox() {
   tvFilters->setObjectName(QStringLiteral("tvFilters"));
   tvFilters->setHeaderHidden(true);
   tvFilters->setIconSize(QSize(24, 16));
-  // A criterion reads as a sentence: as wide as it is, scrolled sideways in
-  // the narrow panel, never cut.
-  tvFilters->header()->setStretchLastSection(false);
-  tvFilters->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  // A criterion reads as a sentence: it wraps in the narrow panel, whole in
+  // any language, and its tool tip holds it too.
+  tvFilters->header()->setStretchLastSection(true);
+  tvFilters->setWordWrap(true);
+  tvFilters->setTextElideMode(Qt::ElideNone);
+  tvFilters->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   g2->addWidget(tvFilters, 1);
   auto* gauge = new QHBoxLayout;
   pbSearch = new QProgressBar(GroupBox2);

@@ -18,13 +18,14 @@
 namespace {
 
 // The host copies a returned text before it calls again and never frees it:
-// one buffer per export, replaced by the next call, bounds the memory.
+// one buffer per export and thread, replaced by the next call, bounds the
+// memory; the walk lists archives on several threads at once.
 const char* NewText(std::string& slot, const std::string& text) {
   slot = text;
   return slot.c_str();
 }
 
-std::string extensionText, descriptionText, entriesText;
+thread_local std::string extensionText, descriptionText, entriesText;
 
 }  // namespace
 
