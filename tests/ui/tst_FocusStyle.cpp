@@ -1,6 +1,8 @@
 // The keyboard focus frame of the program's style: two pixels in the
 // selection colour, in the selected text's colour on a selected row.
+#include <QApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QtTest>
@@ -38,6 +40,27 @@ class TestFocusStyle : public QObject {
                             QPoint(39, 10), QPoint(38, 10), QPoint(20, 19)})
       QCOMPARE(image.pixelColor(at), want);
     QCOMPARE(image.pixelColor(QPoint(20, 10)).alpha(), 0);  // the inside stays as it was
+  }
+
+  // A real list with the focus: its current row carries the frame.
+  void theFocusedRowOfAListShowsTheFrame() {
+    QApplication::setStyle(new TFocusStyle);
+    QListWidget list;
+    list.addItems({QStringLiteral("one"), QStringLiteral("two")});
+    QPalette palette = list.palette();
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 200));
+    palette.setColor(QPalette::HighlightedText, QColor(250, 250, 250));
+    list.setPalette(palette);
+    list.resize(200, 100);
+    list.show();
+    list.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    list.setFocus();
+    list.setCurrentRow(1, QItemSelectionModel::NoUpdate);  // current, not selected
+    QTRY_VERIFY(list.hasFocus());
+    const QRect row = list.visualItemRect(list.item(1));
+    const QImage shot = list.viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(row.left() + 1, row.center().y()), QColor(0, 0, 200));
   }
 };
 
