@@ -144,6 +144,21 @@ void BM_OpenMedia(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenMedia)->Unit(benchmark::kMillisecond);
 
+// Opening the media of a million folders.
+void BM_OpenFolderMedia(benchmark::State& state) {
+  BigMedia& m = Media();
+  TkxCatalogBase catalog{m.archives};
+  TkxMediaBase mediaBase;
+  catalog.SetBaseName(m.foldersBase);
+  mediaBase.SetBaseName(m.foldersBase);
+  for (auto _ : state) {
+    TkxMediaTree tree(catalog, m.archives);
+    tree.OpenMedia(m.foldersBase, mediaBase, "FOLDERS");
+    benchmark::DoNotOptimize(tree.NodeCount());
+  }
+}
+BENCHMARK(BM_OpenFolderMedia)->Unit(benchmark::kMillisecond);
+
 // The first expansion of a top folder: it walks the top folder's 2,041
 // descendants and adds 2,000 grandchildren.
 void BM_ExpandTopFolder(benchmark::State& state) {
@@ -206,8 +221,6 @@ int main(int argc, char** argv) {
     mediaBase.SetBaseName(m.foldersBase);
     TkxMediaTree tree(catalog, m.archives);
     tree.OpenMedia(m.foldersBase, mediaBase, "FOLDERS");
-    std::printf("media of folders alone: %d nodes, %zu folders\n", tree.NodeCount(),
-                tree.Index().PathsInOrder.size());
   });
   static std::string sortCommand;
   sortCommand = "LC_ALL=C sort '" + m.pathsFile + "' > /dev/null";

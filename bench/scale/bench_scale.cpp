@@ -7,11 +7,17 @@
 //                      one thread, next to LC_ALL=C grep -c -F -i on the file
 //   sort 1M by name    the result table sorting 1,000,000 result lines
 //   memory             resident memory of 1,000,000 results and their index
+//   duplicates, single copies
+//                      over all 10,000,000 entries, each in a process of its
+//                      own (wall time and peak memory), next to
+//                      LC_ALL=C sort | uniq -D over the files' "name;size"
+//                      lines; and the peak memory of opening the 1M media
 //
 //   build/bin/bench_scale [--dir=/some/folder] [--keep]
 //
 // Writing the catalog takes a while; --dir with --keep reuses it next time.
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,8 +36,10 @@
 #include "engine/explorer/kxMediaTree.h"
 #include "engine/search/MoxTable.h"
 #include "engine/search/kxCatalogSearch.h"
+#include "engine/search/kxDuplicates.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/search/kxSearchCriteria.h"
+#include "engine/search/kxSingleCopies.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxFileQueries.h"
 #include "engine/store/kxInterfaces.h"
@@ -52,7 +60,8 @@ constexpr const char* kCommon = "quorvex";  // in 10% of the names
 // One media of `entries` lines as the scanner lays them out: the root holds
 // folders DataN, each DataN holds 100 folders FolderM, and each FolderM holds
 // kPerFolder files.
-test::TestMedia MakeMedia(const std::string& name, int entries, unsigned& seed) {
+test::TestMedia MakeMedia(const std::string& name, int entries, unsigned& seed,
+                          std::ostream& names) {
   static const char* const kExt[] = {".txt", ".jpg", ".mp3", ".doc", ".zip", ".pdf"};
   static const char* const kStem[] = {"report", "holiday", "Track", "invoice", "backup",
                                       "Scan",   "notes",   "IMG",   "song",    "draft"};
@@ -77,8 +86,10 @@ test::TestMedia MakeMedia(const std::string& name, int entries, unsigned& seed) 
         if (written % 100 == 42) entry += "_ZorBlax";
         if (written % 10 == 3) entry += "_Quorvex";
         const uint32_t time = 1400000000 + rnd() % 100000;
-        lines.push_back(test::FileLine(entry + kExt[rnd() % 6],
-                                       int64_t(rnd()) * (k % 7 == 0 ? 4096 : 1), time));
+        entry += kExt[rnd() % 6];
+        const int64_t size = int64_t(rnd()) * (k % 7 == 0 ? 4096 : 1);
+        names << entry << ';' << size << '\n';
+        lines.push_back(test::FileLine(entry, size, time));
       }
       media.blocks.push_back({dataName + "\\" + folderName, std::move(lines)});
     }
@@ -89,7 +100,7 @@ test::TestMedia MakeMedia(const std::string& name, int entries, unsigned& seed) 
 // Written one media at a time, so the generator never holds more than one.
 void Generate(const std::string& base) {
   std::ofstream cat(base + ".cat", std::ios::binary), tre(base + ".tre", std::ios::binary),
-      dat(base + ".dat", std::ios::binary);
+      dat(base + ".dat", std::ios::binary), names(base + ".names", std::ios::binary);
   int64_t catSize = 0, treSize = 0;
   unsigned seed = 12345;
   const int rest = (kEntries - kBigEntries) / (kMedias - 1);
@@ -99,8 +110,8 @@ void Generate(const std::string& base) {
                                            : rest;
     char name[16];
     std::snprintf(name, sizeof name, m == 0 ? "BIG" : "DISK%03d", m);
-    test::WrittenMedia w =
-        test::RenderMedia(MakeMedia(name, entries, seed), int32_t(catSize), int32_t(treSize));
+    test::WrittenMedia w = test::RenderMedia(MakeMedia(name, entries, seed, names),
+                                             int32_t(catSize), int32_t(treSize));
     cat << w.cat;
     tre << w.tre;
     catSize += int64_t(w.cat.size());
@@ -149,6 +160,43 @@ long ResidentKiB() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Runs work in a child process: its wall time and peak resident memory, and
+// the count it returns through a pipe.
+struct ChildFigure {
+  double wall = 0, peakMiB = 0;
+  long count = -1;
+};
+ChildFigure InChild(const std::function<long()>& work) {
+  int fds[2];
+  if (::pipe(fds) != 0) std::exit(1);
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    const long count = work();
+    if (::write(fds[1], &count, sizeof count) != sizeof count) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  ChildFigure f;
+  if (::read(fds[0], &f.count, sizeof f.count) != sizeof f.count) f.count = -1;
+  ::close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  f.peakMiB = double(usage.ru_maxrss) / 1024.0;
+  return f;
+}
+
+long PipelineCount(const std::string& command) {
+  FILE* p = ::popen(command.c_str(), "r");
+  long count = -1;
+  if (p == nullptr || std::fscanf(p, "%ld", &count) != 1) count = -1;
+  if (p) ::pclose(p);
+  return count;
+}
+
 TSearchParametersLists Words(const char* text) {
   TSearchParametersLists lists;
   NewSearch(lists, text, TSearchOptions{});
@@ -181,6 +229,26 @@ int main(int argc, char** argv) {
   // Every figure below is taken with the files in the page cache. The CPU
   // times are of this process (grep's: of grep).
   std::system(("cat '" + base + ".cat' '" + base + ".tre' > /dev/null").c_str());
+
+  // The copies over the whole catalog and the pipeline, one process each,
+  // forked first, while this process is small: a child's peak counts the pages it
+  // shares with its parent.
+  const std::vector<TCatalogRef> node{{"Scale", base}};
+  const ChildFigure dup = InChild([&] { return long(FindDuplicates(node, {}).Lines.size()); });
+  const ChildFigure single = InChild([&] { return long(FindSingleCopies(node).Lines.size()); });
+  const ChildFigure pipeline = InChild([&] {
+    return PipelineCount("LC_ALL=C sort '" + base + ".names' | LC_ALL=C uniq -D | wc -l");
+  });
+  const ChildFigure openPeak = InChild([&] {
+    TkxExtensionClassifier zip({"ZIP"});
+    TkxCatalogBase catalog(zip);
+    TkxMediaBase medias;
+    catalog.SetBaseName(base);
+    medias.SetBaseName(base);
+    TkxMediaTree tree(catalog, zip);
+    tree.OpenMedia(base, medias, medias.ReadRecord(0).Name);
+    return long(tree.NodeCount());
+  });
 
   TkxMediaBase mediaBase;
   std::vector<MediaRecord> records;
@@ -252,6 +320,16 @@ int main(int argc, char** argv) {
       "memory of results:  %8.1f MiB lines + %.1f MiB index (process %.1f MiB; target < 1024)\n",
       double(linesOnly - before) / 1024.0, double(withIndex - linesOnly) / 1024.0,
       double(withIndex) / 1024.0);
+
+  std::printf("                      wall s  peak MiB  (%ld cores)\n",
+              ::sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("duplicates:         %8.2f  %8.1f  (%ld files in groups; target <= 512 MiB)\n",
+              dup.wall, dup.peakMiB, dup.count);
+  std::printf("single copies:      %8.2f  %8.1f  (%ld files)\n", single.wall, single.peakMiB,
+              single.count);
+  std::printf("sort | uniq -D:     %8.2f  %8.1f  (%ld lines)\n", pipeline.wall, pipeline.peakMiB,
+              pipeline.count);
+  std::printf("open 1M media:                %8.1f  (target <= 150 MiB)\n", openPeak.peakMiB);
   if (!keep) std::filesystem::remove_all(dir);
   return 0;
 }

@@ -46,7 +46,7 @@ constexpr CliOptionDef kUpdateOptions[] = {
      "place there is not seen)"},
     {"list", nullptr,
      "one line per change on stdout: '+ path', '- path',\n"
-     "'~ path' (folders end with '/')"},
+     "'~ path' (folders end with '/'), '> old -> new' (moved)"},
     kJson,
     {"dirs-only", nullptr, "below the root record folders only"},
     {"archives", nullptr, "list the contents of archives"},
@@ -99,6 +99,12 @@ constexpr CliOptionDef kWatchOptions[] = {
 
 constexpr CliOptionDef kMountOptions[] = {
     {"foreground", nullptr, "stay in the foreground (log on stderr) until unmounted"},
+};
+
+constexpr CliOptionDef kWhereOptions[] = {
+    {"in", "NODE", "look in that catalog or catalog folder only (default: all)"},
+    {"threads", "N", "read with at most N threads, 1-64 (default: one per core)", 1, 64},
+    kTsv,
 };
 
 constexpr CliOptionDef kDuplicatesOptions[] = {
@@ -315,6 +321,15 @@ const CliCommand kCommands[] = {
      "most bytes to reclaim first, totals on stderr. Exit 1 when there are none.\n",
      "dorv-cli duplicates Catalogs --min-size 100M",
      RunDuplicates},
+    {{"where", "FILE...", kWhereOptions},
+     "tell where the catalogs hold copies of local files (of every file below a FILE that is a "
+     "folder)",
+     "Medias with content hashes answer by content, whatever the names; medias without\n"
+     "by name and size (said so). For files: each one and its copies (catalog / media /\n"
+     "path). For a folder: the files below it that exist nowhere else, and how many and\n"
+     "how large they are on stderr. Exit 1 when a file has no copy.\n",
+     "dorv-cli where ~/Photos",
+     RunWhere},
     {{"unique", "NODE", kUniqueOptions},
      "files found on one media only (no copy of the same name and size elsewhere)",
      "One a line: name, size, media, path, modified, catalog; per media the share\n"

@@ -186,6 +186,7 @@ void CheckSearchArgs(const CliOptions& options);
 // Content hashes (CliHashCommands.cpp): hash a media's files, verify a media.
 int RunHash(CliContext& context);
 int RunVerify(CliContext& context);
+int RunWhere(CliContext& context);
 // The hash pass of add and update --hash, and of hash: the media named media
 // (its exact name) of the catalog at base, read from root; reports on stderr
 // and returns the exit status (kExitInterrupted after Ctrl-C).

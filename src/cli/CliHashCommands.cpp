@@ -3,15 +3,20 @@
 //
 //   dorv-cli hash CATALOG MEDIA [ROOT] [--threads N]
 //   dorv-cli verify CATALOG MEDIA [ROOT] [--threads N]
+//   dorv-cli where FILE... [--in NODE] [--tsv]    (a FILE that is a folder: all below it)
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/CliCommands.h"
 #include "engine/hashes/kxHashPass.h"
+#include "engine/search/kxCopyIndex.h"
+#include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
@@ -73,8 +78,10 @@ struct TMediaArgs {
   MediaRecord record;
 };
 
+// Neither hashing nor verifying opens archives: the program without its
+// plug-ins.
 TMediaArgs MediaArgs(CliContext& context) {
-  TkxCatFolder& root = context.Program().CatalogsRoot();
+  TkxCatFolder& root = context.ReadingProgram().CatalogsRoot();
   root.LoadCatalogFromDisk();
   const std::string path = NormalizeCatalogPath(context.Arg(0));
   auto* catalog = dynamic_cast<TkxCatCatalog*>(root.FindByPathName(path));
@@ -82,7 +89,7 @@ TMediaArgs MediaArgs(CliContext& context) {
   TMediaArgs args;
   args.base = catalog->GetNativePath();
   args.catalogName = catalog->GetPathName();
-  TkxMediaBase& mediaBase = context.Program().MediaBase();
+  TkxMediaBase& mediaBase = context.ReadingProgram().MediaBase();
   mediaBase.SetBaseName(args.base);
   const std::vector<MediaRecord> records = mediaBase.ReadAllRecords();
   const int i = FindTypedMedia(records, context.Arg(1));
@@ -140,7 +147,7 @@ int RunHash(CliContext& context) {
 
 int RunVerify(CliContext& context) {
   const TMediaArgs args = MediaArgs(context);
-  TkxProgram& program = context.Program();
+  TkxProgram& program = context.ReadingProgram();
   TkxVerifyRequest request;
   request.MediaName = args.media;
   request.RootPath = args.root;
@@ -195,6 +202,153 @@ int RunVerify(CliContext& context) {
                 .c_str());
   if (result.Cancelled) return kExitInterrupted;
   return result.AllMatch() ? kExitDone : kExitNothingFound;
+}
+
+namespace {
+
+// A local file asked about.
+struct TLocalFile {
+  std::string Path;  // as given, or below a given folder
+  int64_t Size = 0;
+};
+
+// The regular files below folder, links not followed, in name order; the
+// folders that cannot be read are named on stderr.
+void FilesBelow(const std::string& folder, std::vector<TLocalFile>& out, bool& incomplete) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    entries.push_back(it->path());
+  }
+  if (error) {
+    std::fprintf(stderr, "dorv-cli: cannot read %s: %s\n", folder.c_str(), error.message().c_str());
+    incomplete = true;
+    return;
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const fs::path& entry : entries) {
+    struct stat st {};
+    if (::lstat(entry.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      FilesBelow(entry.string(), out, incomplete);
+    } else if (S_ISREG(st.st_mode)) {
+      out.push_back({entry.string(), int64_t(st.st_size)});
+    }
+  }
+}
+
+std::string CopyText(const TkxFoundCopy& copy) {
+  return NameToUtf8(copy.Catalog) + " / " + Shown(copy.Media) + " / " + Shown(copy.Path);
+}
+
+}  // namespace
+
+int RunWhere(CliContext& context) {
+  const CliOptions& options = context.Options();
+  const bool tsv = options.Switch("tsv");
+  TkxCatFolder& root = context.ReadingProgram().CatalogsRoot();
+  root.LoadCatalogFromDisk();
+  const std::string nodePath = NormalizeCatalogPath(options.Value("in"));
+  TkxCatalog* node = root.FindByPathName(nodePath);
+  if (node == nullptr) throw EkxError("Catalog not found: " + nodePath);
+
+  // The files asked about; a folder stands for every file below it and
+  // makes the answer a summary.
+  std::vector<TLocalFile> files;
+  bool summary = false, incomplete = false;
+  for (const std::string& arg : options.args) {
+    struct stat st {};
+    if (::stat(arg.c_str(), &st) != 0) throw EkxError("No such file: " + arg);
+    if (S_ISDIR(st.st_mode)) {
+      summary = true;
+      FilesBelow(arg, files, incomplete);
+    } else if (S_ISREG(st.st_mode)) {
+      files.push_back({arg, int64_t(st.st_size)});
+    } else {
+      throw EkxError("Not a file or folder: " + arg);
+    }
+  }
+  const TkxCopyIndex index(CatalogsOf(*node));
+
+  std::vector<std::string> paths;
+  std::vector<int64_t> sizes;
+  for (const TLocalFile& f : files) {
+    paths.push_back(f.Path);
+    sizes.push_back(f.Size);
+  }
+  std::vector<TkxFileHash> hashes(files.size());
+  std::vector<bool> read(files.size(), false);
+  TkxHashReadOptions reading;
+  reading.Threads = ThreadsOption(options);
+  reading.Batch = [&](std::vector<TkxHashedFile>& batch) {
+    for (TkxHashedFile& h : batch) {
+      hashes[h.Index] = std::move(h.Result);
+      read[h.Index] = true;
+    }
+  };
+  bool cancelled = false;
+  {
+    THashProgress progress;
+    progress.Into(reading);
+    cancelled = ReadHashes(paths, sizes, reading).Cancelled;
+  }
+  if (cancelled) return kExitInterrupted;
+
+  size_t alone = 0, unread = 0;
+  int64_t aloneBytes = 0;
+  std::string out;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const TLocalFile& f = files[i];
+    const TkxFileHash& h = hashes[i];
+    if (!read[i] || h.Outcome != TkxHashOutcome::Hashed) {
+      std::fprintf(stderr, "dorv-cli: cannot read %s: %s\n", f.Path.c_str(),
+                   h.Outcome == TkxHashOutcome::Changed ? "it changed while it was read"
+                   : h.Problem.empty()                  ? "not a regular file"
+                                                        : h.Problem.c_str());
+      ++unread;
+      continue;
+    }
+    const std::string name = std::filesystem::path(f.Path).filename().string();
+    const std::vector<TkxFoundCopy> copies = index.CopiesOf(name, h.Size, h.Hash);
+    if (copies.empty()) {
+      ++alone;
+      aloneBytes += h.Size;
+    }
+    if (summary) {
+      // The folder's answer: the files that exist nowhere else.
+      if (copies.empty()) out += (tsv ? f.Path + "\t\t\t\tnone" : f.Path) + "\n";
+      continue;
+    }
+    if (tsv) {
+      for (const TkxFoundCopy& c : copies) {
+        out += f.Path + "\t" + NameToUtf8(c.Catalog) + "\t" + Shown(c.Media) + "\t" +
+               Shown(c.Path) + "\t" + (c.ByContent ? "content" : "name,size") + "\n";
+      }
+      if (copies.empty()) out += f.Path + "\t\t\t\tnone\n";
+      continue;
+    }
+    out += f.Path + (copies.empty() ? ": no copy\n" : "\n");
+    for (const TkxFoundCopy& c : copies) {
+      out += "  " + CopyText(c) + (c.ByContent ? "" : "  (by name and size)") + "\n";
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), context.Out());
+  const std::vector<std::string>& unhashed = index.MediasWithoutHashes();
+  if (!unhashed.empty()) {
+    std::fprintf(stderr,
+                 "dorv-cli: %zu media%s without content hashes answered by name and size only "
+                 "(dorv-cli hash makes them certain)\n",
+                 unhashed.size(), unhashed.size() == 1 ? "" : "s");
+  }
+  if (summary || files.size() > 1) {
+    std::fprintf(stderr, "%s of %s files, %s, exist nowhere else\n",
+                 GroupThousands(std::to_string(alone)).c_str(),
+                 GroupThousands(std::to_string(files.size() - unread)).c_str(),
+                 FormatByteSize(aloneBytes).c_str());
+  }
+  if (unread > 0 || incomplete) return kExitFailure;
+  return alone > 0 ? kExitNothingFound : kExitDone;
 }
 
 }  // namespace dorv::cli

@@ -63,18 +63,23 @@ int RunUpdate(CliContext& context) {
     result = updater.UpdateMedia(base, request, &progress);
   }
   if (options.Switch("json")) {
-    // One object a change: change (added, removed, changed), path ('/' between names), is_folder.
+    // One object a change: change (added, removed, changed, moved), path ('/' between
+    // names), is_folder; a move's old path as from.
+    auto slashed = [](std::string path) {
+      std::replace(path.begin(), path.end(), '\\', '/');
+      return path;
+    };
     for (const TkxMediaChange& c : result.Comparison.Changes) {
       const char sign = ChangeSign(c.Kind);
-      std::string path = c.Path;
-      std::replace(path.begin(), path.end(), '\\', '/');
-      const std::string line = TkxJsonLine()
-                                   .Text("change", sign == '+'   ? "added"
-                                                   : sign == '-' ? "removed"
-                                                                 : "changed")
-                                   .Text("path", path)
-                                   .Bool("is_folder", IsFolderChange(c.Kind))
-                                   .Finish();
+      TkxJsonLine json;
+      json.Text("change", sign == '+'   ? "added"
+                          : sign == '-' ? "removed"
+                          : sign == '>' ? "moved"
+                                        : "changed")
+          .Text("path", slashed(c.Path))
+          .Bool("is_folder", IsFolderChange(c.Kind));
+      if (c.Kind == TkxChangeKind::FileMoved) json.Text("from", slashed(c.OldPath));
+      const std::string line = json.Finish();
       std::fputs(line.c_str(), context.Out());
     }
   } else if (options.Switch("list")) {

@@ -85,30 +85,9 @@ TEST(SingleCopiesShare, LargeMediaPercentDoesNotOverflow) {
   EXPECT_EQ(m.CopiedPercent(), 49);
 }
 
-// 70,000 files with names from a small pool in mixed case and few sizes,
-// on four medias of two catalogs: the singles and shares are those a plain
-// map from each key to its medias gives.
-TEST(SingleCopiesGenerated, SameAnswersAsAPlainMapOfKeys) {
-  test::TempDir dir;
-  uint32_t seed = 11;
-  auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
-  std::vector<TCatalogRef> refs;
-  for (int c = 0; c < 2; ++c) {
-    std::vector<TestMedia> medias;
-    for (int m = 0; m < 2; ++m) {
-      TestMedia media{"M" + std::to_string(c) + std::to_string(m)};
-      for (int k = 0; k < 17500; ++k) {
-        std::string name = "f" + std::to_string(rnd() % 30000);
-        if (rnd() % 2) name[0] = 'F';
-        media.root.push_back(FileLine(name, int64_t(rnd() % 8)));
-      }
-      medias.push_back(std::move(media));
-    }
-    const std::string base = dir / ("Catalogs/G" + std::to_string(c));
-    test::WriteCatalog(base, medias);
-    refs.push_back({"G" + std::to_string(c), base});
-  }
-
+// Single copies and shares of the node as a plain map from each key to its
+// medias gives them.
+void ExpectPlainMapAnswers(const std::vector<TCatalogRef>& refs) {
   const TSearchOutcome all = ListAllFiles(refs);
   std::map<std::string, std::set<std::string>> mediasOf;
   auto keyOf = [](const std::string& l) {
@@ -133,11 +112,42 @@ TEST(SingleCopiesGenerated, SameAnswersAsAPlainMapOfKeys) {
   const TSingleCopyReport report = FindSingleCopies(refs);
   ASSERT_EQ(report.Lines.size(), singles.size());
   EXPECT_GT(singles.size(), 1000u);
+  EXPECT_GT(all.Lines.size(), singles.size() + 1000u);
   for (size_t i = 0; i < singles.size(); ++i) EXPECT_EQ(report.Lines[i], singles[i]) << i;
   ASSERT_EQ(report.Medias.size(), 4u);
   for (const TMediaCopyShare& m : report.Medias) {
     EXPECT_EQ(m.CopiedBytes, copied[m.Catalog + '/' + m.Media]) << m.Media;
   }
+}
+
+// 70,000 files with names from a small pool in mixed case and few sizes,
+// on four medias of two catalogs: the singles and shares are those a plain
+// map from each key to its medias gives.
+TEST(SingleCopiesGenerated, SameAnswersAsAPlainMapOfKeys) {
+  test::TempDir dir;
+  uint32_t seed = 11;
+  auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  std::vector<TCatalogRef> refs;
+  for (int c = 0; c < 2; ++c) {
+    std::vector<TestMedia> medias;
+    for (int m = 0; m < 2; ++m) {
+      TestMedia media{"M" + std::to_string(c) + std::to_string(m)};
+      for (int k = 0; k < 17500; ++k) {
+        std::string name = "f" + std::to_string(rnd() % 30000);
+        if (rnd() % 2) name[0] = 'F';
+        media.root.push_back(FileLine(name, int64_t(rnd() % 8)));
+      }
+      medias.push_back(std::move(media));
+    }
+    const std::string base = dir / ("Catalogs/G" + std::to_string(c));
+    test::WriteCatalog(base, medias);
+    refs.push_back({"G" + std::to_string(c), base});
+  }
+
+  ExpectPlainMapAnswers(refs);
+  // A catalog given twice puts its medias' lines in two places of the node
+  // (the exact second pass then), yet each media is still one.
+  ExpectPlainMapAnswers({refs[0], refs[1], refs[0]});
 }
 
 }  // namespace

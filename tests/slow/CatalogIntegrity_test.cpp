@@ -11,6 +11,9 @@
 //    changed in another's place, every reader succeeds.
 //  - The next writer after each kill is itself killed at every call of its
 //    recovery: readers keep seeing one state.
+//  - Hash passes killed at random moments: the side store opens whole, every
+//    row it kept is the true hash of its file, and the next pass takes up
+//    the others without reading the kept ones again.
 //  - Damage: each region of each file flipped or cut; every command works or
 //    refuses, readers never write, and a writer never changes a catalog that
 //    fails the format check.
@@ -34,6 +37,11 @@
 #include "TestSupport.h"
 #include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
+#include "engine/facts/kxFactsStore.h"
+#include "engine/facts/kxSqlite.h"
+#include "engine/hashes/kxCataloguedFiles.h"
+#include "engine/hashes/kxHashPass.h"
+#include "engine/hashes/kxHashStore.h"
 #include "engine/search/kxCatalogSearch.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogBase.h"
@@ -323,6 +331,104 @@ TEST(CatalogIntegrity, KilledAtRandomMomentsEveryReaderSeesOneWholeCatalog) {
       "random kill points: %d tried (%d killed mid-way), the recovering writer killed %d times, "
       "%d failures\n",
       points, killed, recoveryKills, failures);
+}
+
+// ---- Hash passes killed -------------------------------------------------------
+
+TEST(CatalogIntegrity, KilledHashPassesKeepTrueHashesAndTheNextPassGoesOn) {
+  const char* shm = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr;
+  if (shm) ::setenv("TMPDIR", shm, 1);
+  TempDir media;
+  constexpr int kFiles = 160;
+  std::map<std::string, std::string> bytes;
+  fs::create_directories(media / "d");
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string path = "d\\f" + std::to_string(i);
+    bytes[path] = std::string(size_t(40000 + i), char('a' + i % 26)) + std::to_string(i);
+    WriteFile(media / ("d/f" + std::to_string(i)), bytes[path]);
+  }
+  // One added catalog, copied for every round.
+  TempDir made;
+  {
+    TkxPlugins plugins;
+    TkxCatalogBase cat(plugins);
+    TkxMediaBase mediaBase;
+    cat.CreateCatalogFiles(made / "C");
+    TkxScanner scanner(cat, mediaBase, plugins);
+    TkxAddMediaRequest request;
+    request.RootPath = media.Path();
+    request.Name = "M";
+    scanner.AddMediaToCatalog(made / "C", request, nullptr);
+  }
+  auto pass = [&](const std::string& base) {
+    TkxHashPassRequest request;
+    request.MediaName = "M";
+    request.RootPath = media.Path();
+    request.Reading.BatchFiles = 8;
+    request.Reading.Threads = 2;
+    return HashMedia(base, request);
+  };
+  int64_t micros = 0;
+  {
+    TempDir d;
+    for (const char* ext : {".dat", ".cat", ".tre"})
+      fs::copy_file(made / ("C" + std::string(ext)), d / ("C" + std::string(ext)));
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(pass(d / "C").Hashed, size_t(kFiles));
+    micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+  }
+  std::mt19937 rng(34);
+  int killed = 0, partial = 0;
+  for (int round = 0; round < 120; ++round) {
+    TempDir d;
+    const std::string base = d / "C";
+    for (const char* ext : {".dat", ".cat", ".tre"})
+      fs::copy_file(made / ("C" + std::string(ext)), base + ext);
+    // Every other round a second pass is killed on top of the first kill.
+    const int kills = round % 2 == 0 ? 1 : 2;
+    for (int k = 0; k < kills; ++k) {
+      std::fflush(nullptr);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        try {
+          pass(base);
+        } catch (...) {
+          ::_exit(3);
+        }
+        ::_exit(0);
+      }
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(rng() % uint32_t(micros * 13 / 10 + 1)));
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+          << "the pass failed on its own";
+      if (WIFSIGNALED(status)) ++killed;
+    }
+    // What the store kept is whole and true.
+    size_t kept = 0;
+    if (fs::exists(base + ".db")) {
+      const auto store = TkxFactsStore::OpenToWrite(base);
+      sqlite::TStatement check(store->Database(), store->FilePath(), "PRAGMA integrity_check");
+      ASSERT_TRUE(check.Step());
+      ASSERT_EQ(check.Text(0), "ok");
+      const auto rows = TkxHashStore(*store).HashesOf(ReadCataloguedMedia(base, "M").Record);
+      for (const auto& [path, row] : rows) {
+        ASSERT_EQ(row.Hash, HashOfBytes(bytes.at(path))) << path << " in round " << round;
+      }
+      kept = rows.size();
+    }
+    if (kept > 0 && kept < size_t(kFiles)) ++partial;
+    const TkxHashPassResult next = pass(base);
+    ASSERT_EQ(next.AlreadyHashed, kept) << "round " << round;
+    ASSERT_EQ(next.AlreadyHashed + next.Hashed, size_t(kFiles)) << "round " << round;
+    ASSERT_TRUE(next.Notes.empty());
+  }
+  std::printf("hash passes: 120 rounds, %d passes killed, %d rounds left a part hashed\n", killed,
+              partial);
 }
 
 // ---- Races -------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "Screenshots.h"
 #include "engine/acquisition/kxScanner.h"
 #include "engine/facts/kxFactsStore.h"
+#include "engine/hashes/kxHashStore.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/acquisition/frmAddMedia.h"
@@ -657,6 +658,40 @@ class TestAddMedia : public QObject {
     });
     QVERIFY(env.f.settings_.ReadMetadata);
     QVERIFY(!env.f.settings_.MakeThumbnails);
+  }
+
+  // "Hash file contents", clicked: after the add every file outside
+  // archives has its content hash, the report says so, and the next dialog
+  // proposes the same choice.
+  void hashesFileContentsWhenAskedAndRemembersIt() {
+    TEnv env({"Home"});
+    const std::string stick = env.volumes.stick;
+    WriteFile(stick + "/a.bin", std::string(70000, 'a'));
+    WriteFile(stick + "/b.txt", "b");
+    env.AddMedia("Home", [&](TFormAddMedia& d) {
+      d.txtMediaName->setText(QStringLiteral("Hashed"));
+      d.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&d));
+      QVERIFY(!d.chkHashes->isChecked());
+      QTest::mouseClick(d.chkHashes, Qt::LeftButton, {}, BoxOf(*d.chkHashes));
+      env.f.dialogs_.Answers.push_back(TAnswer::No);
+      d.cmdAdd->click();
+      QCOMPARE(d.AddedCount(), 1);
+      QVERIFY2(d.AddingMedia().lblFile->text().startsWith(QStringLiteral("Hashing: ")),
+               qPrintable(d.AddingMedia().lblFile->text()));
+    });
+    QVERIFY2(env.Last().Text.contains(QStringLiteral("Content hashes: 2 files hashed")),
+             qPrintable(env.Last().Text));
+    QVERIFY(env.f.settings_.HashContents);
+    TkxMediaBase mediaBase;
+    mediaBase.SetBaseName(env.f.Data("Catalogs/Home"));
+    const MediaRecord r = mediaBase.ReadRecord(0);
+    auto store = TkxFactsStore::OpenToRead(env.f.Data("Catalogs/Home"));
+    QVERIFY(store);
+    const auto rows = TkxHashStore(*store).HashesOf(r);
+    QCOMPARE(int(rows.size()), 2);
+    QVERIFY(rows.at("a.bin").Hash == HashOfBytes(std::string(70000, 'a')));
+    env.AddMedia("Home", [&](TFormAddMedia& d) { QVERIFY(d.chkHashes->isChecked()); });
   }
 
   void cancelThenYesWritesNothing() {

@@ -17,6 +17,9 @@
 #include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
+#include "engine/facts/kxFactsStore.h"
+#include "engine/hashes/kxCataloguedFiles.h"
+#include "engine/hashes/kxHashStore.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxLanguageFile.h"
 #include "engine/settings/kxMessages.h"
@@ -59,6 +62,8 @@ struct TWorld {
     disk.root = {FolderLine("Films"), FileLine("notes.txt", 2048), FileLine("tiny", 10)};
     disk.blocks = {{"Films", {FileLine("movie.mkv", 5 << 20)}}};
     TestMedia backup{"Backup"};
+    // A media of its own in the side store: another identity.
+    backup.serial = "5e6f-7a8b";
     backup.root = {FileLine("MOVIE.MKV", 5 << 20), FileLine("notes.txt", 2048),
                    FileLine("tiny", 10)};
     dorv::test::WriteCatalog(dir / "Catalogs/Home", {disk, backup});
@@ -188,6 +193,42 @@ class TestDuplicates : public QObject {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     QCOMPARE(w.Model().index(0, TDuplicatesModel::cMedia).data().toString(),
              QStringLiteral("Stick"));
+  }
+
+  // "Same content": the files whose content hashes are equal, whatever
+  // their names; a file of the same name and size with other bytes is none,
+  // and the files without a hash are counted in the totals.
+  void sameContentGroupsEqualHashesOnly() {
+    TWorld world;
+    const std::string home = world.dir / "Catalogs/Home";
+    {
+      const auto store = TkxFactsStore::OpenToWrite(home);
+      const std::map<std::string, std::string> content = {{"Disk|Films\\movie.mkv", "film"},
+                                                          {"Backup|MOVIE.MKV", "film"},
+                                                          {"Disk|notes.txt", "mine"},
+                                                          {"Backup|notes.txt", "other"}};
+      for (const TkxCataloguedMedia& m : ReadCataloguedMedias(home)) {
+        std::vector<TkxHashRow> rows;
+        for (const TkxCataloguedFile& f : FilesOutsideArchives(m.Section)) {
+          auto it = content.find(m.Record.Name + "|" + f.Path);
+          if (it != content.end())
+            rows.push_back({f.Path, f.Size, f.Time, HashOfBytes(it->second)});
+        }
+        TkxHashStore(*store).Write(m.Record, rows);
+      }
+    }
+    TFormDuplicates w(world.Context());
+    w.SetNode(world.program->CatalogsRoot());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.cbRule->itemText(2), QStringLiteral("Same content"));
+    w.cbRule->setCurrentIndex(2);
+    w.edMinSize->setText(QStringLiteral("0"));
+    QTest::mouseClick(w.BtnFind, Qt::LeftButton);
+    QCOMPARE(Rows(w), QStringLiteral("1 movie.mkv Disk Films\\ | 1 MOVIE.MKV Backup"));
+    QCOMPARE(w.lblTotals->text(),
+             QStringLiteral("1 group, 2 files, 5 MB reclaimable; 3 files without a content hash "
+                            "left out"));
   }
 
   void exploreOpenAndExportFromARow() {

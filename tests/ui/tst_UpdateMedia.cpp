@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QtTest>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/facts/kxFactsStore.h"
+#include "engine/hashes/kxHashStore.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/acquisition/frmAddingMedia.h"
@@ -212,6 +215,38 @@ class TestUpdateMedia : public QObject {
     const TkxFactList facts = store->FactsOf(mediaBase.ReadRecord(0), "p.jpg");
     QCOMPARE(FactValueText(FindFact(facts, "camera").value_or(std::string())),
              std::string("Sigma fp"));
+  }
+
+  // "Hash file contents", clicked: the update hashes the files and the
+  // settings remember the choice.
+  void hashesFileContentsWhenAsked() {
+    TEnv env;
+    WriteFile(env.tree / "h.bin", std::string(5000, 'h'));
+    env.f.dialogs_.DialogScripts.push_back([&](QDialog& dialog) {
+      auto& d = static_cast<TFormUpdateMedia&>(dialog);
+      d.show();
+      if (!QTest::qWaitForWindowExposed(&d)) return dialog.result();
+      if (d.chkHashes->isChecked()) return dialog.result();
+      // On the box the style draws.
+      QStyleOptionButton option;
+      option.initFrom(d.chkHashes);
+      const QRect box =
+          d.chkHashes->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, d.chkHashes);
+      QTest::mouseClick(d.chkHashes, Qt::LeftButton, {}, box.center());
+      env.TypeRoot(d);
+      QTest::mouseClick(d.btnUpdate, Qt::LeftButton);
+      return dialog.result();
+    });
+    env.f.dialogs_.DialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    env.f.Form().acUpdateMedia->trigger();
+    QVERIFY(env.f.settings_.HashContents);
+    TkxMediaBase mediaBase;
+    mediaBase.SetBaseName(env.f.Data("Catalogs/Home"));
+    auto store = TkxFactsStore::OpenToRead(env.f.Data("Catalogs/Home"));
+    QVERIFY(store);
+    const auto rows = TkxHashStore(*store).HashesOf(mediaBase.ReadRecord(0));
+    QVERIFY(rows.count("h.bin") == 1);
+    QVERIFY(rows.at("h.bin").Hash == HashOfBytes(std::string(5000, 'h')));
   }
 };
 

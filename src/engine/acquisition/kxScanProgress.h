@@ -25,6 +25,9 @@ struct TkxScanLabels {
   size_t StageDone = 0;
   size_t StageTotal = 0;
   bool ThumbnailsOnly = false;
+  // A stage told in bytes and time left (the hashing of contents): Stage is
+  // shown as it is.
+  bool StageAsIs = false;
 };
 
 class IkxScanProgress {

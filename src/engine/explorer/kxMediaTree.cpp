@@ -138,13 +138,15 @@ void MediaTreeIndex::Clear() {
 int MediaTreeIndex::IndexOf(std::string_view path) const {
   // SortedPaths is in CompareText order, so paths equal ignoring case stand
   // together: the one spelled exactly as asked, else the first of them.
-  auto it = std::lower_bound(
-      SortedPaths.begin(), SortedPaths.end(), path,
-      [](const std::string& a, std::string_view b) { return CompareTextIgnoringCase(a, b) < 0; });
-  if (it == SortedPaths.end() || CompareTextIgnoringCase(*it, path) != 0) return -1;
-  for (auto same = it; same != SortedPaths.end() && CompareTextIgnoringCase(*same, path) == 0;
+  auto it = std::lower_bound(SortedPaths.begin(), SortedPaths.end(), path,
+                             [&](uint32_t a, std::string_view b) {
+                               return CompareTextIgnoringCase(PathsInOrder[a], b) < 0;
+                             });
+  if (it == SortedPaths.end() || CompareTextIgnoringCase(PathsInOrder[*it], path) != 0) return -1;
+  for (auto same = it;
+       same != SortedPaths.end() && CompareTextIgnoringCase(PathsInOrder[*same], path) == 0;
        ++same) {
-    if (*same == path) return static_cast<int>(same - SortedPaths.begin());
+    if (PathsInOrder[*same] == path) return static_cast<int>(same - SortedPaths.begin());
   }
   return static_cast<int>(it - SortedPaths.begin());
 }
@@ -152,12 +154,12 @@ int MediaTreeIndex::IndexOf(std::string_view path) const {
 int32_t MediaTreeIndex::FolderOffset(std::string_view path) const {
   int k = IndexOf(path);
   if (k < 0 || k >= static_cast<int>(FolderOffsets.size())) return -1;
-  return static_cast<int32_t>(ToInt64(FirstField(FolderOffsets[size_t(k)], ';')));
+  return static_cast<int32_t>(FolderOffsets[size_t(k)]);
 }
 
 int MediaTreeIndex::OrderOf(int k) const {
-  if (k < 0 || k >= static_cast<int>(FolderOffsets.size())) return -1;
-  return static_cast<int>(ToInt64(LastField(FolderOffsets[size_t(k)], ';')));
+  if (k < 0 || k >= static_cast<int>(SortedPaths.size())) return -1;
+  return static_cast<int>(SortedPaths[size_t(k)]);
 }
 
 // ---- Nodes ----------------------------------------------------------------------
@@ -202,23 +204,31 @@ MediaTreeIndex TkxMediaTree::ReadIndex(int32_t treStart, int32_t treEnd, int32_t
   MediaTreeIndex index;
   // Folders differing only in case are distinct folders on Linux: each keeps
   // its own entry (and listing); only a path written twice is indexed once.
+  // The paths of the section take at most its bytes: reserved at once, the
+  // buffer is never copied while it grows.
   std::vector<int64_t> offsets;
-  catalogBase_.ReadTreeLines(treStart, treEnd, index.PathsInOrder, offsets);
-  index.LoadedFlags.assign(index.PathsInOrder.size(), "0");
-  std::vector<size_t> order(index.PathsInOrder.size());
-  for (size_t n = 0; n < order.size(); ++n) order[n] = n;
-  const TStringList& paths = index.PathsInOrder;
+  index.PathsInOrder.Reserve(0, size_t(std::max(0, treEnd - treStart)));
+  catalogBase_.ForEachTreeLine(treStart, treEnd, [&](std::string_view path, int64_t offset) {
+    index.PathsInOrder.push_back(path);
+    offsets.push_back(offset);
+  });
+  const TkxPathList& paths = index.PathsInOrder;
+  std::vector<uint32_t> order(paths.size());
+  for (size_t n = 0; n < order.size(); ++n) order[n] = uint32_t(n);
   std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return CompareText(paths[a], paths[b]) < 0; });
-  for (size_t n : order) {
-    if (!index.SortedPaths.empty() && index.SortedPaths.back() == paths[n]) continue;
-    index.SortedPaths.push_back(paths[n]);
-    index.FolderOffsets.push_back(std::to_string(offsets[n]) + ";" + std::to_string(n));
+                   [&](uint32_t a, uint32_t b) { return CompareText(paths[a], paths[b]) < 0; });
+  index.SortedPaths.reserve(order.size());
+  index.FolderOffsets.reserve(order.size());
+  for (uint32_t n : order) {
+    if (!index.SortedPaths.empty() && paths[index.SortedPaths.back()] == paths[n]) continue;
+    index.SortedPaths.push_back(n);
+    index.FolderOffsets.push_back(offsets[n]);
   }
+  index.LoadedFlags.assign(index.SortedPaths.size(), false);
   // A folder placed past the media's end would read as empty: say so instead.
   for (size_t k = 0; k < index.FolderOffsets.size(); ++k) {
-    if (ToInt64(FirstField(index.FolderOffsets[k], ';')) > int64_t(catEnd) + 1) {
-      const std::string path = index.SortedPaths[k];
+    if (index.FolderOffsets[k] > int64_t(catEnd) + 1) {
+      const std::string path(index.SortedPath(k));
       throw CatalogDamage(catalogBase_.TreFileName(),
                           "the tree file places folder \"" + path + "\" past the end of its media");
     }
@@ -285,19 +295,19 @@ int TkxMediaTree::ImageFor(std::string_view text) const {
 
 std::vector<std::string_view> TkxMediaTree::ChildBlockNames(std::string_view path) const {
   std::vector<std::string_view> names;
-  const TStringList& paths = index_.PathsInOrder;
+  const TkxPathList& paths = index_.PathsInOrder;
   size_t from = 1;  // after the root
   std::string prefix;
   if (!path.empty()) {
     const int k = index_.IndexOf(path);
     if (k < 0) return names;
     from = size_t(index_.OrderOf(k)) + 1;
-    prefix = index_.SortedPaths[size_t(k)] + '\\';
+    prefix = std::string(index_.SortedPath(size_t(k))) + '\\';
   }
   const size_t depth = size_t(CountChar(prefix, '\\'));
   for (size_t i = from; i < paths.size() && StartsWith(paths[i], prefix); ++i) {
     if (size_t(CountChar(paths[i], '\\')) == depth) {
-      names.push_back(std::string_view(paths[i]).substr(prefix.size()));
+      names.push_back(paths[i].substr(prefix.size()));
     }
   }
   return names;
@@ -367,12 +377,12 @@ void TkxMediaTree::BuildMediaTree(const std::string& mediaName) {
   root_ = std::make_unique<TkxFolderNode>(mediaName, 0, nullptr, 0, 0);
   nodeCount_ = 1;
   TkxFolderNode* lastFirstLevel = nullptr;
-  const TStringList& paths = index_.PathsInOrder;
+  const TkxPathList& paths = index_.PathsInOrder;
   for (size_t i = 1; i < paths.size(); ++i) {
-    const std::string& path = paths[i];
+    const std::string_view path = paths[i];
     int c = CountChar(path, '\\');
     if (c == 0) {
-      lastFirstLevel = AddNode(*root_, path, int(i));
+      lastFirstLevel = AddNode(*root_, std::string(path), int(i));
     } else if (c == 1 && lastFirstLevel) {
       AddNode(*lastFirstLevel, std::string(LastComponent(path)), int(i));
     }
@@ -389,8 +399,8 @@ std::optional<std::pair<int32_t, int32_t>> TkxMediaTree::SubtreeRange(std::strin
   if (k < 0) return std::nullopt;
   int32_t start = index_.FolderOffset(path);
   // The indexed spelling of the path: a caller may have typed another case.
-  const std::string prefix = index_.SortedPaths[size_t(k)] + '\\';
-  const TStringList& paths = index_.PathsInOrder;
+  const std::string prefix = std::string(index_.SortedPath(size_t(k))) + '\\';
+  const TkxPathList& paths = index_.PathsInOrder;
   size_t i = size_t(index_.OrderOf(k)) + 1;
   while (i < paths.size() && StartsWith(paths[i], prefix)) ++i;
   int32_t end = i >= paths.size() ? catEnd_ : index_.FolderOffset(paths[i]) - 1;
@@ -405,14 +415,14 @@ void TkxMediaTree::ExpandFolderNode(TkxFolderNode& node) {
   int k = index_.IndexOf(p);
   if (k >= 0 && k < static_cast<int>(index_.LoadedFlags.size()) &&
       index_.OrderOf(k) == node.Order()) {
-    index_.LoadedFlags[size_t(k)] = "1";
+    index_.LoadedFlags[size_t(k)] = true;
   }
   // The node's own position in tree order (not the index entry of its path):
   // of two folders differing only in case just the first is indexed, and the
   // second must still find its own sub-folders.
   const int level = node.Level();
   const std::string prefix = p + '\\';
-  const TStringList& paths = index_.PathsInOrder;
+  const TkxPathList& paths = index_.PathsInOrder;
   struct Batch {
     TkxFolderNode* child;
     std::vector<std::pair<std::string, int>> grandchildren;

@@ -75,20 +75,56 @@ extern const char* const kDamagedListingMessage;
 
 // ---- MediaTreeIndex -----------------------------------------------------------
 
-// Four parallel string lists, as ReadTree fills them.
+// The folder paths of a media in one buffer, each at a 32-bit start: a
+// million folders cost their bytes and four more each, not a heap block
+// each (a tree section is below 2 GiB, so the starts fit).
+class TkxPathList {
+ public:
+  TkxPathList() : starts_{0} {}
+  size_t size() const { return starts_.size() - 1; }
+  bool empty() const { return size() == 0; }
+  std::string_view operator[](size_t i) const {
+    return std::string_view(bytes_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+  }
+  void push_back(std::string_view path) {
+    bytes_.append(path);
+    starts_.push_back(uint32_t(bytes_.size()));
+  }
+  void Reserve(size_t paths, size_t bytes) {
+    starts_.reserve(paths + 1);
+    bytes_.reserve(bytes);
+  }
+  void clear() {
+    bytes_.clear();
+    starts_.assign(1, 0);
+  }
+  bool operator==(const TkxPathList& other) const = default;
+
+ private:
+  std::string bytes_;
+  std::vector<uint32_t> starts_;  // path i is bytes_[starts_[i], starts_[i + 1])
+};
+
+// The folders of a media as LoadIndex reads them.
 struct MediaTreeIndex {
-  TStringList PathsInOrder;   // tree-file order, entry 0 the root ""
-  TStringList SortedPaths;    // CompareText order, each path once ("Docs" and "docs" both)
-  TStringList FolderOffsets;  // parallel to SortedPaths: "offset;n" (n: index in PathsInOrder)
-  TStringList LoadedFlags;    // "0"/"1" per path: grandchildren added to the tree
+  TkxPathList PathsInOrder;  // tree-file order, entry 0 the root ""
+  // Positions in PathsInOrder in CompareText order, each path once ("Docs"
+  // and "docs" both; of a path written twice the first).
+  std::vector<uint32_t> SortedPaths;
+  // Parallel to SortedPaths: the contents offset of the folder's first entry line.
+  std::vector<int64_t> FolderOffsets;
+  // Parallel to SortedPaths: the grandchildren were added to the tree.
+  std::vector<bool> LoadedFlags;
 
   void Clear();
+  // The path of SortedPaths entry k.
+  std::string_view SortedPath(size_t k) const { return PathsInOrder[SortedPaths[k]]; }
   // Index of the path in SortedPaths: spelled exactly so, else the first equal
   // to it ignoring ASCII case; -1 when none. O(log n).
   int IndexOf(std::string_view path) const;
   // The contents offset of the folder's first entry line; -1 when not indexed.
   int32_t FolderOffset(std::string_view path) const;
-  // The n of FolderOffsets entry k.
+  // The position in PathsInOrder of SortedPaths entry k.
   int OrderOf(int k) const;
 };
 

@@ -58,7 +58,9 @@ class TkxFactsStore {
   TkxFactsStore& operator=(const TkxFactsStore&) = delete;
 
   // In one transaction: media's facts become exactly `files` (a file not
-  // listed has none), and the facts of every media that is not one of live
+  // listed has none), its content hashes none (this is the add's write: a
+  // media added again within the second keeps no row of the one before),
+  // and the facts of every media that is not one of live
   // (the catalog's records, read under its writer lock; those marked deleted
   // do not count) are removed.
   void WriteMediaFacts(const MediaRecord& media, const std::vector<TkxFileFacts>& files,

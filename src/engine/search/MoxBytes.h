@@ -44,6 +44,12 @@ class TMoxBytes {
     if (size_ == capacity_) Grow(size_ + 1);
     data_[size_++] = c;
   }
+  // Appends n bytes left for the caller to fill (at the pointer returned).
+  char* extend(size_t n) {
+    if (n > capacity_ - size_) Grow(size_ + n);
+    size_ += n;
+    return data_ + size_ - n;
+  }
   // Only ever shortens.
   void resize(size_t n) {
     if (n < size_) size_ = n;

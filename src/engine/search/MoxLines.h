@@ -37,6 +37,10 @@ class TMoxLines {
 
   // Appends every line of other, keeping their order.
   void AddLines(const TMoxLines& other);
+  // Appends the lines rows[0], rows[1], ... of other, copying them on up to
+  // `threads` threads: a gather of millions of lines is bound by memory
+  // latency, which more threads hide.
+  void AddRows(const TMoxLines& other, const std::vector<uint32_t>& rows, unsigned threads = 1);
   void Reserve(size_t lines, size_t bytes);
   void Clear();
   // Drops every line from the lines-th on.

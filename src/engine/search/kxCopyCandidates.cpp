@@ -94,7 +94,7 @@ void TCopyCandidates::Add(const TMoxLines& batch) {
   if (pending_.Lines.size() >= kJobLines) Hand(false);
 }
 
-void TCopyCandidates::Mark(const std::vector<uint32_t>* mediaStarts) {
+void TCopyCandidates::Mark(const std::vector<uint32_t>* mediaStarts, bool runFirsts) {
   Hand(true);
   for (auto& t : threads_) t.join();
   threads_.clear();
@@ -110,6 +110,9 @@ void TCopyCandidates::Mark(const std::vector<uint32_t>* mediaStarts) {
         .fetch_or(uint64_t(1) << (line & 63), std::memory_order_relaxed);
   };
   std::atomic<size_t> next{0}, marked{0};
+  // Merged and sorted buckets stay for the second round when the runs'
+  // first lines are wanted.
+  std::vector<std::vector<TEntry>> sorted(runFirsts ? 256 : 0);
   auto worker = [&] {
     size_t count = 0;
     for (size_t b; (b = next.fetch_add(1)) < 256;) {
@@ -121,6 +124,7 @@ void TCopyCandidates::Mark(const std::vector<uint32_t>* mediaStarts) {
       std::sort(bucket.begin(), bucket.end(), [](const TEntry& x, const TEntry& y) {
         return x.High != y.High ? x.High < y.High : x.Low < y.Low;
       });
+      size_t out = 0;
       for (size_t i = 0; i < bucket.size();) {
         size_t j = i + 1;
         while (j < bucket.size() && bucket[j].Hash() == bucket[i].Hash()) ++j;
@@ -133,8 +137,16 @@ void TCopyCandidates::Mark(const std::vector<uint32_t>* mediaStarts) {
         if (shared) {
           for (size_t k = i; k < j; ++k) mark(bucket[k].Line);
           count += j - i;
+          // Kept for the second round: the shared runs only.
+          if (runFirsts) std::move(bucket.begin() + i, bucket.begin() + j, bucket.begin() + out);
+          out += j - i;
         }
         i = j;
+      }
+      if (runFirsts) {
+        bucket.resize(out);
+        bucket.shrink_to_fit();
+        sorted[b] = std::move(bucket);
       }
     }
     marked += count;
@@ -145,6 +157,36 @@ void TCopyCandidates::Mark(const std::vector<uint32_t>* mediaStarts) {
   for (auto& t : pool) t.join();
   buckets_.clear();
   marked_ = marked;
+
+  ranks_.resize(marks_.size());
+  uint32_t rank = 0;
+  for (size_t w = 0; w < marks_.size(); ++w) {
+    ranks_[w] = rank;
+    rank += uint32_t(__builtin_popcountll(marks_[w]));
+  }
+  if (!runFirsts) return;
+  firsts_.assign(marked_, 0);
+  next = 0;
+  auto firsts = [&] {
+    for (size_t b; (b = next.fetch_add(1)) < 256;) {
+      const std::vector<TEntry>& bucket = sorted[b];
+      for (size_t i = 0; i < bucket.size();) {
+        size_t j = i + 1;
+        uint32_t first = bucket[i].Line;
+        while (j < bucket.size() && bucket[j].Hash() == bucket[i].Hash()) {
+          first = std::min(first, bucket[j].Line);
+          ++j;
+        }
+        for (size_t k = i; k < j; ++k) firsts_[RankOf(bucket[k].Line)] = first;
+        i = j;
+      }
+      std::vector<TEntry>().swap(sorted[b]);
+    }
+  };
+  pool.clear();
+  for (unsigned t = 1; t < ThreadCount(); ++t) pool.emplace_back(firsts);
+  firsts();
+  for (auto& t : pool) t.join();
 }
 
 }  // namespace dorv

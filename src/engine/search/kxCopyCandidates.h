@@ -50,13 +50,23 @@ class TCopyCandidates {
   // Ends the first pass: marks every line whose hash another line shares, or
   // with mediaStarts (the first line of every media, ascending) only those
   // whose hash a line of another media shares. The hashes are freed.
-  void Mark(const std::vector<uint32_t>* mediaStarts = nullptr);
+  // With runFirsts, FirstOfRun answers afterwards.
+  void Mark(const std::vector<uint32_t>* mediaStarts = nullptr, bool runFirsts = false);
 
   bool IsMarked(uint32_t line) const {
     return line < lines_ && (marks_[line >> 6] >> (line & 63)) & 1;
   }
+  // Leaves RankOf and FirstOfRun meaningless.
   void Unmark(uint32_t line) { marks_[line >> 6] &= ~(uint64_t(1) << (line & 63)); }
   size_t MarkedCount() const { return marked_; }
+  // The place of a marked line among the marked lines, from 0.
+  uint32_t RankOf(uint32_t line) const {
+    const uint64_t below = marks_[line >> 6] & ((uint64_t(1) << (line & 63)) - 1);
+    return ranks_[line >> 6] + uint32_t(__builtin_popcountll(below));
+  }
+  // The first line of the run of equal hashes a marked line is in: a second
+  // pass meets it before the others, so it can stand for the run.
+  uint32_t FirstOfRun(uint32_t line) const { return firsts_[RankOf(line)]; }
 
   static uint64_t HashOf(std::string_view key);
 
@@ -86,6 +96,8 @@ class TCopyCandidates {
   std::vector<TBuckets> buckets_;
   std::vector<std::thread> threads_;
   std::vector<uint64_t> marks_;
+  std::vector<uint32_t> ranks_;   // marked lines before each word of marks_
+  std::vector<uint32_t> firsts_;  // by rank: the first line of the run
   size_t marked_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/search/kxDuplicates.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -54,42 +55,65 @@ bool SameFileKey(std::string_view line, TDuplicateRule rule, int64_t minSize, st
 
 namespace {
 
-using THashed = std::vector<std::pair<uint64_t, uint32_t>>;
+using THashed = std::pair<uint64_t, uint32_t>;
+constexpr uint32_t kNoLine = UINT32_MAX;
 
-// The runs of one bucket of (hash, line) pairs, sorted, appended to runs.
-void RunsOfBucket(THashed& hashed, const TMoxLines& lines, TDuplicateRule rule, int64_t minSize,
-                  TSameFileRuns& runs) {
-  std::sort(hashed.begin(), hashed.end());
+unsigned ThreadsFor(size_t items) {
+  return items < 65536 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+}
+
+void OnThreads(unsigned threads, const std::function<void(unsigned)>& work) {
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  work(0);
+  for (auto& t : pool) t.join();
+}
+
+// Sorts one bucket of (hash, line) pairs and writes its rows in place
+// (rows[i] for pairs[i]), flagging where each run begins.
+void RunsOfBucket(THashed* pairs, size_t count, const TMoxLines& lines, TDuplicateRule rule,
+                  int64_t minSize, uint32_t* rows, uint8_t* begins) {
+  std::sort(pairs, pairs + count);
   std::vector<std::pair<std::string, uint32_t>> keyed;
   std::string firstKey, key;
-  for (size_t i = 0; i < hashed.size();) {
+  for (size_t i = 0; i < count;) {
     size_t j = i + 1;
-    while (j < hashed.size() && hashed[j].first == hashed[i].first) ++j;
+    while (j < count && pairs[j].first == pairs[i].first) ++j;
     // Equal hashes nearly always mean equal keys: the keys are compared in
-    // one reused buffer, and only a real collision sorts them.
+    // one reused buffer, and only a real collision sorts them. Copies mostly
+    // carry the very same name, size and time, whose keys are equal without
+    // folding them.
     bool mixed = false;
     if (j - i > 1) {
-      SameFileKey(lines[hashed[i].second], rule, minSize, firstKey);
+      TkxResultFields first;
+      SplitResultLine(lines[pairs[i].second], first);
+      bool folded = false;
       for (size_t k = i + 1; k < j && !mixed; ++k) {
-        SameFileKey(lines[hashed[k].second], rule, minSize, key);
+        TkxResultFields f;
+        SplitResultLine(lines[pairs[k].second], f);
+        if (f.Name == first.Name && f.Size == first.Size &&
+            (rule != TDuplicateRule::NameSizeTime || f.Time == first.Time)) {
+          continue;
+        }
+        if (!folded) SameFileKey(lines[pairs[i].second], rule, minSize, firstKey);
+        folded = true;
+        SameFileKey(lines[pairs[k].second], rule, minSize, key);
         mixed = key != firstKey;
       }
     }
     if (!mixed) {
-      runs.Starts.push_back(uint32_t(runs.Rows.size()));
-      for (size_t k = i; k < j; ++k) runs.Rows.push_back(hashed[k].second);
+      begins[i] = 1;
+      for (size_t k = i; k < j; ++k) rows[k] = pairs[k].second;
     } else {
       keyed.clear();
       for (size_t k = i; k < j; ++k) {
-        SameFileKey(lines[hashed[k].second], rule, minSize, key);
-        keyed.emplace_back(key, hashed[k].second);
+        SameFileKey(lines[pairs[k].second], rule, minSize, key);
+        keyed.emplace_back(key, pairs[k].second);
       }
       std::sort(keyed.begin(), keyed.end());
       for (size_t k = 0; k < keyed.size(); ++k) {
-        if (k == 0 || keyed[k].first != keyed[k - 1].first) {
-          runs.Starts.push_back(uint32_t(runs.Rows.size()));
-        }
-        runs.Rows.push_back(keyed[k].second);
+        begins[i + k] = k == 0 || keyed[k].first != keyed[k - 1].first;
+        rows[i + k] = keyed[k].second;
       }
     }
     i = j;
@@ -101,57 +125,66 @@ void RunsOfBucket(THashed& hashed, const TMoxLines& lines, TDuplicateRule rule, 
 TSameFileRuns GroupSameFiles(const TMoxLines& lines, TDuplicateRule rule, int64_t minSize) {
   // Sorting 16-byte (hash, line) pairs keeps a million files within a few
   // dozen megabytes; the keys themselves are only built again where hashes
-  // meet, to tell a real match from a collision. Both steps run on every
-  // core: the lines in slices, the pairs in buckets by the hash's top byte
-  // (equal hashes never straddle two buckets).
+  // meet, to tell a real match from a collision. Every step runs on every
+  // core, in a few large arrays (many small ones would stay resident in the
+  // threads' heaps once freed): the lines are hashed in slices, the pairs
+  // spread by the hash's top byte into buckets (equal hashes never straddle
+  // two), and each bucket sorted and cut into runs in place.
   constexpr size_t kBuckets = 256;
-  const unsigned threads =
-      lines.size() < 65536 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-  std::vector<std::vector<THashed>> sliced(threads, std::vector<THashed>(kBuckets));
-  auto onThreads = [&](const std::function<void(unsigned)>& work) {
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
-    work(0);
-    for (auto& t : pool) t.join();
-  };
-  onThreads([&](unsigned t) {
+  const size_t n = lines.size();
+  const unsigned threads = ThreadsFor(n);
+  auto sliceOf = [&](unsigned t) { return n * t / threads; };
+  std::vector<THashed> hashed(n);
+  std::vector<std::array<size_t, kBuckets>> counts(threads);
+  OnThreads(threads, [&](unsigned t) {
     std::string key;
     const std::hash<std::string_view> hasher;
-    const size_t from = lines.size() * t / threads, to = lines.size() * (t + 1) / threads;
-    for (size_t i = from; i < to; ++i) {
-      if (!SameFileKey(lines[i], rule, minSize, key)) continue;
-      const uint64_t h = hasher(key);
-      sliced[t][h >> 56].emplace_back(h, uint32_t(i));
-    }
-  });
-  std::vector<TSameFileRuns> bucketRuns(kBuckets);
-  std::atomic<size_t> next{0};
-  onThreads([&](unsigned) {
-    for (size_t b; (b = next.fetch_add(1)) < kBuckets;) {
-      THashed bucket = std::move(sliced[0][b]);
-      for (unsigned t = 1; t < threads; ++t) {
-        bucket.insert(bucket.end(), sliced[t][b].begin(), sliced[t][b].end());
-        THashed().swap(sliced[t][b]);
+    counts[t].fill(0);
+    for (size_t i = sliceOf(t); i < sliceOf(t + 1); ++i) {
+      if (!SameFileKey(lines[i], rule, minSize, key)) {
+        hashed[i] = {0, kNoLine};
+        continue;
       }
-      RunsOfBucket(bucket, lines, rule, minSize, bucketRuns[b]);
+      hashed[i] = {hasher(key), uint32_t(i)};
+      ++counts[t][hashed[i].first >> 56];
     }
   });
+  // Where each thread's pairs of each bucket go.
+  std::vector<size_t> bucketStart(kBuckets + 1, 0);
+  std::vector<std::array<size_t, kBuckets>> at(threads);
+  size_t total = 0;
+  for (size_t b = 0; b < kBuckets; ++b) {
+    bucketStart[b] = total;
+    for (unsigned t = 0; t < threads; ++t) {
+      at[t][b] = total;
+      total += counts[t][b];
+    }
+  }
+  bucketStart[kBuckets] = total;
+  std::vector<THashed> spread(total);
+  OnThreads(threads, [&](unsigned t) {
+    for (size_t i = sliceOf(t); i < sliceOf(t + 1); ++i) {
+      if (hashed[i].second != kNoLine) spread[at[t][hashed[i].first >> 56]++] = hashed[i];
+    }
+  });
+  std::vector<THashed>().swap(hashed);
 
   TSameFileRuns runs;
-  size_t rows = 0, starts = 0;
-  for (const TSameFileRuns& r : bucketRuns) {
-    rows += r.Rows.size();
-    starts += r.Starts.size();
+  runs.Rows.resize(total);
+  std::vector<uint8_t> begins(total, 0);
+  std::atomic<size_t> next{0};
+  OnThreads(threads, [&](unsigned) {
+    for (size_t b; (b = next.fetch_add(1)) < kBuckets;) {
+      const size_t from = bucketStart[b];
+      RunsOfBucket(spread.data() + from, bucketStart[b + 1] - from, lines, rule, minSize,
+                   runs.Rows.data() + from, begins.data() + from);
+    }
+  });
+  std::vector<THashed>().swap(spread);
+  for (size_t i = 0; i < total; ++i) {
+    if (begins[i]) runs.Starts.push_back(uint32_t(i));
   }
-  runs.Rows.reserve(rows);
-  runs.Starts.reserve(starts + 1);
-  for (TSameFileRuns& r : bucketRuns) {
-    const uint32_t base = uint32_t(runs.Rows.size());
-    for (uint32_t s : r.Starts) runs.Starts.push_back(base + s);
-    runs.Rows.insert(runs.Rows.end(), r.Rows.begin(), r.Rows.end());
-    TSameFileRuns().Rows.swap(r.Rows);
-  }
-  runs.Starts.push_back(uint32_t(runs.Rows.size()));
+  runs.Starts.push_back(uint32_t(total));
   return runs;
 }
 
@@ -167,46 +200,66 @@ namespace {
 // (and perhaps others), in tree and file order.
 TDuplicateReport ReportOf(const TMoxLines& lines, const TDuplicateOptions& options) {
   TDuplicateReport report;
-  const TSameFileRuns runs = GroupSameFiles(lines, options.Rule, options.MinSize);
+  TSameFileRuns runs = GroupSameFiles(lines, options.Rule, options.MinSize);
 
+  // 24 bytes a group, filled in slices on every core: a million groups of
+  // lines scattered over the buffer are read at memory's pace.
   struct TRun {
     uint32_t Start, Count;
-    int64_t Size, Reclaimable;
     uint32_t FirstRow;  // kept here: sorting by it must not chase rows
+    int64_t Size;
+    int64_t Reclaimable() const {
+      // A damaged catalog may claim any size: stop at the largest count.
+      int64_t bytes = 0;
+      return __builtin_mul_overflow(Size, int64_t(Count) - 1, &bytes) ? INT64_MAX : bytes;
+    }
   };
-  std::vector<TRun> found;
-  for (size_t r = 0; r < runs.RunCount(); ++r) {
-    const uint32_t start = runs.Starts[r], count = runs.Starts[r + 1] - start;
-    if (count < 2) continue;
-    // Only the size is wanted here: no need to fold the name again.
-    TkxResultFields f;
-    SplitResultLine(lines[runs.Rows[start]], f);
-    const int64_t size = UnpackNumber(f.Size);
-    // A damaged catalog may claim any size: stop at the largest count.
-    const int64_t copies = int64_t(count) - 1;
-    const int64_t reclaimable = size > INT64_MAX / copies ? INT64_MAX : size * copies;
-    found.push_back({start, count, size, reclaimable, runs.Rows[start]});
+  const unsigned threads = ThreadsFor(runs.RunCount());
+  std::vector<size_t> firstOfSlice(threads + 1, 0);
+  auto sliceOf = [&](unsigned t) { return runs.RunCount() * t / threads; };
+  for (unsigned t = 0; t < threads; ++t) {
+    size_t groups = 0;
+    for (size_t r = sliceOf(t); r < sliceOf(t + 1); ++r)
+      groups += runs.Starts[r + 1] - runs.Starts[r] > 1;
+    firstOfSlice[t + 1] = firstOfSlice[t] + groups;
   }
-  std::sort(found.begin(), found.end(), [&](const TRun& a, const TRun& b) {
-    if (a.Reclaimable != b.Reclaimable) return a.Reclaimable > b.Reclaimable;
+  std::vector<TRun> found(firstOfSlice[threads]);
+  auto fill = [&](unsigned t) {
+    size_t out = firstOfSlice[t];
+    for (size_t r = sliceOf(t); r < sliceOf(t + 1); ++r) {
+      const uint32_t start = runs.Starts[r], count = runs.Starts[r + 1] - start;
+      if (count < 2) continue;
+      // Only the size is wanted here: no need to fold the name again.
+      TkxResultFields f;
+      SplitResultLine(lines[runs.Rows[start]], f);
+      found[out++] = {start, count, runs.Rows[start], UnpackNumber(f.Size)};
+    }
+  };
+  OnThreads(threads, fill);
+  std::sort(found.begin(), found.end(), [](const TRun& a, const TRun& b) {
+    const int64_t ra = a.Reclaimable(), rb = b.Reclaimable();
+    if (ra != rb) return ra > rb;
     if (a.Size != b.Size) return a.Size > b.Size;
     return a.FirstRow < b.FirstRow;
   });
 
-  size_t lineCount = 0, byteCount = 0;
-  for (const TRun& g : found) {
-    lineCount += g.Count;
-    for (uint32_t k = 0; k < g.Count; ++k) byteCount += lines[runs.Rows[g.Start + k]].size();
-  }
-  report.Lines.Reserve(lineCount, byteCount);
+  std::vector<uint32_t> rows;
+  size_t lineCount = 0;
+  for (const TRun& g : found) lineCount += g.Count;
+  rows.reserve(lineCount);
   report.Groups.reserve(found.size());
   for (const TRun& g : found) {
-    report.Groups.push_back({uint32_t(report.Lines.size()), g.Count, g.Size, g.Reclaimable});
-    for (uint32_t k = 0; k < g.Count; ++k) report.Lines.Add(lines[runs.Rows[g.Start + k]]);
-    report.Reclaimable = g.Reclaimable > INT64_MAX - report.Reclaimable
-                             ? INT64_MAX
-                             : report.Reclaimable + g.Reclaimable;
+    const int64_t reclaimable = g.Reclaimable();
+    report.Groups.push_back({uint32_t(rows.size()), g.Count, g.Size, reclaimable});
+    rows.insert(rows.end(), runs.Rows.begin() + g.Start, runs.Rows.begin() + g.Start + g.Count);
+    report.Reclaimable =
+        reclaimable > INT64_MAX - report.Reclaimable ? INT64_MAX : report.Reclaimable + reclaimable;
   }
+  // The report's lines are the largest part: what is no longer needed goes
+  // before they are copied.
+  runs = TSameFileRuns();
+  std::vector<TRun>().swap(found);
+  report.Lines.AddRows(lines, rows, threads);
   return report;
 }
 

@@ -44,6 +44,7 @@ TSingleCopyReport FindSingleCopies(const std::vector<TCatalogRef>& catalogs,
     // The lines where the media changes, and the media from there on.
     std::vector<uint32_t> mediaStarts, mediaOfStart;
     bool restarted = false;
+    bool mediaSplit = false;  // a media's lines in two places of the node
 
     std::unordered_map<std::string, uint32_t> mediaIds;
     std::string lastMedia, lastCatalog;
@@ -59,6 +60,7 @@ TSingleCopyReport FindSingleCopies(const std::vector<TCatalogRef>& catalogs,
           std::string id = std::string(f.Catalog) + '\n' + std::string(f.Media);
           auto [it, added] = mediaIds.emplace(std::move(id), uint32_t(report.Medias.size()));
           if (added) report.Medias.push_back({std::string(f.Catalog), std::string(f.Media)});
+          mediaSplit = mediaSplit || (!added && mediaOfStart.back() != it->second);
           if (mediaOfStart.empty() || mediaOfStart.back() != it->second) {
             mediaStarts.push_back(line);
             mediaOfStart.push_back(it->second);
@@ -86,9 +88,59 @@ TSingleCopyReport FindSingleCopies(const std::vector<TCatalogRef>& catalogs,
                                  mediaStarts.begin()) -
                           1];
     };
-    candidates.Mark(&mediaStarts);
+    candidates.Mark(&mediaStarts, true);
 
+    // The second pass, the light way: each marked line's key is compared
+    // with that of the first line of its run of equal hashes. When they all
+    // match, every run is one key found on two medias or more (Mark saw to
+    // that), so every marked line has a copy elsewhere, and only one key a
+    // run was held. A collision, or a media met in two places of the node,
+    // leaves it to the exact rounds below.
     bool done = false;
+    if (!mediaSplit) {
+      std::vector<uint32_t> keyOfFirst(candidates.MarkedCount(), 0);
+      TMoxLines firstKeys;
+      std::string key;
+      uint32_t seen = 0;
+      bool collided = false;
+      TResultStream light;
+      light.Lines = [&](const TMoxLines& batch) {
+        for (size_t i = 0; i < batch.size(); ++i, ++seen) {
+          TkxResultFields f;
+          if (!candidates.IsMarked(seen)) {
+            // A line without a key is no file: neither single nor copied.
+            if (seen < candidates.Lines() && SplitResultLine(batch[i], f) >= 3 && !f.IsFolder()) {
+              report.Lines.Add(batch[i]);
+            }
+            continue;
+          }
+          int64_t size = 0;
+          SameFileKey(batch[i], TDuplicateRule::NameSize, INT64_MIN, key, &size);
+          const uint32_t first = candidates.FirstOfRun(seen);
+          if (first == seen) {
+            keyOfFirst[candidates.RankOf(seen)] = uint32_t(firstKeys.size());
+            firstKeys.Add(key);
+          } else if (firstKeys[keyOfFirst[candidates.RankOf(first)]] != key) {
+            collided = true;
+          }
+          TMediaCopyShare& m = report.Medias[mediaOf(seen)];
+          ++m.CopiedFiles;
+          m.CopiedBytes = Added(m.CopiedBytes, size);
+        }
+      };
+      light.Restart = [&] { restarted = true; };
+      if (!StreamCatalogs(AllFilesCriteria(), catalogs, light, PassControl(control, 1, 2))) {
+        report.Stopped = true;
+        report.Lines.Clear();
+        return report;
+      }
+      if (restarted || seen != candidates.Lines() || !(StampsOf(catalogs) == before)) {
+        if (attempt == kAttempts) break;
+        continue;
+      }
+      done = !collided;
+    }
+
     for (int round = 0; round < 2 && !done; ++round) {
       report.Lines.Clear();
       for (TMediaCopyShare& m : report.Medias) m.CopiedFiles = m.CopiedBytes = 0;

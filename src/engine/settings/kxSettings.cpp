@@ -163,6 +163,7 @@ void TkxSettings::LoadSettings(const std::string& path) {
   OemCodePage = ini.ReadString(kDorv, "OemCodePage", "CP850");
   ReadMetadata = ini.ReadInteger(kDorv, "ReadMetadata", 0) != 0;
   MakeThumbnails = ini.ReadInteger(kDorv, "MakeThumbnails", 0) != 0;
+  HashContents = ini.ReadInteger(kDorv, "HashContents", 0) != 0;
   MediaExplorer.FactColumns = ini.ReadString(kMedia, "FactColumns", "");
   MediaExplorer.Preview = ini.ReadInteger(kMedia, "Preview", 0) != 0;
   if (OemCodePage.empty()) OemCodePage = "CP850";
@@ -210,6 +211,7 @@ void TkxSettings::SaveSettings(const std::string& path, IkxFileSystem& fs) const
   };
   flag(kDorv, "ReadMetadata", ReadMetadata);
   flag(kDorv, "MakeThumbnails", MakeThumbnails);
+  flag(kDorv, "HashContents", HashContents);
   flag(kMedia, "Preview", MediaExplorer.Preview);
   if (!MediaExplorer.FactColumns.empty() || ini.ValueExists(kMedia, "FactColumns"))
     ini.WriteString(kMedia, "FactColumns", MediaExplorer.FactColumns);

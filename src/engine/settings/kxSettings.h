@@ -39,8 +39,9 @@
 //                     (an iconv name: CP437, CP850, CP866, ...)
 //
 // Written only once they are in the file or differ from their defaults:
-//   [Dorv]            ReadMetadata=0  MakeThumbnails=0  the add and update dialogs' check
-//                     boxes "Read metadata" and "Make thumbnails", as last left
+//   [Dorv]            ReadMetadata=0  MakeThumbnails=0  HashContents=0  the add and update
+//                     dialogs' check boxes "Read metadata", "Make thumbnails" and "Hash
+//                     file contents", as last left
 //   [MediaExplorer]   FactColumns=  the fact keys (facts/kxFacts.h) shown as columns of the
 //                     explorer's list, in order, joined by ';' ("taken;camera;width")
 //                     Preview=0  1 shows the preview pane beside the list
@@ -98,6 +99,7 @@ class TkxSettings {
   std::string CatalogPathName;
   bool ReadMetadata = false;    // written only once it is in the file or true
   bool MakeThumbnails = false;  // written only once it is in the file or true
+  bool HashContents = false;    // written only once it is in the file or true
 
   // [ContentExplorer], carried only
   struct {

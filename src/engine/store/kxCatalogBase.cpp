@@ -206,6 +206,15 @@ void TkxCatalogBase::RangeTotals(int32_t start, int32_t end, bool inArchive,
 
 void TkxCatalogBase::ReadTreeLines(int32_t treStart, int32_t treEnd, TStringList& paths,
                                    std::vector<int64_t>& offsets) const {
+  ForEachTreeLine(treStart, treEnd, [&](std::string_view path, int64_t offset) {
+    paths.emplace_back(path);
+    offsets.push_back(offset);
+  });
+}
+
+void TkxCatalogBase::ForEachTreeLine(
+    int32_t treStart, int32_t treEnd,
+    const std::function<void(std::string_view path, int64_t offset)>& each) const {
   VerifyFiles();
   const int64_t catSize = CatFileSize();
   TMoxLongText reader;
@@ -223,8 +232,7 @@ void TkxCatalogBase::ReadTreeLines(int32_t treStart, int32_t treEnd, TStringList
       throw EkxError("Damaged tree file, offset past the end of the contents file before offset " +
                      std::to_string(reader.Position()) + ": " + treFileName_);
     }
-    paths.push_back(std::move(treeLine.Path));
-    offsets.push_back(offset);
+    each(treeLine.Path, offset);
   }
 }
 

@@ -15,7 +15,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxFileOperations.h"
@@ -102,6 +104,11 @@ class TkxCatalogBase : public TkxObject, public IkxCatalogClient {
   // Raises as ReadTree.
   void ReadTreeLines(int32_t treStart, int32_t treEnd, TStringList& paths,
                      std::vector<int64_t>& offsets) const;
+  // The same lines handed to line one at a time, for readers that keep them
+  // in a form of their own (the path is valid during the call).
+  void ForEachTreeLine(
+      int32_t treStart, int32_t treEnd,
+      const std::function<void(std::string_view path, int64_t offset)>& line) const;
   // Writes 0x1F over the header's first byte at catStart (which must hold a
   // header byte 0x1E or 0x1F, else EkxError), in place, under the writer
   // lock. DeleteMedia does not use it: it drops the media in one rewrite.

@@ -155,6 +155,8 @@ char ChangeSign(TkxChangeKind kind) {
       return '-';
     case TkxChangeKind::FileChanged:
       return '~';
+    case TkxChangeKind::FileMoved:
+      return '>';
   }
   return '?';
 }
@@ -165,6 +167,7 @@ bool IsFolderChange(TkxChangeKind kind) {
 
 std::string ChangeListLine(const TkxMediaChange& change) {
   std::string line{ChangeSign(change.Kind), ' '};
+  if (change.Kind == TkxChangeKind::FileMoved) line += change.OldPath + " -> ";
   line += change.Path;
   std::replace(line.begin() + 2, line.end(), '\\', '/');
   if (IsFolderChange(change.Kind)) line += '/';
@@ -258,10 +261,52 @@ TkxMediaComparison CompareMediaSections(std::string_view oldSection, std::string
 
 std::string ChangeTotalsText(const TkxChangeTotals& t) {
   auto n = [](int64_t v) { return GroupThousands(std::to_string(v)); };
-  return n(t.FilesAdded) + (t.FilesAdded == 1 ? " file" : " files") + " added, " +
-         n(t.FilesRemoved) + " removed, " + n(t.FilesChanged) + " changed; " + n(t.FoldersAdded) +
-         (t.FoldersAdded == 1 ? " folder" : " folders") + " added, " + n(t.FoldersRemoved) +
-         " removed";
+  std::string text = n(t.FilesAdded) + (t.FilesAdded == 1 ? " file" : " files") + " added, " +
+                     n(t.FilesRemoved) + " removed, " + n(t.FilesChanged) + " changed; " +
+                     n(t.FoldersAdded) + (t.FoldersAdded == 1 ? " folder" : " folders") +
+                     " added, " + n(t.FoldersRemoved) + " removed";
+  if (t.FilesMoved > 0) {
+    text += "; " + n(t.FilesMoved) + (t.FilesMoved == 1 ? " file" : " files") + " moved";
+  }
+  return text;
+}
+
+std::vector<std::pair<std::string, std::string>> ApplyMoves(
+    TkxMediaComparison& comparison, const std::vector<std::pair<std::string, std::string>>& moves) {
+  std::unordered_map<std::string, size_t> removed, added;
+  for (size_t i = 0; i < comparison.Changes.size(); ++i) {
+    const TkxMediaChange& c = comparison.Changes[i];
+    if (c.Kind == TkxChangeKind::FileRemoved) removed.emplace(c.Path, i);
+    if (c.Kind == TkxChangeKind::FileAdded) added.emplace(c.Path, i);
+  }
+  std::vector<std::pair<std::string, std::string>> applied;
+  std::vector<bool> gone(comparison.Changes.size(), false);
+  for (const auto& [from, to] : moves) {
+    auto r = removed.find(from);
+    auto a = added.find(to);
+    if (r == removed.end() || a == added.end() || gone[r->second] || gone[a->second]) continue;
+    TkxMediaChange& c = comparison.Changes[a->second];
+    const TkxMediaChange& old = comparison.Changes[r->second];
+    c.Kind = TkxChangeKind::FileMoved;
+    c.OldPath = old.Path;
+    c.OldSize = old.OldSize;
+    c.OldTime = old.OldTime;
+    gone[r->second] = true;
+    --comparison.Totals.FilesRemoved;
+    --comparison.Totals.FilesAdded;
+    ++comparison.Totals.FilesMoved;
+    applied.emplace_back(from, to);
+    // A move's file is no longer the one its added entry was.
+    added.erase(a);
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < comparison.Changes.size(); ++i) {
+    if (gone[i]) continue;
+    if (kept != i) comparison.Changes[kept] = std::move(comparison.Changes[i]);
+    ++kept;
+  }
+  comparison.Changes.resize(kept);
+  return applied;
 }
 
 }  // namespace dorv

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/acquisition/kxMediaLocator.h"
@@ -16,6 +18,9 @@
 #include "engine/acquisition/kxPreviousListings.h"
 #include "engine/facts/kxFactsReading.h"
 #include "engine/facts/kxFactsStore.h"
+#include "engine/hashes/kxCataloguedFiles.h"
+#include "engine/hashes/kxHashStore.h"
+#include "engine/hashes/kxMoveDetection.h"
 #include "engine/marks/kxMarksCarry.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogFiles.h"
@@ -92,6 +97,22 @@ struct TkxHeldMedia {
 
 // Whether path is still the very file st describes: replacements rename a
 // new file in, and adds append, so inode, size and time tell.
+// The files outside archives whose entry lines both sections hold alike:
+// their hashes still hold.
+std::vector<std::string> UnchangedHashedFiles(std::string_view oldSection,
+                                              std::string_view newSection) {
+  std::unordered_map<std::string, std::string> before;
+  for (TkxCataloguedFile& f : FilesOutsideArchives(oldSection)) {
+    before.emplace(std::move(f.Path), std::move(f.Line));
+  }
+  std::vector<std::string> same;
+  for (TkxCataloguedFile& f : FilesOutsideArchives(newSection)) {
+    auto it = before.find(f.Path);
+    if (it != before.end() && it->second == f.Line) same.push_back(std::move(f.Path));
+  }
+  return same;
+}
+
 bool SameFile(const std::string& path, const struct stat& st) {
   struct stat now {};
   return ::stat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev &&
@@ -283,6 +304,17 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
     }
   }
 
+  // A hashed media's files that moved: read before the lock, as the walk is.
+  TkxDetectedMoves moves;
+  if (::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
+    std::map<std::string, TkxHashRow> hashed;
+    {
+      const std::unique_ptr<TkxFactsStore> store = TkxFactsStore::OpenToRead(basePath);
+      if (store != nullptr) hashed = TkxHashStore(*store).HashesOf(record);
+    }
+    moves = DetectMoves(hashed, oldSection, section.Text, result.RootPath);
+  }
+
   // The name, type and comments stay; the rest is the new walk's.
   TkxMediaRecordBuilder builder(record);
   const TkxVolumePlace place =
@@ -292,6 +324,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
 
   if (request.DryRun) {
     result.Comparison = CompareMediaSections(oldSection, section.Text);
+    ApplyMoves(result.Comparison, moves.Moves);
     result.Record = r;
     return result;
   }
@@ -310,14 +343,17 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   const int64_t catSize = FileSize64(files.Cat);
   const int64_t treSize = FileSize64(files.Tre);
   const int64_t oldCatLength = int64_t(old.CatEnd) - old.CatStart + 1;
-  std::vector<std::string> sameFiles;
+  std::vector<std::string> sameFiles, sameHashed;
+  std::vector<std::pair<std::string, std::string>> moved;
   {
     // The section read before the walk, unless the catalog changed since.
     const bool unchanged = held.CatPath == files.Cat && SameFile(files.Cat, held.CatStat) &&
                            old.CatStart == record.CatStart && old.CatEnd == record.CatEnd;
     if (!unchanged) oldSection = cat.ReadExactly(old.CatStart, size_t(oldCatLength));
     result.Comparison = CompareMediaSections(oldSection, section.Text);
+    moved = ApplyMoves(result.Comparison, moves.Moves);
     sameFiles = UnchangedFactsFiles(oldSection, section.Text);
+    sameHashed = UnchangedHashedFiles(oldSection, section.Text);
     oldSection = std::string();
   }
 
@@ -397,6 +433,15 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   if (request.ReadFacts || request.MakeThumbnails || hasStore) {
     try {
       const std::unique_ptr<TkxFactsStore> store = TkxFactsStore::OpenToWrite(basePath);
+      // A moved file takes what the store knows of it to its new path, and
+      // is carried as an unchanged one is; rows go before the old media's
+      // row is dropped by the carry of the facts.
+      store->MovePaths(old, moved);
+      for (const auto& [from, to] : moved) {
+        sameFiles.push_back(to);
+        sameHashed.push_back(to);
+      }
+      TkxHashStore(*store).Carry(old, r, sameHashed, moves.Fresh);
       store->CarryMediaFacts(
           old, r, sameFiles, facts.Files, records, {request.ReadFacts, request.MakeThumbnails},
           [&](int64_t from, int64_t to) { CarryMarks(*store, from, to, paths); });

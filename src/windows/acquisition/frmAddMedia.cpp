@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 
 #include "engine/acquisition/kxCataloguedFolders.h"
 #include "engine/acquisition/kxScanner.h"
@@ -38,6 +39,7 @@
 #include "engine/store/kxNames.h"
 #include "engine/store/kxStringList.h"
 #include "windows/acquisition/FactsReportQt.h"
+#include "windows/acquisition/HashPassQt.h"
 #include "windows/acquisition/MediaLocatorQt.h"
 #include "windows/acquisition/frmAddingMedia.h"
 #include "windows/acquisition/frmSelectComments.h"
@@ -54,7 +56,7 @@ namespace dorv {
 namespace {
 
 constexpr int kWidth = 640;
-constexpr int kHeight = 548;
+constexpr int kHeight = 570;
 constexpr int kMaxNameBytes = 32;
 
 // True when the folder holds nothing (or cannot be listed).
@@ -272,6 +274,10 @@ void TFormAddMedia::BuildOwnControls() {
   chkThumbnails = new QCheckBox(this);
   chkThumbnails->setObjectName(QStringLiteral("chkThumbnails"));
   chkThumbnails->setGeometry(290, 522, 240, 20);
+  // The content hash of every file: read whole, so opt-in as well.
+  chkHashes = new QCheckBox(this);
+  chkHashes->setObjectName(QStringLiteral("chkHashes"));
+  chkHashes->setGeometry(12, 544, 270, 20);
   cmdAdd = MakeButton(this, "cmdAdd", 290, 482, 240);
   Button2 = MakeButton(this, "Button2", 540, 482, 90);
 }
@@ -352,6 +358,7 @@ void TFormAddMedia::RetranslateUi() {
   CheckBox1->setText(QStringLiteral("Catalog Root Files"));
   chkMetadata->setText(QStringLiteral("Read metadata"));
   chkThumbnails->setText(QStringLiteral("Make thumbnails"));
+  chkHashes->setText(QStringLiteral("Hash file contents"));
   Button2->setText(QStringLiteral("&Close"));
   SetAddCaption();
 }
@@ -376,6 +383,7 @@ void TFormAddMedia::FormShow() {
   CheckZipPlugin();
   chkMetadata->setChecked(context_.Settings.ReadMetadata);
   chkThumbnails->setChecked(context_.Settings.MakeThumbnails);
+  chkHashes->setChecked(context_.Settings.HashContents);
 }
 
 void TFormAddMedia::FormClose() {
@@ -383,6 +391,7 @@ void TFormAddMedia::FormClose() {
   context_.Settings.LastDrive = currentDrive_.empty() ? std::string("-") : currentDrive_;
   context_.Settings.ReadMetadata = chkMetadata->isChecked();
   context_.Settings.MakeThumbnails = chkThumbnails->isChecked();
+  context_.Settings.HashContents = chkHashes->isChecked();
 }
 
 void TFormAddMedia::FitTexts() {
@@ -407,6 +416,7 @@ void TFormAddMedia::FitTexts() {
   widen(CheckBox1, addRight - addMin);
   widen(chkMetadata, chkThumbnails->x() - 4);
   widen(chkThumbnails, kWidth - 8);
+  widen(chkHashes, kWidth - 8);
   const int addLeft = std::max(
       cmdAdd->x(),
       std::max(chkDirsOnly->x() + chkDirsOnly->width(), CheckBox1->x() + CheckBox1->width()) + 8);
@@ -768,6 +778,9 @@ void TFormAddMedia::cmdAddClick() {
                                    FromCatalogText(name) + QLatin1Char(' ') + Msg(msg::SToCatalog) +
                                    QLatin1Char(' ') + pathName + QStringLiteral("..."));
   TkxAddMediaResult result;
+  const bool hash = chkHashes->isChecked();
+  std::optional<TkxHashPassResult> hashed;
+  std::string hashError;
   FormAddingMedia->CancelQuestion = Msg(msg::SCancelAddQuestion);
   FormAddingMedia->Messages = &context_.Messages;
   try {
@@ -780,6 +793,15 @@ void TFormAddMedia::cmdAddClick() {
       TkxCatalogBase catalogBase(plugins);
       TkxScanner scanner(catalogBase, mediaBase, plugins);
       result = scanner.AddMediaToCatalog(basePath, request, &progress);
+      // After the add's commit: a cancel stops the hashing alone, and what
+      // it committed stays for the next pass.
+      if (hash) {
+        try {
+          hashed = HashWrittenMedia(basePath, result.Record.Name, request.RootPath, progress);
+        } catch (const std::exception& e) {
+          hashError = e.what();  // the media is added all the same
+        }
+      }
     });
   } catch (const ECancelAdd&) {
     // The user's own choice: no error.
@@ -815,6 +837,8 @@ void TFormAddMedia::cmdAddClick() {
   if (!result.FactsProblems.empty() || !result.FactsStoreError.empty())
     text += QStringLiteral("\n\n") +
             FactsReportText(context_.Messages, result.FactsProblems, result.FactsStoreError);
+  if (hashed) text += QStringLiteral("\n\n") + HashReportText(*hashed);
+  if (!hashError.empty()) text += QStringLiteral("\n\n") + FromCatalogText(hashError);
   // Last: every item the catalog does not hold as it is, with the reason.
   const std::string unread = UnreadItemsReport(request.RootPath, result.Unread, result.Skipped);
   if (!unread.empty()) text += QStringLiteral("\n\n") + FromCatalogText(unread);

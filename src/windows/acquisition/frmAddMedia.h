@@ -106,6 +106,7 @@ class TFormAddMedia : public QDialog {
   QCheckBox* CheckBox1;
   QCheckBox* chkMetadata;    // "Read metadata", remembered in the settings
   QCheckBox* chkThumbnails;  // "Make thumbnails", remembered in the settings
+  QCheckBox* chkHashes;      // "Hash file contents", remembered in the settings
   QPushButton* cmdAdd;
   QPushButton* Button2;
 

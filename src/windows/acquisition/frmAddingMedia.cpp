@@ -107,10 +107,11 @@ void TFormAddingMedia::ApplyLabels() {
   if (!labels.Stage.empty()) {
     // After the walk: its figures stay, and the stage takes the folder's
     // whole line ("Reading metadata: 3,412 of 10,000 files").
+    if (labels.StageAsIs) folder = FromCatalogText(labels.Stage);
     files = lblFiles->text();
     dirs = lblDirs->text();
     size = lblSize->text();
-    if (Messages != nullptr) {
+    if (Messages != nullptr && !labels.StageAsIs) {
       const std::string done = ToCatalogText(GroupedNumber(int64_t(labels.StageDone)));
       const std::string total = ToCatalogText(GroupedNumber(int64_t(labels.StageTotal)));
       folder = FromCatalogText(FormatMessageText(

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "engine/program/kxProgram.h"
+#include "engine/search/kxContentDuplicates.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/search/kxSizeText.h"
 #include "engine/settings/kxMessages.h"
@@ -55,7 +56,7 @@ TFormDuplicates::TFormDuplicates(const TSearchWindowContext& context, QWidget* p
   lblNodeName = Named(new QLabel(this), "lblNodeName");
   lblRule = Named(new QLabel(this), "lblRule");
   cbRule = Named(new QComboBox(this), "cbRule");
-  cbRule->addItems({QString(), QString()});
+  cbRule->addItems({QString(), QString(), QString()});
   lblMinSize = Named(new QLabel(this), "lblMinSize");
   edMinSize = Named(new QLineEdit(QStringLiteral("1M"), this), "edMinSize");
   edMinSize->setMaximumWidth(120);
@@ -115,6 +116,7 @@ void TFormDuplicates::RetranslateUi() {
   lblRule->setText(QStringLiteral("&Same:"));
   cbRule->setItemText(0, QStringLiteral("Name and size"));
   cbRule->setItemText(1, QStringLiteral("Name, size and modified time"));
+  cbRule->setItemText(2, QStringLiteral("Same content"));
   lblMinSize->setText(QStringLiteral("&Minimum size:"));
   edMinSize->setToolTip(QStringLiteral("Bytes, or with K, M or G (1M = 1024 K)"));
   BtnFind->setText(QStringLiteral("&Find"));
@@ -154,7 +156,17 @@ void TFormDuplicates::FindClick() {
   options.MinSize = *minSize;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    TDuplicateReport report = FindDuplicates(CatalogsOf(*node_), options);
+    // The third rule: equal content hashes, whatever the names.
+    const bool byContent = cbRule->currentIndex() == 2;
+    TDuplicateReport report;
+    notHashed_ = 0;
+    if (byContent) {
+      TContentDuplicateReport found = FindContentDuplicates(CatalogsOf(*node_), *minSize);
+      report = std::move(found.Report);
+      notHashed_ = found.NotHashed;
+    } else {
+      report = FindDuplicates(CatalogsOf(*node_), options);
+    }
     QApplication::restoreOverrideCursor();
     lvDuplicates->horizontalHeader()->setSortIndicatorShown(false);
     model_->SetReport(std::move(report));
@@ -175,12 +187,15 @@ void TFormDuplicates::ShowTotals() {
     return;
   }
   const TDuplicateReport& r = model_->Report();
-  lblTotals->setText(QString::fromStdString(
-      FormatMessageText(context_.Messages.Text(r.Groups.size() == 1 ? msg::SDuplicateTotalsOneGroup
-                                                                    : msg::SDuplicateTotals),
-                        {GroupedNumber(int64_t(r.Groups.size())).toStdString(),
-                         GroupedNumber(int64_t(r.Lines.size())).toStdString(),
-                         ByteSizeText(r.Reclaimable).toStdString()})));
+  lblTotals->setText(QString::fromStdString(FormatMessageText(
+                         context_.Messages.Text(r.Groups.size() == 1 ? msg::SDuplicateTotalsOneGroup
+                                                                     : msg::SDuplicateTotals),
+                         {GroupedNumber(int64_t(r.Groups.size())).toStdString(),
+                          GroupedNumber(int64_t(r.Lines.size())).toStdString(),
+                          ByteSizeText(r.Reclaimable).toStdString()})) +
+                     (notHashed_ == 0 ? QString()
+                                      : QStringLiteral("; %1 files without a content hash left out")
+                                            .arg(GroupedNumber(int64_t(notHashed_)))));
 }
 
 int TFormDuplicates::CurrentRow() const {

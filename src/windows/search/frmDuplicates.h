@@ -86,6 +86,7 @@ class TFormDuplicates : public QDialog {
   TkxCatalog* node_ = nullptr;
   TDuplicatesModel* model_;
   bool searched_ = false;
+  size_t notHashed_ = 0;  // by content: the files left out for want of a hash
 };
 
 }  // namespace dorv

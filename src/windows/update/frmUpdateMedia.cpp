@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
@@ -18,6 +19,7 @@
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/acquisition/FactsReportQt.h"
+#include "windows/acquisition/HashPassQt.h"
 #include "windows/acquisition/frmAddingMedia.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FormImages.h"
@@ -78,9 +80,12 @@ TFormUpdateMedia::TFormUpdateMedia(const TUpdateMediaContext& context, TkxCatCat
   chkMetadata->setObjectName(QStringLiteral("chkMetadata"));
   chkThumbnails = new QCheckBox(this);
   chkThumbnails->setObjectName(QStringLiteral("chkThumbnails"));
+  chkHashes = new QCheckBox(this);
+  chkHashes->setObjectName(QStringLiteral("chkHashes"));
   if (context_.Settings != nullptr) {
     chkMetadata->setChecked(context_.Settings->ReadMetadata);
     chkThumbnails->setChecked(context_.Settings->MakeThumbnails);
+    chkHashes->setChecked(context_.Settings->HashContents);
   }
   btnUpdate = new QPushButton(this);
   btnUpdate->setObjectName(QStringLiteral("btnUpdate"));
@@ -105,6 +110,7 @@ TFormUpdateMedia::TFormUpdateMedia(const TUpdateMediaContext& context, TkxCatCat
   layout->addWidget(chkDirsOnly);
   layout->addWidget(chkMetadata);
   layout->addWidget(chkThumbnails);
+  layout->addWidget(chkHashes);
   layout->addLayout(buttons);
 
   Progress = new TFormAddingMedia(context_.Dialogs, this);
@@ -125,6 +131,7 @@ void TFormUpdateMedia::RetranslateUi() {
   chkDirsOnly->setText(QStringLiteral("Add Only Dirs Structure (Exclude Files)"));
   chkMetadata->setText(QStringLiteral("Read metadata"));
   chkThumbnails->setText(QStringLiteral("Make thumbnails"));
+  chkHashes->setText(QStringLiteral("Hash file contents"));
   btnUpdate->setText(QStringLiteral("&Update"));
   btnClose->setText(QStringLiteral("&Close"));
 }
@@ -175,7 +182,11 @@ void TFormUpdateMedia::btnUpdateClick() {
   if (context_.Settings != nullptr) {
     context_.Settings->ReadMetadata = request.ReadFacts;
     context_.Settings->MakeThumbnails = request.MakeThumbnails;
+    context_.Settings->HashContents = chkHashes->isChecked();
   }
+  const bool hash = chkHashes->isChecked();
+  std::optional<TkxHashPassResult> hashed;
+  std::string hashError;
 
   TFormAddingMedia& progress = *Progress;
   if (context_.Languages)
@@ -196,6 +207,14 @@ void TFormUpdateMedia::btnUpdateClick() {
       TUpdateQuestion asking(window, question);
       result_ =
           TkxMediaUpdater(catalogBase, mediaBase, plugins).UpdateMedia(base, request, &asking);
+      // After the update's commit, as the add does it.
+      if (hash && result_.Written) {
+        try {
+          hashed = HashWrittenMedia(base, result_.Record.Name, result_.RootPath, window);
+        } catch (const std::exception& e) {
+          hashError = e.what();
+        }
+      }
     });
   } catch (const ECancelUpdate&) {
     context_.Dialogs.Information(this, QStringLiteral("Dorv"), Msg(msg::SUpdateCanceled));
@@ -212,6 +231,11 @@ void TFormUpdateMedia::btnUpdateClick() {
   const QString facts =
       FactsReportText(context_.Messages, result_.FactsProblems, result_.FactsStoreError);
   if (!facts.isEmpty()) warning += (warning.isEmpty() ? QString() : QStringLiteral("\n\n")) + facts;
+  // The hashing is told when it left files without a hash.
+  QString hashes = FromCatalogText(hashError);
+  if (hashed && (!hashed->Notes.empty() || hashed->Cancelled)) hashes = HashReportText(*hashed);
+  if (!hashes.isEmpty())
+    warning += (warning.isEmpty() ? QString() : QStringLiteral("\n\n")) + hashes;
   if (!warning.isEmpty()) context_.Dialogs.Warning(this, QStringLiteral("Dorv"), warning);
   TFormUpdateResult window(context_.Dialogs, result_.Comparison, this);
   if (context_.Languages) {

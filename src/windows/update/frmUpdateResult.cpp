@@ -27,10 +27,7 @@ QString Count(int64_t n) { return GroupedNumber(n); }
 
 // The line of one change in the exported list.
 QByteArray ListedLine(const TkxMediaChange& c) {
-  std::string path = c.Path;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (IsFolderChange(c.Kind)) path += '/';
-  return QByteArray(1, ChangeSign(c.Kind)) + ' ' + QByteArray::fromStdString(path) + '\n';
+  return QByteArray::fromStdString(ChangeListLine(c)) + '\n';
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name) {
@@ -84,6 +81,9 @@ QVariant TUpdateChangesModel::data(const QModelIndex& index, int role) const {
       return k < kindTexts_.size() ? kindTexts_[k] : QString(QChar::fromLatin1(ChangeSign(c.Kind)));
     }
     case 1:
+      if (c.Kind == TkxChangeKind::FileMoved) {
+        return FromCatalogText(c.OldPath) + QStringLiteral(" -> ") + FromCatalogText(c.Path);
+      }
       return FromCatalogText(c.Path);
     case 2:
       if (IsFolderChange(c.Kind) || c.Kind == TkxChangeKind::FileAdded) return QString();
