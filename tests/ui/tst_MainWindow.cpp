@@ -16,6 +16,8 @@
 #include "Clicks.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
+#include "engine/marks/kxUserMarks.h"
+#include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxMediaBase.h"
@@ -646,6 +648,42 @@ class TestMainWindow : public QObject {
     QVERIFY(f.dialogs_.Messages.back().Text.contains(QStringLiteral("Disc 2")));
     QCOMPARE(ReadFile(f.Data("Catalogs/Edit.cat")), cat);
     QCOMPARE(form.MediaList->index(0, 0).data().toString(), QStringLiteral("Holidays"));
+  }
+
+  // The location and the automatic update go to the side store, and Edit
+  // Media shows them again.
+  void editingAMediasLocationAndAutomaticUpdate() {
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(1033);
+    WriteCatalog(f.Data("Catalogs/Edit"), {Media("Disc 1", 10)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Edit");
+    f.SelectRow(0);
+    f.dialogs_.DialogScripts.push_back([](QDialog& d) {
+      auto& edit = static_cast<TFormEditMedia&>(d);
+      if (!edit.txtLocation->text().isEmpty() || edit.chkAutoUpdate->isChecked()) return 0;
+      edit.txtLocation->setText(QStringLiteral("Shelf 2, box 7"));
+      QTest::mouseClick(edit.chkAutoUpdate, Qt::LeftButton);
+      return int(QDialog::Accepted);
+    });
+    form.acEditMedia->trigger();
+    const std::string base = f.Data("Catalogs/Edit");
+    const MediaRecord r = ReadMediaTable(base + ".dat").at(0);
+    const TkxMediaMarks marks = MediaMarksOf(base, r);
+    QCOMPARE(marks.Location, std::string("Shelf 2, box 7"));
+    QVERIFY(marks.AutoUpdate);
+    QString shown;
+    bool checked = false;
+    f.SelectRow(0);
+    f.dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      auto& edit = static_cast<TFormEditMedia&>(d);
+      shown = edit.txtLocation->text();
+      checked = edit.chkAutoUpdate->isChecked();
+      return int(QDialog::Rejected);
+    });
+    form.acEditMedia->trigger();
+    QCOMPARE(shown, QStringLiteral("Shelf 2, box 7"));
+    QVERIFY(checked);
   }
 
   // A refused name keeps Edit Media open with the name selected and the

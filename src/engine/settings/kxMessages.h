@@ -93,6 +93,8 @@
   X(SModifiedTo, "Modified Up To")                                                             \
   X(SKindIs, "Kind Is")                                                                        \
   X(SMarkedWith, "Marked")                                                                     \
+  X(SMarkTagsPrompt, "Tags, one word each, separated by blanks:")                              \
+  X(SMarkNotePrompt, "Note (empty: none):")                                                    \
   X(SKindImage, "Pictures")                                                                    \
   X(SKindAudio, "Audio")                                                                       \
   X(SKindVideo, "Video")                                                                       \

@@ -16,10 +16,33 @@ void TMediaFacts::Close() {
   record_ = {};
   facts_.clear();
   thumbnails_.clear();
+  marks_.clear();
+  marksRead_ = false;
+}
+
+void TMediaFacts::Reopen() {
+  const std::string base = basePath_, name = mediaName_;
+  Open(base, name);
+}
+
+const TkxMarks& TMediaFacts::MarksOf(const std::string& path) {
+  static const TkxMarks kNone;
+  if (!marksRead_ && store_) {
+    marksRead_ = true;
+    try {
+      marks_ = AllMarksOf(*store_, record_);
+    } catch (const std::exception&) {
+      // Locked past the busy timeout or damaged: shown without marks.
+    }
+  }
+  auto it = marks_.find(path);
+  return it != marks_.end() ? it->second : kNone;
 }
 
 void TMediaFacts::Open(const std::string& basePath, const std::string& mediaName) {
   Close();
+  basePath_ = basePath;
+  mediaName_ = mediaName;
   try {
     std::unique_ptr<TkxFactsStore> store = TkxFactsStore::OpenToRead(basePath);
     if (!store) return;

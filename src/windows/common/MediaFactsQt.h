@@ -1,7 +1,8 @@
-// TMediaFacts: the facts and thumbnails of one catalogued media's files, read
-// from its catalog's side store (engine/facts/kxFactsStore.h) for the windows
-// that show them with the media absent: the explorer's columns, thumbnails
-// and preview, the properties of a file, a search hit's tooltip.
+// TMediaFacts: the facts and thumbnails of one catalogued media's files, and
+// the user's marks of its entries (engine/marks/kxUserMarks.h), read from its
+// catalog's side store (engine/facts/kxFactsStore.h) for the windows that
+// show them with the media absent: the explorer's columns, thumbnails,
+// tooltips and preview, the properties of a file, a search hit's tooltip.
 //
 // It reads only through the media's live record, found by its name in the
 // catalog's media table when Open is called: facts of a media that is no
@@ -15,8 +16,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/facts/kxFacts.h"
+#include "engine/marks/kxUserMarks.h"
 #include "engine/store/kxMediaRecord.h"
 
 namespace dorv {
@@ -44,12 +47,22 @@ class TMediaFacts {
   const TkxFactList& FactsOf(const std::string& path);
   // Its thumbnail, decoded; a null pixmap when it has none.
   const QPixmap& ThumbnailOf(const std::string& path);
+  // The marks of the folder or file at path; none when it has none.
+  const TkxMarks& MarksOf(const std::string& path);
+  // The media's live record as read by Open (empty without a store).
+  const MediaRecord& Record() const { return record_; }
+  // Opens the same media again: after the user changed marks (which may have
+  // made the store), or another program changed the catalog.
+  void Reopen();
 
  private:
   std::unique_ptr<TkxFactsStore> store_;
   MediaRecord record_;
   std::map<std::string, TkxFactList> facts_;
   std::map<std::string, QPixmap> thumbnails_;
+  std::unordered_map<std::string, TkxMarks> marks_;
+  bool marksRead_ = false;
+  std::string basePath_, mediaName_;
 };
 
 }  // namespace dorv

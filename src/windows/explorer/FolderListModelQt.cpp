@@ -124,7 +124,20 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
       return {};
     case Qt::ToolTipRole:
       // The icon and list views cut a name longer than their grid.
-      if (index.column() == mlcName) return FromCatalogText(Caption(r));
+      if (index.column() == mlcName) {
+        QString tip = FromCatalogText(Caption(r));
+        if (facts_ != nullptr) {
+          // The user's marks: tags as #words, the rating as stars, the note.
+          const TkxMarks& marks = facts_->MarksOf(PathOf(r));
+          QStringList parts;
+          for (const std::string& tag : marks.Tags)
+            parts << QLatin1Char('#') + QString::fromStdString(tag);
+          if (marks.Rating > 0) parts << QString(marks.Rating, QChar(0x2605));
+          if (!parts.isEmpty()) tip += QLatin1Char('\n') + parts.join(QLatin1Char(' '));
+          if (!marks.Note.empty()) tip += QLatin1Char('\n') + QString::fromStdString(marks.Note);
+        }
+        return tip;
+      }
       return {};
     case Qt::TextAlignmentRole:
       if (index.column() == mlcSize) return int(Qt::AlignRight | Qt::AlignVCenter);

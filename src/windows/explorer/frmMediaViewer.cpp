@@ -34,12 +34,14 @@
 #include "engine/facts/kxFacts.h"
 #include "engine/facts/kxThumbnails.h"
 #include "engine/kinds/kxKindBreakdown.h"
+#include "engine/marks/kxUserMarks.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxNames.h"
 #include "windows/common/DialogsQt.h"
 #include "windows/common/FactsTextQt.h"
 #include "windows/common/FormImages.h"
@@ -54,6 +56,7 @@
 #include "windows/explorer/MediaTreeModelQt.h"
 #include "windows/explorer/SizeMapView.h"
 #include "windows/explorer/frmFindName.h"
+#include "windows/explorer/frmMarkText.h"
 #include "windows/forms/DorvInfo.h"
 #include "windows/forms/frmMediaProperties.h"
 #include "windows/forms/frmProperties.h"
@@ -485,6 +488,26 @@ void TFormMediaViewer::BuildMenus() {
   acOpenInShell = PopupMenu1->addAction(QString());
   acOpenInShell->setObjectName(QStringLiteral("acOpenInShell"));
   PopupMenu1->addSeparator();
+  acTags = PopupMenu1->addAction(QString());
+  acTags->setObjectName(QStringLiteral("acTags"));
+  acNote = PopupMenu1->addAction(QString());
+  acNote->setObjectName(QStringLiteral("acNote"));
+  acNote->setShortcut(QKeySequence(Qt::Key_F2));
+  acNote->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(acNote);
+  RatingMenu = PopupMenu1->addMenu(QString());
+  RatingMenu->setObjectName(QStringLiteral("RatingMenu"));
+  for (int rating = 0; rating <= 5; ++rating) {
+    QAction* action = RatingMenu->addAction(QString());
+    action->setObjectName(QStringLiteral("acRating%1").arg(rating));
+    if (rating > 0) action->setText(QString(rating, QChar(0x2605)));
+    connect(action, &QAction::triggered, this,
+            [this, rating] { Guard([=, this] { Rate(rating); }); });
+    RatingActions.push_back(action);
+  }
+  connect(acTags, &QAction::triggered, this, [this] { Guard([this] { EditTags(); }); });
+  connect(acNote, &QAction::triggered, this, [this] { Guard([this] { EditNote(); }); });
+  PopupMenu1->addSeparator();
   acProperties = PopupMenu1->addAction(QString());
   acProperties->setObjectName(QStringLiteral("acProperties"));
   connect(acOpen, &QAction::triggered, this, [this] { Guard([this] { OpenSelected(); }); });
@@ -585,6 +608,10 @@ void TFormMediaViewer::RetranslateUi() {
   acOpen->setText(QStringLiteral("Op&en"));
   acOpenInShell->setText(QStringLiteral("&Open in File Manager..."));
   acProperties->setText(QStringLiteral("&Properties..."));
+  acTags->setText(QStringLiteral("&Tags..."));
+  acNote->setText(QStringLiteral("&Note..."));
+  RatingMenu->setTitle(QStringLiteral("&Rating"));
+  RatingActions[0]->setText(QStringLiteral("No rating"));
   acNormal->setText(QStringLiteral("Normal"));
   acSmall->setText(QStringLiteral("Small"));
   acLarge->setText(QStringLiteral("Large"));
@@ -1134,6 +1161,95 @@ void TFormMediaViewer::ShowSelectionProperties() {
     MediaProperties().FillFacts({}, {});
   }
   MediaProperties().ShowContentStats(QString::fromStdString(ContentStatsText(stats)), name, icon);
+}
+
+// ---- The user's marks ----------------------------------------------------------------
+
+void TFormMediaViewer::EditSelectedMarks(
+    const std::function<TkxMarksEdit(const TkxMarks& had)>& edit) {
+  if (!media_) return;
+  const std::string base = media_->Catalog->GetNativePath();
+  const MediaRecord seen = context_.Program.MediaBase().ReadRecord(media_->Index);
+  for (int r : SelectedRows()) {
+    const std::string path = EntryPathOf(listModel_->Caption(r));
+    EditMarks(base, seen, path, edit(facts_.MarksOf(path)));
+  }
+  // The store may have been made just now: read again.
+  facts_.Reopen();
+  if (listModel_->rowCount() > 0)
+    emit listModel_->dataChanged(listModel_->index(0, 0),
+                                 listModel_->index(listModel_->rowCount() - 1, 0));
+}
+
+namespace {
+
+QString Joined(const std::vector<std::string>& words) {
+  QStringList list;
+  for (const std::string& w : words) list << QString::fromStdString(w);
+  return list.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+std::unique_ptr<TFormMarkText> TFormMediaViewer::MakeMarkText() {
+  auto form = std::make_unique<TFormMarkText>(context_.Dialogs, this);
+  if (context_.Languages) {
+    TFormMarkText* shown = form.get();
+    context_.Languages->Register(shown, QStringLiteral("TFormMarkText"),
+                                 [shown] { shown->RetranslateUi(); });
+  }
+  return form;
+}
+
+void TFormMediaViewer::EditTags() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  // The first entry's tags to start from; the words typed become every
+  // selected entry's tags.
+  QString text = Joined(facts_.MarksOf(EntryPathOf(listModel_->Caption(rows[0]))).Tags);
+  if (!markText_) markText_ = MakeMarkText();
+  if (!markText_->Ask(acTags->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")),
+                      MessageText(msg::SMarkTagsPrompt), text))
+    return;
+  std::vector<std::string> wanted;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    wanted.push_back(word.toStdString());
+  for (const std::string& tag : wanted) CheckTag(tag);
+  EditSelectedMarks([&](const TkxMarks& had) {
+    TkxMarksEdit edit;
+    edit.AddTags = wanted;
+    for (const std::string& tag : had.Tags) {
+      const bool kept = std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) {
+        return FoldName(w, true) == FoldName(tag, true);
+      });
+      if (!kept) edit.RemoveTags.push_back(tag);
+    }
+    return edit;
+  });
+}
+
+void TFormMediaViewer::EditNote() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  QString text =
+      QString::fromStdString(facts_.MarksOf(EntryPathOf(listModel_->Caption(rows[0]))).Note);
+  if (!markText_) markText_ = MakeMarkText();
+  if (!markText_->Ask(acNote->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")),
+                      MessageText(msg::SMarkNotePrompt), text))
+    return;
+  EditSelectedMarks([&](const TkxMarks&) {
+    TkxMarksEdit edit;
+    edit.Note = text.toStdString();
+    return edit;
+  });
+}
+
+void TFormMediaViewer::Rate(int rating) {
+  EditSelectedMarks([&](const TkxMarks&) {
+    TkxMarksEdit edit;
+    edit.Rating = rating;
+    return edit;
+  });
 }
 
 // ---- Facts ------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QModelIndexList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,7 @@ class IDialogs;
 struct TkxFactKey;
 class TFormImages;
 class TFormMediaProperties;
+class TFormMarkText;
 class TFormProperties;
 class TImageEdit;
 class TSizeMapView;
@@ -144,6 +146,12 @@ class TFormMediaViewer : public QDialog {
   QAction* acFind;
   QAction* acOpenInShell;
   QAction* acProperties;
+  // The user's marks of the selected entries (kxUserMarks.h): their tags, the
+  // current one's note (F2) and their rating.
+  QAction* acTags;
+  QAction* acNote;
+  QMenu* RatingMenu;
+  std::vector<QAction*> RatingActions;  // none, 1 to 5 stars
   QMenu* DropDown;
   QAction* acNormal;
   QAction* acSmall;
@@ -260,6 +268,14 @@ class TFormMediaViewer : public QDialog {
   QString MessageText(std::string_view name, const std::vector<std::string>& args = {}) const;
 
   void BuildPreview();
+  // Asks for the selected entries' tags, the current entry's note, or sets
+  // the selected entries' rating; written to the side store at once.
+  void EditTags();
+  void EditNote();
+  std::unique_ptr<TFormMarkText> MakeMarkText();
+  void Rate(int rating);
+  // Applies edit to each selected row's entry, then shows what they have now.
+  void EditSelectedMarks(const std::function<TkxMarksEdit(const TkxMarks& had)>& edit);
   // The label of a fact key in the chosen language.
   QString FactTitle(const TkxFactKey& key) const;
 
@@ -269,6 +285,7 @@ class TFormMediaViewer : public QDialog {
   std::unique_ptr<IMediaLocator> ownLocator_;
   std::unique_ptr<TFormProperties> ownProperties_;
   std::unique_ptr<TFormMediaProperties> ownMediaProperties_;
+  std::unique_ptr<TFormMarkText> markText_;
   TkxMediaTree tree_;
   std::unique_ptr<TMediaTreeModel> treeModel_;
   TMoxTable table_;

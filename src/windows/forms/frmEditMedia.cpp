@@ -1,5 +1,6 @@
 #include "windows/forms/frmEditMedia.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -23,7 +24,9 @@ namespace {
 constexpr int kWidth = 466;
 // The second row of the media's identity on this computer (mount point under serial).
 constexpr int kIdentityRow = 28;
-constexpr int kHeight = 333 + kIdentityRow;
+// The box of the media's location and automatic update below it.
+constexpr int kMarksRow = 80;
+constexpr int kHeight = 333 + kIdentityRow + kMarksRow;
 }  // namespace
 
 TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
@@ -96,6 +99,19 @@ TFormEditMedia::TFormEditMedia(IDialogs& dialogs, const TFormImages& images,
   identity->addWidget(edtMountPoint, 1, 1);
   identity->setColumnStretch(1, 1);
 
+  // What the user knows of the media beyond its record, kept in the side
+  // store: where it lies, and whether the watch updates it unasked.
+  GroupBox5 = new QGroupBox(TabSheet1);
+  GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
+  GroupBox5->setGeometry(64, 256 + kIdentityRow, 380, 76);
+  txtLocation = new QLineEdit(GroupBox5);
+  txtLocation->setObjectName(QStringLiteral("txtLocation"));
+  txtLocation->setMaxLength(int(kMaxLocationBytes));
+  txtLocation->setGeometry(8, 20, 364, 24);
+  chkAutoUpdate = new QCheckBox(GroupBox5);
+  chkAutoUpdate->setObjectName(QStringLiteral("chkAutoUpdate"));
+  chkAutoUpdate->setGeometry(8, 48, 364, 22);
+
   GroupBox3 = new QGroupBox(TabSheet1);
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
   GroupBox3->setGeometry(64, 140, 380, 52);
@@ -130,6 +146,9 @@ void TFormEditMedia::RetranslateUi() {
   Label1->setText(QStringLiteral("Serial:"));
   Label2->setText(QStringLiteral("Mounted at:"));
   edtMountPoint->setPlaceholderText(QStringLiteral("not mounted"));
+  GroupBox5->setTitle(QStringLiteral("Where the media is kept"));
+  txtLocation->setPlaceholderText(QStringLiteral("Shelf 2, box 7"));
+  chkAutoUpdate->setText(QStringLiteral("Update automatically when mounted"));
   for (int i = 0; i < cboMediaType->count(); ++i)
     cboMediaType->setItemText(i, FromCatalogText(MediaTypeDialogText(i)));
   BtnCancel->setText(QStringLiteral("&Cancel"));
@@ -168,7 +187,11 @@ void TFormEditMedia::ShowMountPoint() {
   edtMountPoint->setToolTip(edtMountPoint->text());
 }
 
-bool TFormEditMedia::Edit(MediaRecord& record, const std::string& mountPoint) {
+bool TFormEditMedia::Edit(MediaRecord& record, const std::string& mountPoint,
+                          TkxMediaMarks* marks) {
+  GroupBox5->setEnabled(marks != nullptr);
+  txtLocation->setText(marks != nullptr ? QString::fromStdString(marks->Location) : QString());
+  chkAutoUpdate->setChecked(marks != nullptr && marks->AutoUpdate);
   const int type = record.MediaType < kOfferedMediaTypeCount ? record.MediaType : -1;
   cboMediaType->setCurrentIndex(type);
   FillSubTypes(record.MediaType);
@@ -189,7 +212,15 @@ bool TFormEditMedia::Edit(MediaRecord& record, const std::string& mountPoint) {
   const MediaRecord edited = Edited();
   if (!committed_ && !Committed(edited)) return false;
   record = edited;
+  if (marks != nullptr) *marks = EditedMarks();
   return true;
+}
+
+TkxMediaMarks TFormEditMedia::EditedMarks() const {
+  TkxMediaMarks marks;
+  marks.Location = txtLocation->text().toStdString();
+  marks.AutoUpdate = chkAutoUpdate->isChecked();
+  return marks;
 }
 
 MediaRecord TFormEditMedia::Edited() const {

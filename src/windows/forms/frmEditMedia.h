@@ -1,16 +1,21 @@
 // TFormEditMedia ("Edit Media"): changes the name, type, type text and
-// comments of one media record in memory, and shows what identifies the media
-// here (its volume serial and mount point), read-only. The caller writes the
-// record back through Commit (and checks the name against the catalog's other
-// medias there), so that a refused name keeps the dialog and the other changes.
+// comments of one media record in memory, its location and whether it is
+// updated automatically when mounted (the user's marks of the media, kept in
+// the side store, kxUserMarks.h), and shows what identifies the media here
+// (its volume serial and mount point), read-only. The caller writes the
+// record and the marks back through Commit (and checks the name against the
+// catalog's other medias there), so that a refused name keeps the dialog and
+// the other changes.
 #pragma once
 
 #include <QDialog>
 #include <functional>
 #include <string>
 
+#include "engine/marks/kxUserMarks.h"
 #include "engine/store/kxMediaRecord.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -36,7 +41,12 @@ class TFormEditMedia : public QDialog {
   // new values (name cut to 32 bytes, comments to 255, type text to 50, never
   // inside a character). False leaves the record unchanged.
   // mountPoint: where the media's volume is mounted now, empty when it is not.
-  bool Edit(MediaRecord& record, const std::string& mountPoint = {});
+  // marks: the media's location and automatic update, shown and, after Ok,
+  // as edited.
+  bool Edit(MediaRecord& record, const std::string& mountPoint = {},
+            TkxMediaMarks* marks = nullptr);
+  // The location and automatic update as the boxes hold them (for Commit).
+  TkxMediaMarks EditedMarks() const;
 
   // Called by Ok with the record as edited: writes it, and returns an empty
   // text, or the reason it is refused, which is shown as a warning while the
@@ -59,6 +69,9 @@ class TFormEditMedia : public QDialog {
   QLineEdit* Drive1;         // the volume serial of the record, read-only
   QLabel* Label2;            // "Mounted at:"
   QLineEdit* edtMountPoint;  // read-only; "not mounted" when empty
+  QGroupBox* GroupBox5;      // "Where the media is kept"
+  QLineEdit* txtLocation;
+  QCheckBox* chkAutoUpdate;  // "Update automatically when mounted"
   QPushButton* BtnCancel;
   QPushButton* BtnOk;
 

@@ -30,6 +30,7 @@
 #include <set>
 
 #include "engine/acquisition/kxMediaLocator.h"
+#include "engine/marks/kxUserMarks.h"
 #include "engine/program/kxProgram.h"
 #include "engine/search/kxIndexRebuilds.h"
 #include "engine/search/kxNameIndex.h"
@@ -1116,6 +1117,14 @@ void TFormMain::acEditMediaExecute() {
   // failure closes it and is raised here.
   std::exception_ptr failed;
   bool written = false;
+  // The location and automatic update, from the side store (none when the
+  // catalog has none, or it cannot be read).
+  TkxMediaMarks marks;
+  try {
+    marks = MediaMarksOf(catalog->GetNativePath(), record);
+  } catch (const EkxError&) {
+  }
+  const TkxMediaMarks oldMarks = marks;
   FormEditMedia->Commit = [&](const MediaRecord& edited) -> QString {
     if (edited.Name != oldName && CheckFieldName(edited.Name) != TkxNameFault::None &&
         !TrimSpaces(edited.Name).empty()) {
@@ -1127,8 +1136,16 @@ void TFormMain::acEditMediaExecute() {
     changes.MediaTypeText = edited.MediaTypeText;
     changes.Comments = edited.Comments;
     try {
-      EditMedia(program_.CatalogBase(), program_.MediaBase(), *catalog, seen, changes);
+      const MediaRecord r =
+          EditMedia(program_.CatalogBase(), program_.MediaBase(), *catalog, seen, changes);
       written = true;
+      const TkxMediaMarks edit = FormEditMedia->EditedMarks();
+      if (edit.Location != oldMarks.Location || edit.AutoUpdate != oldMarks.AutoUpdate) {
+        TkxMarksEdit change;
+        change.Location = edit.Location;
+        change.AutoUpdate = edit.AutoUpdate;
+        EditMarks(catalog->GetNativePath(), r, "", change);
+      }
     } catch (const EkxMediaEditRefused& refused) {
       return FromCatalogText(refused.what());
     } catch (...) {
@@ -1136,8 +1153,8 @@ void TFormMain::acEditMediaExecute() {
     }
     return {};
   };
-  FormEditMedia->Edit(record,
-                      at.State == TkxEntryState::NotMounted ? std::string() : at.MountPoint);
+  FormEditMedia->Edit(record, at.State == TkxEntryState::NotMounted ? std::string() : at.MountPoint,
+                      &marks);
   FormEditMedia->Commit = nullptr;
   if (failed) {
     catalog->ClearMedias();
