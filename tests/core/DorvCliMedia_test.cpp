@@ -4,13 +4,16 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -779,6 +782,12 @@ TEST_F(DorvCliMedia, FatLabelsAreReadInTheConfiguredOemCodePage) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root: attaches a loop device and mounts FAT";
   for (const char* tool : {"losetup", "mkfs.vfat", "fusefat"}) {
     if (FindTool(tool).empty()) GTEST_SKIP() << "needs " << tool;
+  }
+  // A mount table of this test's own (the process runs this test alone):
+  // tests that watch the machine's mounts meanwhile never see this volume.
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    GTEST_SKIP() << "needs a mount namespace of its own: " << std::strerror(errno);
   }
   const std::string image = scratch / "fat.img";
   WriteFile(image, "");

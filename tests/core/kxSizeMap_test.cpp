@@ -103,6 +103,7 @@ TEST_F(SizeMapTest, ChildrenNestInsideTheirFolderAndAPointFindsTheDeepest) {
 #include "CliDataTest.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/kinds/kxKindBreakdown.h"
+#include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxMediaBase.h"
 
 namespace dorv {
@@ -166,11 +167,12 @@ TEST_F(SizeMapCatalogTest, AnArchiveKnownByItsContentsIsShownAsOne) {
   plugins.LoadAll(test::PluginsDir());
   test::TempDir media;
   test::WriteFile(media / "inner.txt", "x");
-  test::WriteFile(media / "note.txt", "12345");
-  ASSERT_EQ(std::system(
-                ("cd '" + media.Path() + "' && zip -q data.bin inner.txt && rm inner.txt").c_str()),
-            0);
-  const int64_t zipBytes = int64_t(std::filesystem::file_size(media / "data.bin"));
+  test::WriteFile(media / "anote.txt", "12345");
+  ASSERT_EQ(
+      std::system(
+          ("cd '" + media.Path() + "' && zip -q zdata.bin inner.txt && rm inner.txt").c_str()),
+      0);
+  const int64_t zipBytes = int64_t(std::filesystem::file_size(media / "zdata.bin"));
   ASSERT_EQ(Cli({"new-catalog", "C"}).status, 0);
   ASSERT_EQ(Cli({"add", "C", media.Path(), "--name", "M"}).status, 0);
   Open("M");
@@ -178,7 +180,7 @@ TEST_F(SizeMapCatalogTest, AnArchiveKnownByItsContentsIsShownAsOne) {
   map.Build(tree, catalog, "", 2);
   int zip = -1;
   for (int i = 0; i < map.TopCount(); ++i) {
-    if (map.Entries()[size_t(i)].Name == "data.bin") zip = i;
+    if (map.Entries()[size_t(i)].Name == "zdata.bin") zip = i;
   }
   ASSERT_GE(zip, 0) << Names();
   const TkxSizeMapEntry& e = map.Entries()[size_t(zip)];
@@ -188,9 +190,21 @@ TEST_F(SizeMapCatalogTest, AnArchiveKnownByItsContentsIsShownAsOne) {
   ASSERT_EQ(e.ChildCount, 1);
   EXPECT_EQ(map.Entries()[size_t(e.FirstChild)].Name, "inner.txt");
 
-  EXPECT_TRUE(tree.IsArchivePath("data.bin"));
-  EXPECT_TRUE(tree.IsInArchivePath("data.bin"));
-  EXPECT_FALSE(tree.IsArchivePath("note.txt"));
+  EXPECT_TRUE(tree.IsArchivePath("zdata.bin"));
+  EXPECT_TRUE(tree.IsInArchivePath("zdata.bin"));
+  EXPECT_FALSE(tree.IsArchivePath("anote.txt"));
+  // In the folder tree it bears the archive picture.
+  TkxTreeImages images;
+  images.FolderImage = 1;
+  images.ArchiveImage = [](std::string_view) { return 7; };
+  TkxMediaTree pictured{catalog, plugins, images};
+  pictured.OpenMedia(base, medias, "M");
+  ASSERT_EQ(pictured.Root()->ChildCount(), 1);
+  EXPECT_EQ(pictured.NodeImage(*pictured.Root()->Child(0)), 7);
+  // Listed first, beside the folders, as archives are.
+  const TStringList listing = tree.ListFolder("");
+  ASSERT_EQ(listing.size(), 2u);
+  EXPECT_EQ(ReadEntryLine(listing[0]).Name, "zdata.bin");
   ASSERT_EQ(tree.Root()->ChildCount(), 1);
   const ContentStats stats = tree.NodeStats(*tree.Root()->Child(0), true);
   EXPECT_EQ(stats.Archives, 1);
@@ -208,7 +222,7 @@ TEST_F(SizeMapCatalogTest, AnArchiveKnownByItsContentsIsShownAsOne) {
       KindBreakdown(catalog.CatFileName(), range->first, range->second, false, plugins);
   EXPECT_EQ(kinds[size_t(TkxFileKind::Archive)].Files, 1);
   EXPECT_EQ(kinds[size_t(TkxFileKind::Archive)].Bytes, zipBytes);
-  EXPECT_EQ(kinds[size_t(TkxFileKind::Document)].Files, 1);  // note.txt, not inner.txt
+  EXPECT_EQ(kinds[size_t(TkxFileKind::Document)].Files, 1);  // anote.txt, not inner.txt
   EXPECT_EQ(kinds[size_t(TkxFileKind::Other)].Files, 0);
 }
 

@@ -282,7 +282,19 @@ void TkxMediaTree::TakeState() {
 }
 
 TStringList TkxMediaTree::ListFolder(std::string_view path) {
-  return ReadInState([&] { return catalogBase_.ListFolder(FolderOffset(path), catEnd_); });
+  TStringList listing =
+      ReadInState([&] { return catalogBase_.ListFolder(FolderOffset(path), catEnd_); });
+  // Archives stand beside the folders, also those known by their contents
+  // rather than their name (a ZIP found by its signature).
+  std::unordered_set<std::string_view> blocks;
+  for (std::string_view name : ChildBlockNames(path)) blocks.insert(name);
+  if (blocks.empty() || archives_.IsInArchive(path)) return listing;
+  std::stable_partition(listing.begin(), listing.end(), [&](const std::string& line) {
+    TkxEntryFields f;
+    if (!SplitEntryLine(line, f)) return false;
+    return f.IsFolder() || archives_.IsArchiveFile(f.Name) || blocks.count(f.Name) != 0;
+  });
+  return listing;
 }
 
 int TkxMediaTree::ImageFor(std::string_view text) const {

@@ -232,7 +232,8 @@ class TkxMediaTree {
   // the offsets of one state never read the contents file of another. The
   // nodes are kept when the media's folders are the same, else the tree is
   // built again (the observer hears a reset). Without OpenMedia, reads the
-  // catalog as it is.
+  // catalog as it is. Folders and archives come first (ListFolder of
+  // kxCatalogBase.h), the files the catalog holds contents for among them.
   TStringList ListFolder(std::string_view path);
   // Runs read, which reads the catalog's files at the offsets of this tree
   // (ListFolder, RangeTotals over SubtreeRange, ...), in one committed state
