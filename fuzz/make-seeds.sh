@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the seed corpora of the fuzz targets name_index, media_folders, diskvik
-# and kabvik with real tools and the programs' own writers:
+# Makes the seed corpora of the fuzz targets name_index, media_folders, diskvik,
+# kabvik and fact_readers with real tools and the programs' own writers:
 #   fuzz/make-seeds.sh BUILD_BIN_DIR
-# (the folder holding dorv-cli; needs xorriso, gcab and python3). The seeds are
+# (the folder holding dorv-cli; needs xorriso, gcab, python3, ImageMagick's
+# convert, exiftool and ffmpeg). The seeds are
 # kept in fuzz/corpus/<name>/; run this again after a format changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,4 +66,25 @@ seed("as_written", 0, b"report")
 seed("resealed", 1, b"cafe")
 seed("rebuilt", 2, b"not")
 PY
-ls -l fuzz/corpus/diskvik fuzz/corpus/kabvik fuzz/corpus/media_folders fuzz/corpus/name_index
+# fact_readers: small pictures, songs and films with their metadata, made by
+# the tools whose figures the readers must agree with.
+out=fuzz/corpus/fact_readers
+mkdir -p "$out"
+convert -size 24x16 gradient:red-blue "$out/photo.jpg"
+exiftool -q -overwrite_original -Make=Pentax -Model="Pentax K-1" -Orientation#=6 \
+  "-DateTimeOriginal=2019:07:14 12:30:05" -GPSLatitude=48.85 -GPSLatitudeRef=N \
+  -GPSLongitude=2.35 -GPSLongitudeRef=E "$out/photo.jpg"
+convert -size 16x16 xc:green "$out/plain.png"
+convert -size 16x16 xc:blue -compress none "$out/plain.tif"
+tags=(-metadata artist=Piaf -metadata album=Best -metadata title=Rose -metadata track=3
+      -metadata date=1960 -metadata genre=Chanson)
+ffmpeg -v error -f lavfi -i sine=duration=0.2 "${tags[@]}" -b:a 32k "$out/song.mp3"
+ffmpeg -v error -f lavfi -i sine=duration=0.2 "${tags[@]}" "$out/song.flac"
+ffmpeg -v error -f lavfi -i sine=duration=0.2 "${tags[@]}" -c:a libvorbis "$out/song.ogg"
+ffmpeg -v error -f lavfi -i testsrc=size=32x24:rate=5:duration=0.4 -c:v mpeg4 "$out/film.mp4"
+ffmpeg -v error -f lavfi -i testsrc=size=32x24:rate=5:duration=0.4 -c:v mpeg4 "$out/film.mkv"
+# Hostile ones: a picture cut off in its Exif block, a tag claiming 256 MB.
+head -c 300 "$out/photo.jpg" >"$out/cut.jpg"
+printf 'ID3\004\000\000\177\177\177\177xxxxxxxx' >"$out/huge-tag.mp3"
+ls -l fuzz/corpus/diskvik fuzz/corpus/kabvik fuzz/corpus/media_folders fuzz/corpus/name_index \
+  fuzz/corpus/fact_readers

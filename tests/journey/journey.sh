@@ -171,6 +171,11 @@ MEDIA="$WORK/Holiday"
 mkdir -p "$MEDIA/Photos" "$WORK/zipped/Letters"
 mkdir -p "$MEDIA/Backup"
 for f in beach sunset harbour; do head -c 30000 /dev/urandom >"$MEDIA/Photos/$f.jpg"; done
+# One real photo, taken by a camera as exiftool writes it (the others are
+# noise, which the reading of metadata names in the add's report).
+convert -size 640x480 gradient:orange-purple "$MEDIA/Photos/dunes.jpg"
+exiftool -q -overwrite_original -Make=Pentax -Model="Pentax K-1" \
+  "-DateTimeOriginal=2019:07:14 12:30:05" "$MEDIA/Photos/dunes.jpg"
 cp -p "$MEDIA/Photos/beach.jpg" "$MEDIA/Backup/beach.jpg"  # a duplicate
 echo "Packing list" >"$MEDIA/notes.txt"
 echo "Dear Ann" >"$WORK/zipped/Letters/ann.txt"
@@ -248,6 +253,8 @@ if add=$(expectwin "$T_ADD"); then
   click "$add" 487 451  # the other folder box
   typed "$MEDIA"
   keys Tab
+  click "$add" 20 532   # Read metadata
+  click "$add" 298 532  # Make thumbnails
   shot add_media
   click "$add" 410 496  # Add
   # "Media Holiday was successfully catalogued ... Continue Adding?"
@@ -258,6 +265,8 @@ if add=$(expectwin "$T_ADD"); then
   gonewin "$T_ADD" || { fail "the add dialog stayed open"; keys Escape; }
 fi
 [ -s "$APP/Catalogs/Home.cat" ] || fail "nothing was catalogued"
+"$BIN/dorv-cli" --data "$APP" info Home Holiday Photos/dunes.jpg --json 2>/dev/null |
+  grep -q '"camera":"Pentax K-1"' || fail "the photo's metadata was not read"
 xdotool windowactivate --sync "$main" 2>/dev/null
 shot main_window_media
 
@@ -300,6 +309,13 @@ newer_windows() {
     typed "$MEDIA"
     shot update_media
     keys "$U_RUN"
+    # The noise photos' metadata cannot be read: the update says so first.
+    if id=$(waitwin "^Dorv$" 20); then
+      shot update_unread "$id"
+      keys Return
+    else
+      fail "the update did not name the photos it could not read"
+    fi
     if id=$(expectwin "$T_RESULT" 30); then
       shot update_result "$id"
       keys alt+e
@@ -344,6 +360,30 @@ newer_windows() {
     keys Escape
     gonewin "$T_EXPLORER" || fail "Escape did not close the explorer"
   fi
+
+  # The photos with the media gone: the Thumbnails view (the last entry of
+  # the view style's menu) and the preview pane (the tool button right of
+  # the size map) with the facts of the photo chosen by typing its name.
+  mv "$MEDIA" "$WORK/away"
+  xdotool windowactivate --sync "$main" 2>/dev/null
+  keys F12
+  if explorer=$(expectwin "$T_EXPLORER"); then
+    typed "Photos"
+    keys Return
+    waitwin "Photos" 5 >/dev/null || fail "the explorer did not open Photos"
+    click "$explorer" "$PREVIEW_X" 20
+    click "$explorer" "$STYLE_ARROW_X" 20
+    keys Up Return
+    typed "dunes"
+    sleep 0.5
+    shot thumbnails_preview "$explorer"
+    click "$explorer" "$PREVIEW_X" 20  # the pane and the style as they were
+    click "$explorer" "$STYLE_ARROW_X" 20
+    keys Down Return
+    keys Escape
+    gonewin "$T_EXPLORER" || fail "Escape did not close the explorer"
+  fi
+  mv "$WORK/away" "$MEDIA"
 
   # A file inside the ZIP is said to be there, and the ZIP is opened in its
   # place; without a launcher (none is installed here) the user is told its
@@ -402,7 +442,7 @@ newer_windows() {
     gonewin "$T_SEARCH" || fail "Escape did not close the search window"
   fi
 }
-MAP_X=409 ADVANCED_X=112 MAPCLICK_X=300 MAPCLICK_Y=150
+MAP_X=409 ADVANCED_X=112 MAPCLICK_X=300 MAPCLICK_Y=150 PREVIEW_X=466 STYLE_ARROW_X=369
 
 # The tree's own commands: F2 edits the catalog's name in place (Escape
 # leaves it), View > Refresh (Ctrl+R) reads the catalogs again; then the

@@ -334,4 +334,19 @@ std::vector<TkxFileFacts> TkxFactsStore::AllFactsOf(const MediaRecord& media) {
   return files;
 }
 
+void TkxFactsStore::FactsWithKeys(
+    const MediaRecord& media, const std::vector<std::string>& keys,
+    const std::function<void(std::string&& path, TkxFact&& fact)>& take) {
+  const int64_t id = MediaId(media, false);
+  if (id < 0) return;
+  TStatement select(db_, path_,
+                    "SELECT path, value FROM facts INDEXED BY facts_by_value "
+                    "WHERE media=? AND key=?");
+  for (const std::string& key : keys) {
+    select.Bind(1, id).Bind(2, key);
+    while (select.Step()) take(select.Text(0), {key, select.Value(1)});
+    select.Reset();
+  }
+}
+
 }  // namespace dorv

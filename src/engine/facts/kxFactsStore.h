@@ -96,6 +96,11 @@ class TkxFactsStore {
   std::string ThumbnailOf(const MediaRecord& media, const std::string& path);
   // Every file of media that has facts, sorted by path (without thumbnails).
   std::vector<TkxFileFacts> AllFactsOf(const MediaRecord& media);
+  // The facts of media's files under the given keys only, each handed to
+  // take(path, fact) in no particular order: what a search by those keys
+  // reads, through the index by key rather than the whole media.
+  void FactsWithKeys(const MediaRecord& media, const std::vector<std::string>& keys,
+                     const std::function<void(std::string&& path, TkxFact&& fact)>& take);
 
   // For the store's other tables (written through kxSqlite.h): the open
   // database, its file, and the row of media in the medias table (-1 when it

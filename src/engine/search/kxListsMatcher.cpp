@@ -1,5 +1,7 @@
 #include "engine/search/kxListsMatcher.h"
 
+#include <algorithm>
+
 #include "engine/store/kxCatalogFiles.h"
 #include "engine/store/kxCatalogSections.h"
 #include "engine/store/kxNames.h"
@@ -15,6 +17,13 @@ TkxListsMatcher::TkxListsMatcher(const TSearchParametersLists& lists, const std:
       if (!c.Entry) (c.MatchAccents ? exactKeys : plainKeys) = true;
       needFolderSizes_ = needFolderSizes_ || (c.Entry && c.Dirs && c.Entry->NeedsFolderSizes());
       needFacts_ = needFacts_ || (c.Entry && c.Entry->NeedsFacts());
+      if (c.Entry) {
+        for (const TkxFactTerm& term : c.Entry->Limits().Facts) {
+          if (term.Key &&
+              std::find(factKeys_.begin(), factKeys_.end(), term.Key->Name) == factKeys_.end())
+            factKeys_.push_back(term.Key->Name);
+        }
+      }
       needMarks_ = needMarks_ || (c.Entry && c.Entry->NeedsMarks());
     }
   }
@@ -41,9 +50,11 @@ void TkxListsMatcher::SetMedia(std::string_view media) {
     for (const MediaRecord& r : records_) {
       if (!r.Deleted && SameMediaName(r.Name, media_)) {
         if (needFacts_) {
-          for (TkxFileFacts& file : store_->AllFactsOf(r)) {
-            mediaFacts_.emplace(std::move(file.Path), std::move(file.Facts));
-          }
+          // Only the keys the criteria test, through the store's index by
+          // key: a search by one fact reads a fraction of the media's rows.
+          store_->FactsWithKeys(r, factKeys_, [this](std::string&& path, TkxFact&& fact) {
+            mediaFacts_[std::move(path)].push_back(std::move(fact));
+          });
         }
         if (needMarks_) {
           mediaMarks_ = AllMarksOf(*store_, r);

@@ -55,6 +55,7 @@ class TkxListsMatcher {
   // With criteria on facts or marks: the store, the catalog's live records,
   // and the facts and marks of the current media by path.
   std::unique_ptr<TkxFactsStore> store_;
+  std::vector<std::string> factKeys_;  // the keys the criteria test
   std::vector<MediaRecord> records_;
   std::unordered_map<std::string, TkxFactList> mediaFacts_;
   std::unordered_map<std::string, TkxMarks> mediaMarks_;

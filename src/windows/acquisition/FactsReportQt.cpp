@@ -16,8 +16,12 @@ QString FactsReportText(const TkxMessages& messages, const std::vector<TkxFactsP
   if (!problems.empty()) {
     text = FromCatalogText(messages.Text(msg::SFactsNotRead));
     for (size_t i = 0; i < problems.size() && i < kMaxListed; ++i) {
+      // The libraries name the file in their messages too: once is enough.
+      std::string reason = problems[i].Reason;
+      for (size_t at; (at = reason.find(problems[i].Path + ": ")) != std::string::npos;)
+        reason.erase(at, problems[i].Path.size() + 2);
       text += QStringLiteral("\n") + FromCatalogText(problems[i].Path) + QStringLiteral(": ") +
-              FromCatalogText(problems[i].Reason);
+              FromCatalogText(reason);
     }
     if (problems.size() > kMaxListed)
       text += QStringLiteral("\n(+") + QString::number(problems.size() - kMaxListed) +
