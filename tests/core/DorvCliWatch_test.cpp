@@ -18,6 +18,7 @@ using dorv::test::RunCli;
 using dorv::test::RunTool;
 using dorv::test::TCliProcess;
 using dorv::test::TempDir;
+using dorv::test::TExt4Volume;
 using dorv::test::TLoopDevice;
 using dorv::test::TMount;
 using dorv::test::WaitUntil;
@@ -26,48 +27,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An ext4 image on a loop device with a UUID of its own: developers' tests
-// running at once on one machine never see two volumes of one serial.
-struct TVolume {
-  std::unique_ptr<TLoopDevice> loop;
-  std::unique_ptr<TMount> mount;
-  std::string point;
-
-  TVolume(const std::string& image, const std::string& label) {
-    fs::resize_file((WriteFile(image, ""), image), uintmax_t(8) << 20);
-    std::string uuid = ReadFile("/proc/sys/kernel/random/uuid");
-    while (!uuid.empty() && uuid.back() == '\n') uuid.pop_back();
-    if (RunTool("mkfs.ext4", {"-q", "-U", uuid, "-L", label, image})) {
-      loop = std::make_unique<TLoopDevice>(image);
-    }
-  }
-  bool Mount(const std::string& at) {
-    fs::create_directories(at);
-    mount =
-        std::make_unique<TMount>("mount", std::vector<std::string>{"-t", "ext4", loop->Path(), at});
-    point = at;
-    return mount->Mounted();
-  }
-  void Unmount() { mount.reset(); }
-};
-
 struct DorvCliWatch : ::testing::Test {
   TempDir scratch, data, places;
-  std::unique_ptr<TVolume> stick;
+  std::unique_ptr<TExt4Volume> stick;
 
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting loop devices needs root";
     if (dorv::test::FindTool("mkfs.ext4").empty()) GTEST_SKIP() << "mkfs.ext4 is not installed";
-    stick = std::make_unique<TVolume>(places / "stick.img", "Stick");
-    ASSERT_TRUE(stick->loop && stick->loop->Attached());
+    stick = std::make_unique<TExt4Volume>(places / "stick.img", "Stick");
+    ASSERT_TRUE(stick->Attached());
     // Catalogued at one mount point, then a file comes while the catalog
     // does not look.
     ASSERT_TRUE(stick->Mount(places / "first"));
-    WriteFile(stick->point + "/old.txt", "old");
+    WriteFile(stick->Point() + "/old.txt", "old");
     ASSERT_EQ(Cli({"new-catalog", "Home"}).status, 0);
-    const CliRun add = Cli({"add", "Home", stick->point, "--name", "Stick"});
+    const CliRun add = Cli({"add", "Home", stick->Point(), "--name", "Stick"});
     ASSERT_EQ(add.status, 0) << add.err;
-    WriteFile(stick->point + "/fresh.txt", "fresh");
+    WriteFile(stick->Point() + "/fresh.txt", "fresh");
   }
   CliRun Cli(std::vector<std::string> args) {
     args.insert(args.begin(), {"--data", data.Path()});
@@ -82,8 +58,8 @@ struct DorvCliWatch : ::testing::Test {
 // updated; an unknown one is new; SIGTERM ends the watch with 0.
 TEST_F(DorvCliWatch, UpdatesAKnownVolumeMountedElsewhereAndTellsANewOne) {
   ASSERT_FALSE(Listed("fresh.txt"));
-  TVolume other(places / "other.img", "Backup");
-  ASSERT_TRUE(other.loop && other.loop->Attached());
+  TExt4Volume other(places / "other.img", "Backup");
+  ASSERT_TRUE(other.Attached());
   // Stopped before the volumes go, so nothing of the watch holds them.
   TCliProcess watch(scratch, "watch", {"--data", data.Path(), "watch", "--update"});
   ASSERT_TRUE(watch.WaitForErr("watching the mounts")) << watch.Wait().err;
@@ -155,7 +131,7 @@ TEST_F(DorvCliWatch, UpdatesAMediaSetToUpdateAutomaticallyUnasked) {
       << props.out;
 
   ASSERT_EQ(Cli({"edit", "Home", "Stick", "--auto-update", "off"}).status, 0);
-  WriteFile(stick->point + "/later.txt", "later");
+  WriteFile(stick->Point() + "/later.txt", "later");
   TCliProcess watch(scratch, "watch2", {"--data", data.Path(), "watch", "Home"});
   ASSERT_TRUE(watch.WaitForErr("watching the mounts")) << watch.Wait().err;
   stick->Unmount();

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,24 @@ TMount::TMount(const std::string& tool, std::vector<std::string> args) {
 
 TMount::~TMount() {
   if (mounted_) ::umount2(point_.c_str(), 0);
+}
+
+TExt4Volume::TExt4Volume(const std::string& image, const std::string& label) {
+  std::filesystem::resize_file((WriteFile(image, ""), image), uintmax_t(8) << 20);
+  uuid_ = ReadFile("/proc/sys/kernel/random/uuid");
+  while (!uuid_.empty() && uuid_.back() == '\n') uuid_.pop_back();
+  if (RunTool("mkfs.ext4", {"-q", "-U", uuid_, "-L", label, image})) {
+    loop_ = std::make_unique<TLoopDevice>(image);
+  }
+}
+
+bool TExt4Volume::Mount(const std::string& at) {
+  if (!Attached()) return false;
+  std::filesystem::create_directories(at);
+  mount_ =
+      std::make_unique<TMount>("mount", std::vector<std::string>{"-t", "ext4", loop_->Path(), at});
+  point_ = at;
+  return mount_->Mounted();
 }
 
 }  // namespace dorv::test

@@ -3,6 +3,7 @@
 // program; everything is detached again when the objects go.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,26 @@ class TMount {
  private:
   std::string point_;
   bool mounted_ = false;
+};
+
+// An 8 MiB ext4 image (mkfs.ext4) on a loop device, with a UUID of its own so
+// that tests run at once on one machine never see one serial twice; mounted
+// and unmounted again by the test.
+class TExt4Volume {
+ public:
+  TExt4Volume(const std::string& image, const std::string& label);
+  // Whether the image was made and attached.
+  bool Attached() const { return loop_ && loop_->Attached(); }
+  // Mounts the volume at `at` (made when missing); false when it fails.
+  bool Mount(const std::string& at);
+  void Unmount() { mount_.reset(); }
+  const std::string& Point() const { return point_; }  // the last mount point
+  const std::string& Uuid() const { return uuid_; }
+
+ private:
+  std::unique_ptr<TLoopDevice> loop_;
+  std::unique_ptr<TMount> mount_;
+  std::string point_, uuid_;
 };
 
 }  // namespace dorv::test

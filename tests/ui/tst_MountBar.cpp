@@ -44,30 +44,21 @@ void Click(QPushButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
-// An ext4 image on a loop device with a UUID of its own, so that tests run at
-// once never see one serial twice.
-struct TVolume {
-  std::unique_ptr<TLoopDevice> loop;
-  std::unique_ptr<TMount> mount;
-  std::string point, uuid;
+// Waits until the bar shows a notice that `wanted` takes; notices of volumes
+// other tests mount meanwhile are passed over.
+template <class Wanted>
+bool WaitForNotice(TMountBar& bar, Wanted wanted) {
+  return QTest::qWaitFor(
+      [&] {
+        while (bar.Current() != nullptr && !wanted(*bar.Current())) bar.Next();
+        return bar.Current() != nullptr;
+      },
+      20000);
+}
 
-  TVolume(const std::string& image, const std::string& label) {
-    fs::resize_file((WriteFile(image, ""), image), uintmax_t(8) << 20);
-    uuid = ReadFile("/proc/sys/kernel/random/uuid");
-    while (!uuid.empty() && uuid.back() == '\n') uuid.pop_back();
-    if (RunTool("mkfs.ext4", {"-q", "-U", uuid, "-L", label, image})) {
-      loop = std::make_unique<TLoopDevice>(image);
-    }
-  }
-  bool Mount(const std::string& at) {
-    fs::create_directories(at);
-    mount =
-        std::make_unique<TMount>("mount", std::vector<std::string>{"-t", "ext4", loop->Path(), at});
-    point = at;
-    return mount->Mounted();
-  }
-  void Unmount() { mount.reset(); }
-};
+bool WaitForNoticeOf(TMountBar& bar, const std::string& point) {
+  return WaitForNotice(bar, [&](const TMountNotice& n) { return n.Volume.MountPoint == point; });
+}
 
 class TRecordingNotifier final : public IDesktopNotifier {
  public:
@@ -79,22 +70,22 @@ class TRecordingNotifier final : public IDesktopNotifier {
 // volume unmounted again, and the main window started over it.
 struct TEnv {
   TempDir places;
-  std::unique_ptr<TVolume> stick;
+  std::unique_ptr<TExt4Volume> stick;
   TMainWindowFixture f;
   TRecordingNotifier notifier;
   std::unique_ptr<TMountWatchQt> watch;
 
   bool Make() {
-    stick = std::make_unique<TVolume>(places / "stick.img", "Stick");
-    if (!stick->loop || !stick->loop->Attached() || !stick->Mount(places / "first")) return false;
-    WriteFile(stick->point + "/photo.jpg", "jpeg");
+    stick = std::make_unique<TExt4Volume>(places / "stick.img", "Stick");
+    if (!stick->Attached() || !stick->Mount(places / "first")) return false;
+    WriteFile(stick->Point() + "/photo.jpg", "jpeg");
     const std::string base = f.Data("Catalogs/Home");
     TkxPlugins plugins;
     TkxCatalogBase catalogBase(plugins);
     TkxMediaBase mediaBase;
     catalogBase.CreateCatalogFiles(base);
     TkxAddMediaRequest r;
-    r.RootPath = stick->point;
+    r.RootPath = stick->Point();
     r.Name = "Fotos";
     TkxScanner(catalogBase, mediaBase, plugins).AddMediaToCatalog(base, r, nullptr);
     stick->Unmount();
@@ -167,41 +158,56 @@ class tst_MountBar : public QObject {
       explored = QString::fromStdString(media.Name);
     };
     QVERIFY(env.stick->Mount(env.places / "second"));
-    QTRY_VERIFY_WITH_TIMEOUT(env.Bar().isVisible(), 20000);
+    QVERIFY(WaitForNoticeOf(env.Bar(), env.stick->Point()));
     const QString text = env.Bar().lblText->text();
     QVERIFY2(
         text.contains(QStringLiteral("'Stick' is mounted: catalogued as Fotos in Home, today")),
         qPrintable(text));
-    QCOMPARE(env.notifier.Bodies, QStringList{text});
+    QVERIFY(env.notifier.Bodies.contains(text));
     Click(env.Bar().BtnExplore);
     QCOMPARE(explored, QStringLiteral("Fotos"));
     QVERIFY(!env.Bar().isVisible());
 
     // Unknown: told as new; ignored, it is not told again.
-    TVolume backup(env.places / "backup.img", "Backup");
-    QVERIFY(backup.loop && backup.loop->Attached());
+    TExt4Volume backup(env.places / "backup.img", "Backup");
+    QVERIFY(backup.Attached());
     QVERIFY(backup.Mount(env.places / "third"));
-    QTRY_VERIFY_WITH_TIMEOUT(env.Bar().isVisible(), 20000);
+    QVERIFY(WaitForNoticeOf(env.Bar(), backup.Point()));
     QVERIFY2(env.Bar().lblText->text().startsWith(QStringLiteral("New volume 'Backup' (")),
              qPrintable(env.Bar().lblText->text()));
     QVERIFY(env.Bar().BtnAdd->isVisible());
     Click(env.Bar().BtnIgnore);
     QVERIFY(QString::fromStdString(env.f.settings_.IgnoredVolumes)
-                .contains(QString::fromStdString(backup.uuid)));
+                .contains(QString::fromStdString(backup.Uuid())));
     backup.Unmount();
     QVERIFY(backup.Mount(env.places / "fourth"));
     // The stick's notice comes after the backup's mount was handled.
     env.stick->Unmount();
     QVERIFY(env.stick->Mount(env.places / "fifth"));
-    QTRY_VERIFY_WITH_TIMEOUT(env.Bar().isVisible(), 20000);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          // Nothing of the ignored volume comes before the stick's notice.
+          while (env.Bar().Current() != nullptr &&
+                 env.Bar().Current()->Volume.MountPoint != env.stick->Point()) {
+            if (env.Bar().Current()->Volume.MountPoint == backup.Point()) return true;
+            env.Bar().Next();
+          }
+          return env.Bar().Current() != nullptr;
+        },
+        20000));
+    QCOMPARE(env.Bar().Current()->Volume.MountPoint, env.stick->Point());
     QCOMPARE(env.Bar().Current()->Kind, TMountNotice::Known);
-    QCOMPARE(env.Bar().Waiting(), size_t(1));
   }
 
   void aMediaKeptCurrentIsUpdatedUnaskedAndItsChangesShown() {
     if (!CanMount()) QSKIP("mounting loop devices needs root and mkfs.ext4");
     TEnv env;
     QVERIFY(env.Make());
+    // A file comes while the catalog does not look; then the media is to
+    // be kept current.
+    QVERIFY(env.stick->Mount(env.places / "second"));
+    WriteFile(env.stick->Point() + "/fresh.jpg", "new");
+    env.stick->Unmount();
     const std::string base = env.f.Data("Catalogs/Home");
     TkxMediaBase reader;
     reader.SetBaseName(base);
@@ -209,13 +215,13 @@ class tst_MountBar : public QObject {
     TkxMarksEdit keepCurrent;
     keepCurrent.AutoUpdate = true;
     EditMarks(base, fotos, "", keepCurrent);
-    QVERIFY(env.stick->Mount(env.places / "second"));
-    WriteFile(env.stick->point + "/fresh.jpg", "new");
-    env.stick->Unmount();
 
+    // The watch may tell of the mount at "second" only now, and find the
+    // media through this mount: the update comes once either way.
     QVERIFY(env.stick->Mount(env.places / "third"));
-    QTRY_VERIFY_WITH_TIMEOUT(env.Bar().isVisible(), 20000);
-    QCOMPARE(env.Bar().Current()->Kind, TMountNotice::Updated);
+    QVERIFY(WaitForNotice(env.Bar(), [](const TMountNotice& n) {
+      return n.Kind == TMountNotice::Updated && n.Media.Record.Name == "Fotos";
+    }));
     QCOMPARE(env.Bar().lblText->text(),
              QStringLiteral("Fotos in Home was updated: 1 added, 0 removed, 0 changed"));
     const std::string kept = env.Bar().Current()->ChangesFile;
