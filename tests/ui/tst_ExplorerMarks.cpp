@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Clicks.h"
+#include "Screenshots.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "engine/acquisition/kxScanner.h"
@@ -29,6 +30,7 @@
 #include "windows/explorer/FolderListModelQt.h"
 #include "windows/explorer/frmMarkText.h"
 #include "windows/explorer/frmMediaViewer.h"
+#include "windows/forms/frmMediaProperties.h"
 
 using namespace dorv;
 namespace fs = std::filesystem;
@@ -142,6 +144,8 @@ class TestExplorerMarks : public QObject {
     // A rating from the submenu.
     ClickMenuItem("a.txt", v.RatingMenu->menuAction());
     QTRY_VERIFY(v.RatingMenu->isVisible());
+    SaveScreenshot(*v.PopupMenu1, QStringLiteral("explorer_marks_menu"));
+    SaveScreenshot(*v.RatingMenu, QStringLiteral("explorer_rating_menu"));
     QTest::mouseClick(v.RatingMenu, Qt::LeftButton, {},
                       v.RatingMenu->actionGeometry(v.RatingActions[4]).center());
     QCOMPARE(Marks("a.txt").Rating, 4);
@@ -152,6 +156,16 @@ class TestExplorerMarks : public QObject {
         tip.contains(QString(4, QChar(0x2605))) && tip.contains(QStringLiteral("the first one")),
         qPrintable(tip));
     QVERIFY(IndexOf("Rome").data(Qt::ToolTipRole).toString().contains(QStringLiteral("#rome")));
+    // The file's properties list them with its facts.
+    QString facts;
+    dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      facts = static_cast<TFormMediaProperties&>(d).lblFacts->text();
+      return int(QDialog::Accepted);
+    });
+    ClickMenuItem("a.txt", v.acProperties);
+    QVERIFY2(facts.contains(QStringLiteral("Rating:")) &&
+                 facts.contains(QStringLiteral("the first one")),
+             qPrintable(facts));
     // A word that is no tag is refused with a message; nothing changes.
     dialogs_.DialogScripts.push_back(Type(&shown, QStringLiteral("-bad")));
     ClickMenuItem("Rome", v.acTags);

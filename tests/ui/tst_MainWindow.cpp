@@ -686,6 +686,37 @@ class TestMainWindow : public QObject {
     QVERIFY(checked);
   }
 
+  // Edit Media with the location and the automatic update, in each language.
+  void editMediaInTheThreeLanguages_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("check");
+    QTest::newRow("English") << 1033 << "Update automatically when mounted";
+    QTest::newRow("German") << 1031 << "Automatisch aktualisieren, wenn eingehängt";
+    QTest::newRow("Portuguese") << 1046 << "Atualizar automaticamente ao ser montada";
+  }
+  void editMediaInTheThreeLanguages() {
+    QFETCH(int, id);
+    QFETCH(QString, check);
+    TMainWindowFixture f;
+    f.WriteLanguageSetting(id);
+    WriteCatalog(f.Data("Catalogs/Edit"), {Media("Disc 1", 10)});
+    TFormMain& form = f.Start();
+    f.Select("Catalogs\\Edit");
+    f.SelectRow(0);
+    QString text;
+    f.dialogs_.DialogScripts.push_back([&](QDialog& d) {
+      auto& edit = static_cast<TFormEditMedia&>(d);
+      edit.show();
+      if (!QTest::qWaitForWindowExposed(&edit)) return int(QDialog::Rejected);
+      edit.txtLocation->setText(QStringLiteral("Shelf 2, box 7"));
+      text = edit.chkAutoUpdate->text();
+      SaveScreenshot(edit, QStringLiteral("edit_media_marks_%1").arg(id));
+      return int(QDialog::Rejected);
+    });
+    form.acEditMedia->trigger();
+    QCOMPARE(text, check);
+  }
+
   // A refused name keeps Edit Media open with the name selected and the
   // other changes as typed; another name is then written with them.
   void aRefusedMediaNameKeepsTheDialog_data() {

@@ -95,6 +95,9 @@
   X(SMarkedWith, "Marked")                                                                     \
   X(SMarkTagsPrompt, "Tags, one word each, separated by blanks:")                              \
   X(SMarkNotePrompt, "Note (empty: none):")                                                    \
+  X(SMarkTags, "Tags")                                                                         \
+  X(SMarkRating, "Rating")                                                                     \
+  X(SMarkNote, "Note")                                                                         \
   X(SKindImage, "Pictures")                                                                    \
   X(SKindAudio, "Audio")                                                                       \
   X(SKindVideo, "Video")                                                                       \

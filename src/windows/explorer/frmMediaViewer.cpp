@@ -1133,6 +1133,16 @@ void TFormMediaViewer::ShowNodeProperties() {
                                      FromCatalogText(node->Text()), icon);
 }
 
+namespace {
+
+QString Joined(const std::vector<std::string>& words) {
+  QStringList list;
+  for (const std::string& w : words) list << QString::fromStdString(w);
+  return list.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
 void TFormMediaViewer::ShowSelectionProperties() {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
@@ -1153,10 +1163,26 @@ void TFormMediaViewer::ShowSelectionProperties() {
   const bool all = int(rows.size()) == listModel_->rowCount();
   const ContentStats stats = tree_.SelectionStats(listed, all, SelectedNode(), currentPath_);
   MediaProperties().FillKindBreakdown(nullptr);
-  if (rows.size() == 1 && !listModel_->IsFolder(rows[0])) {
+  if (rows.size() == 1) {
     const std::string path = EntryPathOf(listModel_->Caption(rows[0]));
-    MediaProperties().FillFacts(facts_.ThumbnailOf(path),
-                                FactsTable(context_.Messages, facts_.FactsOf(path)));
+    const bool file = !listModel_->IsFolder(rows[0]);
+    // The user's marks of the file or folder, under its facts.
+    const TkxMarks& marks = facts_.MarksOf(path);
+    QString table;
+    auto row = [&](const QString& label, const QString& value) {
+      table += QStringLiteral("<tr><td><b>") + label.toHtmlEscaped() +
+               QStringLiteral(":</b>&nbsp;</td><td>") + value.toHtmlEscaped() +
+               QStringLiteral("</td></tr>");
+    };
+    if (!marks.Tags.empty()) row(MessageText(msg::SMarkTags), Joined(marks.Tags));
+    if (marks.Rating > 0) row(MessageText(msg::SMarkRating), QString(marks.Rating, QChar(0x2605)));
+    if (!marks.Note.empty()) row(MessageText(msg::SMarkNote), QString::fromStdString(marks.Note));
+    if (!table.isEmpty())
+      table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">") + table +
+              QStringLiteral("</table>");
+    MediaProperties().FillFacts(
+        file ? facts_.ThumbnailOf(path) : QPixmap(),
+        (file ? FactsTable(context_.Messages, facts_.FactsOf(path)) : QString()) + table);
   } else {
     MediaProperties().FillFacts({}, {});
   }
@@ -1180,16 +1206,6 @@ void TFormMediaViewer::EditSelectedMarks(
     emit listModel_->dataChanged(listModel_->index(0, 0),
                                  listModel_->index(listModel_->rowCount() - 1, 0));
 }
-
-namespace {
-
-QString Joined(const std::vector<std::string>& words) {
-  QStringList list;
-  for (const std::string& w : words) list << QString::fromStdString(w);
-  return list.join(QLatin1Char(' '));
-}
-
-}  // namespace
 
 std::unique_ptr<TFormMarkText> TFormMediaViewer::MakeMarkText() {
   auto form = std::make_unique<TFormMarkText>(context_.Dialogs, this);
