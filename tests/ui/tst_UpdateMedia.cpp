@@ -1,6 +1,7 @@
 // Media > Update Media... driven as a user drives it: the media row clicked,
 // the folder typed, Update pressed; the result window's filter chosen with
 // the keyboard and its list exported; a Cancel in the progress window.
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "engine/acquisition/kxScanner.h"
 #include "engine/archives/kxPlugins.h"
 #include "engine/facts/kxFactsStore.h"
+#include "engine/hashes/kxHashPass.h"
 #include "engine/hashes/kxHashStore.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxMediaBase.h"
@@ -28,6 +30,7 @@
 #include "windows/forms/MediaListModelQt.h"
 #include "windows/update/frmUpdateMedia.h"
 #include "windows/update/frmUpdateResult.h"
+#include "windows/update/frmVerifyMedia.h"
 
 using namespace dorv;
 using namespace dorv::test;
@@ -247,6 +250,45 @@ class TestUpdateMedia : public QObject {
     const auto rows = TkxHashStore(*store).HashesOf(mediaBase.ReadRecord(0));
     QVERIFY(rows.count("h.bin") == 1);
     QVERIFY(rows.at("h.bin").Hash == HashOfBytes(std::string(5000, 'h')));
+  }
+
+  // Media > Verify Media... on a hashed media whose file changed one byte
+  // behind the same size and time: the report lists it with the missing and
+  // the new files, filters and exports as the update's list does.
+  void verifyReportsChangedMissingAndNewFiles() {
+    TEnv env;
+    const std::string base = env.f.Data("Catalogs/Home");
+    TkxHashPassRequest hash;
+    hash.MediaName = "Disc";
+    hash.RootPath = env.tree.Path();
+    QCOMPARE(int(HashMedia(base, hash).Hashed), 1);  // keep.txt: the others changed since
+    const auto time = fs::last_write_time(env.tree / "keep.txt");
+    WriteFile(env.tree / "keep.txt", "kepT");
+    fs::last_write_time(env.tree / "keep.txt", time);
+    env.f.dialogs_.Paths.push_back(FromCatalogText(env.tree.Path()));
+    bool shown = false;
+    env.f.dialogs_.DialogScripts.push_back([&](QDialog& dialog) {
+      auto* w = qobject_cast<TFormVerifyResult*>(&dialog);
+      if (w == nullptr) return int(QDialog::Rejected);
+      shown = true;
+      QAbstractItemModelTester tester(w->Lines,
+                                      QAbstractItemModelTester::FailureReportingMode::QtTest);
+      w->show();
+      if (!QTest::qWaitForWindowExposed(w)) return int(QDialog::Rejected);
+      [&] {
+        QCOMPARE(w->ListedText(),
+                 QByteArray("- gone.txt\n! keep.txt\n- docs/old/o.txt\n+ new.txt\n"));
+        QCOMPARE(w->lblTotals->text(),
+                 QStringLiteral("0 unchanged, 1 differ, 2 missing, 1 new, 1 not hashed"));
+        // The filter, chosen as a user does: Differ only.
+        w->cboFilter->setFocus();
+        QTest::keyClick(w->cboFilter, Qt::Key_Down);
+        QCOMPARE(w->ListedText(), QByteArray("! keep.txt\n"));
+      }();
+      return int(QDialog::Accepted);
+    });
+    env.f.Form().acVerifyMedia->trigger();
+    QVERIFY(shown);
   }
 };
 

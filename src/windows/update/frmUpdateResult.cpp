@@ -154,7 +154,7 @@ TFormUpdateResult::TFormUpdateResult(IDialogs& dialogs, const TkxMediaComparison
   Label6 = MakeLabel(this, "Label6");
   cboFilter = new QComboBox(this);
   cboFilter->setObjectName(QStringLiteral("cboFilter"));
-  for (int i = 0; i < 6; ++i) cboFilter->addItem(QString());
+  for (int i = 0; i < 7; ++i) cboFilter->addItem(QString());
   auto* filter = new QHBoxLayout;
   filter->addWidget(Label6);
   filter->addWidget(cboFilter);
@@ -211,9 +211,9 @@ void TFormUpdateResult::RetranslateUi() {
   Label5->setText(QStringLiteral("Folders removed:"));
   Label6->setText(QStringLiteral("Show:"));
   // In the order of TkxChangeKind after the first.
-  const char* items[] = {"All changes",   "Files added",   "Files removed",
-                         "Files changed", "Folders added", "Folders removed"};
-  for (int i = 0; i < 6; ++i) cboFilter->setItemText(i, QString::fromLatin1(items[i]));
+  const char* items[] = {"All changes",   "Files added",     "Files removed", "Files changed",
+                         "Folders added", "Folders removed", "Files moved"};
+  for (int i = 0; i < 7; ++i) cboFilter->setItemText(i, QString::fromLatin1(items[i]));
   const char* columns[] = {"Change", "Path", "Size before", "Size after", "Modified"};
   for (int i = 0; i < kColumns; ++i)
     Changes->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(columns[i]), Qt::DisplayRole);
