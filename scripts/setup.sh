@@ -17,7 +17,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev zip clang libclang-rt-
                clang-format git groff-base appstream desktop-file-utils python3 xvfb xdotool
                openbox imagemagick x11-utils libarchive-tools p7zip-full xorriso gcab zstd lz4
                xz-utils bzip2 dosfstools exfatprogs exfat-fuse ntfs-3g
-               libimage-exiftool-perl ffmpeg fuse3 attr fusefat xxhash)
+               libimage-exiftool-perl ffmpeg fuse3 attr fusefat xxhash plocate)
 
 MODE=${1:-run}
 case "$MODE" in

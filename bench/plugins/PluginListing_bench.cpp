@@ -17,6 +17,7 @@
 
 #include "ZipBuilder.h"
 #include "dorv/kxPluginInterface.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr int kEntries = 100000;
 struct TBenchArchive {
   std::string folder;
   std::string path;
+  DORV_RESTRICT_FALSE_POSITIVE_BEGIN
   TBenchArchive() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/dorv-bench-XXXXXX";
@@ -42,6 +44,7 @@ struct TBenchArchive {
     }
     std::ofstream(path, std::ios::binary) << zip.Bytes();
   }
+  DORV_RESTRICT_FALSE_POSITIVE_END
   ~TBenchArchive() {
     ::unlink(path.c_str());
     ::rmdir(folder.c_str());

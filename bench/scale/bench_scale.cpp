@@ -45,6 +45,7 @@
 #include "engine/store/kxInterfaces.h"
 #include "engine/store/kxMediaBase.h"
 #include "engine/store/kxMediaRecord.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ constexpr const char* kCommon = "quorvex";  // in 10% of the names
 // One media of `entries` lines as the scanner lays them out: the root holds
 // folders DataN, each DataN holds 100 folders FolderM, and each FolderM holds
 // kPerFolder files.
+DORV_RESTRICT_FALSE_POSITIVE_BEGIN
 test::TestMedia MakeMedia(const std::string& name, int entries, unsigned& seed,
                           std::ostream& names) {
   static const char* const kExt[] = {".txt", ".jpg", ".mp3", ".doc", ".zip", ".pdf"};
@@ -96,6 +98,7 @@ test::TestMedia MakeMedia(const std::string& name, int entries, unsigned& seed,
   }
   return media;
 }
+DORV_RESTRICT_FALSE_POSITIVE_END
 
 // Written one media at a time, so the generator never holds more than one.
 void Generate(const std::string& base) {

@@ -21,6 +21,7 @@
 #include "engine/search/kxCatalogSearch.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxFileQueries.h"
+#include "engine/store/kxRestrictFalsePositive.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr const char* kWord = "zorblax";
 
 struct Fixture {
   std::string dir, base;
+  DORV_RESTRICT_FALSE_POSITIVE_BEGIN
   Fixture() {
     char pattern[] = "/tmp/dorv-bench-XXXXXX";
     dir = ::mkdtemp(pattern);
@@ -73,6 +75,7 @@ struct Fixture {
     }
     test::WriteCatalog(base, medias);
   }
+  DORV_RESTRICT_FALSE_POSITIVE_END
   ~Fixture() {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

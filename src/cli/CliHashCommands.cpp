@@ -1,21 +1,21 @@
-// dorv-cli hash and verify: the content hashes of a media's files, taken
-// while it is mounted, and the check of the media against them.
+// dorv-cli hash, verify and where: the content hashes of a media's files, taken
+// while it is mounted, the check of the media against them, and the copies
+// of local files.
 //
 //   dorv-cli hash CATALOG MEDIA [ROOT] [--threads N]
 //   dorv-cli verify CATALOG MEDIA [ROOT] [--threads N]
 //   dorv-cli where FILE... [--in NODE] [--tsv]    (a FILE that is a folder: all below it)
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/CliCommands.h"
 #include "engine/hashes/kxHashPass.h"
 #include "engine/search/kxCopyIndex.h"
+#include "engine/search/kxLocalCopies.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxDisplayText.h"
@@ -206,38 +206,6 @@ int RunVerify(CliContext& context) {
 
 namespace {
 
-// A local file asked about.
-struct TLocalFile {
-  std::string Path;  // as given, or below a given folder
-  int64_t Size = 0;
-};
-
-// The regular files below folder, links not followed, in name order; the
-// folders that cannot be read are named on stderr.
-void FilesBelow(const std::string& folder, std::vector<TLocalFile>& out, bool& incomplete) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  std::vector<fs::path> entries;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    entries.push_back(it->path());
-  }
-  if (error) {
-    std::fprintf(stderr, "dorv-cli: cannot read %s: %s\n", folder.c_str(), error.message().c_str());
-    incomplete = true;
-    return;
-  }
-  std::sort(entries.begin(), entries.end());
-  for (const fs::path& entry : entries) {
-    struct stat st {};
-    if (::lstat(entry.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      FilesBelow(entry.string(), out, incomplete);
-    } else if (S_ISREG(st.st_mode)) {
-      out.push_back({entry.string(), int64_t(st.st_size)});
-    }
-  }
-}
-
 std::string CopyText(const TkxFoundCopy& copy) {
   return NameToUtf8(copy.Catalog) + " / " + Shown(copy.Media) + " / " + Shown(copy.Path);
 }
@@ -255,81 +223,44 @@ int RunWhere(CliContext& context) {
 
   // The files asked about; a folder stands for every file below it and
   // makes the answer a summary.
-  std::vector<TLocalFile> files;
-  bool summary = false, incomplete = false;
-  for (const std::string& arg : options.args) {
-    struct stat st {};
-    if (::stat(arg.c_str(), &st) != 0) throw EkxError("No such file: " + arg);
-    if (S_ISDIR(st.st_mode)) {
-      summary = true;
-      FilesBelow(arg, files, incomplete);
-    } else if (S_ISREG(st.st_mode)) {
-      files.push_back({arg, int64_t(st.st_size)});
-    } else {
-      throw EkxError("Not a file or folder: " + arg);
-    }
+  const TkxLocalFiles local = LocalFilesOf(options.args);
+  for (const std::string& problem : local.Unreadable) {
+    std::fprintf(stderr, "dorv-cli: cannot read %s\n", problem.c_str());
   }
+  const bool summary = local.FromFolder;
   const TkxCopyIndex index(CatalogsOf(*node));
-
-  std::vector<std::string> paths;
-  std::vector<int64_t> sizes;
-  for (const TLocalFile& f : files) {
-    paths.push_back(f.Path);
-    sizes.push_back(f.Size);
-  }
-  std::vector<TkxFileHash> hashes(files.size());
-  std::vector<bool> read(files.size(), false);
   TkxHashReadOptions reading;
   reading.Threads = ThreadsOption(options);
-  reading.Batch = [&](std::vector<TkxHashedFile>& batch) {
-    for (TkxHashedFile& h : batch) {
-      hashes[h.Index] = std::move(h.Result);
-      read[h.Index] = true;
-    }
-  };
-  bool cancelled = false;
+  TkxLocalCopies found;
   {
     THashProgress progress;
     progress.Into(reading);
-    cancelled = ReadHashes(paths, sizes, reading).Cancelled;
+    found = FindLocalCopies(index, local.Files, reading);
   }
-  if (cancelled) return kExitInterrupted;
+  if (found.Cancelled) return kExitInterrupted;
 
-  size_t alone = 0, unread = 0;
-  int64_t aloneBytes = 0;
   std::string out;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const TLocalFile& f = files[i];
-    const TkxFileHash& h = hashes[i];
-    if (!read[i] || h.Outcome != TkxHashOutcome::Hashed) {
-      std::fprintf(stderr, "dorv-cli: cannot read %s: %s\n", f.Path.c_str(),
-                   h.Outcome == TkxHashOutcome::Changed ? "it changed while it was read"
-                   : h.Problem.empty()                  ? "not a regular file"
-                                                        : h.Problem.c_str());
-      ++unread;
+  for (const TkxLocalAnswer& a : found.Answers) {
+    const std::string& path = a.File.Path;
+    if (!a.Read) {
+      std::fprintf(stderr, "dorv-cli: cannot read %s: %s\n", path.c_str(), a.Problem.c_str());
       continue;
-    }
-    const std::string name = std::filesystem::path(f.Path).filename().string();
-    const std::vector<TkxFoundCopy> copies = index.CopiesOf(name, h.Size, h.Hash);
-    if (copies.empty()) {
-      ++alone;
-      aloneBytes += h.Size;
     }
     if (summary) {
       // The folder's answer: the files that exist nowhere else.
-      if (copies.empty()) out += (tsv ? f.Path + "\t\t\t\tnone" : f.Path) + "\n";
+      if (a.Copies.empty()) out += (tsv ? path + "\t\t\t\tnone" : path) + "\n";
       continue;
     }
     if (tsv) {
-      for (const TkxFoundCopy& c : copies) {
-        out += f.Path + "\t" + NameToUtf8(c.Catalog) + "\t" + Shown(c.Media) + "\t" +
-               Shown(c.Path) + "\t" + (c.ByContent ? "content" : "name,size") + "\n";
+      for (const TkxFoundCopy& c : a.Copies) {
+        out += path + "\t" + NameToUtf8(c.Catalog) + "\t" + Shown(c.Media) + "\t" + Shown(c.Path) +
+               "\t" + (c.ByContent ? "content" : "name,size") + "\n";
       }
-      if (copies.empty()) out += f.Path + "\t\t\t\tnone\n";
+      if (a.Copies.empty()) out += path + "\t\t\t\tnone\n";
       continue;
     }
-    out += f.Path + (copies.empty() ? ": no copy\n" : "\n");
-    for (const TkxFoundCopy& c : copies) {
+    out += path + (a.Copies.empty() ? ": no copy\n" : "\n");
+    for (const TkxFoundCopy& c : a.Copies) {
       out += "  " + CopyText(c) + (c.ByContent ? "" : "  (by name and size)") + "\n";
     }
   }
@@ -341,14 +272,14 @@ int RunWhere(CliContext& context) {
                  "(dorv-cli hash makes them certain)\n",
                  unhashed.size(), unhashed.size() == 1 ? "" : "s");
   }
-  if (summary || files.size() > 1) {
+  if (summary || local.Files.size() > 1) {
     std::fprintf(stderr, "%s of %s files, %s, exist nowhere else\n",
-                 GroupThousands(std::to_string(alone)).c_str(),
-                 GroupThousands(std::to_string(files.size() - unread)).c_str(),
-                 FormatByteSize(aloneBytes).c_str());
+                 GroupThousands(std::to_string(found.Alone)).c_str(),
+                 GroupThousands(std::to_string(local.Files.size() - found.Unread)).c_str(),
+                 FormatByteSize(found.AloneBytes).c_str());
   }
-  if (unread > 0 || incomplete) return kExitFailure;
-  return alone > 0 ? kExitNothingFound : kExitDone;
+  if (found.Unread > 0 || !local.Unreadable.empty()) return kExitFailure;
+  return found.Alone > 0 ? kExitNothingFound : kExitDone;
 }
 
 }  // namespace dorv::cli

@@ -245,6 +245,14 @@ TEST_F(IndexSegments, ADamagedSegmentIsIgnoredAndRebuilt) {
     const TIndexState state = NameIndexState(base);
     // Damage in the body shows when its block is read, by a search or a write.
     EXPECT_TRUE(state == TIndexState::Damaged || state == TIndexState::Ready) << what;
+    // Found by a search, it is damaged from then on, and mended by the next write.
+    TMoxLines out;
+    bool truncated = false;
+    if (state == TIndexState::Ready &&
+        SearchByNameIndex(Words(kQueries[0]), "Test", base, out, {}, SIZE_MAX, truncated) ==
+            TIndexAnswer::Unusable) {
+      EXPECT_EQ(NameIndexState(base), TIndexState::Damaged) << what;
+    }
     ExpectSameAnswers(what, 2);
     RebuildNameIndex(base);
     ExpectIndexAnswers(what + ", rebuilt", 2);

@@ -133,6 +133,8 @@ TManifestRead ReadIndexManifest(const std::string& path, TIndexManifest& out) {
   };
   const uint64_t size = uint64_t(st.st_size);
   if (size < kNameIndexHeaderSize + 4) return TManifestRead::Damaged;
+  out.Device = uint64_t(st.st_dev);
+  out.Inode = uint64_t(st.st_ino);
   std::string bytes(kNameIndexHeaderSize, '\0');
   if (!readAt(bytes, 0)) return TManifestRead::Damaged;
   // The rows' length from the header: only what the checksums cover is read.
@@ -143,9 +145,12 @@ TManifestRead ReadIndexManifest(const std::string& path, TIndexManifest& out) {
   if (length > size) return TManifestRead::Damaged;
   bytes.resize(size_t(InlineOrigin(length) <= size ? InlineOrigin(length) : length));
   if (!readAt(bytes, 0)) return TManifestRead::Damaged;
+  const uint64_t device = out.Device, inode = out.Inode;
   if (!DecodeIndexManifest(std::string_view(bytes).substr(0, size_t(length)), out)) {
     return TManifestRead::Damaged;
   }
+  out.Device = device;
+  out.Inode = inode;
   const auto inlined = std::find_if(out.Segments.begin(), out.Segments.end(),
                                     [](const auto& s) { return s.Slot == kInlineSlot; });
   if (inlined == out.Segments.end())

@@ -68,8 +68,10 @@ struct TIndexManifest {
   TIndexFingerprint Fingerprint;
   std::vector<TSegment> Segments;
   std::vector<TMedia> Medias;
-  // Where the inline segment starts in the file (read, never written).
+  // Where the inline segment starts in the file, and which file it was
+  // (read, never written).
   uint64_t InlineAt = 0;
+  uint64_t Device = 0, Inode = 0;
 };
 
 // Where a manifest of that many bytes puts its inline segment.

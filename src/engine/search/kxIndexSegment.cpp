@@ -26,8 +26,8 @@ namespace {
 constexpr uint32_t kDecodesPerTest = 16;
 constexpr size_t kMediaRowSize = 32;
 // How much of a walk's range is read ahead and kept behind it.
-constexpr size_t kPostingsWindow = 256 << 10;
-constexpr size_t kEntriesWindow = 1 << 20;
+constexpr size_t kPostingsWindow = 64 << 10;
+constexpr size_t kEntriesWindow = 256 << 10;
 constexpr size_t kBuildWindow = 8 << 20;
 
 template <class T>
@@ -313,7 +313,17 @@ bool TIndexSegment::ReadHeader() {
   // A query reads a few rows of the directory: the others need not stay.
   map_.Drop(origin_, origin_ + postingsAt_);
   entryWindow_ = TkxForwardWindow(map_, kEntriesWindow, false, origin_);
+  groupWindow_ = TkxForwardWindow(map_, kEntriesWindow, false, origin_);
   return true;
+}
+
+void TIndexSegment::CopyTo(const std::function<void(const char*, size_t)>& sink) const {
+  for (uint64_t at = 0; at < size_; at += kBuildWindow) {
+    const size_t n = size_t(std::min<uint64_t>(kBuildWindow, size_ - at));
+    map_.Populate(size_t(origin_ + at), n);
+    sink(reinterpret_cast<const char*>(d_ + at), n);
+    map_.Drop(size_t(origin_ + at), size_t(origin_ + at + n));
+  }
 }
 
 bool TIndexSegment::CheckAll() {
@@ -474,22 +484,31 @@ uint32_t TIndexSegment::EntryOffset(uint32_t entry) {
 const unsigned char* TIndexSegment::GroupRow(uint32_t g) {
   if (g >= groups_) throw TDamage{};
   const uint64_t at = groupsAt_ + 8 * uint64_t(g);
+  groupWindow_.Reach(size_t(at));
   Check(at, 8);
   return d_ + at;
 }
 
-uint32_t TIndexSegment::GroupOf(const TSegmentMedia& m, uint32_t offset) {
-  uint32_t lo = m.FirstGroup, hi = m.EndGroup;  // the answer is below hi
-  while (lo < hi) {
+uint32_t TIndexSegment::GroupOf(const TSegmentMedia& m, uint32_t offset, uint32_t from) {
+  if (from == UINT32_MAX || from < m.FirstGroup || from >= m.EndGroup) {
+    from = m.FirstGroup;
+    if (from >= m.EndGroup || GroupStart(from) > offset) throw TDamage{};
+  }
+  // Galloping from the group before: the answer is in [lo, hi).
+  uint32_t lo = from, hi = from + 1;
+  for (uint64_t step = 1; hi < m.EndGroup && GroupStart(hi) <= offset; step *= 2) {
+    lo = hi;
+    hi = uint32_t(std::min<uint64_t>(m.EndGroup, hi + step));
+  }
+  while (hi - lo > 1) {
     const uint32_t mid = lo + (hi - lo) / 2;
     if (GroupStart(mid) <= offset) {
-      lo = mid + 1;
+      lo = mid;
     } else {
       hi = mid;
     }
   }
-  if (lo == m.FirstGroup) throw TDamage{};
-  return lo - 1;
+  return lo;
 }
 
 uint32_t TIndexSegment::GroupStart(uint32_t group) { return Get<uint32_t>(GroupRow(group)); }

@@ -49,6 +49,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,8 +110,9 @@ class TIndexSegment {
   bool Open(const std::string& path, uint64_t origin = 0);
   uint32_t HeaderCrc() const { return headerCrc_; }
   uint64_t FileSize() const { return size_; }
-  // The segment's bytes, as they are in the file.
-  std::string_view Bytes() const { return {reinterpret_cast<const char*>(d_), size_t(size_)}; }
+  // The segment's bytes, as they are in the file, handed to sink a few MiB
+  // at a time, each dropped from memory once handed over.
+  void CopyTo(const std::function<void(const char*, size_t)>& sink) const;
   uint32_t Entries() const { return entries_; }
   const std::vector<TSegmentMedia>& Medias() const { return medias_; }
   // Checks every block; false when one fails.
@@ -147,8 +149,10 @@ class TIndexSegment {
   // An entry's line, from its section's start.
   uint32_t EntryOffset(uint32_t entry);
   // The group an entry of media m at offset (from its section's start)
-  // belongs to.
-  uint32_t GroupOf(const TSegmentMedia& m, uint32_t offset);
+  // belongs to. Searched onward from group from (UINT32_MAX: the media's
+  // first), which must start at or before offset: entries asked in file order
+  // read only the few rows between one answer and the next.
+  uint32_t GroupOf(const TSegmentMedia& m, uint32_t offset, uint32_t from = UINT32_MAX);
   uint32_t GroupStart(uint32_t group);
   bool GroupIsBlock(uint32_t group);
   // Readies the walks for candidates that are most of the entries.
@@ -172,7 +176,7 @@ class TIndexSegment {
   std::vector<bool> checked_;
   std::vector<TSegmentMedia> medias_;
   bool dense_ = false;
-  TkxForwardWindow entryWindow_;
+  TkxForwardWindow entryWindow_, groupWindow_;
 };
 
 }  // namespace dorv

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "engine/search/kxFoldedKey.h"
@@ -34,9 +38,22 @@ namespace {
 
 constexpr int kCandidatesPerTick = 4096;
 // How much of the contents file a search reads ahead and keeps behind it.
-constexpr size_t kContentsWindow = 4 << 20;
+constexpr size_t kContentsWindow = 1 << 20;
 
 std::atomic<bool> gEnabled{true};
+
+// The manifests (path and file) a search found damaged past their headers.
+std::mutex gDamagedMutex;
+std::set<std::tuple<std::string, uint64_t, uint64_t>> gDamaged;
+
+void NoteDamaged(const std::string& path, const TIndexManifest& m) {
+  const std::lock_guard<std::mutex> lock(gDamagedMutex);
+  gDamaged.emplace(path, m.Device, m.Inode);
+}
+bool FoundDamaged(const std::string& path, const TIndexManifest& m) {
+  const std::lock_guard<std::mutex> lock(gDamagedMutex);
+  return gDamaged.count({path, m.Device, m.Inode}) != 0;
+}
 
 // Thrown inside the search when a file does not hold what it claims.
 struct TIndexDamage {};
@@ -62,6 +79,7 @@ struct TOpenedIndex {
       case TManifestRead::Read:
         break;
     }
+    if (FoundDamaged(NameIndexPath(basePath), Manifest)) return TIndexState::Damaged;
     if (!(Manifest.Fingerprint == Now.Fingerprint)) return TIndexState::Stale;
     if (Now.HasTable && Manifest.Medias.size() != Now.Live.size()) return TIndexState::Damaged;
     // All of them at once: a writer may replace a segment the manifest read
@@ -184,6 +202,23 @@ TIndexState NameIndexState(const std::string& basePath) {
   return index.Open(basePath);
 }
 
+bool NameIndexFoundDamaged(const std::string& basePath) {
+  struct stat st {};
+  if (::stat(NameIndexPath(basePath).c_str(), &st) != 0) return false;
+  TIndexManifest m;
+  m.Device = uint64_t(st.st_dev);
+  m.Inode = uint64_t(st.st_ino);
+  return FoundDamaged(NameIndexPath(basePath), m);
+}
+
+void ForgetNameIndexDamage(const std::string& basePath) {
+  const std::string path = NameIndexPath(basePath);
+  const std::lock_guard<std::mutex> lock(gDamagedMutex);
+  for (auto it = gDamaged.begin(); it != gDamaged.end();) {
+    it = std::get<0>(*it) == path ? gDamaged.erase(it) : std::next(it);
+  }
+}
+
 TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const std::string& catalogName,
                                const std::string& basePath, TMoxLines& results,
                                const std::function<bool()>& stopRequested, size_t maxHits,
@@ -259,7 +294,7 @@ TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const std::s
           if (within >= m.CatBytes) throw TIndexDamage{};
           const uint64_t offset = uint64_t(span.CatStart) + within;
           window.Reach(size_t(offset));
-          const uint32_t g = segment.GroupOf(m, within);
+          const uint32_t g = segment.GroupOf(m, within, group);
           if (g != group) {
             group = g;
             std::string media;
@@ -294,9 +329,11 @@ TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const std::s
       index.Segments[s].reset();  // its pages leave with it
     }
   } catch (const TIndexDamage&) {
+    NoteDamaged(NameIndexPath(basePath), index.Manifest);
     results.Truncate(mark);
     return TIndexAnswer::Unusable;
   } catch (const TIndexSegment::TDamage&) {
+    NoteDamaged(NameIndexPath(basePath), index.Manifest);
     results.Truncate(mark);
     return TIndexAnswer::Unusable;
   }

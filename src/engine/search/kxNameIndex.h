@@ -54,7 +54,16 @@ bool NameIndexesEnabled();
 // (a missing key or file too) on.
 bool LoadNameIndexSetting(const std::string& dataDir);
 
+// Ready needs whole headers and tables; a block of a segment's body is
+// checked when a search first reads it. An index a search of this process
+// found damaged so is Damaged from then on, until it is written again.
 TIndexState NameIndexState(const std::string& basePath);
+// Whether a search of this process found the index there now damaged (its
+// writer then checks every block of the segments it would keep).
+bool NameIndexFoundDamaged(const std::string& basePath);
+// The index there was written again: what searches found of the old one is
+// forgotten (a new manifest may get the old one's file number).
+void ForgetNameIndexDamage(const std::string& basePath);
 
 enum class TIndexAnswer {
   Answered,      // results hold the catalog's lines, as SearchCatalog gives them

@@ -113,15 +113,21 @@ TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs)
   }
   const std::vector<TIndexSpan> spans = now.HasTable ? now.Live : SpansByHeaders(cat);
 
-  // The old index's segments that can be kept: whole, every block checked.
-  // Without a media table medias cannot be told apart: all is written anew.
+  // The old index's segments that can be kept: whole headers and tables, and
+  // every block checked when a search found a damaged one (blocks are
+  // checked as they are read, so a damaged one is never used either way,
+  // and a change costs what it changes). Without a media table medias
+  // cannot be told apart: all is written anew.
+  const bool verify = NameIndexFoundDamaged(basePath);
   TIndexManifest old;
   std::vector<std::unique_ptr<TIndexSegment>> oldSegments;
   if (now.HasTable && ReadIndexManifest(NameIndexPath(basePath), old) == TManifestRead::Read &&
       old.Segments.size() <= kMaxSegments) {
     for (size_t row = 0; row < old.Segments.size(); ++row) {
       auto segment = std::make_unique<TIndexSegment>();
-      if (!OpenIndexSegment(basePath, old, row, *segment) || !segment->CheckAll()) segment.reset();
+      if (!OpenIndexSegment(basePath, old, row, *segment) || (verify && !segment->CheckAll())) {
+        segment.reset();
+      }
       oldSegments.push_back(std::move(segment));
     }
   } else {
@@ -253,19 +259,22 @@ TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs)
   // An index of one segment holds it inline: its bytes are kept here until
   // the manifest is written.
   const bool inlined = parts.size() == 1;
-  std::string inlineBytes;
+  std::string inlineBytes;                    // a segment built now, when it goes inline
+  const TIndexSegment* inlineKept = nullptr;  // or a kept one
   size_t nextFree = 0;
   for (TPart& p : parts) {
     TIndexManifest::TSegment row;
     const uint32_t segmentRow = uint32_t(manifest.Segments.size());
     std::string bytes;
+    const TIndexSegment* copy = nullptr;  // a kept segment that moves
     if (p.Old >= 0) {
       const TIndexSegment& s = *oldSegments[size_t(p.Old)];
       row = old.Segments[size_t(p.Old)];
       built.Entries += s.Entries();
       for (uint32_t m : p.Medias) manifest.Medias.push_back({segmentRow, m});
-      // Kept where it is, unless it moves into or out of the manifest's file.
-      if (inlined || row.Slot == kInlineSlot) bytes.assign(s.Bytes());
+      // Kept where it is, unless it moves into or out of the manifest's file
+      // (copied from its mapping, which the file's cache serves).
+      if (inlined || row.Slot == kInlineSlot) copy = &s;
     } else {
       const std::vector<TIndexSpan> run(spans.begin() + long(p.First), spans.begin() + long(p.End));
       TIndexSegmentBytes segment = BuildIndexSegment(cat, run, view.Cat);
@@ -281,16 +290,20 @@ TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs)
     if (inlined) {
       row.Slot = kInlineSlot;
       inlineBytes.swap(bytes);
-    } else if (!bytes.empty()) {
+      inlineKept = copy;
+    } else if (copy != nullptr || p.Old < 0) {
       row.Slot = freeSlots[nextFree++];
       TkxAtomicFile file(IndexSegmentPath(basePath, row.Slot), fs);
-      file.Write(bytes);
+      if (copy != nullptr) {
+        copy->CopyTo([&](const char* data, size_t n) { file.Write(data, n); });
+      } else {
+        file.Write(bytes);
+      }
       file.Commit();
     }
     built.Bytes += int64_t(row.Bytes);
     manifest.Segments.push_back(row);
   }
-  oldSegments.clear();
   cat.Unmap();
   std::string bytes = EncodeIndexManifest(manifest);
   built.Bytes += int64_t(bytes.size());
@@ -298,8 +311,14 @@ TNameIndexBuilt RebuildNameIndex(const std::string& basePath, IkxFileSystem& fs)
   if (inlined) bytes.resize(size_t(InlineOrigin(bytes.size())), '\0');
   TkxAtomicFile file(NameIndexPath(basePath), fs);
   file.Write(bytes);
-  file.Write(inlineBytes);
+  if (inlineKept != nullptr) {
+    inlineKept->CopyTo([&](const char* data, size_t n) { file.Write(data, n); });
+  } else {
+    file.Write(inlineBytes);
+  }
   file.Commit();
+  ForgetNameIndexDamage(basePath);
+  oldSegments.clear();
   // What the manifest no longer names goes: a search that still reads an old
   // segment keeps its mapping of it.
   for (uint32_t slot = 0; slot < kIndexSegmentSlots; ++slot) {

@@ -70,6 +70,7 @@
 #include "windows/settings/LanguageQt.h"
 #include "windows/settings/frmLanguage.h"
 #include "windows/update/frmUpdateMedia.h"
+#include "windows/update/frmVerifyMedia.h"
 
 namespace dorv {
 
@@ -145,6 +146,8 @@ QAction* TFormMain::MakeAction(const char* name, int picture, const QKeySequence
 }
 
 void TFormMain::BuildUi() {
+  // Files dropped on the window are looked for in the catalogs.
+  setAcceptDrops(true);
   const TFormImages& images = context_.Images;
   acAddCatFolder =
       MakeAction("acAddCatFolder", tbiAddFolder, {}, &TFormMain::acAddCatFolderExecute);
@@ -166,6 +169,7 @@ void TFormMain::BuildUi() {
   acMediaProperties =
       MakeAction("acMediaProperties", tbiMediaProperties, {}, &TFormMain::acMediaPropertiesExecute);
   acUpdateMedia = MakeAction("acUpdateMedia", -1, {}, &TFormMain::acUpdateMediaExecute);
+  acVerifyMedia = MakeAction("acVerifyMedia", -1, {}, &TFormMain::acVerifyMediaExecute);
   acExportCatalog = MakeAction("acExportCatalog", -1, {}, &TFormMain::acExportCatalogExecute);
   acExportMedia = MakeAction("acExportMedia", -1, {}, &TFormMain::acExportMediaExecute);
   acExploreMedia = MakeAction("acExploreMedia", tbiExploreMedia, QKeySequence(Qt::Key_F12),
@@ -197,7 +201,7 @@ void TFormMain::BuildUi() {
       {acAddCatalog, acRemoveCatalog, acRenameCatalog, acAddCatFolder, acExportCatalog});
   mnuMedia = menu("mnuMedia");
   mnuMedia->addActions({acExploreMedia, acDeleteMedia, acEditMedia, acMediaProperties,
-                        acUpdateMedia, acAddMEdia, acExportMedia});
+                        acUpdateMedia, acVerifyMedia, acAddMEdia, acExportMedia});
   mnuView = menu("mnuView");
   mnuView->addAction(acRefresh);
   mnuSearch = menu("mnuSearch");
@@ -428,6 +432,8 @@ void TFormMain::RetranslateUi() {
       {acEditMedia, "Ed&it Media...", "Edit Media Properties"},
       {acMediaProperties, "&Media Properties...", "Shows Media Information"},
       {acUpdateMedia, "&Update Media...", "Catalogue the media again and show what changed"},
+      {acVerifyMedia, "&Verify Media...",
+       "Read the media again and tell which files differ from their content hashes"},
       {acExportCatalog, "E&xport Catalog...",
        "Write the catalog as an HTML report, CSV or JSON Lines"},
       {acExportMedia, "E&xport Media...", "Write the media as an HTML report, CSV or JSON Lines"},
@@ -645,7 +651,7 @@ void TFormMain::acmMainUpdate() {
   acRemoveCatalog->setEnabled(belowRoot);
   acRenameCatalog->setEnabled(belowRoot || (oneMedia && lvMedias->hasFocus()));
   acExportCatalog->setEnabled(node != nullptr);
-  for (QAction* a : {acDeleteMedia, acUpdateMedia}) a->setEnabled(mediaSelected);
+  for (QAction* a : {acDeleteMedia, acUpdateMedia, acVerifyMedia}) a->setEnabled(mediaSelected);
   for (QAction* a : {acExploreMedia, acEditMedia, acMediaProperties, acExportMedia})
     a->setEnabled(oneMedia);
 }
@@ -1203,6 +1209,15 @@ void TFormMain::acUpdateMediaExecute() {
   if (!any) return;
   RefreshMediaList();
   if (medias.size() == 1) SelectMediaIndex(index);
+}
+
+void TFormMain::acVerifyMediaExecute() {
+  if (lvMedias->selectionModel()->selectedRows().isEmpty()) return;
+  TkxMedia* media = SelectedMedia(true);
+  const TUpdateMediaContext verify{
+      program_, dialogs_,          context_.Messages, context_.Images, &context_.Languages,
+      Volumes,  &context_.Settings};
+  ShowVerifyMedia(verify, *media->Catalog, media->Name, this);
 }
 
 void TFormMain::acExploreMediaExecute() {

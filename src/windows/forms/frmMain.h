@@ -170,6 +170,7 @@ class TFormMain : public QMainWindow {
   QAction* acEditMedia;
   QAction* acMediaProperties;
   QAction* acUpdateMedia;
+  QAction* acVerifyMedia;  // reads a hashed media again against its content hashes
   QAction* acExportCatalog;
   QAction* acExportMedia;
   QAction* acExploreMedia;
@@ -226,7 +227,17 @@ class TFormMain : public QMainWindow {
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Local files and folders dropped on the window: where their copies are
+  // (frmMainWhere.cpp).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
+ public:
+  // The catalogued copies of local files and folders, read with the
+  // progress window and told in a message (frmMainWhere.cpp).
+  void WhereFiles(const std::vector<std::string>& paths);
+
+ protected:
  private:
   QAction* MakeAction(const char* name, int picture, const QKeySequence& shortcut,
                       void (TFormMain::*handler)());
@@ -265,6 +276,7 @@ class TFormMain : public QMainWindow {
   void acEditMediaExecute();
   void acMediaPropertiesExecute();
   void acUpdateMediaExecute();
+  void acVerifyMediaExecute();
   // Export (frmMainExport.cpp): the selected catalog (every catalog of a selected folder) or
   // the selected media as an HTML report, CSV or JSON Lines, by the file name's extension.
   void acExportCatalogExecute();

@@ -151,10 +151,14 @@ TFormUpdateResult::TFormUpdateResult(IDialogs& dialogs, const TkxMediaComparison
   totals->addWidget(lblFoldersRemoved, 1, 3);
   totals->setColumnStretch(4, 1);
 
+  lblNotRelisted = MakeLabel(this, "lblNotRelisted");
+  lblNotRelisted->setWordWrap(true);
+  lblNotRelisted->setTextFormat(Qt::PlainText);
+  lblNotRelisted->hide();
   Label6 = MakeLabel(this, "Label6");
   cboFilter = new QComboBox(this);
   cboFilter->setObjectName(QStringLiteral("cboFilter"));
-  for (int i = 0; i < 6; ++i) cboFilter->addItem(QString());
+  for (int i = 0; i < 7; ++i) cboFilter->addItem(QString());
   auto* filter = new QHBoxLayout;
   filter->addWidget(Label6);
   filter->addWidget(cboFilter);
@@ -185,6 +189,7 @@ TFormUpdateResult::TFormUpdateResult(IDialogs& dialogs, const TkxMediaComparison
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(totals);
+  layout->addWidget(lblNotRelisted);
   layout->addLayout(filter);
   layout->addWidget(lvChanges, 1);
   layout->addLayout(buttons);
@@ -211,14 +216,19 @@ void TFormUpdateResult::RetranslateUi() {
   Label5->setText(QStringLiteral("Folders removed:"));
   Label6->setText(QStringLiteral("Show:"));
   // In the order of TkxChangeKind after the first.
-  const char* items[] = {"All changes",   "Files added",   "Files removed",
-                         "Files changed", "Folders added", "Folders removed"};
-  for (int i = 0; i < 6; ++i) cboFilter->setItemText(i, QString::fromLatin1(items[i]));
+  const char* items[] = {"All changes",   "Files added",     "Files removed", "Files changed",
+                         "Folders added", "Folders removed", "Files moved"};
+  for (int i = 0; i < 7; ++i) cboFilter->setItemText(i, QString::fromLatin1(items[i]));
   const char* columns[] = {"Change", "Path", "Size before", "Size after", "Modified"};
   for (int i = 0; i < kColumns; ++i)
     Changes->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(columns[i]), Qt::DisplayRole);
   btnExport->setText(QStringLiteral("&Export..."));
   btnClose->setText(QStringLiteral("&Close"));
+}
+
+void TFormUpdateResult::ShowNotRelisted(const QString& text) {
+  lblNotRelisted->setText(text);
+  lblNotRelisted->show();
 }
 
 QByteArray TFormUpdateResult::ListedText() const {
