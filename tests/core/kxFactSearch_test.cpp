@@ -14,8 +14,8 @@
 #include "engine/search/kxCatalogSearch.h"
 #include "engine/search/kxFactTerm.h"
 #include "engine/search/kxSearchCommand.h"
-#include "engine/store/kxFields.h"
 #include "engine/store/kxCatalogSections.h"
+#include "engine/store/kxFields.h"
 #include "engine/store/kxFileQueries.h"
 
 namespace dorv {
@@ -35,9 +35,13 @@ class FactSearch : public ::testing::Test {
   void SetUp() override {
     files_ = {
         {"", "root.jpg", {{"width", int64_t(6000)}, {"camera", std::string("Sigma fp")}}},
-        {"A", "int6000.jpg", {{"width", int64_t(6000)}, {"taken", std::string("2019-07-31T23:59:59")}}},
+        {"A",
+         "int6000.jpg",
+         {{"width", int64_t(6000)}, {"taken", std::string("2019-07-31T23:59:59")}}},
         {"A", "real6000.jpg", {{"width", 6000.0}, {"taken", std::string("2019-08-01T00:00:00")}}},
-        {"A", "int5999.jpg", {{"width", int64_t(5999)}, {"taken", std::string("2019-06-30T23:59:59")}}},
+        {"A",
+         "int5999.jpg",
+         {{"width", int64_t(5999)}, {"taken", std::string("2019-06-30T23:59:59")}}},
         {"A", "real5999.jpg", {{"width", 5999.5}, {"taken", std::string("2019-07")}}},
         {"A", "plain.txt", {}},
         {"B", "text.jpg", {{"width", std::string("6000")}, {"taken", std::string("2019")}}},
@@ -58,7 +62,8 @@ class FactSearch : public ::testing::Test {
     test::WriteCatalog(base_, {m});
     std::vector<TkxFileFacts> facts;
     for (const TFile& f : files_) {
-      if (!f.facts.empty()) facts.push_back({(f.folder.empty() ? "" : f.folder + "\\") + f.name, f.facts});
+      if (!f.facts.empty())
+        facts.push_back({(f.folder.empty() ? "" : f.folder + "\\") + f.name, f.facts});
     }
     const std::vector<MediaRecord> records = ReadMediaTable(base_ + ".dat");
     TkxFactsStore::OpenToWrite(base_)->WriteMediaFacts(records[0], facts, records);
@@ -93,12 +98,16 @@ class FactSearch : public ::testing::Test {
 
 TEST_F(FactSearch, ATermFindsWhatItSaysOfEachValue) {
   for (const char* word :
-       {"width:>=6000", "width:>6000", "width:<6000", "width:<=5999.5", "width:<5999.5",
-        "width:=6000", "width:6000", "width:5999.5..6000", "width:..5999", "width:6000..",
-        "width:>-1", "width:<=-1", "width:6000.0", "taken:2019", "taken:2019-07", "taken:>2019-07",
-        "taken:>=2019-07", "taken:<2019-07", "taken:<=2019-07", "taken:..2019-07",
-        "taken:2019-07-31..2019-08-01", "taken:2019-07-01..", "taken:<=2019", "taken:>2018",
-        "camera:sigma", "camera:edith", "camera:CAN", "camera:fp"}) {
+       {"width:>=6000",       "width:>6000",        "width:<6000",
+        "width:<=5999.5",     "width:<5999.5",      "width:=6000",
+        "width:6000",         "width:5999.5..6000", "width:..5999",
+        "width:6000..",       "width:>-1",          "width:<=-1",
+        "width:6000.0",       "taken:2019",         "taken:2019-07",
+        "taken:>2019-07",     "taken:>=2019-07",    "taken:<2019-07",
+        "taken:<=2019-07",    "taken:..2019-07",    "taken:2019-07-31..2019-08-01",
+        "taken:2019-07-01..", "taken:<=2019",       "taken:>2018",
+        "camera:sigma",       "camera:edith",       "camera:CAN",
+        "camera:fp"}) {
     SCOPED_TRACE(word);
     const std::set<std::string> expected = Expected(word);
     EXPECT_EQ(Found(word), expected);
