@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <unordered_set>
 
+#include "engine/collections/kxCollectionHits.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxFileNames.h"
@@ -175,6 +176,8 @@ std::string TSearchResultsModel::SizeTextAt(int row) const {
 std::string TSearchResultsModel::MediaAt(int row) const {
   return table_->GetFieldText(cMedia, row);
 }
+bool TSearchResultsModel::IsGoneAt(int row) const { return SizeTextAt(row) == kGoneSize; }
+
 std::string TSearchResultsModel::PathAt(int row) const { return table_->GetFieldText(cPath, row); }
 std::string TSearchResultsModel::CatalogAt(int row) const {
   return table_->GetFieldText(cCatalog, row);
@@ -185,6 +188,7 @@ QString TSearchResultsModel::DisplayText(int row, int column) const {
     case cSize: {
       std::string size = SizeTextAt(row);
       if (size == "<DIR>") return QStringLiteral("<DIR>");
+      if (size == kGoneSize) return QString::fromUtf8(kGoneSize.data(), qsizetype(kGoneSize.size()));
       int64_t bytes = 0;
       if (!ReadSize(size, bytes)) bytes = 0;
       return ByteSizeText(bytes);
