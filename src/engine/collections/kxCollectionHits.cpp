@@ -65,7 +65,8 @@ std::vector<std::string> CollectionHitLines(TkxCatalog& root, const IkxArchiveCl
     try {
       auto* catalog = dynamic_cast<TkxCatCatalog*>(root.FindByPathName(e.Catalog));
       TkxMedia* media = catalog != nullptr ? FindMediaByName(*catalog, e.Media) : nullptr;
-      if (media != nullptr && !parts.Name.empty()) line = EntryLine(archives, *catalog, *media, parts);
+      if (media != nullptr && !parts.Name.empty())
+        line = EntryLine(archives, *catalog, *media, parts);
     } catch (const EkxError&) {
       line.clear();  // a damaged or unreadable catalog: its entries are gone for now
     }

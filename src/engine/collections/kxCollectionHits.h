@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "engine/collections/kxCollections.h"
+#include "engine/store/kxPackedNumbers.h"
 
 namespace dorv {
 
 class IkxArchiveClassifier;
 class TkxCatalog;
-
-// The size field of a gone entry's line.
-inline constexpr std::string_view kGoneSize = "<GONE>";
 
 // One result line per entry of collection, in its order; root is the tree's
 // root (its path name "Catalogs"), archives tells archive files as the

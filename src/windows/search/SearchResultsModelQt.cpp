@@ -3,10 +3,10 @@
 #include <QIcon>
 #include <unordered_set>
 
-#include "engine/collections/kxCollectionHits.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxFileNames.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxRestrictFalsePositive.h"
 #include "engine/store/kxTextOrder.h"
 #include "windows/common/LocaleDatesQt.h"
@@ -188,7 +188,8 @@ QString TSearchResultsModel::DisplayText(int row, int column) const {
     case cSize: {
       std::string size = SizeTextAt(row);
       if (size == "<DIR>") return QStringLiteral("<DIR>");
-      if (size == kGoneSize) return QString::fromUtf8(kGoneSize.data(), qsizetype(kGoneSize.size()));
+      if (size == kGoneSize)
+        return QString::fromUtf8(kGoneSize.data(), qsizetype(kGoneSize.size()));
       int64_t bytes = 0;
       if (!ReadSize(size, bytes)) bytes = 0;
       return ByteSizeText(bytes);

@@ -2,9 +2,9 @@
 // entries become the window's hits (one gone from the catalogs shows as
 // gone), a saved search is typed into the search box and runs as the window
 // shows.
+#include "engine/archives/kxPlugins.h"
 #include "engine/collections/kxCollectionHits.h"
 #include "engine/collections/kxCollections.h"
-#include "engine/archives/kxPlugins.h"
 #include "engine/program/kxProgram.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxTextOrder.h"
@@ -26,8 +26,10 @@ TkxCatalog* FindSavedNode(TkxCatFolder& root, std::string path) {
   if (first == std::string::npos) return &root;
   path = path.substr(first, path.find_last_not_of('\\') - first + 1);
   const std::string rootName = kCatalogsRootName;
-  if (!SameTextAscii(path.substr(0, path.find('\\')), rootName)) path = rootName + '\\' + path;
-  else path = rootName + path.substr(rootName.size());
+  if (!SameTextAscii(path.substr(0, path.find('\\')), rootName))
+    path = rootName + '\\' + path;
+  else
+    path = rootName + path.substr(rootName.size());
   return root.FindByPathName(path);
 }
 
