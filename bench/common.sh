@@ -16,3 +16,11 @@ bench_args() {
 
 now() { date +%s.%N; }
 best() { printf '%s\n' "$@" | sort -g | head -1; }
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# drop_caches: empties the page, dentry and inode caches (root only); false
+# when they cannot be dropped here.
+drop_caches() {
+  [ -w /proc/sys/vm/drop_caches ] || return 1
+  sync && echo 3 > /proc/sys/vm/drop_caches
+}

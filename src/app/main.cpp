@@ -16,6 +16,7 @@
 #include "windows/acquisition/frmAddMedia.h"
 #include "windows/common/DesktopNotifierQt.h"
 #include "windows/common/DialogsQt.h"
+#include "windows/common/FocusStyleQt.h"
 #include "windows/common/FormImages.h"
 #include "windows/common/MountWatchQt.h"
 #include "windows/common/TextQt.h"
@@ -70,6 +71,8 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(QString::fromUtf8(dorv::DorvInfo.ProgramName));
   QApplication::setApplicationVersion(QString::fromUtf8(dorv::DorvInfo.VersionText));
   QApplication::setWindowIcon(dorv::TFormImages::AppIcon());
+  // A keyboard focus that shows at a glance, in every window.
+  QApplication::setStyle(new dorv::TFocusStyle);
   QApplication::setDesktopFileName(QStringLiteral(DORV_APP_ID));
 
   dorv::TQtDialogs dialogs;

@@ -743,6 +743,18 @@ class TestMediaViewer : public QObject {
     settings_ = TkxSettings();
   }
 
+  // A narrow name column widens to the names shown (the cameras' long ones).
+  void narrowNameColumnIsWidened() {
+    settings_.MediaExplorer.ColumnWidths = {40, 110, 120, 120};
+    TFormMediaViewer& v = Open(3);
+    v.resize(900, 600);
+    v.ShowFolder();
+    const QString name = QStringLiteral("IMG_20230101_123456.jpg");
+    QVERIFY(v.lvDetails->header()->sectionSize(mlcName) >=
+            v.lvDetails->fontMetrics().horizontalAdvance(name));
+    settings_ = TkxSettings();
+  }
+
   void treeModelIsConsistent() {
     TFormMediaViewer& v = Open();
     QAbstractItemModelTester tester(v.trvFolders->model(),

@@ -148,6 +148,7 @@ class TestSearchWindow : public QObject {
   void writeToTextAfterSortAndExport();
   void copiesSelectedNames();
   void exploreAndOpenHits();
+  void hitsAreDraggedAsFilesOrText();
   void opensTheRealFileOfARecordedName();
   void showingAgainKeepsTheResults();
   void windowsNamesAreFoundShownAndOpened();
@@ -474,6 +475,31 @@ void TestSearchWindow::copiesSelectedNames() {
   w.lvMatches->setFocus();
   QTest::keyClick(w.lvMatches, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Report.TXT\nc.txt"));
+}
+
+// Hits dragged out: the real files while their media is mounted, their
+// catalog paths as text as soon as one is not on a mounted volume.
+void TestSearchWindow::hitsAreDraggedAsFilesOrText() {
+  TWorld world;
+  TFormMatches w(world.Context());
+  w.SetSearch(world.Node("Catalogs"), QStringLiteral("*"));
+  w.show();
+  QVERIFY(QTest::qWaitFor([&] { return w.Model().rowCount() > 0; }, 10000));
+  QVERIFY(WaitIdle(w));
+  auto index = [&](const char* name) {
+    return w.Model().index(Names(w).indexOf(QString::fromLatin1(name)), 0);
+  };
+  QVERIFY(w.Model().flags(index("a.txt")) & Qt::ItemIsDragEnabled);
+  std::unique_ptr<QMimeData> files(w.Model().mimeData({index("c.txt"), index("a.txt")}));
+  QVERIFY(files);
+  const QList<QUrl> urls{QUrl::fromLocalFile(QString::fromStdString(world.mnt + "/a.txt")),
+                         QUrl::fromLocalFile(QString::fromStdString(world.mnt + "/Docs/c.txt"))};
+  const QList<QUrl> dragged = files->urls();
+  QCOMPARE(QSet<QUrl>(dragged.begin(), dragged.end()), QSet<QUrl>(urls.begin(), urls.end()));
+  std::unique_ptr<QMimeData> text(w.Model().mimeData({index("a.txt"), index("movie.txt")}));
+  QVERIFY(!text->hasUrls());
+  QVERIFY2(text->text().contains(QStringLiteral("Film:\\movie.txt")), qPrintable(text->text()));
+  QVERIFY(world.locator.Asked.isEmpty());  // a drag asks for no media
 }
 
 void TestSearchWindow::exploreAndOpenHits() {

@@ -1,6 +1,9 @@
 // Media > Update Media... driven as a user drives it: the media row clicked,
 // the folder typed, Update pressed; the result window's filter chosen with
 // the keyboard and its list exported; a Cancel in the progress window.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,17 +41,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A media catalogued from a folder, which then changes.
+void SetTime(const std::string& path, time_t when) {
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+constexpr time_t kLongPast = 1500000000;
+
+// A media catalogued from a folder, which then changes. With keptFolder,
+// docs/same is a folder whose time stays long past while its file changes
+// in place.
 struct TEnv {
   TMainWindowFixture f;
   TempDir tree, out;
 
-  TEnv() {
+  explicit TEnv(bool keptFolder = false) {
     fs::create_directories(tree / "docs/old");
     WriteFile(tree / "keep.txt", "kept");
     WriteFile(tree / "grow.txt", "a");
     WriteFile(tree / "gone.txt", "g");
     WriteFile(tree / "docs/old/o.txt", "o");
+    if (keptFolder) {
+      fs::create_directories(tree / "docs/same");
+      WriteFile(tree / "docs/same/s.txt", "s");
+      SetTime(tree / "docs/same/s.txt", kLongPast);
+      SetTime(tree / "docs/same", kLongPast);
+    }
     const std::string base = f.Data("Catalogs/Home");
     TkxPlugins plugins;
     TkxCatalogBase catalogBase(plugins);
@@ -64,6 +81,11 @@ struct TEnv {
     fs::remove(tree / "gone.txt");
     WriteFile(tree / "new.txt", "n");
     fs::remove_all(tree / "docs/old");
+    if (keptFolder) {
+      WriteFile(tree / "docs/same/s.txt", "changed in place");
+      SetTime(tree / "docs/same/s.txt", kLongPast + 86400);
+      SetTime(tree / "docs/same", kLongPast);
+    }
 
     f.WriteLanguageSetting(1033);
     f.Start();
@@ -145,6 +167,49 @@ class TestUpdateMedia : public QObject {
     QCOMPARE(r.Comments, std::string("my disc"));
     QCOMPARE(r.Files, 3);
     QCOMPARE(env.f.Form().MediaList->rowCount(), 1);
+  }
+
+  // Folders whose time did not change keep their listing, and the result
+  // says so; "Read every folder again" then sees the file changed in place.
+  void aFullRereadSeesWhatKeptFoldersHid() {
+    TEnv env(/*keptFolder=*/true);
+    QByteArray listed[2];
+    QString note[2];
+    const auto update = [&](TFormUpdateMedia& d, int round) {
+      env.TypeRoot(d);
+      QVERIFY(!d.chkFullReread->isChecked());
+      if (round == 1) {
+        // The box itself, where the style draws it.
+        QStyleOptionButton option;
+        option.initFrom(d.chkFullReread);
+        const QRect box = d.chkFullReread->style()->subElementRect(QStyle::SE_CheckBoxIndicator,
+                                                                   &option, d.chkFullReread);
+        QTest::mouseClick(d.chkFullReread, Qt::LeftButton, {}, box.center());
+        QVERIFY(d.chkFullReread->isChecked());
+      }
+      QTest::mouseClick(d.btnUpdate, Qt::LeftButton);
+    };
+    for (int round = 0; round < 2; ++round) {
+      env.f.dialogs_.DialogScripts.push_back([&, round](QDialog& dialog) {
+        update(static_cast<TFormUpdateMedia&>(dialog), round);
+        return dialog.result();
+      });
+      env.f.dialogs_.DialogScripts.push_back([&, round](QDialog& dialog) {
+        auto& w = static_cast<TFormUpdateResult&>(dialog);
+        w.show();
+        listed[round] = w.ListedText();
+        note[round] = w.lblNotRelisted->isVisible() ? w.lblNotRelisted->text() : QString();
+        return int(QDialog::Accepted);
+      });
+      env.f.Form().acUpdateMedia->trigger();
+      if (QTest::currentTestFailed()) return;
+    }
+    QVERIFY2(note[0].startsWith(QStringLiteral("1 folders whose modification time had not changed "
+                                               "were not listed again")),
+             qPrintable(note[0]));
+    QVERIFY(!listed[0].contains("s.txt"));
+    QCOMPARE(listed[1], QByteArray("~ docs/same/s.txt\n"));
+    QVERIFY(note[1].isEmpty());
   }
 
   void aCancelledUpdateChangesNothing() {

@@ -1,6 +1,7 @@
 #include "engine/acquisition/kxPreviousListings.h"
 
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxLineSplitter.h"
 #include "engine/store/kxSectionReader.h"
 
 namespace dorv {
@@ -32,6 +33,26 @@ TkxPreviousListings::TkxPreviousListings(std::string section) : text_(std::move(
     }
   }
   close(text.size());
+  for (auto& [path, listing] : listings_) {
+    TkxLineSplitter lines(listing.lines);
+    std::string_view line;
+    TkxEntryFields f;
+    while (lines.Next(line)) {
+      if (SplitEntryLine(line, f) && f.IsFolder()) ++listing.folders;
+    }
+  }
+  for (auto& [path, listing] : listings_) {
+    if (path.empty()) continue;
+    const size_t cut = path.rfind('\\');
+    const auto parent =
+        listings_.find(cut == std::string_view::npos ? std::string_view() : path.substr(0, cut));
+    if (parent != listings_.end()) ++parent->second.childBlocks;
+  }
+}
+
+bool TkxPreviousListings::MayHoldFileBlocks(std::string_view blockPath) const {
+  const auto it = listings_.find(blockPath);
+  return it == listings_.end() || it->second.twice || it->second.childBlocks > it->second.folders;
 }
 
 std::optional<std::string_view> TkxPreviousListings::Listing(std::string_view blockPath) const {

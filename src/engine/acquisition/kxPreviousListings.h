@@ -12,7 +12,8 @@
 //    block the section holds twice (names that clean to the same text) has
 //    no listing: which folder it was is not known.
 //  - HasBlock tells whether the section holds a block of that path at all,
-//    an archive's among them.
+//    an archive's among them; MayHoldFileBlocks whether a listing's files
+//    may have blocks (more blocks right below it than it has folders).
 #pragma once
 
 #include <optional>
@@ -30,6 +31,9 @@ class TkxPreviousListings {
 
   std::optional<std::string_view> Listing(std::string_view blockPath) const;
   bool HasBlock(std::string_view blockPath) const { return listings_.count(blockPath) != 0; }
+  // False when every block right below blockPath is one of its folders'
+  // (so none of its files has a block: HasBlock need not be asked for them).
+  bool MayHoldFileBlocks(std::string_view blockPath) const;
   // Gives the section back; nothing is left to look up.
   std::string Release() {
     listings_.clear();
@@ -40,6 +44,8 @@ class TkxPreviousListings {
   struct TListing {
     std::string_view lines;
     bool twice = false;
+    int folders = 0;      // folder lines in it
+    int childBlocks = 0;  // blocks right below it
   };
   std::string text_;
   std::unordered_map<std::string_view, TListing> listings_;

@@ -113,9 +113,10 @@ std::string ReasonOf(int e) {
 // The status of name in dirFd by one statx: what fstatat tells, and the mount
 // id when the system tells it (false otherwise). False with errno set when
 // the entry cannot be looked at.
-bool StatEntry(int dirFd, const char* name, struct stat& st, bool& hasMountId, uint64_t& mountId) {
+bool StatEntry(int dirFd, const char* name, struct stat& st, bool& hasMountId, uint64_t& mountId,
+               int flags = 0) {
   struct statx sx {};
-  if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT,
+  if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT,
               STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_MTIME |
                   STATX_MNT_ID,
               &sx) != 0) {
@@ -165,6 +166,9 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
       }
     }
   }
+  // Plain files no extension claims are opened for their first bytes when a
+  // plug-in may know them by those (kxPlugins.h).
+  const bool probing = walk.usePlugins && plugins_.SignaturePlugin() != nullptr;
   if (folder.IsOpen() && !reused) {
     std::unique_ptr<char[]>& buffer = walk.thread->dents;
     if (!buffer) buffer.reset(new char[kDentsBuffer]);
@@ -189,7 +193,17 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
         TkxWalkEntry e;
         bool hasMountId = false;
         uint64_t mountId = 0;
-        if (!StatEntry(fd, n, e.st, hasMountId, mountId)) {
+        // Such a file is opened first and looked at through its descriptor,
+        // so that its name is looked up once.
+        TkxFd probe;
+        bool probeFailed = false;
+        if (probing && de->d_type == DT_REG && !plugins_.IsArchiveFile(SafeCatalogName(n))) {
+          probe = TkxFd(TkxPlugins::OpenToProbe(fd, n));
+          probeFailed = !probe.IsOpen();
+        }
+        if (!(probe.IsOpen() &&
+              StatEntry(probe.Get(), "", e.st, hasMountId, mountId, AT_EMPTY_PATH)) &&
+            !StatEntry(fd, n, e.st, hasMountId, mountId)) {
           if (errno == ENOENT) continue;  // gone meanwhile
           walk.out->Unread.push_back({JoinPath(realPath, n), ReasonOf(errno)});
           // Listed but not searchable: record what the listing tells.
@@ -205,10 +219,12 @@ void TkxScanner::ScanFolder(int fd, const std::string& realPath, const std::stri
         // A ZIP under a name of its own (or none) is known by its first bytes;
         // only files no extension claims are opened for them.
         if (!e.archive && walk.usePlugins && S_ISREG(e.st.st_mode) &&
-            e.st.st_size >= kArchiveSignatureBytes) {
-          e.bySignature = plugins_.PluginBySignature(fd, n);
+            e.st.st_size >= kArchiveSignatureBytes && !probeFailed) {
+          e.bySignature = probe.IsOpen() ? plugins_.PluginBySignatureOf(probe.Get())
+                                         : plugins_.PluginBySignature(fd, n);
           e.archive = e.bySignature != nullptr;
         }
+        probe.Close();
         e.line = MakeEntryLine(e.real, e.st, e.archive, c);
         if (isDir) {
           e.mountPoint =
@@ -291,6 +307,11 @@ bool TkxScanner::ReuseListing(int fd, std::string_view listing, const std::strin
                               bool isRoot, Walk& walk, std::vector<TkxWalkEntry>& entries) {
   TkxRangeTotals& c = *walk.counters;
   const TkxPreviousListings& previous = *walk.shared->previous;
+  // Whether a file's block must be looked for: only where the listing's
+  // folder has more blocks below it than folders (ZIP files known by their
+  // first bytes).
+  const bool fileBlocks =
+      walk.usePlugins && previous.MayHoldFileBlocks(isRoot ? std::string_view() : blockPath);
   TkxLineSplitter lines(listing);
   std::string_view line;
   while (lines.Next(line)) {
@@ -304,8 +325,8 @@ bool TkxScanner::ReuseListing(int fd, std::string_view listing, const std::strin
     bool look = isFolder;
     if (!isFolder) {
       if (walk.directoriesOnly && !isRoot) return false;  // no such line in such a listing
-      const std::string childBlock = isRoot ? e.real : blockPath + '\\' + e.real;
-      look = plugins_.IsArchiveFile(e.real) || (walk.usePlugins && previous.HasBlock(childBlock));
+      look = plugins_.IsArchiveFile(e.real) ||
+             (fileBlocks && previous.HasBlock(isRoot ? e.real : blockPath + '\\' + e.real));
     }
     if (!look) {
       e.line = std::string(line);

@@ -169,30 +169,46 @@ TkxPlugin* TkxPlugins::PluginForPath(std::string_view path) const {
   return nullptr;
 }
 
-TkxPlugin* TkxPlugins::PluginBySignature(int dirFd, const char* name) const {
+TkxPlugin* TkxPlugins::SignaturePlugin() const {
   if (!FamilyEnabled("ZipFamily")) return nullptr;
-  TkxPlugin* zip = nullptr;
   for (const auto& p : items_) {
-    if (p->FileName == kZipPluginFileName) {
-      zip = p.get();
-      break;
-    }
+    if (p->FileName == kZipPluginFileName) return p->Enabled ? p.get() : nullptr;
   }
-  if (zip == nullptr || !zip->Enabled) return nullptr;
+  return nullptr;
+}
+
+int TkxPlugins::OpenToProbe(int dirFd, const char* name) {
   // O_NONBLOCK: a file swapped for a FIFO since it was seen must not hang the walk.
   // O_NOATIME, where the file is the user's own: the walk opens every file
   // no extension claims, and each read would otherwise mark its inode dirty.
   const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = ::openat(dirFd, name, flags | O_NOATIME);
   if (fd < 0 && errno == EPERM) fd = ::openat(dirFd, name, flags);
-  if (fd < 0) return nullptr;
+  return fd;
+}
+
+TkxPlugin* TkxPlugins::PluginBySignatureOf(int fd) const {
+  TkxPlugin* zip = SignaturePlugin();
+  if (zip == nullptr) return nullptr;
+  // Only the first page is wanted: without the hint, the first read of a
+  // file reads ahead several pages, which a walk over a million files pays
+  // for in reads and in page cache.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   char head[kArchiveSignatureBytes];
   const ssize_t got = ::pread(fd, head, sizeof head, 0);
-  ::close(fd);
   if (got != ssize_t(sizeof head)) return nullptr;
   const bool isZip =
       std::memcmp(head, "PK\x03\x04", 4) == 0 || std::memcmp(head, "PK\x05\x06", 4) == 0;
   return isZip ? zip : nullptr;
+}
+
+TkxPlugin* TkxPlugins::PluginBySignature(int dirFd, const char* name) const {
+  if (SignaturePlugin() == nullptr) return nullptr;
+  const int fd = OpenToProbe(dirFd, name);
+  if (fd < 0) return nullptr;
+  TkxPlugin* plugin = PluginBySignatureOf(fd);
+  ::close(fd);
+  return plugin;
 }
 
 int32_t TkxPlugins::ImageIndexForExt(std::string_view extension) const {

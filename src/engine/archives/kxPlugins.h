@@ -101,6 +101,17 @@ class TkxPlugins final : public IkxArchiveClassifier {
   // null when it cannot be read or is none of these. The caller checks the
   // name first: a file with an archive extension is not asked about.
   TkxPlugin* PluginBySignature(int dirFd, const char* name) const;
+  // The same for a file already open as fd (its first bytes read with
+  // pread; the descriptor stays the caller's).
+  TkxPlugin* PluginBySignatureOf(int fd) const;
+  // The plug-in PluginBySignature may answer with, null when it answers
+  // null for every file (the ZIP family off, its plug-in missing or off):
+  // a walk then opens nothing.
+  TkxPlugin* SignaturePlugin() const;
+  // Opens the file `name` of dirFd as PluginBySignature does (read-only,
+  // never through a link, never blocking, without touching its access time
+  // where allowed); -1 with errno set when it cannot.
+  static int OpenToProbe(int dirFd, const char* name);
   // The first plug-in, enabled or not, that passes the IsInArchive tests.
   TkxPlugin* PluginForPath(std::string_view path) const;
   // Switches a family of kxArchiveFamilies.h on or off for every plug-in,

@@ -83,6 +83,9 @@
     "Are you sure you want to cancel updating this media ?\r\n\r\n"                            \
     "Note: if You Cancel, the catalog keeps the media as it was.")                             \
   X(SUpdateCanceled, "Updating media canceled by user. The catalog was not changed.")          \
+  X(SFoldersNotRelisted,                                                                       \
+    "%0:s folders whose modification time had not changed were not listed again: a file "      \
+    "changed in place there is not seen. Update with \"Read every folder again\" to see it.")  \
   X(SNameBreaksFields,                                                                         \
     "A name cannot begin or end with a blank, nor contain ';', '\\', ':' or control "          \
     "characters.")                                                                             \

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <future>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -292,6 +293,11 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   result.Skipped = std::move(section.Skipped);
   result.Unread = std::move(section.Unread);
   result.FoldersNotRelisted = section.FoldersNotRelisted;
+  // What changed is worked out on a thread of its own while the update goes
+  // on; neither section changes until it is taken.
+  std::future<TkxMediaComparison> comparing = std::async(
+      std::launch::async | std::launch::deferred,
+      [&oldSection, &section] { return CompareMediaSections(oldSection, section.Text); });
   TkxFactsReadResult facts;
   if ((request.ReadFacts || request.MakeThumbnails) && !request.DryRun) {
     std::optional<UpdateProgress> asking;
@@ -323,7 +329,7 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   MediaRecord& r = builder.Record();
 
   if (request.DryRun) {
-    result.Comparison = CompareMediaSections(oldSection, section.Text);
+    result.Comparison = comparing.get();
     ApplyMoves(result.Comparison, moves.Moves);
     result.Record = r;
     return result;
@@ -349,12 +355,16 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
     // The section read before the walk, unless the catalog changed since.
     const bool unchanged = held.CatPath == files.Cat && SameFile(files.Cat, held.CatStat) &&
                            old.CatStart == record.CatStart && old.CatEnd == record.CatEnd;
-    if (!unchanged) oldSection = cat.ReadExactly(old.CatStart, size_t(oldCatLength));
-    result.Comparison = CompareMediaSections(oldSection, section.Text);
-    moved = ApplyMoves(result.Comparison, moves.Moves);
+    if (!unchanged) {
+      // Compared again, when it is taken, with the section the catalog holds now.
+      comparing.get();
+      oldSection = cat.ReadExactly(old.CatStart, size_t(oldCatLength));
+      comparing = std::async(std::launch::deferred, [&oldSection, &section] {
+        return CompareMediaSections(oldSection, section.Text);
+      });
+    }
     sameFiles = UnchangedFactsFiles(oldSection, section.Text);
     sameHashed = UnchangedHashedFiles(oldSection, section.Text);
-    oldSection = std::string();
   }
 
   const std::string tree = TkxScanner::BuildTreeSection(record.Name, old.CatStart, section.Text);
@@ -375,6 +385,9 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
   CopyRange(cat, newCat, 0, old.CatStart);
   newCat.Write(section.Text);
   CopyRange(cat, newCat, int64_t(old.CatEnd) + 1, catSize - old.CatEnd - 1);
+  result.Comparison = comparing.get();
+  moved = ApplyMoves(result.Comparison, moves.Moves);
+  oldSection = std::string();
   section.Text = std::string();
 
   TkxStagedFile newTre(files.StagedTre(), fs_);

@@ -775,11 +775,14 @@ void TFormMediaViewer::ShowFolder() {
     lvDetails->header()->setSortIndicatorShown(false);
     FitIconGrid();
     // Size, type and date never show cut: widen them to the rows on screen.
+    // So do the names, up to half the list (a longer one has its tool tip).
     QHeaderView* header = lvDetails->header();
-    for (int c = 1; c < 4; ++c) {
+    for (int c = 0; c < 4; ++c) {
       const int before = header->sectionSize(c);
       lvDetails->resizeColumnToContents(c);
-      if (header->sectionSize(c) < before) header->resizeSection(c, before);
+      int wanted = std::max(header->sectionSize(c), before);
+      if (c == mlcName) wanted = std::min(wanted, std::max(before, lvDetails->width() / 2));
+      header->resizeSection(c, wanted);
     }
   }
   const std::string location = media_->Name + ":\\" + currentPath_;

@@ -15,10 +15,12 @@
 #include "engine/search/kxIndexedSearch.h"
 #include "engine/search/kxSearchCommand.h"
 #include "engine/settings/kxMessages.h"
+#include "windows/acquisition/MediaLocatorQt.h"
 #include "windows/common/BackgroundJobsQt.h"
 #include "windows/common/LocaleNumbersQt.h"
 #include "windows/common/TextQt.h"
 #include "windows/forms/frmMain.h"
+#include "windows/search/ResultsTableQt.h"
 #include "windows/search/SearchHitActions.h"
 #include "windows/search/SearchResultsModelQt.h"
 #include "windows/settings/LanguageQt.h"
@@ -65,6 +67,20 @@ TInstantSearchPanel::TInstantSearchPanel(const TSearchWindowContext& context, Tk
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->setShowGrid(false);
   view_->setWordWrap(false);
+  // Hits go out as the real files while their media is mounted, else as text.
+  locator_ = ContextMediaLocator(context_, ownLocator_);
+  view_->setDragEnabled(true);
+  view_->setDragDropMode(QAbstractItemView::DragOnly);
+  model_->DragData = [this](const QModelIndexList& indexes) -> QMimeData* {
+    std::vector<TSearchHit> hits;
+    for (const QModelIndex& index : indexes) {
+      if (index.column() != 0) continue;
+      const int row = index.row();
+      hits.push_back({model_->CatalogAt(row), model_->MediaAt(row), model_->PathAt(row),
+                      model_->NameAt(row), model_->IsFolderAt(row)});
+    }
+    return HitsDragData(context_, *locator_, this, root_, hits);
+  };
   view_->verticalHeader()->hide();
   view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
   view_->horizontalHeader()->setStretchLastSection(true);

@@ -26,6 +26,8 @@ class QTableView;
 
 namespace dorv {
 
+class IMediaLocator;
+
 class TBackgroundJobs;
 class TFormMain;
 class TSearchResultsModel;
@@ -97,6 +99,9 @@ class TInstantSearchPanel : public QWidget {
   QString scopeName_;  // of the search under way
   uint64_t generation_ = 0;
   TBackgroundJobs* jobs_;
+  // Finds the medias of dragged hits (never asking for one).
+  std::unique_ptr<IMediaLocator> ownLocator_;
+  IMediaLocator* locator_ = nullptr;
 };
 
 }  // namespace dorv

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QStringList>
 #include <QUrl>
 
@@ -77,6 +78,46 @@ void OpenSearchHit(const TSearchWindowContext& context, IMediaLocator& locator, 
   } catch (const std::exception& e) {
     context.Dialogs.Error(parent, title, FromCatalogText(e.what()));
   }
+}
+
+QMimeData* HitsDragData(const TSearchWindowContext& context, IMediaLocator& locator,
+                        QWidget* parent, TkxCatalog& node, const std::vector<TSearchHit>& hits) {
+  if (hits.empty()) return nullptr;
+  QStringList texts;
+  QList<QUrl> urls;
+  bool allFound = true;
+  for (const TSearchHit& hit : hits) {
+    texts << FromCatalogText(hit.Media + ":\\" + hit.Folder + hit.Name);
+    if (!allFound) continue;
+    TkxCatalog* catalog = nullptr;
+    TkxMedia* media = nullptr;
+    std::string root;
+    if (!FindSearchHit(context, parent, node, hit, catalog, media)) {
+      allFound = false;
+      continue;
+    }
+    context.Program.MediaBase().SetBaseName(catalog->GetNativePath());
+    if (!locator.IsMounted(context.Program.MediaBase(), *media, root)) {
+      allFound = false;
+      continue;
+    }
+    const TkxEntryLocation at = LocateEntryOnVolume(
+        root, hit.Folder + hit.Name, hit.IsFolder ? TkxEntryKind::Folder : TkxEntryKind::File);
+    if (at.State == TkxEntryState::Found)
+      urls << QUrl::fromLocalFile(LocalPathText(at.RealPath));
+    else
+      allFound = false;
+  }
+  auto* data = new QMimeData;
+  if (allFound) {
+    data->setUrls(urls);
+    QStringList paths;
+    for (const QUrl& url : urls) paths << url.toLocalFile();
+    data->setText(paths.join(QLatin1Char('\n')));
+  } else {
+    data->setText(texts.join(QLatin1Char('\n')));
+  }
+  return data;
 }
 
 QString ExportField(QString text, bool tsv) {

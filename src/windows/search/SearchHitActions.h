@@ -8,8 +8,10 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAbstractItemModel;
+class QMimeData;
 class QWidget;
 
 namespace dorv {
@@ -37,6 +39,13 @@ bool FindSearchHit(const TSearchWindowContext& context, QWidget* parent, TkxCata
 // name: the entry of folder to select there (none: the first row).
 void ExploreMediaFolder(const TSearchWindowContext& context, QWidget* parent, TkxMedia& media,
                         const std::string& folder, const std::string& name = {});
+
+// What a drag of hits carries (none is asked for: a drag cannot wait): the
+// real files as text/uri-list when the media of every hit is mounted and each
+// is found on it, else the hits as "Media:\Folder\Name" lines of text. The
+// hits' catalogs are found among node's; null for no hit.
+QMimeData* HitsDragData(const TSearchWindowContext& context, IMediaLocator& locator,
+                        QWidget* parent, TkxCatalog& node, const std::vector<TSearchHit>& hits);
 
 // Asks for the media until it is mounted (or the user gives up), then opens
 // the entry with the desktop, or tells that it is no longer there. Errors

@@ -1,6 +1,7 @@
 #include "windows/search/SearchResultsModelQt.h"
 
 #include <QIcon>
+#include <QMimeData>
 #include <unordered_set>
 
 #include "engine/search/kxSearchCommand.h"
@@ -279,6 +280,20 @@ QVariant TSearchResultsModel::headerData(int section, Qt::Orientation orientatio
     return int(Qt::AlignLeft | Qt::AlignVCenter);
   }
   return {};
+}
+
+Qt::ItemFlags TSearchResultsModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (index.isValid() && DragData) f |= Qt::ItemIsDragEnabled;
+  return f;
+}
+
+QStringList TSearchResultsModel::mimeTypes() const {
+  return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
+}
+
+QMimeData* TSearchResultsModel::mimeData(const QModelIndexList& indexes) const {
+  return DragData ? DragData(indexes) : nullptr;
 }
 
 }  // namespace dorv

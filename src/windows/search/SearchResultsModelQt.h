@@ -99,6 +99,13 @@ class TSearchResultsModel : public QAbstractTableModel {
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                      int role = Qt::EditRole) override;
 
+  // Rows are dragged out with what DragData makes of them; unset: no drag.
+  std::function<QMimeData*(const QModelIndexList&)> DragData;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
  private:
   // The type name shown for a row: the desktop's name of its extension.
   // Cached by extension so the sort keys and the shown names agree.

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QModelIndexList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,8 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QWidget;
+
+class QMimeData;
 
 namespace dorv {
 
@@ -118,6 +121,8 @@ class TFormMatches : public QDialog {
   void CopySelectedNames();
   void ExploreSelected();
   void OpenSelected();
+  // What a drag of these rows carries (SearchHitActions.h).
+  QMimeData* HitsDragData(const QModelIndexList& indexes);
   // Double click or Enter on a row.
   void ActivateRow(int row);
 

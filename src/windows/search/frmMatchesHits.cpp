@@ -72,4 +72,23 @@ void TFormMatches::OpenSelected() {
   OpenSearchHit(context_, *locator_, this, windowTitle(), *catalog, *media, hit);
 }
 
+QMimeData* TFormMatches::HitsDragData(const QModelIndexList& indexes) {
+  if (node_ == nullptr) return nullptr;
+  std::vector<int> rows;
+  for (const QModelIndex& index : indexes)
+    if (std::find(rows.begin(), rows.end(), index.row()) == rows.end()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  std::vector<TSearchHit> hits;
+  for (int row : rows) {
+    TSearchHit hit;
+    hit.Catalog = model_->CatalogAt(row);
+    hit.Media = model_->MediaAt(row);
+    hit.Folder = model_->PathAt(row);
+    hit.Name = model_->NameAt(row);
+    hit.IsFolder = model_->IsFolderAt(row);
+    hits.push_back(std::move(hit));
+  }
+  return dorv::HitsDragData(context_, *locator_, this, *node_, hits);
+}
+
 }  // namespace dorv

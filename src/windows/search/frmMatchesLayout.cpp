@@ -319,6 +319,10 @@ void TFormMatches::BuildResultViews() {
   lvMatches->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   lvMatches->horizontalHeader()->setHighlightSections(false);
   lvMatches->setContextMenuPolicy(Qt::CustomContextMenu);
+  // Hits go out to a file manager or a mail as files, or as text.
+  lvMatches->setDragEnabled(true);
+  lvMatches->setDragDropMode(QAbstractItemView::DragOnly);
+  model_->DragData = [this](const QModelIndexList& indexes) { return HitsDragData(indexes); };
   ViewStack->addWidget(lvMatches);
   lvIcons = new QListView(ViewStack);
   lvIcons->setObjectName(QStringLiteral("lvIcons"));

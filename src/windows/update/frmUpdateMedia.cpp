@@ -17,6 +17,7 @@
 #include "engine/settings/kxSettings.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogs.h"
+#include "engine/store/kxDisplayText.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/acquisition/FactsReportQt.h"
 #include "windows/acquisition/HashPassQt.h"
@@ -80,6 +81,9 @@ TFormUpdateMedia::TFormUpdateMedia(const TUpdateMediaContext& context, TkxCatCat
   chkMetadata->setObjectName(QStringLiteral("chkMetadata"));
   chkThumbnails = new QCheckBox(this);
   chkThumbnails->setObjectName(QStringLiteral("chkThumbnails"));
+  // Off: folders whose time did not change keep their listing (kxMediaUpdate.h).
+  chkFullReread = new QCheckBox(this);
+  chkFullReread->setObjectName(QStringLiteral("chkFullReread"));
   chkHashes = new QCheckBox(this);
   chkHashes->setObjectName(QStringLiteral("chkHashes"));
   if (context_.Settings != nullptr) {
@@ -110,6 +114,7 @@ TFormUpdateMedia::TFormUpdateMedia(const TUpdateMediaContext& context, TkxCatCat
   layout->addWidget(chkDirsOnly);
   layout->addWidget(chkMetadata);
   layout->addWidget(chkThumbnails);
+  layout->addWidget(chkFullReread);
   layout->addWidget(chkHashes);
   layout->addLayout(buttons);
 
@@ -131,6 +136,8 @@ void TFormUpdateMedia::RetranslateUi() {
   chkDirsOnly->setText(QStringLiteral("Add Only Dirs Structure (Exclude Files)"));
   chkMetadata->setText(QStringLiteral("Read metadata"));
   chkThumbnails->setText(QStringLiteral("Make thumbnails"));
+  chkFullReread->setText(
+      QStringLiteral("Read every folder again (also sees files changed in place)"));
   chkHashes->setText(QStringLiteral("Hash file contents"));
   btnUpdate->setText(QStringLiteral("&Update"));
   btnClose->setText(QStringLiteral("&Close"));
@@ -179,6 +186,7 @@ void TFormUpdateMedia::btnUpdateClick() {
   request.Volumes = context_.Volumes;
   request.ReadFacts = chkMetadata->isChecked();
   request.MakeThumbnails = chkThumbnails->isChecked();
+  request.FullReread = chkFullReread->isChecked();
   if (context_.Settings != nullptr) {
     context_.Settings->ReadMetadata = request.ReadFacts;
     context_.Settings->MakeThumbnails = request.MakeThumbnails;
@@ -241,6 +249,11 @@ void TFormUpdateMedia::btnUpdateClick() {
   if (context_.Languages) {
     context_.Languages->Register(&window, QStringLiteral("TFormUpdateResult"),
                                  [&window] { window.RetranslateUi(); });
+  }
+  if (result_.FoldersNotRelisted > 0) {
+    window.ShowNotRelisted(FromCatalogText(
+        FormatMessageText(context_.Messages.Text(msg::SFoldersNotRelisted),
+                          {GroupThousands(std::to_string(result_.FoldersNotRelisted))})));
   }
   window.setWindowTitle(window.windowTitle() + QStringLiteral(" - ") + FromCatalogText(mediaName_));
   context_.Dialogs.Exec(window);

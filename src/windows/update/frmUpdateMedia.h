@@ -64,6 +64,7 @@ class TFormUpdateMedia : public QDialog {
   QCheckBox* chkDirsOnly;
   QCheckBox* chkMetadata;    // "Read metadata": the facts of every file read again
   QCheckBox* chkThumbnails;  // "Make thumbnails"
+  QCheckBox* chkFullReread;  // "Read every folder again (...)"
   QCheckBox* chkHashes;      // "Hash file contents": the files without a hash, after the update
   QPushButton* btnUpdate;
   QPushButton* btnClose;

@@ -151,6 +151,10 @@ TFormUpdateResult::TFormUpdateResult(IDialogs& dialogs, const TkxMediaComparison
   totals->addWidget(lblFoldersRemoved, 1, 3);
   totals->setColumnStretch(4, 1);
 
+  lblNotRelisted = MakeLabel(this, "lblNotRelisted");
+  lblNotRelisted->setWordWrap(true);
+  lblNotRelisted->setTextFormat(Qt::PlainText);
+  lblNotRelisted->hide();
   Label6 = MakeLabel(this, "Label6");
   cboFilter = new QComboBox(this);
   cboFilter->setObjectName(QStringLiteral("cboFilter"));
@@ -185,6 +189,7 @@ TFormUpdateResult::TFormUpdateResult(IDialogs& dialogs, const TkxMediaComparison
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(totals);
+  layout->addWidget(lblNotRelisted);
   layout->addLayout(filter);
   layout->addWidget(lvChanges, 1);
   layout->addLayout(buttons);
@@ -219,6 +224,11 @@ void TFormUpdateResult::RetranslateUi() {
     Changes->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(columns[i]), Qt::DisplayRole);
   btnExport->setText(QStringLiteral("&Export..."));
   btnClose->setText(QStringLiteral("&Close"));
+}
+
+void TFormUpdateResult::ShowNotRelisted(const QString& text) {
+  lblNotRelisted->setText(text);
+  lblNotRelisted->show();
 }
 
 QByteArray TFormUpdateResult::ListedText() const {

@@ -65,6 +65,8 @@ class TFormUpdateResult : public QDialog {
   QLabel* lblFoldersAdded;
   QLabel* Label5;  // "Folders removed:"
   QLabel* lblFoldersRemoved;
+  // How many folders kept their listing (ShowNotRelisted); hidden when none.
+  QLabel* lblNotRelisted;
   QLabel* Label6;        // "Show:"
   QComboBox* cboFilter;  // all changes, then one item per TkxChangeKind
   QTableView* lvChanges;
@@ -73,6 +75,9 @@ class TFormUpdateResult : public QDialog {
   TUpdateChangesModel* Changes;
 
   void RetranslateUi();
+  // Tells, above the list, that the folders whose time had not changed were
+  // not listed again (text: the message with their number).
+  void ShowNotRelisted(const QString& text);
   // Asks for a file and writes the listed changes to it.
   void btnExportClick();
   // The listed changes as Export writes them.
