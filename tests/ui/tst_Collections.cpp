@@ -49,8 +49,8 @@ struct TWorld {
     });
     f.WriteLanguageSetting(language);
     TFormMain& form = f.Start();
-    search = std::make_unique<TSearchWindowContext>(TSearchWindowContext{
-        *f.program_, images, f.images_, f.messages_, f.settings_, f.dialogs_});
+    search = std::make_unique<TSearchWindowContext>(
+        TSearchWindowContext{*f.program_, images, f.images_, f.messages_, f.settings_, f.dialogs_});
     form.OpenCollection = [this, &form](const TkxCollection& c) {
       TFormMatches::OpenCollection(*search, c, &form);
     };
@@ -155,10 +155,13 @@ class TestCollections : public QObject {
     }
     QVERIFY(w.f.dialogs_.DialogScripts.empty());
     QCOMPARE(shown.size(), 4);
-    const QStringList found = shown.filter(QRegularExpression(QStringLiteral("^(a.jpg|old.txt)\\|")));
+    const QStringList found =
+        shown.filter(QRegularExpression(QStringLiteral("^(a.jpg|old.txt)\\|")));
     QCOMPARE(found.size(), 2);
-    for (const QString& row : found) QVERIFY2(!row.contains(QStringLiteral("<GONE>")), qPrintable(row));
-    QVERIFY2(found.filter(QStringLiteral("|Card|Photos\\|Home")).size() == 1, qPrintable(shown.join('\n')));
+    for (const QString& row : found)
+      QVERIFY2(!row.contains(QStringLiteral("<GONE>")), qPrintable(row));
+    QVERIFY2(found.filter(QStringLiteral("|Card|Photos\\|Home")).size() == 1,
+             qPrintable(shown.join('\n')));
     QVERIFY2(found.filter(QStringLiteral("|Old||Work")).size() == 1, qPrintable(shown.join('\n')));
     QVERIFY2(shown.contains(QStringLiteral("x.txt|<GONE>|Deleted disc||Home")),
              qPrintable(shown.join('\n')));
@@ -180,8 +183,7 @@ class TestCollections : public QObject {
       m.show();
       if (!QTest::qWaitForWindowExposed(&m)) return 0;
       text = m.edSearch->text();
-      if (!QTest::qWaitFor([&] { return m.Model().rowCount() == 2 && !m.Searching(); }))
-        return 0;
+      if (!QTest::qWaitFor([&] { return m.Model().rowCount() == 2 && !m.Searching(); })) return 0;
       for (int r = 0; r < m.Model().rowCount(); ++r) names << m.Model().NameAt(r).c_str();
       return 0;
     });
