@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/archives/kxPlugins.h"
+#include "engine/collections/kxCollections.h"
 #include "engine/program/kxProgram.h"
 #include "engine/settings/kxMessages.h"
 #include "engine/settings/kxPaths.h"
@@ -130,6 +131,9 @@ int main(int argc, char* argv[]) {
     search.Languages = &languages;
     window.OpenSearch = [&](dorv::TkxCatalog& node, const QString& text) {
       dorv::TFormMatches::OpenSearch(search, node, text, &window);
+    };
+    window.OpenCollection = [&](const dorv::TkxCollection& collection) {
+      dorv::TFormMatches::OpenCollection(search, collection, &window);
     };
     window.OpenDuplicates = [&](dorv::TkxCatalog& node) {
       dorv::TFormDuplicates::OpenDuplicates(search, node, &window);

@@ -12,7 +12,7 @@ TEST(kxMessages, EnglishDefaultsInTableOrder) {
   ASSERT_GT(table.size(), 40u);
   EXPECT_EQ(table.front().Name, "SMedias");
   EXPECT_EQ(table[40].Name, "SAnd");
-  EXPECT_EQ(table.back().Name, "SSize");
+  EXPECT_EQ(table.back().Name, "SCollections");
   TkxMessages m;
   EXPECT_EQ(m.Text(msg::SNoMatchFound), "No Match Found.");
   EXPECT_EQ(m.Text("swassuccesfullycatalogued"), "was successfully catalogued to DataBase");

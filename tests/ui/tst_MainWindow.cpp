@@ -75,8 +75,11 @@ class TestMainWindow : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(f.dialogs_.DialogsShown.size(), 3);
     QVERIFY(!form.Timer1->isActive());
-    QCOMPARE(form.treeCatalogs->topLevelItemCount(), 1);
+    // The catalogs' root, and the collections' root below it (none yet).
+    QCOMPARE(form.treeCatalogs->topLevelItemCount(), 2);
     QCOMPARE(form.treeCatalogs->topLevelItem(0)->text(0), QStringLiteral("Catalogs"));
+    QCOMPARE(form.treeCatalogs->topLevelItem(1)->text(0), QStringLiteral("Collections"));
+    QCOMPARE(form.treeCatalogs->topLevelItem(1)->childCount(), 0);
     QCOMPARE(form.treeCatalogs->topLevelItem(0)->childCount(), 0);
     QCOMPARE(form.windowTitle(), QStringLiteral("Dorv 1.5"));
     QCOMPARE(form.StatusText(0), QStringLiteral("Folder: Catalogs"));

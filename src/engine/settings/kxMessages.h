@@ -180,7 +180,8 @@
   X(SMediaTypeNames,                                                                           \
     "CD-ROM|Hard Disk (HD)|ZIP DISK|CD-Audio|Floppy Disk 3.5|Floppy Disk 5.25|NetWork|"        \
     "DVD-ROM|RAM DISK")                                                                        \
-  X(SSize, "Size")
+  X(SSize, "Size")                                                                             \
+  X(SCollections, "Collections")
 
 namespace dorv {
 

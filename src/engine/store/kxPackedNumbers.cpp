@@ -125,6 +125,7 @@ int64_t UnpackNumber(std::string_view packed) {
 
 std::string SizeOrDirText(std::string_view sizeField) {
   if (sizeField == "D") return "<DIR>";
+  if (sizeField == kGoneSize) return std::string(kGoneSize);
   return UnpackDigits(sizeField);
 }
 

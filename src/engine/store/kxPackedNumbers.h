@@ -17,7 +17,10 @@ std::string UnpackDigits(std::string_view packed);
 std::string PackNumber(int64_t value);  // PackDigits of the decimal form
 // The unpacked value; 0 when the text is empty or not a number.
 int64_t UnpackNumber(std::string_view packed);
-// "<DIR>" for a size field "D", else its unpacked digits.
+// The size field of an entry that is no longer in its catalog (a
+// collection's, kxCollectionHits.h); it reads as itself.
+inline constexpr std::string_view kGoneSize = "<GONE>";
+// "<DIR>" for a size field "D", kGoneSize for itself, else its unpacked digits.
 std::string SizeOrDirText(std::string_view sizeField);
 // First six unpacked digits taken two by two, joined by '/'.
 std::string PackedShortDate(std::string_view packed);

@@ -363,8 +363,13 @@ TkxUpdateResult TkxMediaUpdater::UpdateMedia(const std::string& basePath,
         return CompareMediaSections(oldSection, section.Text);
       });
     }
-    sameFiles = UnchangedFactsFiles(oldSection, section.Text);
-    sameHashed = UnchangedHashedFiles(oldSection, section.Text);
+    // Only the side store takes them: without one (and nothing asked of it)
+    // a million-file media is not gone through twice more.
+    if (request.ReadFacts || request.MakeThumbnails ||
+        ::access(TkxFactsStore::PathFor(basePath).c_str(), F_OK) == 0) {
+      sameFiles = UnchangedFactsFiles(oldSection, section.Text);
+      sameHashed = UnchangedHashedFiles(oldSection, section.Text);
+    }
   }
 
   const std::string tree = TkxScanner::BuildTreeSection(record.Name, old.CatStart, section.Text);

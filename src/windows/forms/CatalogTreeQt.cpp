@@ -15,6 +15,8 @@ namespace dorv {
 namespace {
 
 constexpr int kNodeRole = Qt::UserRole + 1;
+// The collection's name on its item; the root holds an empty one.
+constexpr int kCollectionRole = Qt::UserRole + 2;
 
 QTreeWidgetItem* MakeItem(TkxCatalog& node, const QList<QIcon>& images) {
   auto* item = new QTreeWidgetItem;
@@ -67,6 +69,33 @@ void BuildCatalogTree(TkxCatFolder& root, QTreeWidget& tree, const QList<QIcon>&
 TkxCatalog* NodeOfItem(const QTreeWidgetItem* item) {
   if (!item) return nullptr;
   return reinterpret_cast<TkxCatalog*>(item->data(0, kNodeRole).value<quintptr>());
+}
+
+QTreeWidgetItem* AddCollectionsRoot(QTreeWidget& tree, const QString& caption,
+                                    const QStringList& names, const QIcon& icon) {
+  auto* root = new QTreeWidgetItem;
+  root->setText(0, caption);
+  root->setIcon(0, icon);
+  root->setData(0, kCollectionRole, QString());
+  // Neither the root nor a collection is dragged, dropped on or renamed here.
+  root->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  for (const QString& name : names) {
+    auto* item = new QTreeWidgetItem(root);
+    item->setText(0, name);
+    item->setIcon(0, icon);
+    item->setData(0, kCollectionRole, name);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  }
+  tree.addTopLevelItem(root);
+  return root;
+}
+
+QString CollectionOfItem(const QTreeWidgetItem* item) {
+  return item ? item->data(0, kCollectionRole).toString() : QString();
+}
+
+bool IsCollectionsItem(const QTreeWidgetItem* item) {
+  return item && item->data(0, kCollectionRole).isValid();
 }
 
 TCatalogTreeWidget::TCatalogTreeWidget(QWidget* parent) : QTreeWidget(parent) {

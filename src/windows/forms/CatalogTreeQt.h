@@ -1,6 +1,7 @@
 // The catalog tree view of the main window: one item per node of the catalog
 // tree, the item's data pointing at its node (and the node's TreeNode at the
-// item), and dragging a catalog onto a folder.
+// item), dragging a catalog onto a folder, and below the catalogs a second
+// root listing the collections by name.
 #pragma once
 
 #include <QTreeWidget>
@@ -19,6 +20,15 @@ void BuildCatalogTree(TkxCatFolder& root, QTreeWidget& tree, const QList<QIcon>&
 
 // The node an item shows; null for a null item.
 TkxCatalog* NodeOfItem(const QTreeWidgetItem* item);
+
+// Adds the collections' root after the catalogs' root, captioned caption,
+// with one child per name, in the order given; returns the root.
+QTreeWidgetItem* AddCollectionsRoot(QTreeWidget& tree, const QString& caption,
+                                    const QStringList& names, const QIcon& icon);
+// The collection an item shows (its name as stored); empty for any other item.
+QString CollectionOfItem(const QTreeWidgetItem* item);
+// Whether an item is the collections' root or one of its children.
+bool IsCollectionsItem(const QTreeWidgetItem* item);
 
 class TCatalogTreeWidget : public QTreeWidget {
   Q_OBJECT

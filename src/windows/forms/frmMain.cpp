@@ -30,6 +30,7 @@
 #include <set>
 
 #include "engine/acquisition/kxMediaLocator.h"
+#include "engine/collections/kxCollections.h"
 #include "engine/marks/kxUserMarks.h"
 #include "engine/program/kxProgram.h"
 #include "engine/search/kxIndexRebuilds.h"
@@ -261,6 +262,7 @@ void TFormMain::BuildUi() {
   // A mouse press makes the item current before it selects it, and the
   // handler reads the selection: follow the selection, not the current item.
   connect(treeCatalogs, &QTreeWidget::itemSelectionChanged, this, &TFormMain::treeCatalogsChange);
+  connect(treeCatalogs, &QTreeWidget::itemActivated, this, &TFormMain::CollectionActivated);
 
   auto* right = new QWidget(Splitter1);
   auto* rightLayout = new QVBoxLayout(right);
@@ -663,6 +665,11 @@ TkxCatalog* TFormMain::SelectedCatalog(bool raise) {
     if (raise) throw EkxError("Selecione um Catalogo ou uma Cat Folder");
     return nullptr;
   }
+  // A collection (or their root) is no catalog: as if none were selected.
+  if (IsCollectionsItem(item)) {
+    if (raise) throw EkxError("Selecione um Catalogo ou uma Cat Folder");
+    return nullptr;
+  }
   TkxCatalog* node = NodeOfItem(item);
   if (!node) throw EkxAssertionFailed("A tree item without a catalog node");
   return node;
@@ -698,10 +705,41 @@ void TFormMain::RefreshCatalogs() {
   // The root is the folder "Catalogs" on disk; the tree names it in the
   // chosen language.
   top->setText(0, Msg(context_.Messages, msg::SCatalogs));
+  RefreshCollections();
   FitCatalogTree();
   TkxCatalog* remembered = root.FindByPathName(context_.Settings.CatalogPathName);
   auto* item = remembered ? static_cast<QTreeWidgetItem*>(remembered->TreeNode) : nullptr;
   SelectItem(item ? item : top);
+}
+
+void TFormMain::RefreshCollections() {
+  const QSignalBlocker block(treeCatalogs);
+  for (int i = treeCatalogs->topLevelItemCount() - 1; i > 0; --i)
+    delete treeCatalogs->takeTopLevelItem(i);
+  QStringList names;
+  try {
+    for (const TkxCollection& c : ReadCollections(program_.DataDir()))
+      names << FromCatalogText(c.Name);
+  } catch (const std::exception& e) {
+    ShowError(e);  // a file that is not a collections file: the root stays empty
+  }
+  const QTreeWidgetItem* top = treeCatalogs->topLevelItem(0);
+  AddCollectionsRoot(*treeCatalogs, Msg(context_.Messages, msg::SCollections), names,
+                     top ? top->icon(0) : QIcon())
+      ->setExpanded(true);
+}
+
+void TFormMain::CollectionActivated(QTreeWidgetItem* item) {
+  const QString name = CollectionOfItem(item);
+  if (name.isEmpty() || !OpenCollection) return;
+  try {
+    std::vector<TkxCollection> collections = ReadCollections(program_.DataDir());
+    const TkxCollection* collection = FindCollection(collections, ToCatalogText(name));
+    if (collection == nullptr) throw EkxError("Collection not found: " + ToCatalogText(name));
+    OpenCollection(*collection);
+  } catch (const std::exception& e) {
+    ShowError(e);
+  }
 }
 
 void TFormMain::FitCatalogTree() {
@@ -1294,6 +1332,8 @@ void TFormMain::acLanguageExecute() {
   context_.Messages.Load(context_.Languages.Constants());
   if (QTreeWidgetItem* top = treeCatalogs->topLevelItem(0)) {
     top->setText(0, Msg(context_.Messages, msg::SCatalogs));
+    if (QTreeWidgetItem* collections = treeCatalogs->topLevelItem(1))
+      collections->setText(0, Msg(context_.Messages, msg::SCollections));
     FitCatalogTree();
   }
   if (SelectedCatalog(false)) RefreshMediaList();

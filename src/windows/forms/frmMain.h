@@ -73,6 +73,8 @@ struct TFormMainContext {
   const TFormImages& Images;
 };
 
+struct TkxCollection;
+
 class TFormMain : public QMainWindow {
   Q_OBJECT
 
@@ -83,6 +85,9 @@ class TFormMain : public QMainWindow {
   // ---- Hooks for the windows of other parts --------------------------------
   // The search window for a node (catalog or folder) with a search text.
   std::function<void(TkxCatalog& node, const QString& text)> OpenSearch;
+  // The search window showing a collection's entries as hits (a saved
+  // search: its search run); double click or Enter on the collection.
+  std::function<void(const TkxCollection& collection)> OpenCollection;
   // The duplicates window for a node (catalog or folder).
   std::function<void(TkxCatalog& node)> OpenDuplicates;
   // The media explorer for a media (MediaBase and CatalogBase set to its
@@ -118,6 +123,8 @@ class TFormMain : public QMainWindow {
   TkxMedia* SelectedMedia(bool raise);
   // Reloads the tree from disk and selects the remembered node (or the root).
   void RefreshCatalogs();
+  // The collections' root below the catalogs, read again from the data folder.
+  void RefreshCollections();
   // Reloads the tree and the list as another program left them, keeping the
   // open folders, the selected node and the selected medias (by name) that
   // are still there. A node renamed from oldPath to newPath keeps its open
@@ -239,6 +246,8 @@ class TFormMain : public QMainWindow {
 
  protected:
  private:
+  // Double click or Enter on a tree item: a collection opens through OpenCollection.
+  void CollectionActivated(QTreeWidgetItem* item);
   QAction* MakeAction(const char* name, int picture, const QKeySequence& shortcut,
                       void (TFormMain::*handler)());
   // Runs an action's handler after the enabling rules; a disabled action does

@@ -7,6 +7,7 @@
 #include "engine/search/kxSearchCommand.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxFileNames.h"
+#include "engine/store/kxPackedNumbers.h"
 #include "engine/store/kxRestrictFalsePositive.h"
 #include "engine/store/kxTextOrder.h"
 #include "windows/common/LocaleDatesQt.h"
@@ -176,6 +177,8 @@ std::string TSearchResultsModel::SizeTextAt(int row) const {
 std::string TSearchResultsModel::MediaAt(int row) const {
   return table_->GetFieldText(cMedia, row);
 }
+bool TSearchResultsModel::IsGoneAt(int row) const { return SizeTextAt(row) == kGoneSize; }
+
 std::string TSearchResultsModel::PathAt(int row) const { return table_->GetFieldText(cPath, row); }
 std::string TSearchResultsModel::CatalogAt(int row) const {
   return table_->GetFieldText(cCatalog, row);
@@ -186,6 +189,8 @@ QString TSearchResultsModel::DisplayText(int row, int column) const {
     case cSize: {
       std::string size = SizeTextAt(row);
       if (size == "<DIR>") return QStringLiteral("<DIR>");
+      if (size == kGoneSize)
+        return QString::fromUtf8(kGoneSize.data(), qsizetype(kGoneSize.size()));
       int64_t bytes = 0;
       if (!ReadSize(size, bytes)) bytes = 0;
       return ByteSizeText(bytes);

@@ -83,6 +83,8 @@ class TSearchResultsModel : public QAbstractTableModel {
   std::string NameAt(int row) const;
   std::string SizeTextAt(int row) const;  // "<DIR>" or the size in bytes
   bool IsFolderAt(int row) const { return SizeTextAt(row) == "<DIR>"; }
+  // A collection's entry no longer in the catalogs (kxCollectionHits.h).
+  bool IsGoneAt(int row) const;
   std::string MediaAt(int row) const;
   std::string PathAt(int row) const;
   std::string CatalogAt(int row) const;

@@ -117,6 +117,10 @@ void TFormMatches::showEvent(QShowEvent* event) {
     const int caption = lvMatches->horizontalHeader()->sectionSizeHint(c);
     if (lvMatches->columnWidth(c) < caption) lvMatches->setColumnWidth(c, caption);
   }
+  if (collectionLines_) {
+    ShowResults(collectionLines_, {});
+    SetPanelText(2, collectionName_);
+  }
   startTimer_->start();
 }
 

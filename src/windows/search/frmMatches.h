@@ -58,6 +58,7 @@ class TFormMatches;
 class TSearchHistory;
 class TLanguageManager;
 class TkxCatalog;
+struct TkxCollection;
 class TkxImages;
 class TkxMedia;
 class TkxMessages;
@@ -87,6 +88,13 @@ class TFormMatches : public QDialog {
   int OpenSearch(TkxCatalog& node, const QString& text);
   // OpenSearch without showing: for callers that show the window themselves.
   void SetSearch(TkxCatalog& node, const QString& text);
+
+  // The main window's entry for a collection: its entries as hits, or for a
+  // saved search the search run on its node; modal, freed when it closes.
+  static int OpenCollection(const TSearchWindowContext& context, const TkxCollection& collection,
+                            QWidget* parent);
+  // OpenCollection without showing; the entries appear when the window is shown.
+  void SetCollection(const TkxCollection& collection);
 
   // Shows a completed search's lines (taking them) and its elapsed text.
   void ShowResults(std::shared_ptr<const TMoxLines> lines, const std::string& elapsed);
@@ -274,6 +282,9 @@ class TFormMatches : public QDialog {
   std::unique_ptr<TSearchHitTips> tips_;
   IMediaLocator* locator_;
   TkxCatalog* node_ = nullptr;
+  // A hand-picked collection's hits and name, shown at the first showing.
+  std::shared_ptr<const TMoxLines> collectionLines_;
+  QString collectionName_;
   TSearchParametersLists lists_;
   TSearchResultsModel* model_;
   TViewStyle viewStyle_ = vsReport;

@@ -27,6 +27,7 @@ bool TFormMatches::FindHit(int row, TkxCatalog*& catalog, TkxMedia*& media) {
   catalog = nullptr;
   media = nullptr;
   if (node_ == nullptr || row < 0 || row >= model_->rowCount()) return false;
+  if (model_->IsGoneAt(row)) return false;  // nothing left to open or explore
   TSearchHit hit;
   hit.Catalog = model_->CatalogAt(row);
   hit.Media = model_->MediaAt(row);
