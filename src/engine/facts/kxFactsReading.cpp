@@ -16,42 +16,29 @@
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxDisplayText.h"
 #include "engine/store/kxErrors.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
 std::vector<TkxFactsCandidate> FactsCandidates(std::string_view section,
                                                const std::string& rootPath) {
   std::vector<TkxFactsCandidate> candidates;
-  std::string block;
-  size_t pos = 0;
-  int lineNumber = 0;
   const std::string root = rootPath.size() > 1 && rootPath.back() == '/'
                                ? rootPath.substr(0, rootPath.size() - 1)
                                : rootPath;
-  while (pos < section.size()) {
-    size_t end = section.find("\r\n", pos);
-    if (end == std::string_view::npos) end = section.size();
-    const std::string_view line = section.substr(pos, end - pos);
-    pos = end + 2;
-    // Header, label and serial.
-    if (++lineNumber <= 3) continue;
-    if (IsBlockLine(line)) {
-      block = std::string(BlockPath(line));
-      continue;
-    }
-    TkxEntryFields fields;
-    if (!SplitEntryLine(line, fields) || fields.IsFolder()) continue;
+  ForEachSectionEntry(section, [&](const std::string& block, const TkxEntryFields& fields,
+                                   std::string_view line) {
+    if (fields.IsFolder()) return;
     const TkxFileKind kind = FileKindOfName(fields.Name);
     if (kind != TkxFileKind::Image && kind != TkxFileKind::Audio && kind != TkxFileKind::Video) {
-      continue;
+      return;
     }
-    std::string path =
-        block.empty() ? std::string(fields.Name) : block + "\\" + std::string(fields.Name);
+    std::string path = EntryPath(block, fields.Name);
     std::string real = path;
     std::replace(real.begin(), real.end(), '\\', '/');
     real = (root == "/" ? "" : root) + "/" + real;
     candidates.push_back({std::move(path), std::move(real), kind, std::string(line)});
-  }
+  });
   return candidates;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/store/kxFileSystem.h"
 #include "engine/store/kxMediaIdentity.h"
 #include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
@@ -47,40 +48,33 @@ std::vector<TkxCataloguedFile> FilesOutsideArchives(std::string_view section,
                                                     const std::string& rootPath) {
   std::vector<TkxCataloguedFile> out;
   std::unordered_set<std::string> filePaths;
-  std::string block;
-  bool skipping = false;
-  size_t pos = 0;
-  int lineNumber = 0;
   std::string root = rootPath;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   if (root == "/") root.clear();
-  while (pos < section.size()) {
-    size_t end = section.find("\r\n", pos);
-    if (end == std::string_view::npos) end = section.size();
-    const std::string_view line = section.substr(pos, end - pos);
-    pos = end + 2;
-    if (++lineNumber <= 3) continue;  // header, label, serial
-    if (IsBlockLine(line)) {
-      block = std::string(BlockPath(line));
-      skipping = InsideArchive(block, filePaths);
-      continue;
-    }
-    if (skipping) continue;
-    TkxEntryFields fields;
-    if (!SplitEntryLine(line, fields) || fields.IsFolder()) continue;
-    TkxCataloguedFile file;
-    file.Path = block.empty() ? std::string(fields.Name) : block + "\\" + std::string(fields.Name);
-    if (!rootPath.empty()) {
-      file.RealPath = file.Path;
-      std::replace(file.RealPath.begin(), file.RealPath.end(), '\\', '/');
-      file.RealPath = root + "/" + file.RealPath;
-    }
-    file.Size = UnpackNumber(fields.Size);
-    file.Time = uint32_t(UnpackNumber(fields.Time));
-    file.Line = std::string(line);
-    filePaths.insert(file.Path);
-    out.push_back(std::move(file));
-  }
+  // Whether the block of the entries now read lies inside an archive, told
+  // once a block (the media's root never does).
+  std::string seenBlock;
+  bool skipping = false;
+  ForEachSectionEntry(
+      section, [&](const std::string& block, const TkxEntryFields& fields, std::string_view line) {
+        if (block != seenBlock) {
+          seenBlock = block;
+          skipping = InsideArchive(block, filePaths);
+        }
+        if (skipping || fields.IsFolder()) return;
+        TkxCataloguedFile file;
+        file.Path = EntryPath(block, fields.Name);
+        if (!rootPath.empty()) {
+          file.RealPath = file.Path;
+          std::replace(file.RealPath.begin(), file.RealPath.end(), '\\', '/');
+          file.RealPath = root + "/" + file.RealPath;
+        }
+        file.Size = UnpackNumber(fields.Size);
+        file.Time = uint32_t(UnpackNumber(fields.Time));
+        file.Line = std::string(line);
+        filePaths.insert(file.Path);
+        out.push_back(std::move(file));
+      });
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/facts/kxSqlite.h"
 #include "engine/store/kxCatalogLines.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
@@ -26,25 +27,10 @@ std::vector<std::string> MarkedPaths(TkxFactsStore& store, int64_t media) {
 
 std::unordered_set<std::string> SectionPaths(std::string_view section) {
   std::unordered_set<std::string> paths;
-  std::string block;
-  size_t pos = 0;
-  int lineNumber = 0;
-  while (pos < section.size()) {
-    size_t end = section.find("\r\n", pos);
-    if (end == std::string_view::npos) end = section.size();
-    const std::string_view line = section.substr(pos, end - pos);
-    pos = end + 2;
-    // Header, label and serial.
-    if (++lineNumber <= 3) continue;
-    if (IsBlockLine(line)) {
-      block = std::string(BlockPath(line));
-      continue;
-    }
-    TkxEntryFields fields;
-    if (!SplitEntryLine(line, fields)) continue;
-    paths.insert(block.empty() ? std::string(fields.Name)
-                               : block + "\\" + std::string(fields.Name));
-  }
+  ForEachSectionEntry(
+      section, [&](const std::string& block, const TkxEntryFields& fields, std::string_view) {
+        paths.insert(EntryPath(block, fields.Name));
+      });
   return paths;
 }
 

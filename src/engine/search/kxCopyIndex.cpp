@@ -9,6 +9,7 @@
 #include "engine/search/kxDuplicates.h"
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxPackedNumbers.h"
+#include "engine/store/kxSectionReader.h"
 
 namespace dorv {
 
@@ -22,25 +23,11 @@ std::string NameSizeKey(std::string_view name, int64_t size) {
 // and size.
 template <class Fn>
 void ForEachFileEntry(std::string_view section, Fn&& fn) {
-  std::string block;
-  size_t pos = 0;
-  int lineNumber = 0;
-  while (pos < section.size()) {
-    size_t end = section.find("\r\n", pos);
-    if (end == std::string_view::npos) end = section.size();
-    const std::string_view line = section.substr(pos, end - pos);
-    pos = end + 2;
-    if (++lineNumber <= 3) continue;  // header, label, serial
-    if (IsBlockLine(line)) {
-      block = std::string(BlockPath(line));
-      continue;
-    }
-    TkxEntryFields f;
-    if (!SplitEntryLine(line, f) || f.IsFolder()) continue;
-    const std::string path =
-        block.empty() ? std::string(f.Name) : block + "\\" + std::string(f.Name);
-    fn(path, f.Name, UnpackNumber(f.Size));
-  }
+  ForEachSectionEntry(section,
+                      [&](const std::string& block, const TkxEntryFields& f, std::string_view) {
+                        if (!f.IsFolder())
+                          fn(EntryPath(block, f.Name), f.Name, UnpackNumber(f.Size));
+                      });
 }
 
 }  // namespace

@@ -31,7 +31,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/store/kxCatalogLines.h"
 #include "engine/store/kxLineSplitter.h"
@@ -132,5 +134,33 @@ class TkxSectionReader {
   int64_t base_;
   TkxSectionLines lines_;
 };
+
+// Every entry of one media's section (its header, label and serial lines
+// passed over) with the path of the block it stands in ("" at the media's
+// root) and its fields: fn(block, fields, line). Lines that are no entries
+// (SplitEntryLine) are passed over.
+template <class Fn>
+void ForEachSectionEntry(std::string_view section, Fn&& fn) {
+  TkxSectionReader reader(section);
+  TkxSectionItem item;
+  std::string block;
+  while (reader.Next(item)) {
+    if (item.Kind == TkxSectionLine::Block) {
+      block = std::string(BlockPath(item.Text));
+    } else if (item.Kind == TkxSectionLine::Entry) {
+      TkxEntryFields fields;
+      if (SplitEntryLine(item.Text, fields)) fn(std::as_const(block), fields, item.Text);
+    }
+  }
+}
+
+// The catalog path of an entry of a block: "block\name", the name alone at
+// the media's root.
+inline std::string EntryPath(std::string_view block, std::string_view name) {
+  std::string path(block);
+  if (!path.empty()) path += '\\';
+  path += name;
+  return path;
+}
 
 }  // namespace dorv
