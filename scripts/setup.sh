@@ -60,18 +60,22 @@ case "$MODE" in
       ctest --test-dir "$SAN" --output-on-failure -j "$(nproc)" -LE slow
     # Every fuzz target for a short run on its seed corpus (fuzz/corpus/<name>),
     # as many at a time as there are cores; what a target learns goes to a
-    # scratch corpus in the build folder.
+    # scratch corpus in the build folder. A fixed seed and number of runs make
+    # the run the same each time on a clean clone, so a test run fails for the
+    # code it holds, not for what one random walk met (longer hunts:
+    # DORV_FUZZ_RUNS=-1 DORV_FUZZ_SECONDS=600).
     fuzz_one() {
       local name=$1
       mkdir -p "$SAN/corpus/$name"
-      if ! "$SAN/fuzz/fuzz_$name" -max_total_time="${DORV_FUZZ_SECONDS:-8}" -timeout=10 \
+      if ! "$SAN/fuzz/fuzz_$name" -seed=1 -runs="${DORV_FUZZ_RUNS:-10000}" \
+        -max_total_time="${DORV_FUZZ_SECONDS:-60}" -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$SAN/" "$SAN/corpus/$name" \
         "fuzz/corpus/$name/" 2>"$SAN/fuzz_$name.log"; then
         echo "fuzz_$name failed:"
         tail -n 60 "$SAN/fuzz_$name.log"
         return 1
       fi
-      echo "fuzz_$name (${DORV_FUZZ_SECONDS:-8} s): $(grep -E "^stat::number_of_executed_units" "$SAN/fuzz_$name.log" || true)"
+      echo "fuzz_$name: $(grep -E "^stat::number_of_executed_units" "$SAN/fuzz_$name.log" || true)"
     }
     export -f fuzz_one
     export SAN

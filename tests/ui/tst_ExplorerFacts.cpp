@@ -31,6 +31,7 @@
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaBase.h"
 #include "windows/common/FormImages.h"
+#include "windows/common/LocaleDatesQt.h"
 #include "windows/common/kxImagesQt.h"
 #include "windows/explorer/FolderListModelQt.h"
 #include "windows/explorer/frmMediaViewer.h"
@@ -190,7 +191,9 @@ class TestExplorerFacts : public QObject {
     QCOMPARE(v.imgPreview->pixmap().size(), QSize(256, 192));
     QVERIFY2(v.lblPreviewFacts->text().contains(QStringLiteral("Pentax K-1")),
              qPrintable(v.lblPreviewFacts->text()));
-    QVERIFY(v.lblPreviewFacts->text().contains(QStringLiteral("2019-07-14T12:30:05")));
+    // The date taken as the windows' other dates are shown.
+    const QString taken = LocaleDateTimeText(QDateTime(QDate(2019, 7, 14), QTime(12, 30, 5)), true);
+    QVERIFY2(v.lblPreviewFacts->text().contains(taken), qPrintable(taken));
     QVERIFY(v.lblPreviewFacts->text().contains(QStringLiteral("400 px")));
     SaveScreenshot(v, QStringLiteral("explorer_preview"));
     ClickRow("song.mp3");

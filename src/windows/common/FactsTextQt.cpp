@@ -1,8 +1,10 @@
 #include "windows/common/FactsTextQt.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include "engine/settings/kxMessages.h"
+#include "windows/common/LocaleDatesQt.h"
 #include "windows/common/TextQt.h"
 
 namespace dorv {
@@ -27,6 +29,11 @@ QString FactValueShown(const TkxFact& fact) {
   if (fact.Key == "bitrate") return value + QStringLiteral(" kbit/s");
   if (fact.Key == "fps") return value + QStringLiteral(" fps");
   if (fact.Key == "width" || fact.Key == "height") return value + QStringLiteral(" px");
+  if (fact.Key == "taken") {
+    // Stored as ISO 8601 local time; shown as every other date of the windows.
+    const QDateTime when = QDateTime::fromString(value, Qt::ISODate);
+    if (when.isValid()) return LocaleDateTimeText(when, true);
+  }
   return value;
 }
 
