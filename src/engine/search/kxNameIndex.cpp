@@ -179,6 +179,15 @@ std::string_view LineAt(const TkxMappedFile& cat, uint64_t offset) {
                       offset);
 }
 
+// An offset that is no line start of this catalog (a segment that checks out
+// but lies) can land on bytes no catalog line holds: the hit would carry them
+// into the results. The sequential search answers instead.
+void CheckPlainLine(std::string_view line) {
+  if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    throw TIndexDamage{};
+  }
+}
+
 }  // namespace
 
 std::string NameIndexPath(const std::string& basePath) { return basePath + kNameIndexExtension; }
@@ -301,6 +310,7 @@ TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const std::s
             if (m.HasHeader) {
               const std::string_view header = LineAt(cat, uint64_t(span.CatStart));
               if (LineKindOf(header) != TkxLineKind::Header) throw TIndexDamage{};
+              CheckPlainLine(header);
               media = HeaderName(header);
             }
             matcher.SetMedia(media);
@@ -309,10 +319,12 @@ TIndexAnswer SearchByNameIndex(const TSearchParametersLists& lists, const std::s
               if (start >= m.CatBytes) throw TIndexDamage{};
               const std::string_view block = LineAt(cat, uint64_t(span.CatStart) + start);
               if (LineKindOf(block) != TkxLineKind::Block) throw TIndexDamage{};
+              CheckPlainLine(block);
               matcher.SetFolder(BlockPath(block));
             }
           }
           const std::string_view line = LineAt(cat, offset);
+          CheckPlainLine(line);
           TkxEntryFields entry;
           if (!SplitEntryLine(line, entry)) throw TIndexDamage{};
           if (!matcher.Holds(entry)) continue;
