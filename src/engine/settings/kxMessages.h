@@ -181,6 +181,18 @@
     "CD-ROM|Hard Disk (HD)|ZIP DISK|CD-Audio|Floppy Disk 3.5|Floppy Disk 5.25|NetWork|"        \
     "DVD-ROM|RAM DISK")                                                                        \
   X(SSize, "Size")                                                                             \
+  X(SVerifyTitle, "Media Verified")                                                            \
+  X(SVerifyColumns, "Found|Path|Reason")                                                       \
+  X(SVerifyKinds, "Differs|Missing|New")                                                       \
+  X(SVerifyFilter, "All files|Differ|Missing|New")                                             \
+  X(SVerifyShow, "Show:")                                                                      \
+  X(SVerifyTotals, "%0:s unchanged, %1:s differ, %2:s missing, %3:s new, %4:s not hashed")     \
+  X(SVerifyChangedWhileRead, ", %0:s changed while read")                                      \
+  X(SVerifyStopped, " (stopped before the end)")                                               \
+  X(SVerifyProgressTitle, "Verifying Media...")                                                \
+  X(SVerifyProgress, "Verifying media %0:s...")                                                \
+  X(SVerifyReadFrom, "Read the media from:")                                                   \
+  X(SExportButton, "&Export...")                                                               \
   X(SCollections, "Collections")
 
 namespace dorv {

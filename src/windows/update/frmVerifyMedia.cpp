@@ -12,6 +12,7 @@
 
 #include "engine/archives/kxPlugins.h"
 #include "engine/program/kxProgram.h"
+#include "engine/settings/kxMessages.h"
 #include "engine/store/kxCatalogBase.h"
 #include "engine/store/kxCatalogs.h"
 #include "engine/store/kxMediaBase.h"
@@ -33,24 +34,17 @@ QString Slashed(const std::string& path) {
   return text;
 }
 
-QString KindText(TkxVerifyKind kind) {
-  switch (kind) {
-    case TkxVerifyKind::Differs:
-      return QStringLiteral("Differs");
-    case TkxVerifyKind::Missing:
-      return QStringLiteral("Missing");
-    case TkxVerifyKind::New:
-      return QStringLiteral("New");
-  }
-  return {};
-}
-
 }  // namespace
 
 // ---- The list ------------------------------------------------------------------
 
-TVerifyLinesModel::TVerifyLinesModel(const TkxVerifyResult& result, QObject* parent)
-    : QAbstractTableModel(parent), result_(result) {
+TVerifyLinesModel::TVerifyLinesModel(const TkxVerifyResult& result, const TkxMessages* messages,
+                                     QObject* parent)
+    : QAbstractTableModel(parent),
+      result_(result),
+      // In the order of TkxVerifyKind.
+      kinds_(MessageText(messages, msg::SVerifyKinds).split(QLatin1Char('|'))),
+      columns_(MessageText(messages, msg::SVerifyColumns).split(QLatin1Char('|'))) {
   SetFilter(-1);
 }
 
@@ -75,7 +69,8 @@ QVariant TVerifyLinesModel::data(const QModelIndex& index, int role) const {
   const TkxVerifyLine& line = Line(index.row());
   switch (index.column()) {
     case 0:
-      return QString(QLatin1Char(VerifySign(line.Kind))) + QLatin1Char(' ') + KindText(line.Kind);
+      return QString(QLatin1Char(VerifySign(line.Kind))) + QLatin1Char(' ') +
+             kinds_.value(int(line.Kind));
     case 1:
       return Slashed(line.Path);
     case 2:
@@ -88,17 +83,20 @@ QVariant TVerifyLinesModel::headerData(int section, Qt::Orientation orientation,
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
       section >= kColumns)
     return QAbstractTableModel::headerData(section, orientation, role);
-  const char* columns[] = {"Found", "Path", "Reason"};
-  return QString::fromLatin1(columns[section]);
+  return columns_.value(section);
 }
 
 // ---- The window ----------------------------------------------------------------
 
 TFormVerifyResult::TFormVerifyResult(IDialogs& dialogs, const TkxVerifyResult& result,
-                                     QWidget* parent)
+                                     const TkxMessages* messages, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs) {
+  auto text = [messages](std::string_view name, const std::vector<std::string>& args = {}) {
+    return MessageText(messages, name, args);
+  };
+  auto number = [](size_t n) { return ToCatalogText(GroupedNumber(int64_t(n))); };
   setObjectName(QStringLiteral("FormVerifyResult"));
-  setWindowTitle(QStringLiteral("Media Verified"));
+  setWindowTitle(text(msg::SVerifyTitle));
   resize(720, 480);
   size_t differ = 0, missing = 0, added = 0;
   for (const TkxVerifyLine& line : result.Lines) {
@@ -109,29 +107,25 @@ TFormVerifyResult::TFormVerifyResult(IDialogs& dialogs, const TkxVerifyResult& r
   lblTotals = new QLabel(this);
   lblTotals->setObjectName(QStringLiteral("lblTotals"));
   QString totals =
-      QStringLiteral("%1 unchanged, %2 differ, %3 missing, %4 new, %5 not hashed")
-          .arg(GroupedNumber(int64_t(result.Unchanged)), GroupedNumber(int64_t(differ)),
-               GroupedNumber(int64_t(missing)), GroupedNumber(int64_t(added)),
-               GroupedNumber(int64_t(result.NotHashed)));
+      text(msg::SVerifyTotals, {number(result.Unchanged), number(differ), number(missing),
+                                number(added), number(result.NotHashed)});
   if (result.ChangedWhileRead > 0) {
-    totals += QStringLiteral(", %1 changed while read")
-                  .arg(GroupedNumber(int64_t(result.ChangedWhileRead)));
+    totals += text(msg::SVerifyChangedWhileRead, {number(result.ChangedWhileRead)});
   }
-  if (result.Cancelled) totals += QStringLiteral(" (stopped before the end)");
+  if (result.Cancelled) totals += text(msg::SVerifyStopped);
   lblTotals->setText(totals);
 
   cboFilter = new QComboBox(this);
   cboFilter->setObjectName(QStringLiteral("cboFilter"));
   // In the order of TkxVerifyKind after the first.
-  cboFilter->addItems({QStringLiteral("All files"), QStringLiteral("Differ"),
-                       QStringLiteral("Missing"), QStringLiteral("New")});
+  cboFilter->addItems(text(msg::SVerifyFilter).split(QLatin1Char('|')));
   auto* filter = new QHBoxLayout;
-  auto* show = new QLabel(QStringLiteral("Show:"), this);
+  auto* show = new QLabel(text(msg::SVerifyShow), this);
   filter->addWidget(show);
   filter->addWidget(cboFilter);
   filter->addStretch(1);
 
-  Lines = new TVerifyLinesModel(result, this);
+  Lines = new TVerifyLinesModel(result, messages, this);
   lvLines = new QTableView(this);
   lvLines->setObjectName(QStringLiteral("lvLines"));
   lvLines->setModel(Lines);
@@ -141,9 +135,9 @@ TFormVerifyResult::TFormVerifyResult(IDialogs& dialogs, const TkxVerifyResult& r
   lvLines->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   lvLines->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
-  btnExport = new QPushButton(QStringLiteral("&Export..."), this);
+  btnExport = new QPushButton(text(msg::SExportButton), this);
   btnExport->setObjectName(QStringLiteral("btnExport"));
-  btnClose = new QPushButton(QStringLiteral("&Close"), this);
+  btnClose = new QPushButton(text(msg::SClose), this);
   btnClose->setObjectName(QStringLiteral("btnClose"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -195,9 +189,8 @@ bool ShowVerifyMedia(const TUpdateMediaContext& context, TkxCatCatalog& catalog,
   std::optional<TkxVerifyResult> result;
   for (;;) {
     TFormAddingMedia progress(context.Dialogs, parent);
-    progress.setWindowTitle(QStringLiteral("Verifying Media..."));
-    progress.Label1->setText(QStringLiteral("Verifying media ") + FromCatalogText(mediaName) +
-                             QStringLiteral("..."));
+    progress.setWindowTitle(MessageText(&context.Messages, msg::SVerifyProgressTitle));
+    progress.Label1->setText(MessageText(&context.Messages, msg::SVerifyProgress, {mediaName}));
     progress.Messages = &context.Messages;
     try {
       const TkxPlugins& plugins = context.Program.Plugins();
@@ -227,14 +220,14 @@ bool ShowVerifyMedia(const TUpdateMediaContext& context, TkxCatCatalog& catalog,
       }
       // The volume is not there: the user may give the folder it is in.
       const QString folder = context.Dialogs.ExistingDirectory(
-          parent, QStringLiteral("Read the media from:"), QString());
+          parent, MessageText(&context.Messages, msg::SVerifyReadFrom), QString());
       if (folder.isEmpty()) return false;
       request.RootPath = QFile::encodeName(folder).toStdString();
       continue;
     }
     break;
   }
-  TFormVerifyResult window(context.Dialogs, *result, parent);
+  TFormVerifyResult window(context.Dialogs, *result, &context.Messages, parent);
   window.setWindowTitle(window.windowTitle() + QStringLiteral(" - ") + FromCatalogText(mediaName));
   context.Dialogs.Exec(window);
   return true;

@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,16 @@ namespace dorv {
 
 class IDialogs;
 class TkxCatCatalog;
+class TkxMessages;
 
 // The lines one filter lets through: sign, path, what was found.
 class TVerifyLinesModel final : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  explicit TVerifyLinesModel(const TkxVerifyResult& result, QObject* parent = nullptr);
+  // messages: the chosen language's texts; null shows English.
+  explicit TVerifyLinesModel(const TkxVerifyResult& result, const TkxMessages* messages = nullptr,
+                             QObject* parent = nullptr);
   // -1: every line; else only those of that TkxVerifyKind.
   void SetFilter(int kind);
   const TkxVerifyLine& Line(int row) const { return result_.Lines[rows_[size_t(row)]]; }
@@ -40,6 +44,7 @@ class TVerifyLinesModel final : public QAbstractTableModel {
 
  private:
   const TkxVerifyResult& result_;
+  QStringList kinds_, columns_;
   std::vector<size_t> rows_;
 };
 
@@ -47,8 +52,10 @@ class TFormVerifyResult : public QDialog {
   Q_OBJECT
 
  public:
-  // dialogs and result must outlive the window.
-  TFormVerifyResult(IDialogs& dialogs, const TkxVerifyResult& result, QWidget* parent = nullptr);
+  // dialogs, result and messages must outlive the window; null messages
+  // show English.
+  TFormVerifyResult(IDialogs& dialogs, const TkxVerifyResult& result,
+                    const TkxMessages* messages = nullptr, QWidget* parent = nullptr);
   QLabel* lblTotals;  // "12 unchanged, 1 differs, 2 missing, 0 new, 3 not hashed"
   QComboBox* cboFilter;
   TVerifyLinesModel* Lines;
