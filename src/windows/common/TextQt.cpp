@@ -1,6 +1,7 @@
 #include "windows/common/TextQt.h"
 
 #include "engine/settings/kxMessages.h"
+#include "engine/store/kxCatalogs.h"
 #include "engine/store/kxNames.h"
 #include "engine/store/kxTextOrder.h"
 
@@ -21,6 +22,14 @@ QString MessageText(const TkxMessages* messages, std::string_view name,
   const TkxMessages& m = messages ? *messages : english;
   return FromCatalogText(FormatMessageText(m.Text(name), args))
       .replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+QString ShownCatalogPath(const TkxMessages* messages, std::string_view pathName) {
+  QString path = FromCatalogText(pathName);
+  const QString root = QString::fromLatin1(kCatalogsRootName);
+  if (path == root || path.startsWith(root + QLatin1Char('\\')))
+    path.replace(0, root.size(), MessageText(messages, msg::SCatalogs));
+  return path;
 }
 
 }  // namespace dorv

@@ -21,4 +21,8 @@ class TkxMessages;
 QString MessageText(const TkxMessages* messages, std::string_view name,
                     const std::vector<std::string>& args = {});
 
+// A catalog tree path ("Catalogs\\Music\\Rock") as the tree shows it: its
+// root by the name the tree gives it in the chosen language.
+QString ShownCatalogPath(const TkxMessages* messages, std::string_view pathName);
+
 }  // namespace dorv

@@ -812,11 +812,8 @@ void TFormMain::RefreshMediaList() {
                         ByteSizeText(total));
   const bool folder = dynamic_cast<TkxCatFolder*>(node) != nullptr;
   // The path as the tree shows it: its root by the name the tree gives it.
-  QString path = FromCatalogText(node->GetPathName());
-  const QString root = FromCatalogText(program_.CatalogsRoot().GetPathName());
-  if (path.startsWith(root)) path.replace(0, root.size(), Msg(messages, msg::SCatalogs));
   stbPanels[0]->setText(Msg(messages, folder ? msg::SFolder : msg::SCatalog) +
-                        QStringLiteral(": ") + path);
+                        QStringLiteral(": ") + ShownCatalogPath(&messages, node->GetPathName()));
 }
 
 QString TFormMain::StatusText(int panel) const {
@@ -867,9 +864,10 @@ void TFormMain::acRemoveCatalogExecute() {
   TkxCatalog* node = SelectedCatalog(true);
   if (node->ParentPath().empty()) return;  // the root holds every catalog
   const bool folder = dynamic_cast<TkxCatFolder*>(node) != nullptr;
+  // The path as the tree shows it.
   const std::string text = FormatMessageText(
       context_.Messages.Text(folder ? msg::SFolderWillBeDeleted : msg::SCatalogWillBeDeleted),
-      {node->GetPathName()});
+      {ToCatalogText(ShownCatalogPath(&context_.Messages, node->GetPathName()))});
   if (dialogs_.Message(this, TMessageKind::Warning, QStringLiteral("Dorv"), FromCatalogText(text),
                        TMessageButtons::YesNoDefaultNo) != TAnswer::Yes)
     return;

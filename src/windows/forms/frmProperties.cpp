@@ -272,10 +272,8 @@ void TFormProperties::FillMediaProperties(TkxMedia& media) {
   lblFree->setText(BytesAndSize(r.FreeBytes, 3));
   lblSize->setText(BytesAndSize(r.Size, 3));
   // The path as the tree shows it: its root by the name the tree gives it.
-  QString catalogPath = media.Catalog ? FromCatalogText(media.Catalog->GetPathName()) : QString();
-  const QString root = QString::fromLatin1(kCatalogsRootName);
-  if (catalogPath == root || catalogPath.startsWith(root + QLatin1Char('\\')))
-    catalogPath.replace(0, root.size(), MessageText(Messages, msg::SCatalogs));
+  const QString catalogPath =
+      media.Catalog ? ShownCatalogPath(Messages, media.Catalog->GetPathName()) : QString();
   lblCatalog->setText(catalogPath);
   lblCatalog->setToolTip(catalogPath);
   lblMediaSizeInCatalog->setText(GroupedText(int64_t(r.CatEnd) - r.CatStart + 1) +
